@@ -1,0 +1,29 @@
+# One interface target carries the language level, warnings and defines that
+# every Tabrix target uses. Link it PRIVATE from each target.
+add_library(tabrix_options INTERFACE)
+target_compile_features(tabrix_options INTERFACE cxx_std_20)
+set(CMAKE_CXX_EXTENSIONS OFF)
+target_compile_options(tabrix_options INTERFACE -Wall -Wextra -Wshadow=local -Wnon-virtual-dtor)
+if(TABRIX_WERROR)
+  target_compile_options(tabrix_options INTERFACE -Werror)
+endif()
+target_compile_definitions(tabrix_options INTERFACE
+  QT_NO_CAST_FROM_ASCII
+  QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+  QT_NO_FOREACH)
+if(TABRIX_SANITIZE)
+  target_compile_options(tabrix_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                                  -fno-sanitize-recover=undefined)
+  target_link_options(tabrix_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# tabrix_add_test(NAME name SOURCES ... LIBS ...): one GoogleTest program,
+# registered with ctest test by test.
+include(GoogleTest)
+function(tabrix_add_test)
+  cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE tabrix_options ${T_LIBS} GTest::gtest GTest::gtest_main)
+  set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+endfunction()

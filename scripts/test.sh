@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything with warnings as errors and runs
+# every test with ctest. SANITIZE=1 builds with AddressSanitizer and
+# UndefinedBehaviorSanitizer into build-sanitize instead.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+if [ "${SANITIZE:-0}" = 1 ]; then
+  build=${BUILD_DIR:-build-sanitize}
+  extra=(-DTABRIX_SANITIZE=ON -DTABRIX_BUILD_BENCHMARKS=OFF)
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp}
+else
+  build=${BUILD_DIR:-build}
+  extra=()
+fi
+cmake -S . -B "$build" -G Ninja -DTABRIX_WERROR=ON "${extra[@]}"
+cmake --build "$build" -j "$(nproc)"
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 900

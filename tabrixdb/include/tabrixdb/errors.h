@@ -1,0 +1,45 @@
+// Error numbers of the catalogue file handler. uerr_cod() returns one of these;
+// the store shows them to the user in its messages ("Error %d.").
+#pragma once
+
+namespace tabrixdb {
+
+enum Error : int {
+    kNoError = 0,
+    kKeyExists = 2,          // ADDKEY: key already in an index without duplicates
+    kDeleteNotFound = 4,     // DELCHK: no entry with that key and position
+    kFileNotOpened = 12,     // could not open the file (missing, unreadable)
+    kUnknownFileType = 13,   // file type or superfile role out of range
+    kFileCorrupt = 14,       // header or structure damaged, points outside the file
+    kFileCompacted = 15,     // update flag 99: file has been compacted
+    kCannotCreateIndex = 16, // could not create index file (disk full)
+    kCannotCreateData = 17,  // could not create data file (disk full)
+    kTooFewKeysPerNode = 20, // index node holds fewer than three entries
+    kBadFileNumber = 22,     // file number out of range
+    kBadIndexMembers = 23,   // 32 or more index members, or member number not 0
+    kCloseFailed = 24,       // could not close (write or sync failed)
+    kFileNotActive = 26,     // file number not open
+    kZeroPosition = 29,      // record position 0 given
+    kReadFailed = 36,        // read error or short read
+    kWriteFailed = 37,       // write error or short write (disk full)
+    kNodeTooLarge = 40,      // index node size exceeds sector setting × 128
+    kVersionMismatch = 43,   // format version word is not 129
+    kKeyTooLong = 45,        // key length 256 or more
+    kFileNumberInUse = 46,   // file number already open
+    kNotInitialised = 47,    // INTREE not called for the current block
+    kBadFileMode = 48,       // file mode not understood
+    kBadFraction = 60,       // FRCKEY fraction outside 0 to 100
+    kNoCurrentEntry = 100,   // NXTKEY/PRVKEY without a current entry
+    kBufferTooSmall = 153,   // RDVREC buffer smaller than the record's data
+    kZeroLength = 154,       // record of data length 0, or length 0 asked
+    kNotActiveRecord = 158,  // record mark is not that of a record in use
+    kResourceNotFound = 401, // resource of that type and number not present
+    kFileLocked = 412,       // file is open in another program (exclusive lock)
+    kSuperfileBlockSize = 417,  // host node size is not 2048
+    kNoMemory = 420,            // memory could not be had
+};
+
+// A short English text for an error number, for logs and the command-line tool.
+const char* ErrorText(int error);
+
+}  // namespace tabrixdb

@@ -1,0 +1,108 @@
+// The catalogue file handler: the calls through which the store reads and
+// writes catalogue files.
+//
+// Every call acts on the instance-global block that is current (SETCTREEGV).
+// File numbers run from 0 to the number given to INTREE minus one. A record
+// position is the byte position of a record in its disk file; 0 means none.
+//
+// Results: calls that return `int` give 0 for success and an error number from
+// errors.h otherwise. Calls that return a record position give 0 when nothing
+// was found or on failure; uerr_cod() then tells the two apart (0 = not found).
+// Every call sets uerr_cod() (0 on success).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tabrixdb/errors.h"
+
+namespace tabrixdb {
+
+using RecPos = std::uint32_t;
+
+// File mode bits that the program passes.
+inline constexpr int kModeSuperfileHost = 0x0200;
+inline constexpr int kModeVariableLength = 0x0004;
+
+// GETRES mode: find by type and number.
+inline constexpr int kResFindByTypeAndNumber = 2;
+
+struct CtreeGlobals;
+
+// Instance globals. INITCTREEGV makes a new block, makes it current and
+// returns it (nullptr when no memory). GETCTREEGV returns the current block.
+// SETCTREEGV makes a block current. A block lives until the program ends or
+// FREECTREEGV releases it (closing nothing: close files first).
+CtreeGlobals* INITCTREEGV();
+CtreeGlobals* GETCTREEGV();
+void SETCTREEGV(CtreeGlobals* globals);
+void FREECTREEGV(CtreeGlobals* globals);
+
+// Initialises the current block for `files` file numbers, `buffers` node
+// buffers (the cache may keep more) and `sectors` × 128 bytes per index node.
+int INTREE(int buffers, int files, int sectors);
+
+// Creating. The file stays open under filno. A name containing "!" names a
+// member of the superfile host given before the "!", which must be open.
+// Creating a host (mode 0x0200) also creates its member directory under
+// filno + 1.
+int CREDAT(int filno, const char* name, int datlen, int xtdsiz, int filmod);
+int CREIDX(int keyno, const char* name, int keylen, int keytyp, int keydup, int nomemb,
+           int xtdsiz, int filmod);
+
+// Opening and closing. Opening a host also opens its member directory under
+// filno + 1. A host is locked exclusively while it is open; a second open of
+// the same file, by this or another program, fails with kFileLocked.
+int OPNFIL(int filno, const char* name, int filmod);
+int CLSFIL(int filno, int filmod);
+
+// Variable-length records.
+RecPos NEWVREC(int datno, std::uint32_t varlen);
+int WRTVREC(int datno, RecPos pos, const void* rec, std::uint32_t varlen);
+int RDVREC(int datno, RecPos pos, void* rec, std::uint32_t bufsiz);
+std::uint32_t GTVLEN(int datno, RecPos pos);  // 0 on failure (see uerr_cod)
+int RETVREC(int datno, RecPos pos);
+
+// Keys. `key` holds the index's key length. In an index with duplicates the
+// last 4 bytes of a key are the record position, most significant byte first:
+// ADDKEY and DELCHK write them from `pos`; the searches compare all bytes.
+// ADDKEY returns kKeyExists (2) when an index without duplicates holds the key
+// already. typadd is accepted for compatibility and ignored.
+int ADDKEY(int keyno, const void* key, RecPos pos, int typadd);
+int DELCHK(int keyno, const void* key, RecPos pos);
+
+// Searches and walks. Each sets the index's current entry to the entry found;
+// NXTKEY and PRVKEY step from it. Where `idxval` is given, the found entry's
+// full key is copied into it (the index's key length). EQLKEY does not copy.
+RecPos EQLKEY(int keyno, const void* target);
+RecPos GTEKEY(int keyno, const void* target, void* idxval);
+RecPos GTKEY(int keyno, const void* target, void* idxval);
+RecPos LTKEY(int keyno, const void* target, void* idxval);
+RecPos FRSKEY(int keyno, void* idxval);
+RecPos LSTKEY(int keyno, void* idxval);
+RecPos NXTKEY(int keyno, void* idxval);
+RecPos PRVKEY(int keyno, void* idxval);
+// The entry at about `fraction` percent (0 to 100) of the index order;
+// error kBadFraction outside that range.
+RecPos FRCKEY(int keyno, void* idxval, int fraction);
+// Number of entries in the index; 0 with uerr_cod() set on failure.
+std::int32_t IDXENT(int keyno);
+
+// Resources. A resource is type (4), number (4), name (NUL-terminated), then
+// payload, as laid out by the caller. ADDRES and UPDRES return an error
+// number; GETRES copies the resource (at most bufsiz bytes) and returns its
+// record position, 0 when not found.
+int ADDRES(int datno, const void* resptr, std::uint32_t varlen);
+RecPos GETRES(int datno, const void* resptr, void* bufptr, std::uint32_t bufsiz, int resmode);
+int UPDRES(int datno, const void* resptr, std::uint32_t varlen);
+
+// The last error code of the current block.
+int uerr_cod();
+
+// Structural check of a catalogue file that is not open. Returns one line per
+// inconsistency found; empty when the file is sound. Never crashes on any
+// input; a file that cannot be read at all gives one line saying why.
+std::vector<std::string> CheckFile(const std::string& path);
+
+}  // namespace tabrixdb
