@@ -92,7 +92,8 @@ std::int32_t IDXENT(int keyno);
 // Resources. A resource is type (4), number (4), name (NUL-terminated), then
 // payload, as laid out by the caller. ADDRES and UPDRES return an error
 // number; GETRES copies the resource (at most bufsiz bytes) and returns its
-// record position, 0 when not found.
+// record position; 0 with kResourceNotFound when the file has no resource of
+// that type and number.
 int ADDRES(int datno, const void* resptr, std::uint32_t varlen);
 RecPos GETRES(int datno, const void* resptr, void* bufptr, std::uint32_t bufsiz, int resmode);
 int UPDRES(int datno, const void* resptr, std::uint32_t varlen);
