@@ -1,0 +1,64 @@
+#pragma once
+
+// The per-window data of an article window. The shell's window object owns one
+// of these; the paint, scroll, click and command functions of this module work
+// on it. No Qt here: the logic is tested without a display.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace articles {
+
+// Month code, day, year, volume major and volume minor of an issue, as the
+// article record stores them.
+struct IssueCode {
+    std::uint8_t month = 0;
+    std::uint8_t day = 0;
+    std::uint8_t year = 0;
+    std::uint8_t volumeMajor = 0;
+    std::uint8_t volumeMinor = 0;
+};
+
+struct ArticleWindowState {
+    // The shell's window objects of the catalogue's location and keyword
+    // windows; opaque here, set by the code that opens the catalogue.
+    void* locationWindow = nullptr;
+    void* keywordWindow = nullptr;
+    // Catalogue path, whole (no width limit).
+    std::string databaseName;
+    // First file number of the catalogue; -1 while no catalogue is attached.
+    std::int16_t nBaseFile = -1;
+    // 1-based ordinal of the top article in the display sequence; 0 = not set.
+    // Only places the vertical thumb.
+    std::uint32_t topIndex = 0;
+    // Record position of the article drawn first; 0 = start at the first
+    // article of the display sequence at the next paint or scroll.
+    std::uint32_t topRecord = 0;
+    // View options. The creator sets them from the default view of the
+    // preferences.
+    bool viewLocations = false;
+    bool viewKeywords = false;
+    bool viewDescriptions = false;
+    // Record-list heads (0 = empty list): the selected articles, and the
+    // current search result (empty = the whole catalogue is shown).
+    std::uint16_t selection = 0;
+    std::uint16_t results = 0;
+    // What the editor stored last.
+    std::string lastLocation;
+    IssueCode lastIssue;
+    // Criteria of the last search.
+    std::string searchLocation;
+    IssueCode searchIssue;
+    std::array<std::string, 5> searchKeywords;
+    // Connector between keyword criterion i and i + 1: true = And, false = Or.
+    std::array<bool, 4> searchAnd{};
+    // For each client line (index = y / line height) the number of the article
+    // drawn on it, counted from 0 at the top article; -1 = no article. Entry 0
+    // belongs to the blank top line and stays 0. Paint sizes it by the client
+    // height and never writes past it; a line beyond it has no article.
+    std::vector<std::int32_t> lineTable;
+};
+
+}  // namespace articles
