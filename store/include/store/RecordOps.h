@@ -1,0 +1,62 @@
+// The writers of a catalogue: adding and deleting articles, and counting
+// keywords and locations in and out as articles come and go.
+//
+// Invariants kept when every step succeeds (checked by VerifyCatalogue):
+//  1. Each stored article has one ArticleNameKey entry, one ArticleLocationKey
+//     entry and one ArticleKeywordKey entry per distinct keyword (keywords
+//     that give the same key count once), all pointing at it.
+//  2. Each location (name and issue, compared upper-cased) and each keyword
+//     (compared upper-cased) used by an article has one stored record whose
+//     count is the number of articles using it; no record has count 0.
+//  3. Each keyword and location record has one name entry and one usage entry
+//     holding its current count.
+//  4. "NumRecs" of each data file equals the number of records in it.
+//
+// There is no rollback: a failing step ends the operation and leaves the
+// steps done so far in place (except the data record of a duplicate article).
+// Every handler failure is reported once, by the operation in which it
+// happened, with an error box (caption = the operation's name). An outer
+// operation that sees an inner one fail shows nothing more.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "store/Records.h"
+
+namespace store {
+
+// dataFile = nBaseFile + kArticleData. Stores the record, adds its three kinds
+// of index entries, counts its location and keywords in and raises "NumRecs".
+// Returns false for a duplicate article (same name, location and issue in any
+// letter case; "Could not add duplicate article '%s'" shown, nothing left
+// behind), a handler failure while storing or indexing the article (reported)
+// or no memory. Returns true when added, and also when counting the location
+// or a keyword in failed (reported by that step); the article is then stored,
+// indexed and counted in "NumRecs".
+bool AddArticleRecord(int dataFile, const ArticleRecord& record);
+
+// dataFile = nBaseFile + kArticleData. Counts the article's location and
+// keywords out, removes its index entries and its record and lowers
+// "NumRecs". Returns false after a reported handler failure or no memory;
+// true when deleted, and also when an inner step failed and reported it (the
+// article then stays in the catalogue where that step stopped).
+bool DeleteArticleRecord(int dataFile, RecPos position);
+
+// dataFile = nBaseFile + kKeywordData. Counts the keyword in: raises the
+// count of the existing record (compared upper-cased; the stored spelling
+// stays) or creates a record with count 1 in the spelling given.
+bool AddKeywordRecord(int dataFile, std::string_view keyword);
+// Counts the keyword out; a record whose count falls to 0 is removed. A
+// keyword that has no record is reported as error -1.
+bool DeleteKeywordRecord(int dataFile, std::string_view keyword);
+
+// dataFile = nBaseFile + kLocationData. The same for a location and issue.
+bool AddLocationRecord(int dataFile, std::string_view location, std::uint8_t month,
+                       std::uint8_t day, std::uint8_t year, std::uint8_t volumeMajor,
+                       std::uint8_t volumeMinor);
+bool DeleteLocationRecord(int dataFile, std::string_view location, std::uint8_t month,
+                          std::uint8_t day, std::uint8_t year, std::uint8_t volumeMajor,
+                          std::uint8_t volumeMinor);
+
+}  // namespace store

@@ -1,0 +1,91 @@
+// Article search by keyword and by location and issue, and the combination of
+// criteria used by the search dialog.
+//
+// A search is a cursor kept in a key buffer that the caller owns: the First
+// call positions it at the first index entry at or after the search key, each
+// Next call moves it one entry on. A call returns the article's record
+// position while the entry it reached still matches, and 0 at the first entry
+// that does not (or at the end). So a search yields the run of consecutive
+// matching entries from its start: a criterion that is a prefix of the key
+// order finds every match; an issue value given after one left as "any" (a
+// year with any volume, say) finds only the matches before the first entry
+// that fails.
+//
+// Matching: letter case is ignored. In a text, "*" ends what counts: the name
+// must begin with the characters before the first "*" (the rest is ignored).
+// Without "*" the whole name must equal the text (k = 63 bytes of the key's
+// text part are compared, padding included). An issue value of kAnyValue
+// matches any; other values must be equal.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "store/Records.h"
+
+namespace store {
+
+inline constexpr std::uint8_t kAnyValue = 255;
+
+// The number of key text bytes compared for a criterion text: the position of
+// its first "*", or 63 when it has none.
+std::size_t MatchLength(std::string_view text);
+
+// Keyword searches over the article keyword index (nBaseFile + 5).
+RecPos SearchFirstArticleKeyword(int nBaseFile, ArticleKeywordKey* key, std::string_view text);
+RecPos SearchNextArticleKeyword(int nBaseFile, ArticleKeywordKey* key, std::string_view text);
+
+// Location searches over the article location index (nBaseFile + 4).
+RecPos SearchFirstArticleLocation(int nBaseFile, ArticleLocationKey* key, std::string_view text,
+                                  std::uint8_t month, std::uint8_t day, std::uint8_t year,
+                                  std::uint8_t volumeMajor, std::uint8_t volumeMinor);
+RecPos SearchNextArticleLocation(int nBaseFile, ArticleLocationKey* key, std::string_view text,
+                                 std::uint8_t month, std::uint8_t day, std::uint8_t year,
+                                 std::uint8_t volumeMajor, std::uint8_t volumeMinor);
+
+// ---------------------------------------------------------------------------
+// Combining criteria over record lists (a list is named by the address of its
+// head link; 0 = empty).
+
+// Appends to `list` every article the keyword criterion matches that the list
+// does not hold yet, in article keyword index order. Stops early, keeping what
+// it added, when the record-list pool is full. Returns false only when the
+// key buffer could not be had (nothing was searched).
+bool KeywordMatches(int nBaseFile, std::uint16_t* list, std::string_view text);
+// The same for a location criterion, in article location index order.
+bool LocationMatches(int nBaseFile, std::uint16_t* list, std::string_view location,
+                     std::uint8_t month, std::uint8_t day, std::uint8_t year,
+                     std::uint8_t volumeMajor, std::uint8_t volumeMinor);
+
+// Removes from p every position that q does not hold.
+bool ListIntersect(std::uint16_t* p, std::uint16_t* q);
+// Appends to p every position of q that p does not hold, in q's order; stops
+// at the first that cannot be added.
+bool ListUnion(std::uint16_t* p, std::uint16_t* q);
+
+struct SearchCriteria {
+    std::string location;    // empty = no location criterion
+    std::uint8_t month = 0;  // 0..16, or kAnyValue
+    std::uint8_t day = 0;    // each of the four: the value, or kAnyValue
+    std::uint8_t year = 0;
+    std::uint8_t volumeMajor = 0;
+    std::uint8_t volumeMinor = 0;
+    std::array<std::string, 5> keywords;  // empty = not used
+    // andConnector[i] joins keyword i + 1 to what comes before it: true = And,
+    // false = Or.
+    std::array<bool, 4> andConnector = {};
+};
+
+// The articles matching the criteria, appended to `results` (which should be
+// empty). Keywords combine strictly left to right, with no precedence:
+// ((((k1 c1 k2) c2 k3) c3 k4) c4 k5); an empty keyword leaves the result as
+// it is, whatever its connector. A location criterion then narrows a
+// non-empty keyword result, or gives the result when the keyword result is
+// empty. Returns false when memory for a key buffer could not be had (the
+// search stopped at that criterion; the caller shows the out-of-memory box);
+// `results` holds what was found so far.
+bool FindMatchingArticles(int nBaseFile, const SearchCriteria& criteria, std::uint16_t* results);
+
+}  // namespace store
