@@ -1,0 +1,196 @@
+// The four menus of the frame and the accelerator table "TabrixAcc", as data.
+// The GUI builds its menu bars and shortcuts from these tables, so each text,
+// id and key is written once.
+//
+// Item texts are as the menus show them: "&" marks the mnemonic, and the text
+// after a "\t" is the shortcut shown at the right edge. The "\t" is part of
+// the text; Qt's QAction shows it the same way. Shortcut texts are display
+// only: the keys themselves are in kAccelerators, which belong to the frame,
+// not to the menu items.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "resources/CommandIds.h"
+
+namespace resources {
+
+// Flags of a menu item as loaded. Child windows enable, gray and check items
+// at run time; kMenuCheckable marks those that carry a check mark at times
+// (none is checked as loaded).
+enum MenuItemFlags : unsigned {
+    kMenuSeparator = 1u << 0,
+    kMenuGrayed = 1u << 1,
+    kMenuChecked = 1u << 2,
+    kMenuCheckable = 1u << 3,
+};
+
+struct MenuItem {
+    int id;            // command id; 0 for a separator
+    const char* text;  // nullptr for a separator
+    unsigned flags;
+    constexpr bool IsSeparator() const { return (flags & kMenuSeparator) != 0; }
+};
+
+struct MenuPopup {
+    const char* title;
+    std::span<const MenuItem> items;
+};
+
+struct Menu {
+    const char* name;  // resource name, e.g. "MenuArticle"
+    std::span<const MenuPopup> popups;
+    int windowPopup;  // index of the popup to which the window list is appended
+};
+
+namespace menu_detail {
+
+inline constexpr MenuItem kSep{0, nullptr, kMenuSeparator};
+
+inline constexpr MenuItem kNew{kCmdNew, "&New...", 0};
+inline constexpr MenuItem kOpen{kCmdOpen, "&Open...", 0};
+inline constexpr MenuItem kClose{kCmdClose, "Close", 0};
+inline constexpr MenuItem kImport{kCmdImport, "Import...", 0};
+inline constexpr MenuItem kExport{kCmdExport, "Export...", 0};
+inline constexpr MenuItem kPageSetup{kCmdPageSetup, "Page Setup...", 0};
+inline constexpr MenuItem kPrint{kCmdPrint, "&Print...", 0};
+inline constexpr MenuItem kExit{kCmdExit, "E&xit", 0};
+
+inline constexpr MenuItem kUndo{kCmdUndo, "&Undo\tCtrl+Z", kMenuGrayed};
+inline constexpr MenuItem kCut{kCmdCut, "Cu&t\tCtrl+X", kMenuGrayed};
+inline constexpr MenuItem kCopy{kCmdCopy, "&Copy\tCtrl+C", kMenuGrayed};
+inline constexpr MenuItem kPaste{kCmdPaste, "&Paste\tCtrl+V", kMenuGrayed};
+inline constexpr MenuItem kClear{kCmdClear, "Cl&ear\t", kMenuGrayed};
+inline constexpr MenuItem kSelectAll{kCmdSelectAll, "Select All", 0};
+inline constexpr MenuItem kSelectAllGrayed{kCmdSelectAll, "Select All", kMenuGrayed};
+inline constexpr MenuItem kAddArticle{kCmdAddArticle, "Add Article...\tCtrl+A", 0};
+inline constexpr MenuItem kEditArticle{kCmdEditArticle, "Edit Article...", 0};
+inline constexpr MenuItem kDeleteArticle{kCmdDeleteArticle, "Delete Article...", 0};
+inline constexpr MenuItem kGetInfo{kCmdGetInfo, "Get Info...", 0};
+inline constexpr MenuItem kGetInfoGrayed{kCmdGetInfo, "Get Info...", kMenuGrayed};
+inline constexpr MenuItem kPreferences{kCmdPreferences, "Preferences...", 0};
+
+inline constexpr MenuItem kInitFile[] = {kNew, kOpen, kSep, kExit};
+inline constexpr MenuItem kInitEdit[] = {
+    kUndo, kSep, kCut, kCopy, kPaste, kClear, kSelectAllGrayed, kSep, kGetInfoGrayed, kPreferences};
+inline constexpr MenuItem kHelp[] = {
+    {kCmdHelpContents, "&Contents", 0},      {kCmdHelpKeyboard, "&Keyboard", 0},
+    {kCmdHelpCommands, "&Commands", 0},      {kCmdHelpProcedures, "&Procedures", 0},
+    {kCmdHelpOnHelp, "&How to Use Help", 0}, kSep,
+    {kCmdAbout, "&About Tabrix...", 0},
+};
+
+inline constexpr MenuItem kArticleFile[] = {kNew, kOpen,      kClose, kSep, kImport, kExport,
+                                            kSep, kPageSetup, kPrint, kSep, kExit};
+inline constexpr MenuItem kArticleEdit[] = {
+    kUndo, kSep,        kCut,         kCopy,          kPaste, kClear,   kSelectAll,
+    kSep,  kAddArticle, kEditArticle, kDeleteArticle, kSep,   kGetInfo, kPreferences};
+inline constexpr MenuItem kSearch[] = {{kCmdSearchNew, "New...", 0},
+                                       {kCmdSearchNarrow, "Narrow...", 0},
+                                       kSep,
+                                       {kCmdDisplayAll, "Display All", 0}};
+inline constexpr MenuItem kView[] = {{kCmdViewLocations, "Locations", kMenuCheckable},
+                                     {kCmdViewKeywords, "Keywords", kMenuCheckable},
+                                     {kCmdViewDescriptions, "Descriptions", kMenuCheckable}};
+inline constexpr MenuItem kWindow[] = {{kCmdTile, "&Tile", 0},
+                                       {kCmdCascade, "&Cascade", 0},
+                                       {kCmdArrangeIcons, "Arrange &Icons", 0},
+                                       {kCmdCloseAll, "Close &All", 0}};
+
+inline constexpr MenuItem kListFile[] = {kNew,       kOpen,  kClose, kSep,
+                                         kPageSetup, kPrint, kSep,   kExit};
+inline constexpr MenuItem kListEdit[] = {kUndo,  kSep,       kCut, kCopy,    kPaste,
+                                         kClear, kSelectAll, kSep, kGetInfo, kPreferences};
+inline constexpr MenuItem kKeywordSort[] = {{kCmdSortByName, "By &Keyword", kMenuCheckable},
+                                            {kCmdSortByUsage, "By &Usage", kMenuCheckable}};
+inline constexpr MenuItem kLocationSort[] = {{kCmdSortByName, "By &Location", kMenuCheckable},
+                                             {kCmdSortByUsage, "By &Usage", kMenuCheckable}};
+
+inline constexpr MenuPopup kInitPopups[] = {
+    {"&File", kInitFile}, {"&Edit", kInitEdit}, {"&Help", kHelp}};
+inline constexpr MenuPopup kArticlePopups[] = {{"&File", kArticleFile}, {"&Edit", kArticleEdit},
+                                               {"&Search", kSearch},    {"&View", kView},
+                                               {"&Window", kWindow},    {"&Help", kHelp}};
+inline constexpr MenuPopup kKeywordPopups[] = {{"&File", kListFile},
+                                               {"&Edit", kListEdit},
+                                               {"&Sort", kKeywordSort},
+                                               {"&Window", kWindow},
+                                               {"&Help", kHelp}};
+inline constexpr MenuPopup kLocationPopups[] = {{"&File", kListFile},
+                                                {"&Edit", kListEdit},
+                                                {"&Sort", kLocationSort},
+                                                {"&Window", kWindow},
+                                                {"&Help", kHelp}};
+
+}  // namespace menu_detail
+
+// Shown while no catalogue window is active; its File popup takes the window list.
+inline constexpr Menu kMenuInit{"MenuInit", menu_detail::kInitPopups, 0};
+// Shown while an article, keyword or location window is active.
+inline constexpr Menu kMenuArticle{"MenuArticle", menu_detail::kArticlePopups, 4};
+inline constexpr Menu kMenuKeyword{"MenuKeyword", menu_detail::kKeywordPopups, 3};
+inline constexpr Menu kMenuLocation{"MenuLocation", menu_detail::kLocationPopups, 3};
+
+inline constexpr const Menu* kMenus[] = {&kMenuInit, &kMenuArticle, &kMenuKeyword, &kMenuLocation};
+
+// The menu with this resource name (compared exactly), or nullptr.
+constexpr const Menu* FindMenu(std::string_view name) {
+    for (const Menu* menu : kMenus) {
+        if (name == menu->name)
+            return menu;
+    }
+    return nullptr;
+}
+
+// The first item of the menu with this command id, or nullptr.
+constexpr const MenuItem* FindMenuItem(const Menu& menu, int id) {
+    for (const MenuPopup& popup : menu.popups) {
+        for (const MenuItem& item : popup.items) {
+            if (!item.IsSeparator() && item.id == id)
+                return &item;
+        }
+    }
+    return nullptr;
+}
+
+// Accelerator table "TabrixAcc". Keys are Windows virtual-key codes (letters
+// as their capital ASCII code); the GUI maps them to its own key codes.
+enum AccelModifiers : unsigned {
+    kAccelShift = 1u << 0,
+    kAccelCtrl = 1u << 1,
+    kAccelAlt = 1u << 2,
+};
+
+inline constexpr int kVkBack = 0x08;
+inline constexpr int kVkInsert = 0x2D;
+inline constexpr int kVkDelete = 0x2E;
+inline constexpr int kVkF4 = 0x73;
+inline constexpr int kVkF5 = 0x74;
+
+struct Accelerator {
+    int key;             // virtual-key code
+    unsigned modifiers;  // AccelModifiers
+    int command;
+    // The key in the portable form that QKeySequence::fromString reads
+    // ("Ctrl+Z", "Shift+Del", "Alt+Backspace").
+    const char* portableText;
+};
+
+inline constexpr Accelerator kAccelerators[] = {
+    {kVkBack, kAccelAlt, kCmdUndo, "Alt+Backspace"},
+    {'Z', kAccelCtrl, kCmdUndo, "Ctrl+Z"},
+    {kVkDelete, kAccelShift, kCmdCut, "Shift+Del"},
+    {'X', kAccelCtrl, kCmdCut, "Ctrl+X"},
+    {kVkInsert, kAccelCtrl, kCmdCopy, "Ctrl+Ins"},
+    {'C', kAccelCtrl, kCmdCopy, "Ctrl+C"},
+    {kVkInsert, kAccelShift, kCmdPaste, "Shift+Ins"},
+    {'V', kAccelCtrl, kCmdPaste, "Ctrl+V"},
+    {kVkDelete, 0, kCmdClear, "Del"},
+    {'A', kAccelCtrl, kCmdAddArticle, "Ctrl+A"},
+    {kVkF4, kAccelShift, kCmdTile, "Shift+F4"},
+    {kVkF5, kAccelShift, kCmdCascade, "Shift+F5"},
+};
+inline constexpr const char* kAcceleratorTableName = "TabrixAcc";
+
+}  // namespace resources

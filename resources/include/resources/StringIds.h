@@ -1,0 +1,141 @@
+// Names for the string-table ids that code refers to (resources/strings.inc
+// holds the texts). Load a text with resources::FindString(id).
+#pragma once
+
+namespace resources {
+
+// General texts.
+inline constexpr int kProgramName = 1000;        // "Tabrix"
+inline constexpr int kHelpFileExtension = 1001;  // ".HLP"
+inline constexpr int kIniFileName = 1002;        // "TABRIX.INI"
+inline constexpr int kNoMemoryText = 1003;       // out-of-memory box text
+inline constexpr int kLocationsTitle = 1008;     // window title suffixes
+inline constexpr int kArticlesTitle = 1009;
+inline constexpr int kKeywordsTitle = 1010;
+
+// Month and season names: kMonthNameBase + month code, 0 ("None") to 16.
+inline constexpr int kMonthNameBase = 1056;
+inline constexpr int kMonthCodeCount = 17;
+constexpr int MonthNameId(int monthCode) {
+    return kMonthNameBase + monthCode;
+}
+
+inline constexpr int kVersionFormat = 2000;          // "Version %s"
+inline constexpr int kDeleteArticleQuestion = 3000;  // "Delete article '%s'?"
+
+// Article editor.
+inline constexpr int kAddArticleCaption = 4000;
+inline constexpr int kEditArticleCaption = 4001;
+inline constexpr int kNameRequired = 4002;
+inline constexpr int kLocationRequired = 4003;
+inline constexpr int kDayRange = 4004;
+inline constexpr int kYearRange = 4005;
+inline constexpr int kVolumeMajorRange = 4006;
+inline constexpr int kVolumeMinorRange = 4007;
+inline constexpr int kPageRange = 4008;
+inline constexpr int kKeywordRequired = 4009;
+
+inline constexpr int kExportStatus = 5000;  // "Exporting from database %s to file %s."
+inline constexpr int kImportStatus = 6000;  // "Importing from file %s to database %s."
+
+// Search dialog.
+inline constexpr int kNoEntriesFound = 7000;
+inline constexpr int kSearchNeedsCriterion = 7001;
+inline constexpr int kSearchDayRange = 7002;
+inline constexpr int kSearchYearRange = 7003;
+inline constexpr int kSearchVolumeMajorRange = 7004;
+inline constexpr int kSearchVolumeMinorRange = 7005;
+
+// File names and patterns.
+inline constexpr int kCatalogueExtension = 9008;    // ".DAT"
+inline constexpr int kCatalogueFilePattern = 9019;  // "*.DAT"
+inline constexpr int kDefaultBaseName = 9020;       // "TABRIX"
+inline constexpr int kExportFilePattern = 9021;     // "*.TXT"
+inline constexpr int kExportExtension = 9022;       // ".TXT"
+inline constexpr int kImportFilePattern = 9023;     // "*.TXT"
+inline constexpr int kImportExtension = 9024;       // ".TXT"
+
+// Member suffixes of a catalogue, appended to its path: kMemberSuffixBase +
+// offset - 2 for the file offsets 2 to 11 of a database slot.
+inline constexpr int kMemberArticleData = 9009;      // "!ART.DAT"
+inline constexpr int kMemberArticleName = 9010;      // "!ARTNAME.NDX"
+inline constexpr int kMemberArticleLocation = 9011;  // "!ARTLOC.NDX"
+inline constexpr int kMemberArticleKeyword = 9012;   // "!ARTKEY.NDX"
+inline constexpr int kMemberKeywordData = 9013;      // "!KEY.DAT"
+inline constexpr int kMemberKeywordName = 9014;      // "!KEYNAME.NDX"
+inline constexpr int kMemberKeywordUsage = 9015;     // "!KEYUSE.NDX"
+inline constexpr int kMemberLocationData = 9016;     // "!LOC.DAT"
+inline constexpr int kMemberLocationName = 9017;     // "!LOCNAME.NDX"
+inline constexpr int kMemberLocationUsage = 9018;    // "!LOCUSE.NDX"
+inline constexpr int kMemberSuffixBase = kMemberArticleData;
+constexpr int MemberSuffixId(int fileOffset) {
+    return kMemberSuffixBase + fileOffset - 2;
+}
+
+// File messages.
+inline constexpr int kCannotCreateDiskFull = 9026;
+inline constexpr int kReplaceExistingFile = 9027;
+inline constexpr int kCannotCreateFile = 9028;
+inline constexpr int kCloseFileError = 9029;
+inline constexpr int kDeleteFileError = 9030;
+inline constexpr int kWriteProtected = 9031;
+inline constexpr int kCannotChangePermission = 9032;
+inline constexpr int kCreateMissingFile = 9033;
+inline constexpr int kCannotOpenFile = 9034;
+
+// Regional settings of WIN.INI: section, keys and defaults.
+inline constexpr int kIntlSection = 16000;       // "intl"
+inline constexpr int kListSepKey = 16001;        // "sList"
+inline constexpr int kListSepDefault = 16002;    // ","
+inline constexpr int kShortDateKey = 16003;      // "sShortDate"
+inline constexpr int kShortDateDefault = 16004;  // "M/d/yy"
+inline constexpr int kThousandKey = 16005;       // "sThousand"
+inline constexpr int kThousandDefault = 16006;   // ","
+
+// Preferences keys of TABRIX.INI.
+inline constexpr int kKeyDefViewKeywords = 16016;
+inline constexpr int kKeyDefViewLocation = 16017;
+inline constexpr int kKeyDefViewDescription = 16018;
+inline constexpr int kKeyDefKeywordSortType = 16019;
+inline constexpr int kKeyDefLocationSortType = 16020;
+inline constexpr int kKeyWindowPlacement = 16021;
+inline constexpr int kKeyMaxMainWin = 16022;
+inline constexpr int kKeyMaxArticleWin = 16023;
+inline constexpr int kKeyMinKeywordWin = 16024;
+inline constexpr int kKeyMinLocationWin = 16025;
+
+inline constexpr int kTooManyDatabases = 19000;
+
+// Printing.
+inline constexpr int kUnitsInches = 21000;           // "in."
+inline constexpr int kUnitsMillimetres = 21001;      // "mm"
+inline constexpr int kPageSetupPrinterLine = 21002;  // "%s on %s"
+inline constexpr int kKeyTopMargin = 21003;
+inline constexpr int kKeyBottomMargin = 21004;
+inline constexpr int kKeyLeftMargin = 21005;
+inline constexpr int kKeyRightMargin = 21006;
+inline constexpr int kPrintSetupPrinterLine = 21007;  // "%s on %s"
+
+// Installer.
+inline constexpr int kInstCopyingFile = 317;    // "Copying %s"
+inline constexpr int kInstCopyingFiles = 319;   // "Install is copying files..."
+inline constexpr int kInstDisksSection = 329;   // "disks"
+inline constexpr int kInstCopySection = 332;    // "app.copy.appstuff"
+inline constexpr int kInstGroupsSection = 354;  // "progman.groups"
+inline constexpr int kInstLowDiskSpace = 359;
+inline constexpr int kInstNoScript = 372;
+inline constexpr int kInstNoMemory = 393;
+inline constexpr int kInstBuildingGroups = 431;
+inline constexpr int kInstExitQuestion = 432;
+inline constexpr int kInstErrorCaption = 433;  // "Install Error"
+inline constexpr int kInstNoSpace = 435;
+inline constexpr int kInstScriptName = 436;  // "tabrix.inf"
+inline constexpr int kInstDefDirRef = 437;   // "data.defdir"
+inline constexpr int kInstComplete = 438;
+// Copy errors: kInstDosErrorBase + DOS code when the table has that id;
+// otherwise kInstDosErrorBase itself ("DOS Error #%d") up to code 32 and
+// kInstNetworkError above.
+inline constexpr int kInstDosErrorBase = 20000;
+inline constexpr int kInstNetworkError = 20032;
+
+}  // namespace resources

@@ -1,0 +1,130 @@
+#include "resources/Menus.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace resources;
+
+// A menu written as popup titles and item ids, "-" for a separator.
+std::vector<std::string> Layout(const Menu& menu) {
+    std::vector<std::string> out;
+    for (const MenuPopup& popup : menu.popups) {
+        std::string line = std::string(popup.title) + ":";
+        for (const MenuItem& item : popup.items) {
+            line += item.IsSeparator() ? " -" : " " + std::to_string(item.id);
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+TEST(Menus, LayoutsOfTheFourMenus) {
+    const std::string help = "&Help: 170 171 172 173 174 - 175";
+    const std::string window = "&Window: 160 161 162 163";
+    EXPECT_EQ(Layout(kMenuInit),
+              (std::vector<std::string>{"&File: 100 101 - 108",
+                                        "&Edit: 110 - 111 112 113 114 115 - 119 120", help}));
+    EXPECT_EQ(
+        Layout(kMenuArticle),
+        (std::vector<std::string>{"&File: 100 101 102 - 103 104 - 105 106 - 108",
+                                  "&Edit: 110 - 111 112 113 114 115 - 116 117 118 - 119 120",
+                                  "&Search: 130 131 - 132", "&View: 140 141 142", window, help}));
+    const std::vector<std::string> list = {"&File: 100 101 102 - 105 106 - 108",
+                                           "&Edit: 110 - 111 112 113 114 115 - 119 120",
+                                           "&Sort: 150 151", window, help};
+    EXPECT_EQ(Layout(kMenuKeyword), list);
+    EXPECT_EQ(Layout(kMenuLocation), list);
+}
+
+TEST(Menus, WindowListPopupAndLookupByName) {
+    EXPECT_STREQ(kMenuInit.popups[kMenuInit.windowPopup].title, "&File");
+    for (const Menu* menu : {&kMenuArticle, &kMenuKeyword, &kMenuLocation}) {
+        EXPECT_STREQ(menu->popups[menu->windowPopup].title, "&Window") << menu->name;
+    }
+    EXPECT_EQ(FindMenu("MenuLocation"), &kMenuLocation);
+    EXPECT_EQ(FindMenu("MenuInit"), &kMenuInit);
+    EXPECT_EQ(FindMenu("menuinit"), nullptr);
+}
+
+TEST(Menus, TextsMnemonicsAndShortcutTexts) {
+    struct Case {
+        const Menu* menu;
+        int id;
+        const char* text;
+    };
+    const Case cases[] = {
+        {&kMenuInit, kCmdExit, "E&xit"},
+        {&kMenuArticle, kCmdClose, "Close"},
+        {&kMenuArticle, kCmdUndo, "&Undo\tCtrl+Z"},
+        {&kMenuArticle, kCmdClear, "Cl&ear\t"},
+        {&kMenuArticle, kCmdAddArticle, "Add Article...\tCtrl+A"},
+        {&kMenuArticle, kCmdSearchNew, "New..."},
+        {&kMenuArticle, kCmdViewDescriptions, "Descriptions"},
+        {&kMenuKeyword, kCmdSortByName, "By &Keyword"},
+        {&kMenuLocation, kCmdSortByName, "By &Location"},
+        {&kMenuLocation, kCmdSortByUsage, "By &Usage"},
+        {&kMenuLocation, kCmdArrangeIcons, "Arrange &Icons"},
+        {&kMenuInit, kCmdHelpOnHelp, "&How to Use Help"},
+        {&kMenuKeyword, kCmdAbout, "&About Tabrix..."},
+    };
+    for (const Case& c : cases) {
+        const MenuItem* item = FindMenuItem(*c.menu, c.id);
+        ASSERT_NE(item, nullptr) << c.menu->name << " " << c.id;
+        EXPECT_STREQ(item->text, c.text) << c.menu->name << " " << c.id;
+    }
+    EXPECT_EQ(FindMenuItem(kMenuKeyword, kCmdAddArticle), nullptr);
+    EXPECT_EQ(FindMenuItem(kMenuInit, kCmdClose), nullptr);
+}
+
+TEST(Menus, GrayedAsLoaded) {
+    for (const Menu* menu : kMenus) {
+        for (const MenuPopup& popup : menu->popups) {
+            for (const MenuItem& item : popup.items) {
+                if (item.IsSeparator())
+                    continue;
+                bool grayed =
+                    (item.id >= kCmdUndo && item.id <= kCmdClear) ||
+                    (menu == &kMenuInit && (item.id == kCmdSelectAll || item.id == kCmdGetInfo));
+                EXPECT_EQ((item.flags & kMenuGrayed) != 0, grayed) << menu->name << " " << item.id;
+                EXPECT_EQ(item.flags & kMenuChecked, 0u) << menu->name << " " << item.id;
+                bool checkable =
+                    (item.id >= kCmdViewLocations && item.id <= kCmdViewDescriptions) ||
+                    item.id == kCmdSortByName || item.id == kCmdSortByUsage;
+                EXPECT_EQ((item.flags & kMenuCheckable) != 0, checkable)
+                    << menu->name << " " << item.id;
+            }
+        }
+    }
+}
+
+TEST(Menus, AcceleratorTable) {
+    struct Key {
+        int key;
+        unsigned modifiers;
+        int command;
+    };
+    const Key expected[] = {
+        {kVkBack, kAccelAlt, kCmdUndo},      {'Z', kAccelCtrl, kCmdUndo},
+        {kVkDelete, kAccelShift, kCmdCut},   {'X', kAccelCtrl, kCmdCut},
+        {kVkInsert, kAccelCtrl, kCmdCopy},   {'C', kAccelCtrl, kCmdCopy},
+        {kVkInsert, kAccelShift, kCmdPaste}, {'V', kAccelCtrl, kCmdPaste},
+        {kVkDelete, 0, kCmdClear},           {'A', kAccelCtrl, kCmdAddArticle},
+        {kVkF4, kAccelShift, kCmdTile},      {kVkF5, kAccelShift, kCmdCascade},
+    };
+    ASSERT_EQ(std::size(kAccelerators), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(kAccelerators[i].key, expected[i].key) << i;
+        EXPECT_EQ(kAccelerators[i].modifiers, expected[i].modifiers) << i;
+        EXPECT_EQ(kAccelerators[i].command, expected[i].command) << i;
+    }
+    // Every accelerated command is an item of the article menu.
+    for (const Accelerator& a : kAccelerators) {
+        EXPECT_NE(FindMenuItem(kMenuArticle, a.command), nullptr) << a.portableText;
+    }
+}
+
+}  // namespace
