@@ -14,8 +14,16 @@ unsigned char AnsiLowerChar(unsigned char c);
 void AnsiUpper(char* text);
 void AnsiUpperBuff(char* text, std::size_t n);
 void AnsiLower(char* text);
+// Copies: a string literal or other const text comes here, not to the
+// in-place forms above.
 std::string AnsiUpper(std::string_view text);
 std::string AnsiLower(std::string_view text);
+inline std::string AnsiUpper(const char* text) {
+    return AnsiUpper(std::string_view(text));
+}
+inline std::string AnsiLower(const char* text) {
+    return AnsiLower(std::string_view(text));
+}
 
 // UTF-8 to code page 1252. Returns false (and converts what it can, with '?'
 // for the rest) when a character has no place in the code page.

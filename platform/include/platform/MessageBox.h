@@ -27,7 +27,7 @@ struct MessageBoxRequest {
 };
 
 class MessageBoxService {
-public:
+  public:
     virtual ~MessageBoxService() = default;
     virtual Answer show(const MessageBoxRequest& request) = 0;
 };
@@ -40,33 +40,36 @@ void SetMessageBoxService(MessageBoxService* service);
 
 // Writes "caption: text" to standard error and answers with the default button.
 class StderrMessageBoxService : public MessageBoxService {
-public:
+  public:
     Answer show(const MessageBoxRequest& request) override;
 };
 
 // For tests: records every request; answers with the queued answers in order,
 // then with the default button.
 class RecordingMessageBoxService : public MessageBoxService {
-public:
+  public:
     Answer show(const MessageBoxRequest& request) override;
     void queueAnswer(Answer a) { answers_.push_back(a); }
     const std::vector<MessageBoxRequest>& shown() const { return shown_; }
-    void clear() { shown_.clear(); answers_.clear(); }
+    void clear() {
+        shown_.clear();
+        answers_.clear();
+    }
 
-private:
+  private:
     std::vector<MessageBoxRequest> shown_;
     std::deque<Answer> answers_;
 };
 
 // Installs a RecordingMessageBoxService for the lifetime of the object.
 class ScopedRecordingMessages {
-public:
+  public:
     ScopedRecordingMessages() { SetMessageBoxService(&service_); }
     ~ScopedRecordingMessages() { SetMessageBoxService(nullptr); }
     RecordingMessageBoxService* operator->() { return &service_; }
     RecordingMessageBoxService& service() { return service_; }
 
-private:
+  private:
     RecordingMessageBoxService service_;
 };
 
@@ -75,8 +78,7 @@ Answer DefaultAnswer(const MessageBoxRequest& request);
 
 // Formats like printf into at most 255 characters and shows it with OK, no
 // icon, no owner, under the caption.
-void ErrorBox(const char* caption, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
+void ErrorBox(const char* caption, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // System-modal, stop icon, text NoMemoryText (string table), caption
 // ProgramName (string table).

@@ -22,8 +22,8 @@ std::string ProfilePath(const std::string& fileName);
 // returns the number of characters copied.
 int GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
                             char* buffer, int size, const char* fileName);
-std::string GetPrivateProfileString(const char* section, const char* key,
-                                    const char* defaultValue, const char* fileName);
+std::string GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
+                                    const char* fileName);
 // The leading decimal integer of the value; the default when the key is
 // missing or the value does not begin with a number.
 int GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
@@ -34,8 +34,8 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
                                const char* fileName);
 
 // The same on win.ini.
-int GetProfileString(const char* section, const char* key, const char* defaultValue,
-                     char* buffer, int size);
+int GetProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,
+                     int size);
 std::string GetProfileString(const char* section, const char* key, const char* defaultValue);
 int GetProfileInt(const char* section, const char* key, int defaultValue);
 bool WriteProfileString(const char* section, const char* key, const char* value);

@@ -1,0 +1,136 @@
+#include "platform/MessageBox.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "resources/StringIds.h"
+#include "resources/StringTable.h"
+
+namespace platform {
+namespace {
+
+StderrMessageBoxService& StderrService() {
+    static StderrMessageBoxService service;
+    return service;
+}
+
+MessageBoxService* g_service = nullptr;
+
+}  // namespace
+
+MessageBoxService& Messages() {
+    return g_service ? *g_service : StderrService();
+}
+
+void SetMessageBoxService(MessageBoxService* service) {
+    g_service = service;
+}
+
+Answer DefaultAnswer(const MessageBoxRequest& request) {
+    static constexpr Answer kOk[] = {Answer::Ok};
+    static constexpr Answer kOkCancel[] = {Answer::Ok, Answer::Cancel};
+    static constexpr Answer kYesNo[] = {Answer::Yes, Answer::No};
+    static constexpr Answer kYesNoCancel[] = {Answer::Yes, Answer::No, Answer::Cancel};
+    static constexpr Answer kRetryCancel[] = {Answer::Retry, Answer::Cancel};
+    static constexpr Answer kAbortRetryIgnore[] = {Answer::Abort, Answer::Retry, Answer::Ignore};
+    const Answer* buttons = kOk;
+    int count = 1;
+    switch (request.buttons) {
+        case Buttons::Ok:
+            break;
+        case Buttons::OkCancel:
+            buttons = kOkCancel, count = 2;
+            break;
+        case Buttons::YesNo:
+            buttons = kYesNo, count = 2;
+            break;
+        case Buttons::YesNoCancel:
+            buttons = kYesNoCancel, count = 3;
+            break;
+        case Buttons::RetryCancel:
+            buttons = kRetryCancel, count = 2;
+            break;
+        case Buttons::AbortRetryIgnore:
+            buttons = kAbortRetryIgnore, count = 3;
+            break;
+    }
+    // A default button the box does not have falls back to the first, as a
+    // message box does.
+    const int index =
+        request.defaultButton >= 0 && request.defaultButton < count ? request.defaultButton : 0;
+    return buttons[index];
+}
+
+Answer StderrMessageBoxService::show(const MessageBoxRequest& request) {
+    std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
+    return DefaultAnswer(request);
+}
+
+Answer RecordingMessageBoxService::show(const MessageBoxRequest& request) {
+    shown_.push_back(request);
+    if (answers_.empty())
+        return DefaultAnswer(request);
+    const Answer a = answers_.front();
+    answers_.pop_front();
+    return a;
+}
+
+void ErrorBox(const char* caption, const char* format, ...) {
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    MessageBoxRequest request;
+    request.owner = Owner::None;
+    request.caption = caption;
+    request.text = text;
+    request.icon = Icon::None;
+    request.buttons = Buttons::Ok;
+    Messages().show(request);
+}
+
+void OutOfMemoryBox() {
+    // Read straight from the table: going through LoadText would show this box
+    // again for a missing text.
+    const char* caption = resources::FindString(resources::kProgramName);
+    const char* text = resources::FindString(resources::kNoMemoryText);
+    MessageBoxRequest request;
+    request.owner = Owner::SystemModal;
+    request.caption = caption ? caption : "";
+    request.text = text ? text : "";
+    request.icon = Icon::Stop;
+    request.buttons = Buttons::Ok;
+    Messages().show(request);
+}
+
+int LoadText(int id, char* buffer, int size) {
+    const char* text = resources::FindString(id);
+    if (text == nullptr) {
+        if (size > 0)
+            buffer[0] = '\0';
+        OutOfMemoryBox();
+        return 0;
+    }
+    if (size <= 0)
+        return 0;
+    const std::size_t n = std::min(std::strlen(text), static_cast<std::size_t>(size - 1));
+    std::memcpy(buffer, text, n);
+    buffer[n] = '\0';
+    return static_cast<int>(n);
+}
+
+std::string LoadText(int id, bool* ok) {
+    const char* text = resources::FindString(id);
+    if (ok)
+        *ok = text != nullptr;
+    if (text == nullptr) {
+        OutOfMemoryBox();
+        return {};
+    }
+    return text;
+}
+
+}  // namespace platform

@@ -1,0 +1,233 @@
+#include "shell/RecordList.h"
+
+#include <new>
+
+#include "platform/Assert.h"
+#include "platform/MessageBox.h"
+
+namespace shell {
+namespace {
+
+// Invariants of the pool:
+//  1. A slot is in use exactly when its RecNum is not 0.
+//  2. Every slot in use belongs to exactly one list, reached from its Head
+//     along Next; the last element's Next is 0.
+//  3. Slot 0 is never used; link 0 ends every list.
+//  4. The pool exists only while a slot is in use, or after a ListAdd or
+//     ListRemove until the next ListFree.
+struct ListSlot {
+    std::uint32_t RecNum;
+    std::uint16_t Next;
+};
+
+struct ListPool {
+    ListSlot ListElement[ListSlots];
+};
+
+ListPool* hList = nullptr;
+ListPoolFault g_fault = ListPoolFault::None;
+
+// The pool stays put while the program runs; "locking" is where a lock
+// failure would surface, and where the test seam makes it fail.
+ListPool* Lock() {
+    return g_fault == ListPoolFault::Lock ? nullptr : hList;
+}
+
+ListSlot& Slot(ListPool* pList, ListLink hLink) {
+    TABRIX_ASSERT(hLink < ListSlots);
+    return pList->ListElement[hLink];
+}
+
+void LockError(const char* operation) {
+    platform::ErrorBox(operation, "GlobalLock Error");
+}
+
+}  // namespace
+
+bool ListAdd(ListLink* Head, std::uint32_t RecNum) {
+    TABRIX_ASSERT(RecNum != 0);
+    if (hList == NULL) {
+        if (g_fault != ListPoolFault::Allocate)
+            hList = new (std::nothrow) ListPool();
+        if (hList == NULL) {
+            platform::OutOfMemoryBox();
+            return false;
+        }
+    }
+    ListPool* pList = Lock();
+    if (pList == nullptr) {
+        LockError("ListAdd");
+        return false;
+    }
+    ListLink Index = 1;
+    while (Index < ListSlots && pList->ListElement[Index].RecNum != 0) ++Index;
+    if (Index == ListSlots) {
+        platform::OutOfMemoryBox();
+        return false;
+    }
+    pList->ListElement[Index] = {RecNum, 0};
+    if (*Head == 0) {
+        *Head = Index;
+    } else {
+        ListLink Last = *Head;
+        while (Slot(pList, Last).Next != 0) Last = pList->ListElement[Last].Next;
+        pList->ListElement[Last].Next = Index;
+    }
+    return true;
+}
+
+bool ListCheck(const ListLink* Head, std::uint32_t RecNum) {
+    if (hList == NULL || *Head == 0)
+        return false;
+    ListPool* pList = Lock();
+    if (pList == nullptr) {
+        LockError("ListCheck");
+        return false;
+    }
+    for (ListLink l = *Head; l != 0; l = Slot(pList, l).Next) {
+        if (pList->ListElement[l].RecNum == RecNum)
+            return true;
+    }
+    return false;
+}
+
+std::uint32_t ListData(ListLink hLink) {
+    if (hList == NULL) {
+        platform::ErrorBox("ListData", "No list");
+        return 0;
+    }
+    if (hLink > ListMaxElements) {
+        platform::ErrorBox("ListData", "List index too large");
+        return 0;
+    }
+    ListPool* pList = Lock();
+    if (pList == nullptr) {
+        LockError("ListData");
+        return 0;
+    }
+    return pList->ListElement[hLink].RecNum;
+}
+
+ListLink ListFind(ListLink start, std::uint32_t RecNum) {
+    if (hList == NULL || start == 0)
+        return 0;
+    ListPool* pList = Lock();
+    if (pList == nullptr) {
+        LockError("ListFind");
+        return 0;
+    }
+    for (ListLink l = start; l != 0; l = Slot(pList, l).Next) {
+        if (pList->ListElement[l].RecNum == RecNum)
+            return l;
+    }
+    return 0;
+}
+
+ListLink ListNext(ListLink hLink) {
+    TABRIX_ASSERT(hList != NULL);
+    TABRIX_ASSERT(hLink != 0);
+    ListPool* pList = Lock();
+    if (pList == nullptr) {
+        LockError("ListNext");
+        return 0;
+    }
+    return Slot(pList, hLink).Next;
+}
+
+int ListNum(ListLink start) {
+    if (hList == NULL)
+        return 0;
+    ListPool* pList = Lock();
+    if (pList == nullptr) {
+        LockError("ListNum");
+        return 0;
+    }
+    int count = 0;
+    for (ListLink l = start; l != 0; l = Slot(pList, l).Next) ++count;
+    return count;
+}
+
+ListLink ListPrev(ListLink Head, ListLink hLink) {
+    if (Head == 0 || hLink == Head)
+        return 0;
+    ListLink previous = Head;
+    ListLink current = ListNext(Head);
+    while (current != hLink && current != 0) {
+        previous = current;
+        current = ListNext(current);
+    }
+    return current != 0 ? previous : 0;
+}
+
+bool ListRemove(ListLink* Head, std::uint32_t RecNum) {
+    TABRIX_ASSERT(hList != NULL);
+    TABRIX_ASSERT(*Head != 0);
+    TABRIX_ASSERT(RecNum != 0);
+    ListPool* pList = Lock();
+    if (pList == nullptr) {
+        LockError("ListData");
+        return false;
+    }
+    ListLink LastIndex = 0;
+    ListLink Index = *Head;
+    while (Index != 0 && Slot(pList, Index).RecNum != RecNum) {
+        LastIndex = Index;
+        Index = pList->ListElement[Index].Next;
+    }
+    if (Index == 0)
+        return false;
+    const ListLink Next = pList->ListElement[Index].Next;
+    pList->ListElement[Index] = {0, 0};
+    if (LastIndex == 0) {
+        *Head = Next;
+    } else {
+        TABRIX_ASSERT(pList->ListElement[LastIndex].Next == Index);
+        pList->ListElement[LastIndex].Next = Next;
+    }
+    return true;
+}
+
+bool ListFree(ListLink* Head) {
+    if (hList == NULL) {
+        *Head = 0;
+        return true;
+    }
+    ListPool* pList = Lock();
+    if (pList == nullptr) {
+        LockError("ListData");
+        return false;
+    }
+    for (ListLink l = *Head; l != 0;) {
+        ListSlot& slot = Slot(pList, l);
+        l = slot.Next;
+        slot = {0, 0};
+    }
+    if (ListSlotsInUse() == 0) {
+        delete hList;
+        hList = nullptr;
+    }
+    *Head = 0;
+    return true;
+}
+
+void ListAssertReleased() {
+    TABRIX_ASSERT(hList == NULL);
+}
+
+bool ListPoolExists() {
+    return hList != NULL;
+}
+
+int ListSlotsInUse() {
+    if (hList == NULL)
+        return 0;
+    int used = 0;
+    for (int i = 1; i < ListSlots; ++i) used += hList->ListElement[i].RecNum != 0;
+    return used;
+}
+
+void SetListPoolFault(ListPoolFault fault) {
+    g_fault = fault;
+}
+
+}  // namespace shell

@@ -1,0 +1,280 @@
+#include "shell/RecordList.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/MessageBox.h"
+
+namespace shell {
+namespace {
+
+using platform::Buttons;
+using platform::Icon;
+using platform::MessageBoxRequest;
+using platform::Owner;
+
+// Every test frees its lists, so that no pool is left behind; that is also
+// checked after each test.
+class RecordListTest : public testing::Test {
+  protected:
+    void TearDown() override {
+        SetListPoolFault(ListPoolFault::None);
+        EXPECT_FALSE(ListPoolExists()) << "a test left a list in the pool";
+    }
+
+    static std::vector<std::uint32_t> Walk(ListLink head) {
+        std::vector<std::uint32_t> out;
+        for (ListLink l = head; l != 0; l = ListNext(l)) out.push_back(ListData(l));
+        return out;
+    }
+    static std::vector<ListLink> Links(ListLink head) {
+        std::vector<ListLink> out;
+        for (ListLink l = head; l != 0; l = ListNext(l)) out.push_back(l);
+        return out;
+    }
+    const std::vector<MessageBoxRequest>& Shown() { return messages_->shown(); }
+    void ExpectErrorBox(std::size_t index, const char* caption, const char* text) {
+        ASSERT_LT(index, Shown().size());
+        EXPECT_EQ(Shown()[index].caption, caption);
+        EXPECT_EQ(Shown()[index].text, text);
+        EXPECT_EQ(Shown()[index].owner, Owner::None);
+        EXPECT_EQ(Shown()[index].icon, Icon::None);
+    }
+    void ExpectOutOfMemoryBox(std::size_t index) {
+        ASSERT_LT(index, Shown().size());
+        EXPECT_EQ(Shown()[index].icon, Icon::Stop);
+        EXPECT_EQ(Shown()[index].owner, Owner::SystemModal);
+        EXPECT_EQ(Shown()[index].text, "Not enough memory to perform requested action.");
+    }
+
+    platform::ScopedRecordingMessages messages_;
+};
+
+TEST_F(RecordListTest, ListKeepsInsertionOrderAndIsWalkedBothWays) {
+    EXPECT_FALSE(ListPoolExists());
+    ListLink head = 0;
+    for (std::uint32_t r : {300u, 100u, 200u}) ASSERT_TRUE(ListAdd(&head, r));
+    EXPECT_TRUE(ListPoolExists());
+    EXPECT_EQ(Walk(head), (std::vector<std::uint32_t>{300, 100, 200}));
+    EXPECT_EQ(ListNum(head), 3);
+
+    const auto links = Links(head);
+    ASSERT_EQ(links.size(), 3u);
+    EXPECT_EQ(ListNum(links[1]), 2);
+    EXPECT_EQ(ListPrev(head, links[0]), 0);
+    EXPECT_EQ(ListPrev(head, links[1]), links[0]);
+    EXPECT_EQ(ListPrev(head, links[2]), links[1]);
+    EXPECT_EQ(ListPrev(0, links[1]), 0);
+
+    EXPECT_TRUE(ListCheck(&head, 100));
+    EXPECT_FALSE(ListCheck(&head, 101));
+    EXPECT_EQ(ListFind(head, 200), links[2]);
+    EXPECT_EQ(ListFind(links[2], 100), 0);  // searches only from the start link on
+    EXPECT_EQ(ListFind(head, 999), 0);
+
+    ListLink other = 0;
+    ASSERT_TRUE(ListAdd(&other, 5));
+    EXPECT_EQ(ListPrev(head, other), 0);  // a link of another list
+
+    EXPECT_TRUE(ListFree(&head));
+    EXPECT_EQ(head, 0);
+    EXPECT_TRUE(ListPoolExists());  // the other list still holds a slot
+    EXPECT_TRUE(ListFree(&other));
+    EXPECT_FALSE(ListPoolExists());
+    EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(RecordListTest, RecordPositionsAreComparedInAll32Bits) {
+    ListLink head = 0;
+    ASSERT_TRUE(ListAdd(&head, 0x00010005u));
+    ASSERT_TRUE(ListAdd(&head, 0xFFFF0005u));
+    EXPECT_FALSE(ListCheck(&head, 0x00000005u));
+    EXPECT_FALSE(ListCheck(&head, 0x00020005u));
+    EXPECT_EQ(ListFind(head, 0xFFFF0005u), ListNext(head));
+    EXPECT_EQ(ListData(ListNext(head)), 0xFFFF0005u);
+    EXPECT_FALSE(ListRemove(&head, 0x00000005u));
+    EXPECT_TRUE(ListRemove(&head, 0x00010005u));
+    EXPECT_EQ(Walk(head), (std::vector<std::uint32_t>{0xFFFF0005u}));
+    ListFree(&head);
+}
+
+TEST_F(RecordListTest, RemoveTakesOnlyTheFirstMatchAndMissesChangeNothing) {
+    ListLink head = 0;
+    for (std::uint32_t r : {7u, 8u, 7u, 9u}) ASSERT_TRUE(ListAdd(&head, r));
+    const ListLink first = head;
+    EXPECT_FALSE(ListRemove(&head, 42));
+    EXPECT_EQ(head, first);
+    EXPECT_EQ(Walk(head), (std::vector<std::uint32_t>{7, 8, 7, 9}));
+
+    EXPECT_TRUE(ListRemove(&head, 7));  // the first element: Head moves on
+    EXPECT_NE(head, first);
+    EXPECT_EQ(Walk(head), (std::vector<std::uint32_t>{8, 7, 9}));
+    EXPECT_TRUE(ListRemove(&head, 7));  // an inner element
+    EXPECT_EQ(Walk(head), (std::vector<std::uint32_t>{8, 9}));
+    EXPECT_TRUE(ListRemove(&head, 9));  // the last element
+    EXPECT_EQ(Walk(head), (std::vector<std::uint32_t>{8}));
+    EXPECT_EQ(ListSlotsInUse(), 1);
+    ListFree(&head);
+}
+
+TEST_F(RecordListTest, RemovingTheLastElementKeepsThePoolUntilTheNextFree) {
+    ListLink head = 0;
+    ASSERT_TRUE(ListAdd(&head, 11));
+    ASSERT_TRUE(ListRemove(&head, 11));
+    EXPECT_EQ(head, 0);
+    EXPECT_TRUE(ListPoolExists());
+    EXPECT_EQ(ListSlotsInUse(), 0);
+    ListLink empty = 0;
+    EXPECT_TRUE(ListFree(&empty));
+    EXPECT_FALSE(ListPoolExists());
+}
+
+TEST_F(RecordListTest, FreedSlotsAreReusedFirstFitByAnyList) {
+    ListLink a = 0, b = 0;
+    for (std::uint32_t r : {1u, 2u, 3u}) ASSERT_TRUE(ListAdd(&a, r));  // slots 1, 2, 3
+    ASSERT_TRUE(ListAdd(&b, 10));                                      // slot 4
+    EXPECT_EQ(Links(a), (std::vector<ListLink>{1, 2, 3}));
+    ASSERT_TRUE(ListRemove(&a, 2));
+    ASSERT_TRUE(ListRemove(&a, 1));
+    ASSERT_TRUE(ListAdd(&b, 20));  // slot 1
+    ASSERT_TRUE(ListAdd(&b, 30));  // slot 2
+    ASSERT_TRUE(ListAdd(&b, 40));  // slot 5
+    // The order is that of Next, not of the slots.
+    EXPECT_EQ(Links(b), (std::vector<ListLink>{4, 1, 2, 5}));
+    EXPECT_EQ(Walk(b), (std::vector<std::uint32_t>{10, 20, 30, 40}));
+    EXPECT_EQ(ListPrev(b, 1), 4);
+    EXPECT_EQ(ListPrev(b, 5), 2);
+
+    // Freeing one list leaves the other one whole.
+    EXPECT_TRUE(ListFree(&b));
+    EXPECT_EQ(Walk(a), (std::vector<std::uint32_t>{3}));
+    EXPECT_EQ(ListSlotsInUse(), 1);
+    ASSERT_TRUE(ListAdd(&a, 4));
+    EXPECT_EQ(Links(a), (std::vector<ListLink>{3, 1}));
+    ListFree(&a);
+}
+
+TEST_F(RecordListTest, AllListsTogetherHoldAt9999Elements) {
+    ListLink a = 0, b = 0, c = 0;
+    for (std::uint32_t r = 1; r <= 5000; ++r) ASSERT_TRUE(ListAdd(&a, r));
+    for (std::uint32_t r = 1; r <= 4999; ++r) ASSERT_TRUE(ListAdd(&b, 100000 + r));
+    EXPECT_EQ(ListSlotsInUse(), ListMaxElements);
+    ASSERT_TRUE(Shown().empty());
+
+    EXPECT_FALSE(ListAdd(&a, 77777));
+    EXPECT_FALSE(ListAdd(&c, 88888));
+    ASSERT_EQ(Shown().size(), 2u);
+    ExpectOutOfMemoryBox(0);
+    ExpectOutOfMemoryBox(1);
+    EXPECT_EQ(c, 0);
+    EXPECT_EQ(ListNum(a), 5000);
+    EXPECT_EQ(ListNum(b), 4999);
+    EXPECT_FALSE(ListCheck(&a, 77777));
+    EXPECT_EQ(ListData(Links(a).back()), 5000u);
+    EXPECT_EQ(ListData(Links(b).back()), 104999u);
+
+    // One slot freed anywhere makes room for one element anywhere.
+    ASSERT_TRUE(ListRemove(&a, 2500));
+    EXPECT_TRUE(ListAdd(&c, 88888));
+    EXPECT_EQ(c, 2500);
+    EXPECT_FALSE(ListAdd(&c, 88889));
+
+    ListFree(&a);
+    ListFree(&b);
+    EXPECT_TRUE(ListPoolExists());
+    ListFree(&c);
+    EXPECT_FALSE(ListPoolExists());
+}
+
+TEST_F(RecordListTest, LinkZeroAndNoPool) {
+    ListLink head = 0;
+    // Without a pool the queries answer quietly, except ListData.
+    EXPECT_FALSE(ListCheck(&head, 1));
+    EXPECT_EQ(ListFind(0, 1), 0);
+    EXPECT_EQ(ListFind(3, 1), 0);
+    EXPECT_EQ(ListNum(3), 0);
+    EXPECT_EQ(ListPrev(0, 0), 0);
+    EXPECT_TRUE(ListFree(&head));
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(ListData(3), 0u);
+    ASSERT_EQ(Shown().size(), 1u);
+    ExpectErrorBox(0, "ListData", "No list");
+
+    ASSERT_TRUE(ListAdd(&head, 1));
+    EXPECT_EQ(ListData(0), 0u);
+    EXPECT_EQ(ListFind(0, 1), 0);
+    EXPECT_EQ(ListNum(0), 0);
+    EXPECT_EQ(ListPrev(head, 0), 0);
+    EXPECT_EQ(ListData(9999), 0u);  // a free slot
+    EXPECT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(ListData(10000), 0u);
+    ASSERT_EQ(Shown().size(), 2u);
+    ExpectErrorBox(1, "ListData", "List index too large");
+    ListFree(&head);
+}
+
+TEST_F(RecordListTest, PoolThatCannotBeAllocated) {
+    SetListPoolFault(ListPoolFault::Allocate);
+    ListLink head = 0;
+    EXPECT_FALSE(ListAdd(&head, 1));
+    EXPECT_EQ(head, 0);
+    EXPECT_FALSE(ListPoolExists());
+    ASSERT_EQ(Shown().size(), 1u);
+    ExpectOutOfMemoryBox(0);
+}
+
+TEST_F(RecordListTest, PoolThatCannotBeLockedNamesTheOperation) {
+    ListLink head = 0;
+    ASSERT_TRUE(ListAdd(&head, 1));
+    ASSERT_TRUE(ListAdd(&head, 2));
+    const ListLink before = head;
+    SetListPoolFault(ListPoolFault::Lock);
+
+    EXPECT_FALSE(ListAdd(&head, 3));
+    EXPECT_FALSE(ListCheck(&head, 1));
+    EXPECT_EQ(ListFind(head, 1), 0);
+    EXPECT_EQ(ListNext(head), 0);
+    EXPECT_EQ(ListNum(head), 0);
+    EXPECT_EQ(ListData(head), 0u);
+    EXPECT_FALSE(ListRemove(&head, 1));
+    EXPECT_FALSE(ListFree(&head));
+    const char* captions[] = {"ListAdd", "ListCheck", "ListFind", "ListNext",
+                              "ListNum", "ListData",  "ListData", "ListData"};
+    ASSERT_EQ(Shown().size(), std::size(captions));
+    for (std::size_t i = 0; i < std::size(captions); ++i) {
+        SCOPED_TRACE(i);
+        ExpectErrorBox(i, captions[i], "GlobalLock Error");
+        EXPECT_EQ(Shown()[i].buttons, Buttons::Ok);
+    }
+
+    // The list is as it was.
+    SetListPoolFault(ListPoolFault::None);
+    EXPECT_EQ(head, before);
+    EXPECT_EQ(Walk(head), (std::vector<std::uint32_t>{1, 2}));
+    ListFree(&head);
+}
+
+using RecordListDeathTest = RecordListTest;
+
+TEST_F(RecordListDeathTest, BrokenPreconditionsEndTheProgramNamingTheExpression) {
+    ListLink head = 0;
+    EXPECT_DEATH(ListRemove(&head, 1),
+                 "Assertion failed: hList != NULL, file RecordList.cpp, line [0-9]+");
+    EXPECT_DEATH(ListNext(1), "hList != NULL");
+    ASSERT_TRUE(ListAdd(&head, 1));
+    ListLink empty = 0;
+    EXPECT_DEATH(ListRemove(&empty, 1), "\\*Head != 0");
+    EXPECT_DEATH(ListRemove(&head, 0), "RecNum != 0");
+    EXPECT_DEATH(ListNext(0), "hLink != 0");
+    EXPECT_DEATH(ListNext(10000), "hLink < ListSlots");
+    // Record position 0 marks a free slot and can never be stored.
+    EXPECT_DEATH(ListAdd(&head, 0), "RecNum != 0");
+    EXPECT_DEATH(ListAssertReleased(), "hList == NULL");
+    ListFree(&head);
+    ListAssertReleased();  // no pool: passes
+}
+
+}  // namespace
+}  // namespace shell
