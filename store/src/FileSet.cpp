@@ -1,0 +1,258 @@
+#include "store/FileSet.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "Report.h"
+#include "store/Records.h"
+#include "tabrixdb/tabrixdb.h"
+
+namespace store {
+
+using internal::FileMessageId;
+using platform::Answer;
+using platform::Buttons;
+
+namespace {
+
+tabrixdb::CtreeGlobals* programGlobals = nullptr;
+
+// How each file of the set is created, in creation order.
+struct FileSpec {
+    int offset;
+    bool index;
+    int keyLength;  // indexes: key length and extension size
+    int keyType;
+    int duplicates;
+    int fileMode;
+    bool numRecs;  // data files: add the "NumRecs" resource
+};
+
+constexpr std::array<FileSpec, 10> kMembers = {{
+    {kArticleData, false, 0, 0, 0, tabrixdb::kModeVariableLength, true},
+    {kArticleNameIndex, true, 197, 12, 0, 0, false},
+    {kArticleLocationIndex, true, 73, 4, 1, 0, false},
+    {kArticleKeywordIndex, true, 68, 4, 1, 0, false},
+    {kKeywordData, false, 0, 0, 0, tabrixdb::kModeVariableLength, true},
+    {kKeywordNameIndex, true, 64, 12, 0, 0, false},
+    {kKeywordUsageIndex, true, 68, 12, 0, 0, false},
+    {kLocationData, false, 0, 0, 0, tabrixdb::kModeVariableLength, true},
+    {kLocationNameIndex, true, 69, 12, 0, 0, false},
+    {kLocationUsageIndex, true, 73, 12, 0, 0, false},
+}};
+
+void PutResourceHeader(std::uint8_t* dst, std::uint32_t type, const char* name) {
+    for (int i = 0; i < 4; ++i) {
+        dst[i] = static_cast<std::uint8_t>(type >> (8 * i));
+        dst[4 + i] = static_cast<std::uint8_t>(kResourceNumber >> (8 * i));
+    }
+    std::memset(dst + 8, 0, 10);
+    std::memcpy(dst + 8, name, std::strlen(name));
+}
+
+void PutLittleEndian16(std::uint8_t* dst, std::uint16_t value) {
+    dst[0] = static_cast<std::uint8_t>(value);
+    dst[1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+int AddRevisionResource(int dataFile) {
+    std::uint8_t res[kRevisionResourceLength] = {};
+    PutResourceHeader(res, kRevisionResourceType, "Revision");
+    std::uint8_t* p = res + kResourceHeaderLength;
+    p[0] = 1;
+    p[1] = 3;
+    p[2] = 0;
+    p[3] = 128;
+    // The buffer lengths and keyword slots of an article record.
+    PutLittleEndian16(p + 4, kNameSize);
+    PutLittleEndian16(p + 6, kLocationSize);
+    PutLittleEndian16(p + 8, kKeywordSize);
+    PutLittleEndian16(p + 10, kDescriptionSize);
+    PutLittleEndian16(p + 12, kKeywordSlots);
+    return tabrixdb::ADDRES(dataFile, res, sizeof res);
+}
+
+int AddNumRecsResource(int dataFile) {
+    std::uint8_t res[kNumRecsResourceLength] = {};
+    PutResourceHeader(res, kNumRecsResourceType, "NumRecs");
+    return tabrixdb::ADDRES(dataFile, res, sizeof res);
+}
+
+// The member names: the catalogue path followed by each member's suffix.
+// False when a suffix cannot be loaded (the loader has shown its box).
+bool MemberNames(const std::string& path, std::array<std::string, kFilesPerCatalogue>* names) {
+    for (const FileSpec& member : kMembers) {
+        bool ok = false;
+        const std::string suffix =
+            platform::LoadText(internal::kMemberSuffixText + member.offset, &ok);
+        if (!ok)
+            return false;
+        (*names)[member.offset] = path + suffix;
+    }
+    return true;
+}
+
+// Closes the files opened so far, members first, without messages: a failed
+// create or open must not leave files open under the numbers of a slot that
+// the caller frees.
+void CloseQuietly(int nBaseFile, const std::vector<int>& opened) {
+    for (auto it = opened.rbegin(); it != opened.rend(); ++it) tabrixdb::CLSFIL(nBaseFile + *it, 0);
+}
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+bool CreateDatabaseFiles(int nBaseFile, const std::string& path) {
+    std::array<std::string, kFilesPerCatalogue> names;
+    if (!MemberNames(path, &names))
+        return false;
+
+    if (Exists(path) && ::unlink(path.c_str()) != 0) {
+        FileMessageId(internal::kCannotDeleteText, Buttons::Ok, 0, path.c_str());
+        return false;
+    }
+
+    std::vector<int> opened;
+    auto fail = [&](const std::string& name, int error) {
+        if (error == tabrixdb::kCannotCreateIndex || error == tabrixdb::kCannotCreateData) {
+            FileMessageId(internal::kDiskFullText, Buttons::Ok, 0, name.c_str());
+        } else {
+            FileMessageId(internal::kCannotCreateText, Buttons::Ok, 0, name.c_str(), error);
+        }
+        CloseQuietly(nBaseFile, opened);
+        // Whatever was written of the host is not a usable catalogue.
+        ::unlink(path.c_str());
+        return false;
+    };
+
+    int rc = tabrixdb::CREDAT(nBaseFile, path.c_str(), 0, 0,
+                              tabrixdb::kModeSuperfileHost | tabrixdb::kModeVariableLength);
+    if (rc != 0)
+        return fail(path, rc);
+    opened.push_back(kHostFile);
+
+    for (const FileSpec& member : kMembers) {
+        const std::string& name = names[member.offset];
+        const int file = nBaseFile + member.offset;
+        if (member.index) {
+            rc = tabrixdb::CREIDX(file, name.c_str(), member.keyLength, member.keyType,
+                                  member.duplicates, 0, member.keyLength, member.fileMode);
+        } else {
+            rc = tabrixdb::CREDAT(file, name.c_str(), 0, 0, member.fileMode);
+        }
+        if (rc != 0)
+            return fail(name, rc);
+        opened.push_back(member.offset);
+        if (member.offset == kArticleData) {
+            rc = AddRevisionResource(file);
+            if (rc != 0)
+                return fail(name, rc);
+        }
+        if (member.numRecs) {
+            rc = AddNumRecsResource(file);
+            if (rc != 0)
+                return fail(name, rc);
+        }
+    }
+    return true;
+}
+
+bool OpenDatabaseFiles(int nBaseFile, const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        const auto answer =
+            FileMessageId(internal::kCreateMissingText, Buttons::OkCancel, 1, path.c_str());
+        if (answer != Answer::Ok)
+            return false;
+        return CreateDatabaseFiles(nBaseFile, path);
+    }
+    if (::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0) {
+        const auto answer =
+            FileMessageId(internal::kWriteProtectedText, Buttons::OkCancel, 1, path.c_str());
+        if (answer != Answer::Ok)
+            return false;
+        if (::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0) {
+            FileMessageId(internal::kCannotChangePermissionText, Buttons::Ok, 0, path.c_str());
+            return false;
+        }
+    }
+
+    const int rc = internal::OpenFilesQuietly(nBaseFile, path);
+    if (rc == -1)
+        return false;  // the loader has shown its box
+    if (rc != 0) {
+        FileMessageId(internal::kCannotOpenText, Buttons::Ok, 0, path.c_str(), rc);
+        return false;
+    }
+    return true;
+}
+
+void CloseDatabaseFiles(int nBaseFile) {
+    for (int offset = kLocationUsageIndex; offset >= kHostFile; --offset) {
+        if (offset == kMemberDirectory)
+            continue;  // closed with the host
+        const int rc = tabrixdb::CLSFIL(nBaseFile + offset, 0);
+        if (rc == 0)
+            continue;
+        // Without its text the message cannot be shown; the loader has
+        // shown the out-of-memory box.
+        if (!FileMessageId(internal::kCloseErrorText, Buttons::Ok, 0, rc))
+            return;
+    }
+}
+
+namespace internal {
+
+int OpenFilesQuietly(int nBaseFile, const std::string& path) {
+    std::array<std::string, kFilesPerCatalogue> names;
+    if (!MemberNames(path, &names))
+        return -1;
+    std::vector<int> opened;
+    int rc = tabrixdb::OPNFIL(nBaseFile, path.c_str(), 0);
+    if (rc == 0) {
+        opened.push_back(kHostFile);
+        for (const FileSpec& member : kMembers) {
+            rc = tabrixdb::OPNFIL(nBaseFile + member.offset, names[member.offset].c_str(), 0);
+            if (rc != 0)
+                break;
+            opened.push_back(member.offset);
+        }
+    }
+    if (rc != 0)
+        CloseQuietly(nBaseFile, opened);
+    return rc;
+}
+
+int CloseFilesQuietly(int nBaseFile) {
+    int first = 0;
+    for (int offset = kLocationUsageIndex; offset >= kHostFile; --offset) {
+        if (offset == kMemberDirectory)
+            continue;
+        const int rc = tabrixdb::CLSFIL(nBaseFile + offset, 0);
+        if (first == 0)
+            first = rc;
+    }
+    return first;
+}
+
+}  // namespace internal
+
+void KeepCtreeGlobals(tabrixdb::CtreeGlobals* globals) {
+    programGlobals = globals;
+}
+
+void ActivateCtreeGlobals() {
+    if (programGlobals != nullptr)
+        tabrixdb::SETCTREEGV(programGlobals);
+}
+
+}  // namespace store

@@ -1,0 +1,59 @@
+// Reporting helpers shared by the store's operations, and the "NumRecs"
+// resource.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/MessageBox.h"
+#include "resources/StringIds.h"
+
+namespace store::internal {
+
+// String-table ids used by the store.
+inline constexpr int kProgramNameText = resources::kProgramName;
+// Member suffixes: this + file offset (2..11) gives the ids of "!ART.DAT" ..
+// "!LOCUSE.NDX".
+inline constexpr int kMemberSuffixText = resources::kMemberArticleData - 2;
+static_assert(kMemberSuffixText + 11 == resources::kMemberLocationUsage);
+inline constexpr int kDiskFullText = resources::kCannotCreateDiskFull;
+inline constexpr int kCannotCreateText = resources::kCannotCreateFile;
+inline constexpr int kCloseErrorText = resources::kCloseFileError;
+inline constexpr int kCannotDeleteText = resources::kDeleteFileError;
+inline constexpr int kWriteProtectedText = resources::kWriteProtected;
+inline constexpr int kCannotChangePermissionText = resources::kCannotChangePermission;
+inline constexpr int kCreateMissingText = resources::kCreateMissingFile;
+inline constexpr int kCannotOpenText = resources::kCannotOpenFile;
+
+// printf into a std::string of any length.
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatV(const char* format, va_list args);
+
+// A box about a whole catalogue file: owned by the MDI client, captioned with
+// the program name, stop icon. `text` is shown as it stands.
+platform::Answer FileMessage(const std::string& text,
+                             platform::Buttons buttons = platform::Buttons::Ok,
+                             int defaultButton = 0);
+
+// Loads string `id` as a format and shows it with FileMessage, formatted with
+// the arguments. When the text cannot be loaded (the loader has shown the
+// out-of-memory box) shows nothing and gives no answer.
+std::optional<platform::Answer> FileMessageId(int id, platform::Buttons buttons, int defaultButton,
+                                              ...);
+
+// Reads the count of the "NumRecs" resource of dataFile. Returns 0 and sets
+// *count, or returns the handler's error number.
+int ReadNumRecs(int dataFile, std::int32_t* count);
+// Adds delta to "NumRecs" of dataFile. Returns 0 or the handler's error number.
+int CountNumRecs(int dataFile, int delta);
+
+// Opens the catalogue's host and members without any message. Returns 0, or
+// the handler's error number (or -1 when a member name cannot be had) after
+// closing whatever it opened.
+int OpenFilesQuietly(int nBaseFile, const std::string& path);
+// Closes the members and the host; returns the first error met (0 if none).
+int CloseFilesQuietly(int nBaseFile);
+
+}  // namespace store::internal
