@@ -1,0 +1,70 @@
+// The article window's logic: painting, vertical scrolling, clicks, commands
+// and activation, as plain functions over its state block, its catalogue, a
+// device context and the window host. The Qt window forwards its events here.
+//
+// The display sequence is the result list in list order when state.results
+// is not empty, else every article in name order. N is its length, L the
+// lines of one article block (name plus one line per view option, before
+// wrapping), T = N * L. Client line 0 stays blank; blocks start at line 1.
+#pragma once
+
+#include <cstdint>
+
+#include "articles/ArticleCatalogue.h"
+#include "articles/ArticleWindowState.h"
+#include "articles/WindowHost.h"
+#include "platform/DeviceContext.h"
+#include "shell/ListWnd.h"
+
+namespace articles {
+
+// Width of an article line in character columns: the horizontal extent and
+// the wrap edge of keyword and description text.
+inline constexpr int kArticleRowWidth = 130;
+
+// N, L and T of the window as it stands. N is 0 while no catalogue is
+// attached.
+std::uint32_t ArticleCount(const ArticleWindowState& state, ArticleCatalogue& catalogue);
+int LinesPerArticle(const ArticleWindowState& state);
+
+// Paints the client area from the top article down to the last full or cut
+// line, sets the scroll ranges (redrawing) and rebuilds state.lineTable.
+void PaintArticles(ArticleWindowState& state, ArticleCatalogue& catalogue,
+                   platform::DeviceContext& dc, WindowHost& host);
+
+// After a size change: when everything fits, the view returns to the first
+// article; then the scroll ranges follow the new client size (no redraw).
+void SizeArticles(ArticleWindowState& state, ArticleCatalogue& catalogue, WindowHost& host);
+
+// Vertical scroll bar. In help mode only the scroll bar's help is shown.
+// `thumb` is the percentage of a thumb drop.
+void VScrollArticles(ArticleWindowState& state, ArticleCatalogue& catalogue, WindowHost& host,
+                     shell::ScrollCode code, int thumb);
+
+// The article on client line y (pixels), or 0 when there is none.
+std::uint32_t ArticleAtY(const ArticleWindowState& state, ArticleCatalogue& catalogue,
+                         const WindowHost& host, int y);
+
+// Left button press at client y. In help mode shows the click help and ends
+// help mode. Otherwise selects (Shift toggles one article) and invalidates.
+void ClickArticles(ArticleWindowState& state, ArticleCatalogue& catalogue, WindowHost& host, int y,
+                   bool shift);
+
+// Runs a command of the article menu. Returns false for ids the window does
+// not handle (they go on to the default handling). In help mode a known
+// command shows its help instead and ends help mode.
+bool ArticleCommand(ArticleWindowState& state, ArticleCatalogue& catalogue, WindowHost& host,
+                    int id);
+
+// Activation or deactivation of the window.
+void ActivateArticles(ArticleWindowState& state, WindowHost& host, bool active);
+
+// Enables Copy and Delete Article by the selection and grays the commands
+// whose dialogs are not available.
+void ApplyArticleMenuState(const ArticleWindowState& state, WindowHost& host);
+
+// The clipboard text of the selection (Copy), or nothing when the text block
+// cannot be had. Exposed for tests; Copy hands it to the clipboard.
+std::string ArticleCopyText(const ArticleWindowState& state, ArticleCatalogue& catalogue);
+
+}  // namespace articles

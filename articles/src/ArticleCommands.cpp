@@ -1,0 +1,221 @@
+#include <cstdio>
+#include <string>
+
+#include "Sequence.h"
+#include "articles/ArticleWindow.h"
+#include "platform/MessageBox.h"
+#include "resources/HelpContexts.h"
+#include "resources/StringIds.h"
+#include "shell/RecordList.h"
+
+namespace articles {
+
+using namespace resources;
+
+namespace {
+
+// Largest clipboard text, terminating NUL included.
+constexpr std::size_t kCopyBlockSize = 64512;
+
+// The editor, the search dialog, import and export are not part of this
+// window yet: their commands stay grayed.
+constexpr int kUnavailableCommands[] = {kCmdImport,      kCmdExport,    kCmdAddArticle,
+                                        kCmdEditArticle, kCmdSearchNew, kCmdSearchNarrow};
+
+// One article's clipboard line: name, then the location group, the
+// description and the keywords as the view options ask, then CR LF.
+std::string CopyLine(const ArticleWindowState& state, const store::ArticleRecord& a) {
+    std::string line(store::TextOf(a.name));
+    if (state.viewLocations) {
+        char numbers[64];
+        std::snprintf(numbers, sizeof numbers, "%d\t%d\t%d\t%d\t%d\t%d", a.month, a.day, a.year,
+                      a.volumeMajor, a.volumeMinor, a.page);
+        line += '\t';
+        line += store::TextOf(a.location);
+        line += '\t';
+        line += numbers;
+    }
+    if (state.viewDescriptions) {
+        std::string_view description = store::TextOf(a.description);
+        line += '\t';
+        line += description.empty() ? std::string_view(" ") : description;
+    }
+    if (state.viewKeywords) {
+        line += '\t';
+        for (const auto& slot : a.keywords) {
+            std::string_view keyword = store::TextOf(slot);
+            if (keyword.empty())
+                continue;
+            line += keyword;
+            line += '\t';
+        }
+    }
+    line += "\r\n";
+    return line;
+}
+
+void Copy(const ArticleWindowState& state, ArticleCatalogue& catalogue, WindowHost& host) {
+    host.showWaitCursor();
+    if (state.selection == 0)
+        return;
+    const std::string text = ArticleCopyText(state, catalogue);
+    host.setClipboardText(text);
+}
+
+void SelectAll(ArticleWindowState& state, ArticleCatalogue& catalogue, WindowHost& host) {
+    host.showWaitCursor();
+    shell::ListFree(&state.selection);
+    if (state.nBaseFile != -1) {
+        if (state.results != 0) {
+            for (shell::ListLink l = state.results; l != 0; l = shell::ListNext(l))
+                if (!shell::ListAdd(&state.selection, shell::ListData(l)))
+                    break;
+        } else {
+            catalogue.walk(
+                [&](std::uint32_t position) { return shell::ListAdd(&state.selection, position); });
+        }
+    }
+    ApplyArticleMenuState(state, host);
+    host.invalidate(false);
+}
+
+// "Delete article '%s'?" with the name put in place of %s.
+std::string Question(const std::string& pattern, std::string_view name) {
+    std::string text = pattern;
+    const std::size_t at = text.find("%s");
+    if (at != std::string::npos)
+        text.replace(at, 2, name);
+    return text;
+}
+
+void Delete(ArticleWindowState& state, ArticleCatalogue& catalogue, WindowHost& host) {
+    auto record = detail::AllocateRecord();
+    if (!record)
+        return;
+    while (state.selection != 0) {
+        const std::uint32_t position = shell::ListData(state.selection);
+        bool loaded = false;
+        const std::string pattern = platform::LoadText(resources::kDeleteArticleQuestion, &loaded);
+        if (!loaded || position == 0 || !catalogue.read(position, record.get()))
+            break;
+        platform::MessageBoxRequest box;
+        box.owner = platform::Owner::ActiveWindow;
+        box.text = Question(pattern, store::TextOf(record->name));
+        box.icon = platform::Icon::Stop;
+        box.buttons = platform::Buttons::YesNoCancel;
+        box.defaultButton = 1;  // No
+        const platform::Answer answer = platform::Messages().show(box);
+        if (answer == platform::Answer::Yes) {
+            if (!catalogue.remove(position))
+                break;
+        } else if (answer != platform::Answer::No) {
+            break;
+        }
+        shell::ListRemove(&state.selection, position);
+        if (state.results != 0)
+            shell::ListRemove(&state.results, position);
+    }
+    state.topRecord = 0;
+    state.topIndex = 0;
+    host.setScrollPos(shell::ScrollBar::Vertical, 0, false);
+    host.invalidate(false);
+    host.notifyCatalogueChanged();
+}
+
+void DisplayAll(ArticleWindowState& state, WindowHost& host) {
+    state.topRecord = 0;
+    state.topIndex = 0;
+    host.setScrollPos(shell::ScrollBar::Vertical, 0, false);
+    host.invalidate(true);
+    shell::ListFree(&state.results);
+    host.enableMenuItem(kCmdCopy, false);
+    host.enableMenuItem(kCmdEditArticle, false);
+    host.enableMenuItem(kCmdDeleteArticle, false);
+}
+
+void ToggleView(bool& flag, int id, WindowHost& host) {
+    flag = !flag;
+    host.checkMenuItem(id, flag);
+    host.invalidate(true);
+}
+
+}  // namespace
+
+std::string ArticleCopyText(const ArticleWindowState& state, ArticleCatalogue& catalogue) {
+    std::string text;
+    auto record = detail::AllocateRecord();
+    if (!record)
+        return text;
+    for (shell::ListLink l = state.selection; l != 0; l = shell::ListNext(l)) {
+        if (!catalogue.read(shell::ListData(l), record.get()))
+            break;
+        std::string line = CopyLine(state, *record);
+        // The text and its NUL must stay within the block.
+        if (text.size() + line.size() + 1 > kCopyBlockSize) {
+            platform::OutOfMemoryBox();
+            break;
+        }
+        text += line;
+    }
+    return text;
+}
+
+void ApplyArticleMenuState(const ArticleWindowState& state, WindowHost& host) {
+    host.enableMenuItem(kCmdCopy, state.selection != 0);
+    host.enableMenuItem(kCmdDeleteArticle, state.selection != 0);
+    for (int id : kUnavailableCommands) host.enableMenuItem(id, false);
+}
+
+bool ArticleCommand(ArticleWindowState& state, ArticleCatalogue& catalogue, WindowHost& host,
+                    int id) {
+    const int help = FindCommandHelp(kArticleCommandHelp, id);
+    if (help == 0)
+        return false;
+    if (host.helpMode()) {
+        host.setHelpMode(false);
+        host.showHelpContext(help);
+        return true;
+    }
+    switch (id) {
+        case kCmdCopy:
+            Copy(state, catalogue, host);
+            break;
+        case kCmdSelectAll:
+            SelectAll(state, catalogue, host);
+            break;
+        case kCmdDeleteArticle:
+            Delete(state, catalogue, host);
+            break;
+        case kCmdDisplayAll:
+            DisplayAll(state, host);
+            break;
+        case kCmdViewLocations:
+            ToggleView(state.viewLocations, id, host);
+            break;
+        case kCmdViewKeywords:
+            ToggleView(state.viewKeywords, id, host);
+            break;
+        case kCmdViewDescriptions:
+            ToggleView(state.viewDescriptions, id, host);
+            break;
+        default:
+            break;  // grayed until their dialogs exist
+    }
+    return true;
+}
+
+void ActivateArticles(ArticleWindowState& state, WindowHost& host, bool active) {
+    if (active) {
+        host.setFrameMenu(true);
+        host.takeFocus();
+    }
+    ApplyArticleMenuState(state, host);
+    host.checkMenuItem(kCmdViewLocations, state.viewLocations);
+    host.checkMenuItem(kCmdViewKeywords, state.viewKeywords);
+    host.checkMenuItem(kCmdViewDescriptions, state.viewDescriptions);
+    if (!active)
+        host.setFrameMenu(false);
+    host.invalidate(false);
+}
+
+}  // namespace articles

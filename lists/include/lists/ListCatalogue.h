@@ -1,0 +1,82 @@
+// A keyword or location window's access to its catalogue: the data file and
+// the two indexes (sort type 0 = by name, 1 = by usage). StoreKeywordCatalogue
+// and StoreLocationCatalogue go to the store; tests use an in-memory one.
+// Every call reports its own failures; a 0 or false result only ends what the
+// caller was doing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace lists {
+
+// One keyword or location as the windows show it. Keywords leave the issue
+// fields 0.
+struct ListRow {
+    std::string name;
+    std::uint8_t month = 0;
+    std::uint8_t day = 0;
+    std::uint8_t year = 0;
+    std::uint8_t volumeMajor = 0;
+    std::uint8_t volumeMinor = 0;
+    std::uint32_t count = 0;
+};
+
+class ListCatalogue {
+  public:
+    virtual ~ListCatalogue() = default;
+
+    // The stored record count of the data file.
+    virtual std::uint32_t count() = 0;
+    // First and last record of the order; 0 when there is none.
+    virtual std::uint32_t first(int sortType) = 0;
+    virtual std::uint32_t last(int sortType) = 0;
+    // Reads the record at position; false on failure (row unchanged).
+    virtual bool read(std::uint32_t position, ListRow* row) = 0;
+    // The record after or before `row` (read from `position`) in the order;
+    // 0 at either end.
+    virtual std::uint32_t next(int sortType, std::uint32_t position, const ListRow& row) = 0;
+    virtual std::uint32_t previous(int sortType, std::uint32_t position, const ListRow& row) = 0;
+    // The record at about `percent` (0..100) of the order; 0 if none.
+    virtual std::uint32_t fraction(int sortType, int percent) = 0;
+    // Walks the order's index from its first entry, calling visit with each
+    // position until it returns false or the index ends. Reads no records.
+    virtual void walk(int sortType, const std::function<bool(std::uint32_t)>& visit) = 0;
+};
+
+// The keywords or locations of the catalogue whose first file number is
+// nBaseFile, through the store.
+class StoreKeywordCatalogue : public ListCatalogue {
+  public:
+    explicit StoreKeywordCatalogue(int nBaseFile) : base_(nBaseFile) {}
+    std::uint32_t count() override;
+    std::uint32_t first(int sortType) override;
+    std::uint32_t last(int sortType) override;
+    bool read(std::uint32_t position, ListRow* row) override;
+    std::uint32_t next(int sortType, std::uint32_t position, const ListRow& row) override;
+    std::uint32_t previous(int sortType, std::uint32_t position, const ListRow& row) override;
+    std::uint32_t fraction(int sortType, int percent) override;
+    void walk(int sortType, const std::function<bool(std::uint32_t)>& visit) override;
+
+  private:
+    int base_;
+};
+
+class StoreLocationCatalogue : public ListCatalogue {
+  public:
+    explicit StoreLocationCatalogue(int nBaseFile) : base_(nBaseFile) {}
+    std::uint32_t count() override;
+    std::uint32_t first(int sortType) override;
+    std::uint32_t last(int sortType) override;
+    bool read(std::uint32_t position, ListRow* row) override;
+    std::uint32_t next(int sortType, std::uint32_t position, const ListRow& row) override;
+    std::uint32_t previous(int sortType, std::uint32_t position, const ListRow& row) override;
+    std::uint32_t fraction(int sortType, int percent) override;
+    void walk(int sortType, const std::function<bool(std::uint32_t)>& visit) override;
+
+  private:
+    int base_;
+};
+
+}  // namespace lists

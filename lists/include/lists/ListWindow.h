@@ -1,0 +1,76 @@
+// The keyword and location windows' logic: painting, vertical scrolling,
+// clicks, commands, activation and the catalogue-changed notification, as
+// plain functions over the state block, the catalogue, a device context and
+// the window host. The two windows differ only in their ListKind. The Qt
+// windows forward their events here.
+//
+// Client line 0 stays blank; rows occupy lines 1 to L = client height / line
+// height, the last one possibly cut by the bottom edge.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "articles/WindowHost.h"
+#include "lists/ListCatalogue.h"
+#include "lists/ListWindowState.h"
+#include "platform/DeviceContext.h"
+#include "resources/HelpContexts.h"
+
+namespace lists {
+
+using articles::WindowHost;
+
+struct ListKind {
+    bool locations;        // false: keyword window
+    int rowWidth;          // columns: 78 keywords, 104 locations
+    std::size_t copyRoom;  // bytes kept free in the clipboard block before each row
+    std::span<const resources::CommandHelp> commandHelp;
+    int clickHelp;  // help context of a click in the client area
+};
+
+inline constexpr ListKind kKeywordKind{false, 78, 79, resources::kKeywordCommandHelp,
+                                       resources::kHelpKeywordWindow};
+inline constexpr ListKind kLocationKind{true, 104, 105, resources::kLocationCommandHelp,
+                                        resources::kHelpLocationWindow};
+
+// Paints the rows from the top record down; resets the view when every row
+// fits and sets the scroll ranges (redrawing).
+void PaintList(const ListKind& kind, ListWindowState& state, ListCatalogue& catalogue,
+               platform::DeviceContext& dc, WindowHost& host);
+
+// After a size change: view reset when every row fits, then the scroll
+// ranges for the new client size (no redraw).
+void SizeList(const ListKind& kind, ListWindowState& state, ListCatalogue& catalogue,
+              WindowHost& host);
+
+// Vertical scroll bar; in help mode only its help is shown.
+void VScrollList(ListWindowState& state, ListCatalogue& catalogue, WindowHost& host,
+                 shell::ScrollCode code, int thumb);
+
+// The record on client line y, or 0 below the last one. The blank top line
+// counts as the first row.
+std::uint32_t ListRecordAtY(const ListWindowState& state, ListCatalogue& catalogue,
+                            const WindowHost& host, int y);
+
+// Left button press: help in help mode, else select (Shift toggles one).
+void ClickList(const ListKind& kind, ListWindowState& state, ListCatalogue& catalogue,
+               WindowHost& host, int y, bool shift);
+
+// Copy, Select All and the two sort commands. False for other ids.
+bool ListCommand(const ListKind& kind, ListWindowState& state, ListCatalogue& catalogue,
+                 WindowHost& host, int id);
+
+// Activation or deactivation of the window.
+void ActivateList(ListWindowState& state, WindowHost& host, bool active);
+
+// The article window changed the catalogue: the view restarts at the first
+// record, and selected positions whose records no longer exist are dropped.
+void CatalogueChangedList(ListWindowState& state, ListCatalogue& catalogue, WindowHost& host);
+
+// The clipboard text of the selection, in selection order.
+std::string ListCopyText(const ListKind& kind, const ListWindowState& state,
+                         ListCatalogue& catalogue);
+
+}  // namespace lists

@@ -1,0 +1,58 @@
+// A device context for tests: fixed metrics (every character is one average
+// width wide) and a record of every drawing call, so that a test can check
+// what was drawn where and in which colours.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/DeviceContext.h"
+
+namespace platform {
+
+class RecordingDeviceContext : public DeviceContext {
+  public:
+    struct Op {
+        enum Kind { Fill, Text, Wrapped } kind = Fill;
+        Rect rect;  // Fill: the rectangle; Wrapped: the text rectangle
+        int x = 0;  // Text: the reference point
+        int y = 0;
+        TextAlign align = TextAlign::Left;
+        std::string text;                              // Text, Wrapped
+        SystemColor color = SystemColor::Window;       // Fill: fill colour; texts: text colour
+        SystemColor background = SystemColor::Window;  // texts: background colour
+        bool opaque = false;                           // texts
+    };
+
+    // Metrics: average character width, character height, external leading.
+    explicit RecordingDeviceContext(int charWidth = 8, int charHeight = 14,
+                                    int externalLeading = 2);
+
+    int averageCharWidth() const override { return charWidth_; }
+    int charHeight() const override { return charHeight_; }
+    int externalLeading() const override { return externalLeading_; }
+    int textWidth(std::string_view text) const override;
+
+    void setTextColor(SystemColor color) override { textColor_ = color; }
+    void setBackgroundColor(SystemColor color) override { backColor_ = color; }
+    void setBackgroundOpaque(bool opaque) override { opaque_ = opaque; }
+    void fillRect(const Rect& rect, SystemColor color) override;
+    void textOut(int x, int y, TextAlign align, std::string_view text) override;
+    int drawText(const Rect& rect, std::string_view text, unsigned flags) override;
+
+    const std::vector<Op>& ops() const { return ops_; }
+    void clear() { ops_.clear(); }
+    // The texts drawn with TextOut whose top is y, in drawing order.
+    std::vector<Op> textsAt(int y) const;
+
+  private:
+    int charWidth_;
+    int charHeight_;
+    int externalLeading_;
+    SystemColor textColor_ = SystemColor::WindowText;
+    SystemColor backColor_ = SystemColor::Window;
+    bool opaque_ = false;
+    std::vector<Op> ops_;
+};
+
+}  // namespace platform

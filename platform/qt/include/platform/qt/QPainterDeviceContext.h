@@ -1,0 +1,54 @@
+// The device context over a QPainter: a widget, a printer page or an image.
+// Metrics come from the painter's font; the system colours are the palette's
+// base (Window) and text (WindowText) colours. Text is converted from code
+// page 1252 at this edge.
+#pragma once
+
+#include <QFontMetrics>
+#include <QPalette>
+
+#include "platform/DeviceContext.h"
+
+class QPainter;
+
+namespace platform::qt {
+
+class QPainterDeviceContext : public DeviceContext {
+  public:
+    // The painter must be active and outlive this object.
+    QPainterDeviceContext(QPainter& painter, const QPalette& palette);
+
+    int averageCharWidth() const override;
+    int charHeight() const override;
+    int externalLeading() const override;
+    int textWidth(std::string_view text) const override;
+
+    void setTextColor(SystemColor color) override { textColor_ = color; }
+    void setBackgroundColor(SystemColor color) override { backColor_ = color; }
+    void setBackgroundOpaque(bool opaque) override { opaque_ = opaque; }
+    void fillRect(const Rect& rect, SystemColor color) override;
+    void textOut(int x, int y, TextAlign align, std::string_view text) override;
+    int drawText(const Rect& rect, std::string_view text, unsigned flags) override;
+
+  private:
+    QColor colorOf(SystemColor color) const;
+    void drawLine(int x, int y, TextAlign align, std::string_view text);
+
+    QPainter& painter_;
+    QPalette palette_;
+    QFontMetrics metrics_;
+    SystemColor textColor_ = SystemColor::WindowText;
+    SystemColor backColor_ = SystemColor::Window;
+    bool opaque_ = false;
+};
+
+// Line metrics of a font as the windows use them, for code that has no
+// painter at hand (scrolling, clicks): average character width and
+// character height + external leading.
+struct FontLineMetrics {
+    int charWidth;
+    int lineHeight;
+};
+FontLineMetrics LineMetricsOf(const QFontMetrics& metrics);
+
+}  // namespace platform::qt

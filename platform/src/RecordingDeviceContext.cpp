@@ -1,0 +1,69 @@
+#include "platform/RecordingDeviceContext.h"
+
+namespace platform {
+
+RecordingDeviceContext::RecordingDeviceContext(int charWidth, int charHeight, int externalLeading)
+    : charWidth_(charWidth), charHeight_(charHeight), externalLeading_(externalLeading) {}
+
+int RecordingDeviceContext::textWidth(std::string_view text) const {
+    return static_cast<int>(text.size()) * charWidth_;
+}
+
+void RecordingDeviceContext::fillRect(const Rect& rect, SystemColor color) {
+    Op op;
+    op.kind = Op::Fill;
+    op.rect = rect;
+    op.color = color;
+    ops_.push_back(std::move(op));
+}
+
+void RecordingDeviceContext::textOut(int x, int y, TextAlign align, std::string_view text) {
+    Op op;
+    op.kind = Op::Text;
+    op.x = x;
+    op.y = y;
+    op.align = align;
+    op.text = std::string(text);
+    op.color = textColor_;
+    op.background = backColor_;
+    op.opaque = opaque_;
+    ops_.push_back(std::move(op));
+}
+
+int RecordingDeviceContext::drawText(const Rect& rect, std::string_view text, unsigned flags) {
+    const int width = (flags & kDtWordBreak) ? rect.width() : 0;
+    auto lines = WrapText(text, width, [this](std::string_view s) { return textWidth(s); });
+    const int lh = (flags & kDtExternalLeading) ? lineHeight() : charHeight_;
+    if (!(flags & kDtCalcRect)) {
+        Op op;
+        op.kind = Op::Wrapped;
+        op.rect = rect;
+        op.text = std::string(text);
+        op.color = textColor_;
+        op.background = backColor_;
+        op.opaque = opaque_;
+        ops_.push_back(op);
+        // Each line also as a text at its place, so tests can find it by y.
+        int y = rect.top;
+        for (std::string_view line : lines) {
+            Op lineOp = op;
+            lineOp.kind = Op::Text;
+            lineOp.x = rect.left;
+            lineOp.y = y;
+            lineOp.text = std::string(line);
+            ops_.push_back(std::move(lineOp));
+            y += lh;
+        }
+    }
+    return static_cast<int>(lines.size()) * lh;
+}
+
+std::vector<RecordingDeviceContext::Op> RecordingDeviceContext::textsAt(int y) const {
+    std::vector<Op> found;
+    for (const Op& op : ops_)
+        if (op.kind == Op::Text && op.y == y)
+            found.push_back(op);
+    return found;
+}
+
+}  // namespace platform
