@@ -1,0 +1,87 @@
+// One article as a line of an exchange file.
+//
+// Fields, separated by one TAB:
+//   1 name  2 location  3 month  4 day  5 year  6 volume major
+//   7 volume minor  8 page  9 description (" " when empty)
+//   10.. one field per non-empty keyword slot, in slot order
+// Numbers are decimal without padding; the line ends with CR LF directly
+// after its last field. No field can hold a TAB, CR or LF.
+#pragma once
+
+#include <string>
+
+#include "exchange/ExchangeInput.h"
+#include "store/Records.h"
+
+namespace exchange {
+
+// The longest line, CR LF included: a name of 127, a location of 63, five
+// bytes of 3 digits and a page of 6 characters, a description of 1023 and 100
+// keywords of 63, with their 108 TABs.
+inline constexpr std::size_t kMaxExchangeLineLength = 7644;
+
+// The line of an article, "\r\n" included.
+std::string FormatExchangeLine(const store::ArticleRecord& record);
+// Appends the line of an article to `out`.
+void AppendExchangeLine(const store::ArticleRecord& record, std::string& out);
+
+enum class ExchangeFieldId {
+    None,
+    Name,
+    Location,
+    Month,
+    Day,
+    Year,
+    VolumeMajor,
+    VolumeMinor,
+    Page,
+    Description,
+    Keyword,
+};
+
+// Why a line is bad. The first fault of a line is kept; later fields are
+// still read, so that the input stands after the line.
+enum class LineFault {
+    None,
+    TooLong,     // a text field at or over its width, or any field over 1023
+    OutOfRange,  // month, volume above 255, day above 31, year above 99
+    Empty,       // an empty name or location in a line that would be added
+    NulByte,     // a NUL byte in any field
+};
+
+// How the reading of a line ended.
+enum class LineEnd {
+    Complete,   // the keyword fields were reached: the line is an article
+    Short,      // the line ended before the keyword fields
+    FileEnded,  // the input ended before the keyword fields
+};
+
+struct LineOutcome {
+    LineEnd end = LineEnd::Complete;
+    LineFault fault = LineFault::None;
+    ExchangeFieldId field = ExchangeFieldId::None;  // the field of the fault
+    int keyword = 0;  // 1-based keyword field of the fault, when field is Keyword
+    bool bad() const { return fault != LineFault::None; }
+};
+
+// Reads the fields of one line into `record` (cleared first), each only while
+// the one before ended with a TAB, and tests them:
+//   name shorter than 128 characters, location shorter than 64;
+//   month, volume major and volume minor at most 255, day at most 31, year at
+//   most 99, where only the low 16 bits of the value count, as a signed number
+//   (a negative value passes, and the low 8 bits are stored); page untested
+//   (stored as 16 bits); description shorter than 1024, kept as read;
+//   keywords each shorter than 64, an empty field giving an empty slot.
+// Keyword fields are read until one ends its line or the input, or until 100
+// have been read; fields after the 100th are left for the next call. A line
+// that reached its keyword fields is Complete whatever its last field ended
+// with. A Complete line with an empty name or location is bad (Empty); so is
+// any line with a NUL byte in a field.
+LineOutcome ReadExchangeLine(ExchangeInput& in, store::ArticleRecord& record);
+
+// Short English names for messages: "name", "day", "keyword" ...
+const char* FieldName(ExchangeFieldId field);
+// "too long", "out of range", "empty", "holds a NUL byte".
+const char* FaultText(LineFault fault);
+
+}  // namespace exchange

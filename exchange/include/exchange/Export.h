@@ -1,0 +1,52 @@
+// Writing articles of a catalogue to an exchange file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "exchange/ExchangeControl.h"
+#include "shell/RecordList.h"
+
+namespace exchange {
+
+// What to export, as the article window shows it.
+struct ExportSource {
+    int nBaseFile = -1;         // -1: no catalogue, nothing is written
+    bool onlySelected = false;  // the selection, in selection order
+    shell::ListLink selection = 0;
+    shell::ListLink results = 0;  // not empty: the search result, in result order
+};
+
+enum class ExportEnd {
+    Completed,     // every article of the set was written
+    Stopped,       // the stop flag ended the loop
+    ReadFailed,    // an article or the next one could not be read (reported by the store)
+    WriteFailed,   // writing to the file failed (`error` holds errno)
+    CannotCreate,  // the file could not be created (`error` holds errno); nothing shown
+    NoMemory,      // no memory for the record (out-of-memory box shown)
+};
+
+struct ExportReport {
+    ExportEnd end = ExportEnd::Completed;
+    std::uint32_t total = 0;    // articles in the set
+    std::uint32_t written = 0;  // complete lines in the file
+    int error = 0;              // errno for CannotCreate and WriteFailed
+    // True when the file was created and the loop ran (also after a stop or a
+    // failure within the loop).
+    bool ran() const { return end != ExportEnd::CannotCreate && end != ExportEnd::NoMemory; }
+};
+
+// Creates or truncates `path` and writes one line per article of the set:
+//   onlySelected:      the selection, in selection order (empty: an empty file);
+//   results not empty: the search result, in result order;
+//   otherwise:         the whole catalogue in article name order.
+// After each article, control.progress gets the number written; the loop
+// ends after the current article when control.stop is set. Lines written stay
+// in the file whatever ends the loop.
+ExportReport ExportArticles(const ExportSource& source, const std::string& path,
+                            ExchangeControl& control);
+
+// "completed", "stopped", "read failed" ...
+const char* ExportEndText(ExportEnd end);
+
+}  // namespace exchange

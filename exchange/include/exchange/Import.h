@@ -1,0 +1,54 @@
+// Adding the articles of an exchange file to a catalogue.
+//
+// The import is strict: the first bad line, or the first article that the
+// store refuses (a duplicate, or a store failure, both reported by the
+// store), ends it. Nothing is rolled back: the articles added before stay.
+// Lines that end before their keyword fields (empty lines, the LF of each
+// CR LF) are passed over.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "exchange/ExchangeControl.h"
+#include "exchange/ExchangeInput.h"
+#include "exchange/ExchangeLine.h"
+
+namespace exchange {
+
+enum class ImportEnd {
+    EndOfFile,   // the whole file was read
+    BadLine,     // a line failed a field test (`badLine` says which)
+    Refused,     // the store did not add the article of `line`
+    Stopped,     // the stop flag ended the import
+    ReadFailed,  // reading the file failed (`error` holds errno); the line being read was not added
+    CannotOpen,  // the file could not be opened (`error` holds errno); nothing shown
+    NoMemory,    // no memory for the record (out-of-memory box shown)
+};
+
+struct ImportReport {
+    ImportEnd end = ImportEnd::EndOfFile;
+    std::uint64_t fileSize = 0;   // the total for a progress gauge
+    std::uint64_t position = 0;   // bytes read
+    std::uint64_t linesRead = 0;  // lines begun, a line break being CR LF, CR or LF
+    std::uint32_t added = 0;      // articles added
+    std::uint64_t line = 0;       // BadLine, Refused: the line (from 1) that ended the import
+    LineOutcome badLine;          // BadLine: the field and fault
+    int error = 0;
+    // True when the file was opened and read (also after a bad line, a refused
+    // article or a stop).
+    bool ran() const { return end != ImportEnd::CannotOpen && end != ImportEnd::NoMemory; }
+};
+
+// Reads `path` line by line and adds each complete line with AddArticleRecord
+// to the catalogue at nBaseFile. After each line that does not end the
+// import, control.progress gets the file position reached; the import ends
+// after that line when control.stop is set.
+ImportReport ImportArticles(int nBaseFile, const std::string& path, ExchangeControl& control);
+// The same over an input that is already open.
+ImportReport ImportArticles(int nBaseFile, ExchangeInput& in, ExchangeControl& control);
+
+// "end of file", "bad line", "article refused" ...
+const char* ImportEndText(ImportEnd end);
+
+}  // namespace exchange

@@ -1,0 +1,122 @@
+#include "exchange/ExchangeInput.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace exchange {
+
+namespace {
+constexpr std::size_t kReadChunk = 64 * 1024;
+}
+
+ExchangeInput::ExchangeInput(int fd, bool owned) : fd_(fd), owned_(owned), buffer_(kReadChunk) {
+    struct stat st;
+    if (fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
+        size_ = static_cast<std::uint64_t>(st.st_size);
+    }
+    cur_ = end_ = buffer_.data();
+}
+
+ExchangeInput::ExchangeInput(std::string_view bytes)
+    : memory_(true), size_(bytes.size()), buffer_(bytes.begin(), bytes.end()) {
+    cur_ = buffer_.data();
+    end_ = cur_ + buffer_.size();
+}
+
+ExchangeInput::~ExchangeInput() {
+    if (owned_ && fd_ >= 0) {
+        close(fd_);
+    }
+}
+
+std::unique_ptr<ExchangeInput> ExchangeInput::Open(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        int saved = fstat(fd, &st) != 0 ? errno : EISDIR;
+        close(fd);
+        errno = saved;
+        return nullptr;
+    }
+    return std::make_unique<ExchangeInput>(fd, true);
+}
+
+bool ExchangeInput::refill() {
+    if (memory_ || failed_ || fd_ < 0) {
+        return false;
+    }
+    for (;;) {
+        ssize_t n = read(fd_, buffer_.data(), buffer_.size());
+        if (n > 0) {
+            cur_ = buffer_.data();
+            end_ = cur_ + n;
+            return true;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            failed_ = true;
+            error_ = errno;
+        }
+        return false;
+    }
+}
+
+FieldStatus ReadExchangeField(ExchangeInput& in, ExchangeField& field) {
+    field.text.clear();
+    field.tooLong = false;
+    field.hasNul = false;
+    for (;;) {
+        int c = in.next();
+        switch (c) {
+            case -1:
+                return FieldStatus::FileEnd;
+            case '\t':
+                return FieldStatus::MoreFields;
+            case '\r':
+            case '\n':
+                return FieldStatus::LineEnd;
+            case '\0':
+                field.hasNul = true;
+                break;
+            default:
+                break;
+        }
+        if (field.text.size() < kMaxFieldLength) {
+            field.text.push_back(static_cast<char>(c));
+        } else {
+            field.tooLong = true;
+        }
+    }
+}
+
+std::int16_t ReadExchangeNumber(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    // Unsigned arithmetic wraps, which keeps the low 16 bits exact however
+    // many digits follow.
+    std::uint16_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = static_cast<std::uint16_t>(value * 10u + static_cast<unsigned>(text[i] - '0'));
+    }
+    if (negative) {
+        value = static_cast<std::uint16_t>(0u - value);
+    }
+    return static_cast<std::int16_t>(value);
+}
+
+}  // namespace exchange

@@ -1,0 +1,214 @@
+#include "exchange/ExchangeLine.h"
+
+#include <cstdio>
+
+namespace exchange {
+
+using store::ArticleRecord;
+using store::TextOf;
+
+void AppendExchangeLine(const ArticleRecord& record, std::string& out) {
+    out.append(TextOf(record.name));
+    out.push_back('\t');
+    out.append(TextOf(record.location));
+    char numbers[64];
+    int n =
+        std::snprintf(numbers, sizeof numbers, "\t%d\t%d\t%d\t%d\t%d\t%d\t", record.month,
+                      record.day, record.year, record.volumeMajor, record.volumeMinor, record.page);
+    out.append(numbers, static_cast<std::size_t>(n));
+    std::string_view description = TextOf(record.description);
+    out.append(description.empty() ? std::string_view(" ") : description);
+    for (const auto& slot : record.keywords) {
+        std::string_view keyword = TextOf(slot);
+        if (!keyword.empty()) {
+            out.push_back('\t');
+            out.append(keyword);
+        }
+    }
+    out.append("\r\n");
+}
+
+std::string FormatExchangeLine(const ArticleRecord& record) {
+    std::string line;
+    line.reserve(256);
+    AppendExchangeLine(record, line);
+    return line;
+}
+
+namespace {
+
+// Reads the line's next field; notes its first fault.
+class LineReader {
+  public:
+    LineReader(ExchangeInput& in, LineOutcome& outcome) : in_(in), outcome_(outcome) {}
+
+    FieldStatus read(ExchangeFieldId id, int keyword = 0) {
+        FieldStatus status = ReadExchangeField(in_, field_);
+        if (field_.hasNul) {
+            fault(LineFault::NulByte, id, keyword);
+        } else if (field_.tooLong) {
+            fault(LineFault::TooLong, id, keyword);
+        }
+        return status;
+    }
+
+    // Tests the text just read against a field of N bytes (N - 1 characters)
+    // and stores it.
+    template <std::size_t N>
+    void takeText(char (&dst)[N], ExchangeFieldId id, int keyword = 0) {
+        if (field_.text.size() >= N) {
+            fault(LineFault::TooLong, id, keyword);
+        } else {
+            store::SetText(dst, field_.text);
+        }
+    }
+
+    // Tests the number just read against `limit` and returns its low 8 bits.
+    std::uint8_t takeByte(int limit, ExchangeFieldId id) {
+        std::int16_t value = ReadExchangeNumber(field_.text);
+        if (value > limit) {
+            fault(LineFault::OutOfRange, id, 0);
+        }
+        return static_cast<std::uint8_t>(value & 0xFF);
+    }
+
+    std::int16_t takeNumber() const { return ReadExchangeNumber(field_.text); }
+
+    void fault(LineFault f, ExchangeFieldId id, int keyword) {
+        if (outcome_.fault == LineFault::None) {
+            outcome_.fault = f;
+            outcome_.field = id;
+            outcome_.keyword = keyword;
+        }
+    }
+
+  private:
+    ExchangeInput& in_;
+    LineOutcome& outcome_;
+    ExchangeField field_;
+};
+
+LineEnd EndOf(FieldStatus status) {
+    return status == FieldStatus::FileEnd ? LineEnd::FileEnded : LineEnd::Short;
+}
+
+}  // namespace
+
+LineOutcome ReadExchangeLine(ExchangeInput& in, ArticleRecord& record) {
+    record = ArticleRecord{};
+    LineOutcome outcome;
+    LineReader reader(in, outcome);
+    using F = ExchangeFieldId;
+
+    FieldStatus status = reader.read(F::Name);
+    reader.takeText(record.name, F::Name);
+
+    // The fixed fields after the name, each read only while the one before
+    // ended with a TAB.
+    static constexpr F kFixed[] = {F::Location,    F::Month,       F::Day,  F::Year,
+                                   F::VolumeMajor, F::VolumeMinor, F::Page, F::Description};
+    for (F id : kFixed) {
+        if (status != FieldStatus::MoreFields) {
+            outcome.end = EndOf(status);
+            return outcome;
+        }
+        status = reader.read(id);
+        switch (id) {
+            case F::Location:
+                reader.takeText(record.location, id);
+                break;
+            case F::Month:
+                record.month = reader.takeByte(255, id);
+                break;
+            case F::Day:
+                record.day = reader.takeByte(31, id);
+                break;
+            case F::Year:
+                record.year = reader.takeByte(99, id);
+                break;
+            case F::VolumeMajor:
+                record.volumeMajor = reader.takeByte(255, id);
+                break;
+            case F::VolumeMinor:
+                record.volumeMinor = reader.takeByte(255, id);
+                break;
+            case F::Page:
+                record.page = reader.takeNumber();
+                break;
+            case F::Description:
+                reader.takeText(record.description, id);
+                break;
+            default:
+                break;
+        }
+    }
+    if (status != FieldStatus::MoreFields) {
+        outcome.end = EndOf(status);
+        return outcome;
+    }
+
+    for (std::size_t slot = 0; slot < store::kKeywordSlots; ++slot) {
+        const int keyword = static_cast<int>(slot) + 1;
+        status = reader.read(F::Keyword, keyword);
+        reader.takeText(record.keywords[slot], F::Keyword, keyword);
+        if (status != FieldStatus::MoreFields) {
+            break;
+        }
+    }
+    outcome.end = LineEnd::Complete;
+
+    // Stored, an empty name or location would vanish between the TABs of the
+    // article text and every later field would read back one place early.
+    if (record.name[0] == '\0') {
+        reader.fault(LineFault::Empty, F::Name, 0);
+    } else if (record.location[0] == '\0') {
+        reader.fault(LineFault::Empty, F::Location, 0);
+    }
+    return outcome;
+}
+
+const char* FieldName(ExchangeFieldId field) {
+    switch (field) {
+        case ExchangeFieldId::None:
+            return "";
+        case ExchangeFieldId::Name:
+            return "name";
+        case ExchangeFieldId::Location:
+            return "location";
+        case ExchangeFieldId::Month:
+            return "month";
+        case ExchangeFieldId::Day:
+            return "day";
+        case ExchangeFieldId::Year:
+            return "year";
+        case ExchangeFieldId::VolumeMajor:
+            return "volume major";
+        case ExchangeFieldId::VolumeMinor:
+            return "volume minor";
+        case ExchangeFieldId::Page:
+            return "page";
+        case ExchangeFieldId::Description:
+            return "description";
+        case ExchangeFieldId::Keyword:
+            return "keyword";
+    }
+    return "";
+}
+
+const char* FaultText(LineFault fault) {
+    switch (fault) {
+        case LineFault::None:
+            return "";
+        case LineFault::TooLong:
+            return "too long";
+        case LineFault::OutOfRange:
+            return "out of range";
+        case LineFault::Empty:
+            return "empty";
+        case LineFault::NulByte:
+            return "holds a NUL byte";
+    }
+    return "";
+}
+
+}  // namespace exchange

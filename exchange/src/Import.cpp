@@ -1,0 +1,97 @@
+#include "exchange/Import.h"
+
+#include <cerrno>
+#include <memory>
+#include <new>
+
+#include "platform/MessageBox.h"
+#include "store/RecordOps.h"
+#include "store/Records.h"
+
+namespace exchange {
+
+ImportReport ImportArticles(int nBaseFile, const std::string& path, ExchangeControl& control) {
+    control.stop = false;
+    std::unique_ptr<ExchangeInput> in = ExchangeInput::Open(path);
+    if (!in) {
+        ImportReport report;
+        report.end = ImportEnd::CannotOpen;
+        report.error = errno;
+        return report;
+    }
+    return ImportArticles(nBaseFile, *in, control);
+}
+
+ImportReport ImportArticles(int nBaseFile, ExchangeInput& in, ExchangeControl& control) {
+    ImportReport report;
+    control.stop = false;
+    report.fileSize = in.size();
+    std::unique_ptr<store::ArticleRecord> record;
+    try {
+        record = std::make_unique<store::ArticleRecord>();
+    } catch (const std::bad_alloc&) {
+        platform::OutOfMemoryBox();
+        report.end = ImportEnd::NoMemory;
+        return report;
+    }
+
+    for (;;) {
+        const std::uint64_t line = in.currentLine();
+        LineOutcome outcome = ReadExchangeLine(in, *record);
+        if (in.failed()) {
+            // The input ended early: what was read of this line is not the line.
+            report.end = ImportEnd::ReadFailed;
+            report.error = in.error();
+            break;
+        }
+        if (outcome.bad()) {
+            report.end = ImportEnd::BadLine;
+            report.line = line;
+            report.badLine = outcome;
+            break;
+        }
+        if (outcome.end == LineEnd::Complete) {
+            if (!store::AddArticleRecord(nBaseFile + store::kArticleData, *record)) {
+                report.end = ImportEnd::Refused;
+                report.line = line;
+                break;
+            }
+            ++report.added;
+        } else if (outcome.end == LineEnd::FileEnded) {
+            report.end = ImportEnd::EndOfFile;
+            break;
+        }
+        if (control.progress) {
+            control.progress(in.position());
+        }
+        if (control.stop) {
+            report.end = ImportEnd::Stopped;
+            break;
+        }
+    }
+    report.position = in.position();
+    report.linesRead = in.lines();
+    return report;
+}
+
+const char* ImportEndText(ImportEnd end) {
+    switch (end) {
+        case ImportEnd::EndOfFile:
+            return "end of file";
+        case ImportEnd::BadLine:
+            return "bad line";
+        case ImportEnd::Refused:
+            return "article refused";
+        case ImportEnd::Stopped:
+            return "stopped";
+        case ImportEnd::ReadFailed:
+            return "reading the file failed";
+        case ImportEnd::CannotOpen:
+            return "the file could not be opened";
+        case ImportEnd::NoMemory:
+            return "not enough memory";
+    }
+    return "";
+}
+
+}  // namespace exchange

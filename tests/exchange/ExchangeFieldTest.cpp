@@ -1,0 +1,325 @@
+// The field reader, the number reader and the line reader of exchange files.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "exchange/ExchangeInput.h"
+#include "exchange/ExchangeLine.h"
+
+namespace exchange {
+namespace {
+
+using store::ArticleRecord;
+using store::TextOf;
+
+struct FieldCase {
+    const char* label;
+    std::string input;
+    std::vector<std::pair<std::string, FieldStatus>> fields;  // read until FileEnd
+};
+
+TEST(ReadExchangeField, SplitsAtTabCrAndLfWithoutPairingThem) {
+    using S = FieldStatus;
+    const std::vector<FieldCase> cases = {
+        {"empty input", "", {{"", S::FileEnd}}},
+        {"no line break", "abc", {{"abc", S::FileEnd}}},
+        {"CR LF gives an empty line for the LF",
+         "a\tb\r\n",
+         {{"a", S::MoreFields}, {"b", S::LineEnd}, {"", S::LineEnd}, {"", S::FileEnd}}},
+        {"CR only", "a\rb\r", {{"a", S::LineEnd}, {"b", S::LineEnd}, {"", S::FileEnd}}},
+        {"LF only", "a\nb\n", {{"a", S::LineEnd}, {"b", S::LineEnd}, {"", S::FileEnd}}},
+        {"empty fields",
+         "\t\t\n",
+         {{"", S::MoreFields}, {"", S::MoreFields}, {"", S::LineEnd}, {"", S::FileEnd}}},
+        {"blanks kept", " x \t", {{" x ", S::MoreFields}, {"", S::FileEnd}}},
+        {"code page 1252 bytes kept", "\x9a\xff\x8a", {{"\x9a\xff\x8a", S::FileEnd}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ExchangeInput in(c.input);
+        ExchangeField field;
+        for (const auto& [text, status] : c.fields) {
+            EXPECT_EQ(ReadExchangeField(in, field), status);
+            EXPECT_EQ(field.text, text);
+            EXPECT_FALSE(field.tooLong);
+            EXPECT_FALSE(field.hasNul);
+        }
+        EXPECT_EQ(in.position(), c.input.size());
+    }
+}
+
+TEST(ReadExchangeField, MarksFieldsOverTheBufferAndNulBytes) {
+    ExchangeField field;
+    {
+        ExchangeInput in(std::string(1023, 'x') + "\t" + std::string(1024, 'y') + "\tz");
+        EXPECT_EQ(ReadExchangeField(in, field), FieldStatus::MoreFields);
+        EXPECT_FALSE(field.tooLong);
+        EXPECT_EQ(field.text.size(), 1023u);
+        EXPECT_EQ(ReadExchangeField(in, field), FieldStatus::MoreFields);
+        EXPECT_TRUE(field.tooLong);
+        EXPECT_EQ(field.text, std::string(1023, 'y'));
+        // The field after a long one starts at its own first byte.
+        EXPECT_EQ(ReadExchangeField(in, field), FieldStatus::FileEnd);
+        EXPECT_EQ(field.text, "z");
+        EXPECT_FALSE(field.tooLong);
+    }
+    {
+        ExchangeInput in(std::string("a\0b\tc", 5));
+        EXPECT_EQ(ReadExchangeField(in, field), FieldStatus::MoreFields);
+        EXPECT_TRUE(field.hasNul);
+        EXPECT_EQ(field.text, std::string("a\0b", 3));
+        EXPECT_EQ(ReadExchangeField(in, field), FieldStatus::FileEnd);
+        EXPECT_FALSE(field.hasNul);
+    }
+}
+
+TEST(ExchangeInput, CountsLinesAsAnEditorDoes) {
+    const std::vector<std::pair<std::string, std::uint64_t>> cases = {
+        {"", 0},     {"a", 1},      {"a\r\n", 1}, {"a\r\nb", 2}, {"a\rb\nc\r\nd", 4},
+        {"\n\n", 2}, {"\r\r\n", 2}, {"a\n\r", 2},
+    };
+    for (const auto& [text, lines] : cases) {
+        SCOPED_TRACE(text);
+        ExchangeInput in(text);
+        while (in.next() >= 0) {
+        }
+        EXPECT_EQ(in.lines(), lines);
+    }
+}
+
+TEST(ReadExchangeNumber, ReadsSignedLow16Bits) {
+    const std::vector<std::pair<const char*, int>> cases = {
+        {"0", 0},
+        {"42", 42},
+        {"  -5", -5},
+        {"\t 7", 7},
+        {"+7", 7},
+        {"12abc", 12},
+        {"abc", 0},
+        {"", 0},
+        {"-", 0},
+        {"--5", 0},
+        {"1 2", 1},
+        {"32767", 32767},
+        {"32768", -32768},
+        {"65535", -1},
+        {"65536", 0},
+        {"65567", 31},
+        {"-65535", 1},
+        {"123456789", -13035},  // 123456789 mod 65536 = 52501
+        {"99999999999999999999", -1},
+    };
+    for (const auto& [text, value] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(ReadExchangeNumber(text), value);
+    }
+}
+
+// A good line with fields 1 to 9 and two keywords; `field` (1-based) replaced.
+std::string Line(int field = 0, const std::string& value = "", const char* end = "\r\n") {
+    std::vector<std::string> f = {
+        "Sorting Notes", "Monthly Review", "5", "0", "90", "3", "1", "42", " ", "SORT", "TREES"};
+    if (field > 0) {
+        f[static_cast<std::size_t>(field - 1)] = value;
+    }
+    std::string line;
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        line += (i ? "\t" : "") + f[i];
+    }
+    return line + end;
+}
+
+TEST(ReadExchangeLine, ReadsAGoodLine) {
+    ExchangeInput in(Line());
+    ArticleRecord r;
+    LineOutcome o = ReadExchangeLine(in, r);
+    EXPECT_EQ(o.end, LineEnd::Complete);
+    EXPECT_FALSE(o.bad());
+    EXPECT_EQ(TextOf(r.name), "Sorting Notes");
+    EXPECT_EQ(TextOf(r.location), "Monthly Review");
+    EXPECT_EQ(r.month, 5);
+    EXPECT_EQ(r.day, 0);
+    EXPECT_EQ(r.year, 90);
+    EXPECT_EQ(r.volumeMajor, 3);
+    EXPECT_EQ(r.volumeMinor, 1);
+    EXPECT_EQ(r.page, 42);
+    EXPECT_EQ(TextOf(r.description), " ");  // kept as read; the store drops it
+    EXPECT_EQ(TextOf(r.keywords[0]), "SORT");
+    EXPECT_EQ(TextOf(r.keywords[1]), "TREES");
+    EXPECT_EQ(TextOf(r.keywords[2]), "");
+}
+
+struct LineCase {
+    const char* label;
+    int field;
+    std::string value;
+    LineFault fault;
+    ExchangeFieldId badField;
+};
+
+TEST(ReadExchangeLine, FieldTests) {
+    using F = ExchangeFieldId;
+    using L = LineFault;
+    const std::vector<LineCase> cases = {
+        {"name of 127", 1, std::string(127, 'n'), L::None, F::None},
+        {"name of 128", 1, std::string(128, 'n'), L::TooLong, F::Name},
+        {"name over the field buffer", 1, std::string(2000, 'n'), L::TooLong, F::Name},
+        {"empty name", 1, "", L::Empty, F::Name},
+        {"location of 63", 2, std::string(63, 'l'), L::None, F::None},
+        {"location of 64", 2, std::string(64, 'l'), L::TooLong, F::Location},
+        {"empty location", 2, "", L::Empty, F::Location},
+        {"month 255", 3, "255", L::None, F::None},
+        {"month 256", 3, "256", L::OutOfRange, F::Month},
+        {"month 20", 3, "20", L::None, F::None},
+        {"month -1", 3, "-1", L::None, F::None},
+        {"day 31", 4, "31", L::None, F::None},
+        {"day 32", 4, "32", L::OutOfRange, F::Day},
+        {"day 45", 4, "45", L::OutOfRange, F::Day},
+        {"day 65567 is 31 in 16 bits", 4, "65567", L::None, F::None},
+        {"day 65568 is 32 in 16 bits", 4, "65568", L::OutOfRange, F::Day},
+        {"day 40000 is negative in 16 bits", 4, "40000", L::None, F::None},
+        {"year 99", 5, "99", L::None, F::None},
+        {"year 100", 5, "100", L::OutOfRange, F::Year},
+        {"volume major 256", 6, "256", L::OutOfRange, F::VolumeMajor},
+        {"volume minor 256", 7, "256", L::OutOfRange, F::VolumeMinor},
+        {"page 70000 untested", 8, "70000", L::None, F::None},
+        {"description of 1023", 9, std::string(1023, 'd'), L::None, F::None},
+        {"description of 1024", 9, std::string(1024, 'd'), L::TooLong, F::Description},
+        {"keyword of 63", 10, std::string(63, 'k'), L::None, F::None},
+        {"keyword of 64", 10, std::string(64, 'k'), L::TooLong, F::Keyword},
+        {"second keyword of 64", 11, std::string(64, 'k'), L::TooLong, F::Keyword},
+        {"NUL in the name", 1, std::string("a\0b", 3), L::NulByte, F::Name},
+        {"NUL in a number", 4, std::string("1\0", 2), L::NulByte, F::Day},
+        {"NUL in the description", 9, std::string("\0", 1), L::NulByte, F::Description},
+        {"NUL in a keyword", 11, std::string("TR\0EES", 6), L::NulByte, F::Keyword},
+        // The first fault is the one reported.
+        {"day 32 and a long keyword", 4, "32\t0\t0\t0\t0\t \t" + std::string(70, 'k'),
+         L::OutOfRange, F::Day},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        // A second good line follows: a bad line is read to its end.
+        ExchangeInput in(Line(c.field, c.value) + Line(1, "Next"));
+        ArticleRecord r;
+        LineOutcome o = ReadExchangeLine(in, r);
+        EXPECT_EQ(o.end, LineEnd::Complete);
+        EXPECT_EQ(o.fault, c.fault);
+        EXPECT_EQ(o.field, c.badField);
+        ReadExchangeLine(in, r);  // the LF of the CR LF
+        EXPECT_FALSE(ReadExchangeLine(in, r).bad());
+        EXPECT_EQ(TextOf(r.name), "Next");
+    }
+}
+
+TEST(ReadExchangeLine, StoresLow8BitsOfValuesThatPass) {
+    ArticleRecord r;
+    ExchangeInput in("a\tb\t-1\t65567\t-156\t0\t0\t-2\tdesc\tk\r\n");
+    ASSERT_FALSE(ReadExchangeLine(in, r).bad());
+    EXPECT_EQ(r.month, 255);
+    EXPECT_EQ(r.day, 31);
+    EXPECT_EQ(r.year, 100);  // -156 is 0xFF64
+    EXPECT_EQ(r.page, -2);
+    ExchangeInput in20(Line(3, "20"));
+    ReadExchangeLine(in20, r);
+    EXPECT_EQ(r.month, 20);
+}
+
+TEST(ReadExchangeLine, EndsShortLinesAndFiles) {
+    ArticleRecord r;
+    // The LF after a CR, an empty line, and a line that ends after its
+    // description are Short and not bad: the import passes over them.
+    ExchangeInput in("\r\n\na\tb\t1\t2\t3\t4\t5\t6\tdesc\r\nx\ty");
+    const std::vector<LineEnd> ends = {LineEnd::Short, LineEnd::Short, LineEnd::Short,
+                                       LineEnd::Short, LineEnd::Short, LineEnd::FileEnded};
+    for (LineEnd end : ends) {
+        LineOutcome o = ReadExchangeLine(in, r);
+        EXPECT_EQ(o.end, end);
+        EXPECT_FALSE(o.bad());
+    }
+    // A last line without a line break is complete.
+    ExchangeInput last(Line(0, "", ""));
+    LineOutcome o = ReadExchangeLine(last, r);
+    EXPECT_EQ(o.end, LineEnd::Complete);
+    EXPECT_FALSE(o.bad());
+    EXPECT_EQ(TextOf(r.keywords[1]), "TREES");
+}
+
+TEST(ReadExchangeLine, EmptyKeywordFieldsLeaveEmptySlots) {
+    ArticleRecord r;
+    ExchangeInput in("a\tb\t0\t0\t0\t0\t0\t0\t \tK1\t\tK3\t\r\n");
+    ASSERT_EQ(ReadExchangeLine(in, r).end, LineEnd::Complete);
+    EXPECT_EQ(TextOf(r.keywords[0]), "K1");
+    EXPECT_EQ(TextOf(r.keywords[1]), "");
+    EXPECT_EQ(TextOf(r.keywords[2]), "K3");
+    EXPECT_EQ(TextOf(r.keywords[3]), "");  // the TAB before CR LF: one more empty field
+}
+
+TEST(ReadExchangeLine, FieldsAfterTheHundredthKeywordStartTheNextLine) {
+    std::string line = "a\tb\t0\t0\t0\t0\t0\t0\t ";
+    for (int i = 1; i <= 101; ++i) {
+        line += "\tK" + std::to_string(i);
+    }
+    ExchangeInput in(line + "\r\n");
+    ArticleRecord r;
+    ASSERT_EQ(ReadExchangeLine(in, r).end, LineEnd::Complete);
+    EXPECT_EQ(TextOf(r.keywords[99]), "K100");
+    LineOutcome next = ReadExchangeLine(in, r);
+    EXPECT_EQ(TextOf(r.name), "K101");
+    EXPECT_EQ(next.end, LineEnd::Short);
+}
+
+TEST(FormatExchangeLine, WritesTheFieldsInOrder) {
+    ArticleRecord r;
+    store::SetText(r.name, "Sorting Notes");
+    store::SetText(r.location, "Monthly Review");
+    r.month = 5;
+    r.year = 90;
+    r.volumeMajor = 3;
+    r.volumeMinor = 1;
+    r.page = 42;
+    store::SetText(r.keywords[0], "SORT");
+    store::SetText(r.keywords[5], "TREES");
+    EXPECT_EQ(FormatExchangeLine(r),
+              "Sorting Notes\tMonthly Review\t5\t0\t90\t3\t1\t42\t \tSORT\tTREES\r\n");
+    store::SetText(r.description, "About trees");
+    r.month = 255;
+    r.page = -1;
+    EXPECT_EQ(FormatExchangeLine(r),
+              "Sorting Notes\tMonthly Review\t255\t0\t90\t3\t1\t-1\tAbout trees\tSORT\tTREES\r\n");
+}
+
+TEST(FormatExchangeLine, MaximalArticleReadsBackTheSame) {
+    ArticleRecord r;
+    store::SetText(r.name, std::string(127, 'N'));
+    store::SetText(r.location, std::string(63, 'L'));
+    store::SetText(r.description, std::string(1023, 'D'));
+    r.month = 255;
+    r.day = 31;
+    r.year = 99;
+    r.volumeMajor = 255;
+    r.volumeMinor = 255;
+    r.page = -32768;
+    for (std::size_t i = 0; i < store::kKeywordSlots; ++i) {
+        std::string k(63, 'k');
+        k.replace(0, 3, std::to_string(100 + i));
+        store::SetText(r.keywords[i], k);
+    }
+    const std::string line = FormatExchangeLine(r);
+    ExchangeInput in(line);
+    ArticleRecord back;
+    LineOutcome o = ReadExchangeLine(in, back);
+    EXPECT_EQ(o.end, LineEnd::Complete);
+    EXPECT_FALSE(o.bad());
+    EXPECT_EQ(std::memcmp(&r, &back, sizeof r), 0);
+
+    // Day and year at 255 (as the import stores -1) make the longest line.
+    r.day = 255;
+    r.year = 255;
+    EXPECT_EQ(FormatExchangeLine(r).size(), kMaxExchangeLineLength);
+}
+
+}  // namespace
+}  // namespace exchange

@@ -1,0 +1,498 @@
+// The import and export loops over real catalogues.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "exchange/Export.h"
+#include "exchange/Import.h"
+#include "platform/MessageBox.h"
+#include "shell/RecordList.h"
+#include "store/FileSet.h"
+#include "store/Read.h"
+#include "store/RecordOps.h"
+#include "store/Records.h"
+#include "store/Verify.h"
+#include "tabrixdb/tabrixdb.h"
+
+namespace exchange {
+namespace {
+
+namespace fs = std::filesystem;
+using store::ArticleRecord;
+using store::RecPos;
+using store::TextOf;
+
+constexpr int kA = 0;   // first catalogue
+constexpr int kB = 12;  // second catalogue
+
+std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void Write(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary);
+    out << bytes;
+}
+
+// An exchange line from its fields, ended by `end`.
+std::string L(const std::vector<std::string>& fields, const char* end = "\r\n") {
+    std::string line;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        line += (i ? "\t" : "") + fields[i];
+    }
+    return line + end;
+}
+
+std::string Article(const std::string& name, const std::string& location,
+                    const std::string& keywords = "K", const char* end = "\r\n") {
+    return L({name, location, "5", "0", "90", "3", "1", "42", " ", keywords}, end);
+}
+
+// Everything a catalogue shows, in index order: articles by name with all
+// fields, keywords and locations by name and by usage with their counts, and
+// the three record counts.
+std::string Dump(int base) {
+    std::ostringstream out;
+    std::uint8_t key[store::kMaxKeyLength];
+    ArticleRecord a;
+    for (RecPos p = store::GetFirstRecord(base + store::kArticleNameIndex, key); p != 0;
+         p = store::FindNextArticleRecord(base + store::kArticleNameIndex, store::kIndexArticleName,
+                                          a)) {
+        if (!store::ReadArticleRecord(base + store::kArticleData, p, &a)) {
+            return "read failed";
+        }
+        out << "A " << FormatExchangeLine(a);
+    }
+    for (int type : {store::kIndexKeywordName, store::kIndexKeywordUsage}) {
+        store::KeywordRecord k;
+        for (RecPos p = store::GetFirstRecord(base + type, key);
+             p != 0 && store::ReadKeywordRecord(base + store::kKeywordData, p, &k);
+             p = store::FindNextKeywordRecord(base + type, type, k)) {
+            out << "K" << type << ' ' << TextOf(k.name) << ' ' << k.count << '\n';
+        }
+    }
+    for (int type : {store::kIndexLocationName, store::kIndexLocationUsage}) {
+        store::LocationRecord l;
+        for (RecPos p = store::GetFirstRecord(base + type, key);
+             p != 0 && store::ReadLocationRecord(base + store::kLocationData, p, &l);
+             p = store::FindNextLocationRecord(base + type, type, l)) {
+            out << "L" << type << ' ' << TextOf(l.name) << ' ' << int(l.month) << ' ' << int(l.day)
+                << ' ' << int(l.year) << ' ' << int(l.volumeMajor) << ' ' << int(l.volumeMinor)
+                << ' ' << l.count << '\n';
+        }
+    }
+    out << "N " << store::GetNumRecords(base + store::kArticleData) << ' '
+        << store::GetNumRecords(base + store::kKeywordData) << ' '
+        << store::GetNumRecords(base + store::kLocationData) << '\n';
+    return out.str();
+}
+
+class ExchangeLoop : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        tabrixdb::CtreeGlobals* g = tabrixdb::INITCTREEGV();
+        ASSERT_NE(g, nullptr);
+        ASSERT_EQ(tabrixdb::INTREE(6, 60, 8), 0);
+        store::KeepCtreeGlobals(g);
+    }
+
+    void SetUp() override {
+        char pattern[] = "/tmp/exchange-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        ASSERT_TRUE(store::CreateDatabaseFiles(kA, (dir_ / "a.dat").string()));
+        ASSERT_TRUE(store::CreateDatabaseFiles(kB, (dir_ / "b.dat").string()));
+        boxes_->clear();
+    }
+
+    void TearDown() override {
+        store::CloseDatabaseFiles(kA);
+        store::CloseDatabaseFiles(kB);
+        fs::remove_all(dir_);
+        EXPECT_FALSE(shell::ListPoolExists());
+    }
+
+    ImportReport ImportText(int base, const std::string& bytes) {
+        const fs::path p = dir_ / ("in" + std::to_string(files_++) + ".txt");
+        Write(p, bytes);
+        ExchangeControl control;
+        return ImportArticles(base, p.string(), control);
+    }
+
+    // Exports the whole catalogue and returns the file's bytes.
+    std::string ExportAll(int base, ExportReport* report = nullptr) {
+        const fs::path p = dir_ / ("out" + std::to_string(files_++) + ".txt");
+        ExportSource source;
+        source.nBaseFile = base;
+        ExchangeControl control;
+        ExportReport r = ExportArticles(source, p.string(), control);
+        if (report) {
+            *report = r;
+        }
+        return Read(p);
+    }
+
+    void ExpectSound(int base) {
+        const std::vector<std::string> problems = store::VerifyCatalogue(base);
+        for (const auto& p : problems) {
+            ADD_FAILURE() << p;
+        }
+    }
+
+    fs::path dir_;
+    int files_ = 0;
+    platform::ScopedRecordingMessages boxes_;
+};
+
+// A file with shared keywords and locations in several spellings, an empty
+// description, a month code above 16 and code page 1252 letters.
+const std::string kMixed =
+    L({"Sorting Notes", "Monthly Review", "5", "0", "90", "3", "1", "42", " ", "SORT", "TREES"}) +
+    L({"Balanced trees", "MONTHLY REVIEW", "5", "0", "90", "3", "1", "7", "AVL and red-black",
+       "Trees", "balance"}) +
+    L({"Hashing", "Monthly Review", "6", "1", "90", "3", "2", "0", " ", "hash", "SORT"}) +
+    L({"Odd month", "Quarterly", "20", "0", "0", "0", "0", "-1", "month code 20", "trees"}) +
+    L({"Caf\xe9",
+       "\xc9"
+       "cole",
+       "13", "0", "91", "0", "7", "",
+       "\x9a"
+       "ach",
+       "\x8a"
+       "ACH",
+       "\x9c"
+       "uvre",
+       "\x8c"
+       "UVRE",
+       "\x9e"
+       "ivot",
+       "\x8e"
+       "IVOT",
+       "\xff"
+       "e",
+       "\x9f"
+       "E"});
+
+TEST_F(ExchangeLoop, ExportedCatalogueImportsTheSame) {
+    ImportReport in = ImportText(kA, kMixed);
+    ASSERT_EQ(in.end, ImportEnd::EndOfFile);
+    EXPECT_EQ(in.added, 5u);
+    EXPECT_EQ(in.linesRead, 5u);
+    EXPECT_TRUE(boxes_->shown().empty());
+
+    ExportReport out;
+    const std::string exported = ExportAll(kA, &out);
+    EXPECT_EQ(out.end, ExportEnd::Completed);
+    EXPECT_EQ(out.total, 5u);
+    EXPECT_EQ(out.written, 5u);
+
+    ImportReport again = ImportText(kB, exported);
+    EXPECT_EQ(again.end, ImportEnd::EndOfFile);
+    EXPECT_EQ(again.added, 5u);
+    EXPECT_EQ(Dump(kA), Dump(kB));
+    EXPECT_EQ(ExportAll(kB), exported);
+    ExpectSound(kA);
+    ExpectSound(kB);
+
+    // What the first catalogue holds, spot-checked: one keyword for each
+    // pair of spellings, in the spelling first added, and counts by article.
+    const std::string dump = Dump(kA);
+    EXPECT_NE(dump.find("K7 TREES 3\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("K7 SORT 2\n"), std::string::npos);
+    EXPECT_NE(dump.find("K7 \x9a"
+                        "ach 1\n"),
+              std::string::npos);
+    EXPECT_NE(dump.find("L10 Monthly Review 5 0 90 3 1 2\n"), std::string::npos);
+    EXPECT_NE(dump.find("L10 Quarterly 20 0 0 0 0 1\n"), std::string::npos);
+    EXPECT_NE(dump.find("N 5 8 4\n"), std::string::npos) << dump;
+    // The empty description went out as one space and came back empty.
+    EXPECT_NE(
+        exported.find("Sorting Notes\tMonthly Review\t5\t0\t90\t3\t1\t42\t \tSORT\tTREES\r\n"),
+        std::string::npos);
+}
+
+TEST_F(ExchangeLoop, LineEndsAllImportTheSame) {
+    ASSERT_EQ(ImportText(kA, kMixed).added, 5u);
+    const std::string expected = Dump(kA);
+
+    auto convert = [](std::string s, const char* end) {
+        std::string out;
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            if (s.compare(i, 2, "\r\n") == 0) {
+                out += end;
+                ++i;
+            } else {
+                out += s[i];
+            }
+        }
+        return out;
+    };
+    const std::vector<std::pair<const char*, std::string>> files = {
+        {"LF", convert(kMixed, "\n")},
+        {"CR", convert(kMixed, "\r")},
+        {"last line without a break", kMixed.substr(0, kMixed.size() - 2)},
+        {"empty lines between", convert(kMixed, "\r\n\r\n\n")},
+    };
+    for (const auto& [label, bytes] : files) {
+        SCOPED_TRACE(label);
+        store::CloseDatabaseFiles(kB);
+        ASSERT_TRUE(store::CreateDatabaseFiles(kB, (dir_ / "b.dat").string()));
+        ImportReport r = ImportText(kB, bytes);
+        EXPECT_EQ(r.end, ImportEnd::EndOfFile);
+        EXPECT_EQ(r.added, 5u);
+        EXPECT_EQ(Dump(kB), expected);
+    }
+}
+
+TEST_F(ExchangeLoop, FirstBadLineEndsTheImportSilently) {
+    const std::string good1 = Article("First", "Mag", "K1");
+    const std::string good3 = Article("Third", "Mag", "K3");
+    struct Case {
+        const char* label;
+        std::string line;
+        ExchangeFieldId field;
+        LineFault fault;
+    };
+    const std::vector<Case> cases = {
+        {"day 45", L({"Second", "Mag", "5", "45", "90", "3", "1", "42", " ", "K2"}),
+         ExchangeFieldId::Day, LineFault::OutOfRange},
+        {"name of 128", Article(std::string(128, 'n'), "Mag"), ExchangeFieldId::Name,
+         LineFault::TooLong},
+        {"location of 64", Article("Second", std::string(64, 'm')), ExchangeFieldId::Location,
+         LineFault::TooLong},
+        {"keyword of 64", Article("Second", "Mag", std::string(64, 'k')), ExchangeFieldId::Keyword,
+         LineFault::TooLong},
+        // Stored, these would shift the fields read back.
+        {"empty name", Article("", "Mag"), ExchangeFieldId::Name, LineFault::Empty},
+        {"empty location", Article("Second", ""), ExchangeFieldId::Location, LineFault::Empty},
+        {"NUL in the name", Article(std::string("Sec\0ond", 7), "Mag"), ExchangeFieldId::Name,
+         LineFault::NulByte},
+        {"NUL in a keyword", Article("Second", "Mag", std::string("K\0\t2", 4)),
+         ExchangeFieldId::Keyword, LineFault::NulByte},
+        {"NUL in a line without keywords",
+         L({"Second", "Mag", "5", "0", std::string("9\0", 2), "3"}), ExchangeFieldId::Year,
+         LineFault::NulByte},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        store::CloseDatabaseFiles(kA);
+        ASSERT_TRUE(store::CreateDatabaseFiles(kA, (dir_ / "a.dat").string()));
+        boxes_->clear();
+        ImportReport r = ImportText(kA, good1 + c.line + good3);
+        EXPECT_EQ(r.end, ImportEnd::BadLine);
+        EXPECT_EQ(r.line, 2u);
+        EXPECT_EQ(r.badLine.field, c.field);
+        EXPECT_EQ(r.badLine.fault, c.fault);
+        EXPECT_EQ(r.added, 1u);
+        EXPECT_EQ(r.linesRead, 2u);
+        EXPECT_TRUE(r.ran());
+        EXPECT_TRUE(boxes_->shown().empty());
+        EXPECT_EQ(store::GetNumRecords(kA + store::kArticleData), 1);
+        ExpectSound(kA);
+    }
+}
+
+TEST_F(ExchangeLoop, DuplicateArticleIsRefusedAndEndsTheImport) {
+    ImportReport r = ImportText(kA, Article("Same", "Mag") + Article("Other", "Mag") +
+                                        Article("SAME", "MAG", "X") + Article("Later", "Mag"));
+    EXPECT_EQ(r.end, ImportEnd::Refused);
+    EXPECT_EQ(r.line, 3u);
+    EXPECT_EQ(r.added, 2u);
+    ASSERT_EQ(boxes_->shown().size(), 1u);
+    EXPECT_EQ(boxes_->shown()[0].text, "Could not add duplicate article 'SAME'");
+    EXPECT_EQ(store::GetNumRecords(kA + store::kArticleData), 2);
+    ExpectSound(kA);
+}
+
+TEST_F(ExchangeLoop, LinesWithoutKeywordsArePassedOver) {
+    const std::string noKeywords = L({"Skipped", "Mag", "5", "0", "90", "3", "1", "42", "desc"});
+    std::string overflow = L({"Full", "Mag", "0", "0", "0", "0", "0", "0", " "}, "");
+    for (int i = 1; i <= 101; ++i) {
+        overflow += "\tK" + std::to_string(i);
+    }
+    overflow += "\r\n";
+    ImportReport r = ImportText(
+        kA, Article("One", "Mag") + noKeywords + "\r\n\n" + overflow + Article("Two", "Mag"));
+    EXPECT_EQ(r.end, ImportEnd::EndOfFile);
+    EXPECT_EQ(r.added, 3u);
+    EXPECT_TRUE(boxes_->shown().empty());
+    // The 101st keyword field was read as a line of its own and passed over.
+    EXPECT_EQ(store::GetNumRecords(kA + store::kKeywordData), 101);
+    const std::string dump = Dump(kA);
+    EXPECT_EQ(dump.find("K101"), std::string::npos);
+    EXPECT_NE(dump.find("\tK100\r\n"), std::string::npos);
+    ExpectSound(kA);
+}
+
+TEST_F(ExchangeLoop, MaximalArticleSurvivesStoreExportAndImport) {
+    ArticleRecord r;
+    store::SetText(r.name, std::string(126, 'N') + "\xe9");
+    store::SetText(r.location, std::string(62, 'L') + "\x9a");
+    store::SetText(r.description, std::string(1022, 'D') + "\xff");
+    r.month = 16;
+    r.day = 31;
+    r.year = 99;
+    r.volumeMajor = 255;
+    r.volumeMinor = 255;
+    r.page = 32767;
+    for (std::size_t i = 0; i < store::kKeywordSlots; ++i) {
+        std::string k = std::to_string(100 + i) + std::string(60, 'k');
+        store::SetText(r.keywords[i], k);
+    }
+    ASSERT_TRUE(store::AddArticleRecord(kA + store::kArticleData, r));
+    const RecPos pos =
+        store::FindArticleRecord(kA + store::kArticleNameIndex, store::kIndexArticleName, r);
+    ASSERT_NE(pos, 0u);
+    ArticleRecord back;
+    ASSERT_TRUE(store::ReadArticleRecord(kA + store::kArticleData, pos, &back));
+    EXPECT_EQ(FormatExchangeLine(back), FormatExchangeLine(r));
+
+    const std::string exported = ExportAll(kA);
+    EXPECT_EQ(exported, FormatExchangeLine(r));
+    ImportReport in = ImportText(kB, exported);
+    EXPECT_EQ(in.end, ImportEnd::EndOfFile);
+    EXPECT_EQ(in.added, 1u);
+    EXPECT_EQ(Dump(kB), Dump(kA));
+    EXPECT_EQ(store::GetNumRecords(kB + store::kKeywordData), 100);
+    EXPECT_TRUE(boxes_->shown().empty());
+    ExpectSound(kA);
+    ExpectSound(kB);
+}
+
+TEST_F(ExchangeLoop, RepeatedKeywordsInOneArticleKeepTheCatalogueSound) {
+    ImportReport r = ImportText(
+        kA, Article("One", "Mag", "Trees\tTREES\tTrees \ttrees") + Article("Two", "Mag", "TREES"));
+    EXPECT_EQ(r.end, ImportEnd::EndOfFile);
+    EXPECT_EQ(r.added, 2u);
+    EXPECT_EQ(store::GetNumRecords(kA + store::kKeywordData), 1);
+    ExpectSound(kA);
+    // The article can be deleted again, which counts the keyword out.
+    ArticleRecord one;
+    store::SetText(one.name, "One");
+    store::SetText(one.location, "Mag");
+    one.month = 5;
+    one.year = 90;
+    one.volumeMajor = 3;
+    one.volumeMinor = 1;
+    const RecPos pos =
+        store::FindArticleRecord(kA + store::kArticleNameIndex, store::kIndexArticleName, one);
+    ASSERT_NE(pos, 0u);
+    EXPECT_TRUE(store::DeleteArticleRecord(kA + store::kArticleData, pos));
+    EXPECT_TRUE(boxes_->shown().empty());
+    EXPECT_EQ(store::GetNumRecords(kA + store::kKeywordData), 1);
+    ExpectSound(kA);
+}
+
+TEST_F(ExchangeLoop, StopEndsEitherLoopAfterTheCurrentLine) {
+    ExchangeControl control;
+    std::vector<std::uint64_t> progress;
+    control.progress = [&](std::uint64_t done) {
+        progress.push_back(done);
+        control.stop = true;
+    };
+    const fs::path in = dir_ / "in.txt";
+    Write(in, kMixed);
+    control.stop = true;  // cleared when the loop starts
+    ImportReport r = ImportArticles(kA, in.string(), control);
+    EXPECT_EQ(r.end, ImportEnd::Stopped);
+    EXPECT_EQ(r.added, 1u);
+    ASSERT_EQ(progress.size(), 1u);
+    EXPECT_EQ(progress[0], kMixed.find('\n'));  // the CR of the first line was read
+    EXPECT_EQ(r.fileSize, kMixed.size());
+
+    ASSERT_EQ(ImportText(kB, kMixed).added, 5u);
+    progress.clear();
+    ExportSource source;
+    source.nBaseFile = kB;
+    const fs::path out = dir_ / "out.txt";
+    ExportReport e = ExportArticles(source, out.string(), control);
+    EXPECT_EQ(e.end, ExportEnd::Stopped);
+    EXPECT_EQ(e.written, 1u);
+    EXPECT_EQ(e.total, 5u);
+    EXPECT_EQ(progress, std::vector<std::uint64_t>{1});
+    const std::string text = Read(out);
+    EXPECT_EQ(text.find("\r\n"), text.size() - 2);  // one complete line
+}
+
+TEST_F(ExchangeLoop, ExportFollowsSelectionOrResultOrder) {
+    ASSERT_EQ(
+        ImportText(kA, Article("Alpha", "Mag") + Article("Beta", "Mag") + Article("Gamma", "Mag"))
+            .added,
+        3u);
+    auto find = [](const char* name) {
+        ArticleRecord r;
+        store::SetText(r.name, name);
+        store::SetText(r.location, "Mag");
+        r.month = 5;
+        r.year = 90;
+        r.volumeMajor = 3;
+        r.volumeMinor = 1;
+        return store::FindArticleRecord(kA + store::kArticleNameIndex, store::kIndexArticleName, r);
+    };
+    shell::ListLink selection = 0, results = 0;
+    ASSERT_TRUE(shell::ListAdd(&selection, find("Gamma")));
+    ASSERT_TRUE(shell::ListAdd(&selection, find("Alpha")));
+    ASSERT_TRUE(shell::ListAdd(&results, find("Beta")));
+    ASSERT_TRUE(shell::ListAdd(&results, find("Alpha")));
+
+    auto names = [&](const ExportSource& source) {
+        const fs::path p = dir_ / ("sel" + std::to_string(files_++) + ".txt");
+        ExchangeControl control;
+        ExportReport r = ExportArticles(source, p.string(), control);
+        EXPECT_EQ(r.end, ExportEnd::Completed);
+        EXPECT_EQ(r.written, r.total);
+        std::string text = Read(p), out;
+        for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+            out += text.substr(at, text.find('\t', at) - at) + " ";
+        }
+        return out;
+    };
+    ExportSource s;
+    s.nBaseFile = kA;
+    EXPECT_EQ(names(s), "Alpha Beta Gamma ");
+    s.selection = selection;
+    s.results = results;
+    EXPECT_EQ(names(s), "Beta Alpha ");
+    s.onlySelected = true;
+    EXPECT_EQ(names(s), "Gamma Alpha ");
+    s.selection = 0;
+    EXPECT_EQ(names(s), "");  // only selected, nothing selected: an empty file
+    s.nBaseFile = -1;
+    EXPECT_EQ(names(s), "");
+    shell::ListFree(&selection);
+    shell::ListFree(&results);
+}
+
+TEST_F(ExchangeLoop, FilesThatCannotBeOpenedOrWritten) {
+    ExchangeControl control;
+    ImportReport in = ImportArticles(kA, (dir_ / "missing.txt").string(), control);
+    EXPECT_EQ(in.end, ImportEnd::CannotOpen);
+    EXPECT_FALSE(in.ran());
+
+    ASSERT_EQ(ImportText(kA, kMixed).added, 5u);
+    ExportSource source;
+    source.nBaseFile = kA;
+    ExportReport out = ExportArticles(source, (dir_ / "no" / "such.txt").string(), control);
+    EXPECT_EQ(out.end, ExportEnd::CannotCreate);
+    EXPECT_FALSE(out.ran());
+    if (access("/dev/full", W_OK) == 0) {
+        // A full disk is not a finished export.
+        out = ExportArticles(source, "/dev/full", control);
+        EXPECT_EQ(out.end, ExportEnd::WriteFailed);
+        EXPECT_EQ(out.written, 0u);
+        EXPECT_TRUE(out.ran());
+    }
+    EXPECT_TRUE(boxes_->shown().empty());
+}
+
+}  // namespace
+}  // namespace exchange
