@@ -184,20 +184,23 @@ bool WriteAtomically(const std::string& path, const std::string& content, bool e
             return false;
         target = resolved.string();
     }
-    mode_t mode;
-    struct stat st;
-    if (existed && ::stat(target.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+    // A new file gets the permissions the umask allows; a rewritten one keeps
+    // its own.
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        static unsigned counter = 0;
+        temp = target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
     }
-    std::string temp = target + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
-    bool ok = ::fchmod(fd, mode) == 0;
+    bool ok = true;
+    struct stat st;
+    if (existed && ::stat(target.c_str(), &st) == 0)
+        ok = ::fchmod(fd, st.st_mode & 07777) == 0;
     std::size_t done = 0;
     while (ok && done < content.size()) {
         const ssize_t n = ::write(fd, content.data() + done, content.size() - done);

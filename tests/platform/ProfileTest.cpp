@@ -204,7 +204,13 @@ TEST_F(ProfileTest, WritingWithoutValueRemovesTheKeyAndWithoutKeyTheSection) {
 TEST_F(ProfileTest, WritingCreatesTheFileAndTheWindowsDirectory) {
     const std::string windir = dir_ + "/not/yet";
     setenv("TABRIX_WINDIR", windir.c_str(), 1);
-    ASSERT_TRUE(WriteProfileString("intl", "sThousand", "."));
+    const mode_t mask = umask(027);
+    const bool written = WriteProfileString("intl", "sThousand", ".");
+    umask(mask);
+    ASSERT_TRUE(written);
+    struct stat st;
+    ASSERT_EQ(stat((windir + "/win.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);  // as the umask allows
     ASSERT_TRUE(WriteProfileString("windows", "Device", "PDF,pdf,/tmp/out.pdf"));
     std::ifstream in(windir + "/win.ini", std::ios::binary);
     std::stringstream s;
