@@ -1,0 +1,249 @@
+// Selection by clicks and Select All, the menu state that follows it, Copy,
+// Delete, Display All, the view toggles, activation and help mode.
+#include <gtest/gtest.h>
+
+#include "ArticleFixture.h"
+#include "platform/MessageBox.h"
+#include "resources/CommandIds.h"
+
+namespace articles::test {
+namespace {
+
+using namespace resources;
+
+class ArticleCommandTest : public ArticleWindowTest {
+  protected:
+    void click(int line, bool shift = false) {
+        ClickArticles(state, catalogue, host, line * 16 + 5, shift);
+    }
+    bool command(int id) { return ArticleCommand(state, catalogue, host, id); }
+    std::vector<std::uint32_t> selection() const { return listOf(state.selection); }
+};
+
+TEST_F(ArticleCommandTest, ClicksAndShiftClicks) {
+    catalogue.addNumbered(5);
+    paint();
+    click(2);
+    EXPECT_EQ(selection(), std::vector<std::uint32_t>{catalogue.at(1)});
+    click(4, true);
+    click(3, true);
+    EXPECT_EQ(selection(),
+              (std::vector<std::uint32_t>{catalogue.at(1), catalogue.at(3), catalogue.at(2)}));
+    EXPECT_TRUE(host.menuEnabled[kCmdCopy]);
+    EXPECT_TRUE(host.menuEnabled[kCmdDeleteArticle]);
+    EXPECT_FALSE(host.menuEnabled[kCmdEditArticle]);
+    click(4, true);  // a selected article leaves the selection
+    EXPECT_EQ(selection(), (std::vector<std::uint32_t>{catalogue.at(1), catalogue.at(2)}));
+    click(9, true);  // an empty line changes nothing
+    EXPECT_EQ(selection().size(), 2u);
+    click(5);  // a plain click leaves only the clicked article
+    EXPECT_EQ(selection(), std::vector<std::uint32_t>{catalogue.at(4)});
+    click(0);  // the blank top line stands for the top article
+    EXPECT_EQ(selection(), std::vector<std::uint32_t>{catalogue.at(0)});
+
+    click(8);  // below the last article
+    EXPECT_TRUE(selection().empty());
+    EXPECT_FALSE(host.menuEnabled[kCmdCopy]);
+    EXPECT_FALSE(host.menuEnabled[kCmdDeleteArticle]);
+    EXPECT_FALSE(host.menuEnabled[kCmdEditArticle]);
+}
+
+TEST_F(ArticleCommandTest, CommandsOfLaterDialogsStayGrayed) {
+    catalogue.addNumbered(2);
+    paint();
+    click(1);
+    for (int id :
+         {kCmdImport, kCmdExport, kCmdAddArticle, kCmdEditArticle, kCmdSearchNew, kCmdSearchNarrow})
+        EXPECT_FALSE(host.menuEnabled.at(id)) << id;
+}
+
+TEST_F(ArticleCommandTest, SelectAllTakesTheDisplaySequenceInOrder) {
+    catalogue.addNumbered(6);
+    EXPECT_TRUE(command(kCmdSelectAll));
+    EXPECT_EQ(selection().size(), 6u);
+    EXPECT_EQ(selection().front(), catalogue.at(0));
+    EXPECT_TRUE(host.menuEnabled[kCmdCopy]);
+
+    shell::ListAdd(&state.results, catalogue.at(4));
+    shell::ListAdd(&state.results, catalogue.at(1));
+    command(kCmdSelectAll);
+    EXPECT_EQ(selection(), (std::vector<std::uint32_t>{catalogue.at(4), catalogue.at(1)}));
+}
+
+TEST_F(ArticleCommandTest, HelpModeShowsTheCommandsHelpInsteadOfActing) {
+    catalogue.addNumbered(3);
+    paint();
+    host.helpModeOn = true;
+    EXPECT_TRUE(command(kCmdSelectAll));
+    EXPECT_TRUE(selection().empty());
+    EXPECT_FALSE(host.helpModeOn);
+    host.helpModeOn = true;
+    click(1);
+    EXPECT_TRUE(selection().empty());
+    host.helpModeOn = true;
+    command(kCmdViewLocations);
+    EXPECT_FALSE(state.viewLocations);
+    EXPECT_EQ(host.helpShown, (std::vector<int>{3003, 3013, 3012}));
+    EXPECT_FALSE(command(kCmdGetInfo)) << "not the window's command";
+}
+
+struct CopyCase {
+    const char* label;
+    bool locations, keywords, descriptions;
+    std::string expected;
+};
+
+TEST_F(ArticleCommandTest, CopyTextsByteForByte) {
+    const std::uint32_t full =
+        catalogue.add({"Name", "Byte", 14, 5, 91, 3, 0, 120, {"one", "", "two"}, "Text"});
+    const std::uint32_t bare = catalogue.add({"Bare", "", 0, 0, 0, 0, 0, 0, {}, ""});
+    const CopyCase cases[] = {
+        {"name only", false, false, false, "Name\r\nBare\r\n"},
+        {"keywords only", false, true, false, "Name\tone\ttwo\t\r\nBare\t\r\n"},
+        {"descriptions, empty one as a blank", false, false, true, "Name\tText\r\nBare\t \r\n"},
+        {"all views: location group, description, keywords", true, true, true,
+         "Name\tByte\t14\t5\t91\t3\t0\t120\tText\tone\ttwo\t\r\n"
+         "Bare\t\t0\t0\t0\t0\t0\t0\t \t\r\n"},
+    };
+    shell::ListAdd(&state.selection, full);  // selection order, not name order
+    shell::ListAdd(&state.selection, bare);
+    for (const CopyCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        state.viewLocations = c.locations;
+        state.viewKeywords = c.keywords;
+        state.viewDescriptions = c.descriptions;
+        host.clipboard.clear();
+        command(kCmdCopy);
+        EXPECT_EQ(host.clipboard, c.expected);
+    }
+}
+
+TEST_F(ArticleCommandTest, CopyNeverRunsPastTheBlock) {
+    platform::ScopedRecordingMessages messages;
+    state.viewLocations = state.viewKeywords = state.viewDescriptions = true;
+    // A full article: 127-character name, 63-character location, largest
+    // numbers, 1023-character description, 100 keywords of 63 characters.
+    auto fullArticle = [](char c) {
+        ArticleSpec a{std::string(127, c), std::string(63, 'l'), 16, 31, 99, 255, 255, 32767};
+        for (int i = 0; i < 100; ++i)
+            a.keywords.push_back(std::string(62, 'k') + static_cast<char>('0' + i % 10));
+        a.description = std::string(1023, 'd');
+        return a;
+    };
+    std::vector<std::uint32_t> positions;
+    for (char c = 'A'; c < 'A' + 7; ++c) positions.push_back(catalogue.add(fullArticle(c)));
+    const std::size_t fullLine = 127 + 1 + 63 + 1 + 22 + 1 + 1023 + 1 + 100 * 64 + 2;
+    // Short articles fill the text to 56880 bytes: 7624 bytes (the size of
+    // an article record and one byte) would still fit, the next full line
+    // and its NUL would not.
+    const std::size_t padding = 56880 - 7 * fullLine;
+    std::size_t filled = 0;
+    for (char c = 'a'; filled < padding; ++c) {
+        const std::size_t fixed =
+            1 + 1 + 0 + 1 + 11 + 1 + 1 + 2;  // "x\t\t0\t0\t0\t0\t0\t0\t" ... "\t\r\n"
+        const std::size_t d = std::min<std::size_t>(1000, padding - filled - fixed);
+        positions.push_back(
+            catalogue.add({std::string(1, c), "", 0, 0, 0, 0, 0, 0, {}, std::string(d, 'p')}));
+        filled += fixed + d;
+    }
+    ASSERT_EQ(filled, padding);
+    positions.push_back(catalogue.add(fullArticle('Z')));
+    for (std::uint32_t p : positions) ASSERT_TRUE(shell::ListAdd(&state.selection, p));
+
+    command(kCmdCopy);
+    EXPECT_EQ(host.clipboard.size(), 56880u);
+    EXPECT_LE(host.clipboard.size() + 1, 64512u);
+    ASSERT_EQ(messages->shown().size(), 1u) << "the out-of-memory box";
+    EXPECT_EQ(host.clipboard.substr(host.clipboard.size() - 2), "\r\n");
+}
+
+TEST_F(ArticleCommandTest, DeleteAnsweredYesNoCancel) {
+    platform::ScopedRecordingMessages messages;
+    catalogue.addNumbered(5);
+    const std::uint32_t a = catalogue.at(1), b = catalogue.at(2), c = catalogue.at(3);
+    for (std::uint32_t p : {a, b, c, catalogue.at(4)}) shell::ListAdd(&state.results, p);
+    for (std::uint32_t p : {a, b, c}) shell::ListAdd(&state.selection, p);
+    paint();
+    VScrollArticles(state, catalogue, host, shell::ScrollCode::LineDown, 0);
+    messages->queueAnswer(platform::Answer::Yes);
+    messages->queueAnswer(platform::Answer::No);
+    messages->queueAnswer(platform::Answer::Cancel);
+
+    command(kCmdDeleteArticle);
+    EXPECT_FALSE(catalogue.contains(a));
+    EXPECT_TRUE(catalogue.contains(b));
+    EXPECT_TRUE(catalogue.contains(c));
+    EXPECT_EQ(selection(), std::vector<std::uint32_t>{c});
+    EXPECT_EQ(listOf(state.results), (std::vector<std::uint32_t>{c, catalogue.at(3)}));
+    ASSERT_EQ(messages->shown().size(), 3u);
+    const auto& box = messages->shown()[0];
+    EXPECT_EQ(box.text, "Delete article 'Article 0002'?");
+    EXPECT_EQ(box.caption, "");
+    EXPECT_EQ(box.icon, platform::Icon::Stop);
+    EXPECT_EQ(box.buttons, platform::Buttons::YesNoCancel);
+    EXPECT_EQ(box.defaultButton, 1);
+    EXPECT_EQ(messages->shown()[1].text, "Delete article 'Article 0003'?");
+    EXPECT_EQ(state.topRecord, 0u);
+    EXPECT_EQ(state.topIndex, 0u);
+    EXPECT_EQ(host.notifications, 1);
+}
+
+TEST_F(ArticleCommandTest, AFailedDeleteEndsTheLoop) {
+    platform::ScopedRecordingMessages messages;
+    catalogue.addNumbered(3);
+    shell::ListAdd(&state.selection, catalogue.at(0));
+    shell::ListAdd(&state.selection, catalogue.at(1));
+    catalogue.failRemove = catalogue.at(0);
+    messages->queueAnswer(platform::Answer::Yes);
+    command(kCmdDeleteArticle);
+    EXPECT_EQ(messages->shown().size(), 1u);
+    EXPECT_EQ(selection().size(), 2u);
+    EXPECT_EQ(catalogue.count(), 3u);
+    EXPECT_EQ(host.notifications, 1);
+}
+
+TEST_F(ArticleCommandTest, DisplayAllKeepsTheSelectionAndActivationRestoresTheMenu) {
+    catalogue.addNumbered(4);
+    shell::ListAdd(&state.results, catalogue.at(2));
+    paint();
+    click(1);
+    EXPECT_EQ(selection(), std::vector<std::uint32_t>{catalogue.at(2)});
+    command(kCmdDisplayAll);
+    EXPECT_EQ(state.results, 0);
+    EXPECT_EQ(state.topRecord, 0u);
+    EXPECT_EQ(selection(), std::vector<std::uint32_t>{catalogue.at(2)});
+    EXPECT_FALSE(host.menuEnabled[kCmdCopy]);
+    EXPECT_FALSE(host.menuEnabled[kCmdDeleteArticle]);
+    paint();
+    EXPECT_EQ(fillColorOfLine(3), platform::SystemColor::WindowText);
+
+    state.viewKeywords = true;
+    host.focus = false;
+    ActivateArticles(state, host, true);
+    EXPECT_TRUE(host.focus);
+    EXPECT_TRUE(host.frameMenuActive);
+    EXPECT_TRUE(host.menuEnabled[kCmdCopy]);
+    EXPECT_TRUE(host.menuEnabled[kCmdDeleteArticle]);
+    EXPECT_FALSE(host.menuEnabled[kCmdEditArticle]);
+    EXPECT_TRUE(host.menuChecked[kCmdViewKeywords]);
+    EXPECT_FALSE(host.menuChecked[kCmdViewLocations]);
+    ActivateArticles(state, host, false);
+    EXPECT_FALSE(host.frameMenuActive);
+}
+
+TEST_F(ArticleCommandTest, ViewTogglesFlipCheckAndRepaintWithErasing) {
+    catalogue.addNumbered(2);
+    command(kCmdViewLocations);
+    command(kCmdViewDescriptions);
+    command(kCmdViewDescriptions);
+    EXPECT_TRUE(state.viewLocations);
+    EXPECT_FALSE(state.viewDescriptions);
+    EXPECT_TRUE(host.menuChecked[kCmdViewLocations]);
+    EXPECT_FALSE(host.menuChecked[kCmdViewDescriptions]);
+    EXPECT_EQ(host.erasures, 3);
+    paint();
+    EXPECT_EQ(state.lineTable[3], 1) << "two lines per article now";
+}
+
+}  // namespace
+}  // namespace articles::test

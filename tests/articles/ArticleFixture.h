@@ -1,0 +1,72 @@
+// The fixture of the article window tests: a recording device context with
+// 8-pixel columns and 16-pixel lines, a 1200 x 184 client area (150 columns,
+// 11 window lines) and an attached in-memory catalogue.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "FakeArticleCatalogue.h"
+#include "articles/ArticleWindow.h"
+#include "articles/RecordingWindowHost.h"
+#include "platform/RecordingDeviceContext.h"
+#include "shell/RecordList.h"
+#include "shell/Regional.h"
+
+namespace articles::test {
+
+class ArticleWindowTest : public ::testing::Test {
+  protected:
+    using Op = platform::RecordingDeviceContext::Op;
+
+    void SetUp() override {
+        shell::SetRegionalSettings({",", "M/d/yy", ","});
+        state.nBaseFile = 0;
+    }
+    void TearDown() override {
+        shell::ListFree(&state.selection);
+        shell::ListFree(&state.results);
+        EXPECT_FALSE(shell::ListPoolExists()) << "a record list was left behind";
+    }
+
+    void paint() {
+        dc.clear();
+        PaintArticles(state, catalogue, dc, host);
+    }
+    std::vector<Op> textsOnLine(int line) const { return dc.textsAt(line * 16); }
+    // Colour of the fill that covers the whole of client line `line`.
+    std::optional<platform::SystemColor> fillColorOfLine(int line) const {
+        std::optional<platform::SystemColor> color;
+        for (const Op& op : dc.ops())
+            if (op.kind == Op::Fill && op.rect.top <= line * 16 &&
+                op.rect.bottom >= (line + 1) * 16)
+                color = op.color;
+        return color;
+    }
+    std::optional<Op> findOp(Op::Kind kind, int top) const {
+        for (const Op& op : dc.ops())
+            if (op.kind == kind && op.rect.top == top)
+                return op;
+        return std::nullopt;
+    }
+    bool hasFill(const platform::Rect& rect) const {
+        for (const Op& op : dc.ops())
+            if (op.kind == Op::Fill && op.rect == rect)
+                return true;
+        return false;
+    }
+    std::vector<std::uint32_t> listOf(shell::ListLink head) const {
+        std::vector<std::uint32_t> v;
+        for (shell::ListLink l = head; l != 0; l = shell::ListNext(l))
+            v.push_back(shell::ListData(l));
+        return v;
+    }
+
+    FakeArticleCatalogue catalogue;
+    ArticleWindowState state;
+    platform::RecordingDeviceContext dc{8, 14, 2};
+    RecordingWindowHost host{1200, 184, 8, 16};
+};
+
+}  // namespace articles::test

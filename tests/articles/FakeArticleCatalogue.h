@@ -1,0 +1,121 @@
+// An in-memory article catalogue for the window tests: articles at record
+// positions 10, 20, 30 ..., name order by upper-cased name. Counts reads and
+// can be told to fail one read.
+#pragma once
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "articles/ArticleCatalogue.h"
+
+namespace articles::test {
+
+struct ArticleSpec {
+    std::string name;
+    std::string location = "";
+    std::uint8_t month = 0, day = 0, year = 0, volumeMajor = 0, volumeMinor = 0;
+    std::int16_t page = 0;
+    std::vector<std::string> keywords = {};
+    std::string description = "";
+};
+
+inline store::ArticleRecord MakeRecord(const ArticleSpec& s) {
+    store::ArticleRecord r;
+    store::SetText(r.name, s.name);
+    store::SetText(r.location, s.location);
+    r.month = s.month;
+    r.day = s.day;
+    r.year = s.year;
+    r.volumeMajor = s.volumeMajor;
+    r.volumeMinor = s.volumeMinor;
+    r.page = s.page;
+    for (std::size_t i = 0; i < s.keywords.size() && i < store::kKeywordSlots; ++i)
+        store::SetText(r.keywords[i], s.keywords[i]);
+    store::SetText(r.description, s.description);
+    return r;
+}
+
+class FakeArticleCatalogue : public ArticleCatalogue {
+  public:
+    // Adds an article and returns its position.
+    std::uint32_t add(const ArticleSpec& spec) {
+        const std::uint32_t pos = nextPosition_;
+        nextPosition_ += 10;
+        records_[pos] = MakeRecord(spec);
+        order_.push_back(pos);
+        std::sort(order_.begin(), order_.end(), [this](std::uint32_t a, std::uint32_t b) {
+            return upper(records_[a].name) < upper(records_[b].name);
+        });
+        return pos;
+    }
+    // Adds n articles named "Article 0001" ... in name order.
+    void addNumbered(int n) {
+        for (int i = 1; i <= n; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "Article %04d", i);
+            add({name});
+        }
+    }
+    std::uint32_t at(std::size_t ordinal) const { return order_.at(ordinal); }
+    bool contains(std::uint32_t pos) const { return records_.count(pos) != 0; }
+
+    std::uint32_t count() override { return static_cast<std::uint32_t>(order_.size()); }
+    std::uint32_t first() override { return order_.empty() ? 0 : order_.front(); }
+    std::uint32_t last() override { return order_.empty() ? 0 : order_.back(); }
+    bool read(std::uint32_t position, store::ArticleRecord* record) override {
+        ++reads;
+        if (position == failRead)
+            return false;
+        auto it = records_.find(position);
+        if (it == records_.end())
+            return false;
+        *record = it->second;
+        return true;
+    }
+    std::uint32_t next(std::uint32_t position, const store::ArticleRecord&) override {
+        auto it = std::find(order_.begin(), order_.end(), position);
+        return it == order_.end() || it + 1 == order_.end() ? 0 : *(it + 1);
+    }
+    std::uint32_t previous(std::uint32_t position, const store::ArticleRecord&) override {
+        auto it = std::find(order_.begin(), order_.end(), position);
+        return it == order_.end() || it == order_.begin() ? 0 : *(it - 1);
+    }
+    // The entry at percent * count / 100, the last one for 100.
+    std::uint32_t fraction(int percent) override {
+        lastFraction = percent;
+        if (order_.empty() || percent < 0 || percent > 100)
+            return 0;
+        std::size_t i = order_.size() * static_cast<std::size_t>(percent) / 100;
+        return order_[std::min(i, order_.size() - 1)];
+    }
+    void walk(const std::function<bool(std::uint32_t)>& visit) override {
+        for (std::uint32_t pos : order_)
+            if (!visit(pos))
+                break;
+    }
+    bool remove(std::uint32_t position) override {
+        if (position == failRemove || !records_.erase(position))
+            return false;
+        order_.erase(std::find(order_.begin(), order_.end(), position));
+        return true;
+    }
+
+    int reads = 0;
+    std::uint32_t failRead = 0;
+    std::uint32_t failRemove = 0;
+    int lastFraction = -1;
+
+  private:
+    static std::string upper(const char* s) {
+        std::string u(s);
+        for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return u;
+    }
+    std::map<std::uint32_t, store::ArticleRecord> records_;
+    std::vector<std::uint32_t> order_;
+    std::uint32_t nextPosition_ = 10;
+};
+
+}  // namespace articles::test
