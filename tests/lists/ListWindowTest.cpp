@@ -1,0 +1,352 @@
+// The keyword and location windows over the recording device context: row
+// columns, the view reset, scrolling, clicks, Copy, sorting and the
+// catalogue-changed notification.
+#include <gtest/gtest.h>
+
+#include "FakeListCatalogue.h"
+#include "articles/RecordingWindowHost.h"
+#include "lists/ListWindow.h"
+#include "platform/MessageBox.h"
+#include "platform/RecordingDeviceContext.h"
+#include "resources/CommandIds.h"
+#include "shell/RecordList.h"
+#include "shell/Regional.h"
+
+namespace lists::test {
+namespace {
+
+using platform::SystemColor;
+using platform::TextAlign;
+using shell::ScrollBar;
+using shell::ScrollCode;
+using namespace resources;
+
+// 8-pixel columns, 16-pixel lines; 1000 x 104 pixels: 125 columns, 6 lines.
+class ListWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        shell::SetRegionalSettings({",", "M/d/yy", ","});
+        state.nBaseFile = 0;
+    }
+    void TearDown() override {
+        shell::ListFree(&state.selection);
+        EXPECT_FALSE(shell::ListPoolExists());
+    }
+    void paint(const ListKind& kind = kKeywordKind) {
+        dc.clear();
+        PaintList(kind, state, catalogue, dc, host);
+    }
+    void click(int line, bool shift = false) {
+        ClickList(kKeywordKind, state, catalogue, host, line * 16 + 3, shift);
+    }
+    void scroll(ScrollCode code, int thumb = 0) {
+        VScrollList(state, catalogue, host, code, thumb);
+    }
+    std::vector<std::uint32_t> selection() const {
+        std::vector<std::uint32_t> v;
+        for (shell::ListLink l = state.selection; l != 0; l = shell::ListNext(l))
+            v.push_back(shell::ListData(l));
+        return v;
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> v;
+        for (int line = 1; line <= 6; ++line) {
+            auto t = dc.textsAt(line * 16);
+            v.push_back(t.empty() ? "" : t[0].text);
+        }
+        return v;
+    }
+    // Adds keywords "k1" ... "kn" with usage counts n ... 1.
+    void addKeywords(int n) {
+        for (int i = 1; i <= n; ++i)
+            catalogue.add(
+                {"k" + std::to_string(i), 0, 0, 0, 0, 0, static_cast<std::uint32_t>(n + 1 - i)});
+    }
+
+    FakeListCatalogue catalogue;
+    ListWindowState state;
+    platform::RecordingDeviceContext dc{8, 14, 2};
+    articles::RecordingWindowHost host{1000, 104, 8, 16};
+};
+
+TEST_F(ListWindowTest, RowColumns) {
+    struct Case {
+        const char* label;
+        const ListKind* kind;
+        ListRow row;
+        std::vector<std::tuple<std::string, int, TextAlign>> texts;  // text, column, alignment
+    };
+    const Case cases[] = {
+        {"keyword",
+         &kKeywordKind,
+         {"Graphics", 0, 0, 0, 0, 0, 1234},
+         {{"Graphics", 1, TextAlign::Left}, {"1,234", 77, TextAlign::Right}}},
+        {"location",
+         &kLocationKind,
+         {"Byte", 3, 5, 92, 3, 1, 2},
+         {{"Byte", 1, TextAlign::Left},
+          {"March", 66, TextAlign::Left},
+          {"05, 1992", 84, TextAlign::Right},
+          {"V03-01", 85, TextAlign::Left},
+          {"2", 103, TextAlign::Right}}},
+        {"location with a season and no year",
+         &kLocationKind,
+         {"Byte", 15, 5, 0, 0, 0, 1},
+         {{"Byte", 1, TextAlign::Left},
+          {"Fall", 66, TextAlign::Left},
+          {"", 84, TextAlign::Right},
+          {"", 85, TextAlign::Left},
+          {"1", 103, TextAlign::Right}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        FakeListCatalogue one;
+        one.add(c.row);
+        ListWindowState s;
+        s.nBaseFile = 0;
+        dc.clear();
+        PaintList(*c.kind, s, one, dc, host);
+        const auto texts = dc.textsAt(16);
+        ASSERT_EQ(texts.size(), c.texts.size());
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            EXPECT_EQ(texts[i].text, std::get<0>(c.texts[i]));
+            EXPECT_EQ(texts[i].x, std::get<1>(c.texts[i]) * 8);
+            EXPECT_EQ(texts[i].align, std::get<2>(c.texts[i]));
+        }
+        EXPECT_TRUE(dc.textsAt(0).empty()) << "line 0 stays blank";
+    }
+}
+
+TEST_F(ListWindowTest, RowWidthsSetTheHorizontalRange) {
+    addKeywords(3);
+    host.resize(400, 104);  // 50 columns
+    paint(kKeywordKind);
+    EXPECT_EQ(host.scrollRange(ScrollBar::Horizontal).max, 78 - 50);
+    paint(kLocationKind);
+    EXPECT_EQ(host.scrollRange(ScrollBar::Horizontal).max, 104 - 50);
+}
+
+TEST_F(ListWindowTest, ExactlyLRowsHideTheBarWithoutResettingTheView) {
+    addKeywords(6);  // 6 window lines
+    paint();
+    EXPECT_EQ(host.scrollRange(ScrollBar::Vertical).max, 0);
+    EXPECT_EQ(names(), (std::vector<std::string>{"k1", "k2", "k3", "k4", "k5", "k6"}));
+    state.topRecord = catalogue.at(0, 1);
+    state.topIndex = 2;
+    paint();
+    EXPECT_EQ(state.topIndex, 2u) << "N < L fails: no reset";
+    EXPECT_EQ(names()[0], "k2");
+
+    catalogue.erase(catalogue.at(0, 5));  // 5 keywords now fit
+    paint();
+    EXPECT_EQ(state.topIndex, 1u);
+    EXPECT_EQ(names()[0], "k1");
+}
+
+TEST_F(ListWindowTest, EmptyOrDetachedListsDrawNothingAndSelectNothing) {
+    paint();
+    EXPECT_TRUE(dc.textsAt(16).empty());
+    EXPECT_EQ(host.scrollRange(ScrollBar::Vertical).max, 0);
+    EXPECT_EQ(host.scrollRange(ScrollBar::Horizontal).max, 0);
+    ListCommand(kKeywordKind, state, catalogue, host, kCmdSelectAll);
+    EXPECT_TRUE(selection().empty());
+    EXPECT_FALSE(host.menuEnabled.at(kCmdCopy));
+
+    addKeywords(3);
+    state.nBaseFile = -1;
+    paint();
+    EXPECT_TRUE(dc.textsAt(16).empty());
+    EXPECT_EQ(catalogue.reads, 0);
+}
+
+TEST_F(ListWindowTest, ScrollingByRecordsWithAPercentageThumb) {
+    addKeywords(7);
+    host.resize(1000, 4 * 16);  // 4 lines: a page is 2
+    paint();
+    scroll(ScrollCode::ThumbPosition, 50);
+    EXPECT_EQ(state.topRecord, catalogue.fraction(0, 50));
+    EXPECT_EQ(state.topIndex, 3u);
+    EXPECT_EQ(host.scrollRange(ScrollBar::Vertical).pos, 50);
+    scroll(ScrollCode::LineDown);
+    EXPECT_EQ(state.topIndex, 4u);
+    EXPECT_EQ(host.scrollRange(ScrollBar::Vertical).pos, 4 * 100 / 7);
+    scroll(ScrollCode::PageUp);
+    EXPECT_EQ(state.topIndex, 2u);
+    EXPECT_EQ(host.scrollRange(ScrollBar::Vertical).pos, 2 * 100 / 7);
+    scroll(ScrollCode::LineUp);
+    EXPECT_EQ(state.topIndex, 1u);
+    EXPECT_EQ(host.scrollRange(ScrollBar::Vertical).pos, 0);
+    scroll(ScrollCode::Bottom);
+    EXPECT_EQ(state.topRecord, catalogue.at(0, 6));
+    EXPECT_EQ(host.scrollRange(ScrollBar::Vertical).pos, 100);
+    scroll(ScrollCode::PageDown);  // the last keyword stays on top
+    EXPECT_EQ(state.topIndex, 7u);
+    paint();
+    EXPECT_EQ(names()[0], "k7");
+    EXPECT_EQ(names()[1], "");
+    scroll(ScrollCode::Top);
+    EXPECT_EQ(state.topRecord, catalogue.at(0, 0));
+    EXPECT_EQ(host.scrollRange(ScrollBar::Vertical).pos, 0);
+
+    host.helpModeOn = true;
+    scroll(ScrollCode::PageDown);
+    EXPECT_EQ(state.topIndex, 1u);
+    EXPECT_EQ(host.helpShown, std::vector<int>{249});
+}
+
+TEST_F(ListWindowTest, ClicksSelectAndShiftToggles) {
+    addKeywords(8);
+    paint();
+    scroll(ScrollCode::LineDown);  // k2 on top
+    paint();
+    click(0);  // the blank top line selects the first visible keyword
+    EXPECT_EQ(selection(), std::vector<std::uint32_t>{catalogue.at(0, 1)});
+    click(3, true);
+    click(2, true);
+    EXPECT_EQ(selection(), (std::vector<std::uint32_t>{catalogue.at(0, 1), catalogue.at(0, 3),
+                                                       catalogue.at(0, 2)}));
+    click(1, true);
+    EXPECT_EQ(selection(), (std::vector<std::uint32_t>{catalogue.at(0, 3), catalogue.at(0, 2)}));
+    EXPECT_TRUE(host.menuEnabled.at(kCmdCopy));
+    scroll(ScrollCode::Bottom);  // k8 alone on top
+    click(2, true);              // below the last keyword: nothing changes
+    EXPECT_EQ(selection().size(), 2u);
+    click(2);
+    EXPECT_TRUE(selection().empty());
+    EXPECT_FALSE(host.menuEnabled.at(kCmdCopy));
+
+    host.helpModeOn = true;
+    ClickList(kLocationKind, state, catalogue, host, 20, false);
+    EXPECT_EQ(host.helpShown, std::vector<int>{2004});
+}
+
+TEST_F(ListWindowTest, SelectedRowsAreInvertedOnlyWithTheFocus) {
+    addKeywords(3);
+    shell::ListAdd(&state.selection, catalogue.at(0, 1));
+    paint();
+    EXPECT_EQ(dc.textsAt(32)[0].color, SystemColor::Window);
+    EXPECT_EQ(dc.textsAt(16)[0].color, SystemColor::WindowText);
+    ActivateList(state, host, false);
+    host.focus = false;
+    paint();
+    EXPECT_EQ(dc.textsAt(32)[0].color, SystemColor::WindowText);
+}
+
+TEST_F(ListWindowTest, KeywordCopyFollowsTheSelectionOrder) {
+    const std::uint32_t graphics = catalogue.add({"Graphics", 0, 0, 0, 0, 0, 1234});
+    const std::uint32_t dos = catalogue.add({"DOS", 0, 0, 0, 0, 0, 1});
+    shell::ListAdd(&state.selection, graphics);
+    shell::ListAdd(&state.selection, dos);
+    EXPECT_TRUE(ListCommand(kKeywordKind, state, catalogue, host, kCmdCopy));
+    EXPECT_EQ(host.clipboard, "Graphics\t1,234\r\nDOS\t1\r\n");
+}
+
+TEST_F(ListWindowTest, LocationCopyWritesTheNumericDate) {
+    struct Case {
+        const char* label;
+        ListRow row;
+        const char* picture;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"issue", {"Byte", 3, 5, 92, 3, 1, 2}, "M/d/yy", "Byte\t3/5/92\tV03-01\t2\r\n"},
+        {"season as its code",
+         {"Byte", 14, 0, 91, 1, 0, 1},
+         "M/d/yy",
+         "Byte\t14/0/91\tV01-00\t1\r\n"},
+        {"empty volume",
+         {"PC", 5, 1, 90, 0, 0, 12345},
+         "dd.MM.yyyy",
+         "PC\t01.05.1990\t\t12,345\r\n"},
+        {"no issue at all", {"PC", 0, 0, 0, 0, 0, 3}, "M/d/yy", "PC\t\t\t3\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        shell::SetRegionalSettings({",", c.picture, ","});
+        FakeListCatalogue one;
+        ListWindowState s;
+        s.nBaseFile = 0;
+        shell::ListAdd(&s.selection, one.add(c.row));
+        EXPECT_EQ(ListCopyText(kLocationKind, s, one), c.expected);
+        shell::ListFree(&s.selection);
+    }
+}
+
+TEST_F(ListWindowTest, CopyStopsBeforeTheBlockIsFull) {
+    platform::ScopedRecordingMessages messages;
+    // 63-character name and a count of 4,294,967,295: 79 bytes a line.
+    for (int i = 0; i < 900; ++i)
+        ASSERT_TRUE(shell::ListAdd(
+            &state.selection, catalogue.add({std::string(60, 'x') + std::to_string(100 + i), 0, 0,
+                                             0, 0, 0, 4294967295u})));
+    const std::string text = ListCopyText(kKeywordKind, state, catalogue);
+    EXPECT_EQ(text.size(), 816u * 79u);  // 816 * 79 + 79 > 64512
+    EXPECT_EQ(messages->shown().size(), 1u);
+}
+
+TEST_F(ListWindowTest, SortSwitchingKeepsTheSelection) {
+    addKeywords(5);  // k1 is the most used, k5 the least
+    paint();
+    click(2);
+    const std::vector<std::uint32_t> selected = selection();
+    ActivateList(state, host, true);
+    EXPECT_TRUE(host.menuChecked.at(kCmdSortByName));
+    scroll(ScrollCode::LineDown);
+    EXPECT_TRUE(ListCommand(kKeywordKind, state, catalogue, host, kCmdSortByUsage));
+    EXPECT_EQ(state.sortType, 1);
+    EXPECT_FALSE(host.menuChecked.at(kCmdSortByName));
+    EXPECT_TRUE(host.menuChecked.at(kCmdSortByUsage));
+    EXPECT_EQ(state.topRecord, 0u);
+    EXPECT_EQ(selection(), selected);
+    paint();
+    EXPECT_EQ(names(), (std::vector<std::string>{"k5", "k4", "k3", "k2", "k1", ""}));
+    EXPECT_EQ(dc.textsAt(4 * 16)[0].color, SystemColor::Window) << "k2 still selected";
+    ListCommand(kKeywordKind, state, catalogue, host, kCmdSelectAll);
+    EXPECT_EQ(selection().front(), catalogue.at(1, 0)) << "Select All in the order in force";
+    ListCommand(kKeywordKind, state, catalogue, host, kCmdSortByName);
+    EXPECT_EQ(state.sortType, 0);
+    EXPECT_EQ(selection().size(), 5u);
+}
+
+TEST_F(ListWindowTest, HelpModeCommands) {
+    addKeywords(2);
+    const std::pair<int, int> keyword[] = {
+        {kCmdCopy, 1000}, {kCmdSelectAll, 1001}, {kCmdSortByName, 1002}, {kCmdSortByUsage, 1003}};
+    for (auto [id, context] : keyword) {
+        host.helpModeOn = true;
+        host.helpShown.clear();
+        EXPECT_TRUE(ListCommand(kKeywordKind, state, catalogue, host, id));
+        EXPECT_EQ(host.helpShown, std::vector<int>{context});
+        EXPECT_FALSE(host.helpModeOn);
+    }
+    host.helpModeOn = true;
+    host.helpShown.clear();
+    ListCommand(kLocationKind, state, catalogue, host, kCmdSortByUsage);
+    EXPECT_EQ(host.helpShown, std::vector<int>{2003});
+    EXPECT_EQ(state.sortType, 0) << "nothing sorted in help mode";
+    EXPECT_TRUE(selection().empty());
+    EXPECT_FALSE(ListCommand(kKeywordKind, state, catalogue, host, kCmdDeleteArticle));
+}
+
+TEST_F(ListWindowTest, CatalogueChangedRestartsTheViewAndDropsVanishedRecords) {
+    addKeywords(8);
+    paint();
+    scroll(ScrollCode::PageDown);
+    const std::uint32_t kept = catalogue.at(0, 1), gone = catalogue.at(0, 2);
+    shell::ListAdd(&state.selection, gone);
+    shell::ListAdd(&state.selection, kept);
+    catalogue.erase(gone);  // its last article was deleted
+    CatalogueChangedList(state, catalogue, host);
+    EXPECT_EQ(state.topRecord, 0u);
+    EXPECT_EQ(state.topIndex, 0u);
+    EXPECT_EQ(host.scrollRange(ScrollBar::Vertical).pos, 0);
+    EXPECT_EQ(selection(), std::vector<std::uint32_t>{kept});
+    ListCommand(kKeywordKind, state, catalogue, host, kCmdCopy);
+    EXPECT_EQ(host.clipboard, "k2\t7\r\n");
+    EXPECT_EQ(catalogue.failedReads, 0);
+    paint();
+    EXPECT_EQ(names()[0], "k1");
+}
+
+}  // namespace
+}  // namespace lists::test
