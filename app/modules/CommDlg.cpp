@@ -1,0 +1,134 @@
+// The common-dialog module: the Qt file and print dialogs behind the entries
+// of platform/qt/CommonDialogs.h.
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QTimer>
+#include <cstring>
+
+#include "platform/qt/CommonDialogs.h"
+
+#define TABRIX_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+QStringList FiltersOf(const char* filter) {
+    // "Description\0pattern\0...\0\0" becomes Qt's "Description (pattern)";
+    // the description already shows the pattern, so Qt's own text is the
+    // description with the real pattern.
+    QStringList filters;
+    const char* p = filter;
+    while (p && *p) {
+        const QString description = QString::fromUtf8(p);
+        p += std::strlen(p) + 1;
+        const QString pattern = QString::fromUtf8(p);
+        p += std::strlen(p) + 1;
+        QString name = description;
+        const qsizetype paren = name.indexOf(QLatin1Char('('));
+        if (paren >= 0) {
+            name = name.left(paren).trimmed();
+        }
+        filters << QStringLiteral("%1 (%2)").arg(name, pattern);
+    }
+    return filters;
+}
+
+int RunFileDialog(TabrixOpenFileName* ofn, bool save) {
+    QFileDialog dialog(static_cast<QWidget*>(ofn->owner), QString::fromUtf8(ofn->title));
+    dialog.setObjectName(save ? QStringLiteral("saveFileDialog") : QStringLiteral("openFileDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode((ofn->flags & kOfnFileMustExist) ? QFileDialog::ExistingFile
+                                                         : QFileDialog::AnyFile);
+    if (!(ofn->flags & kOfnOverwritePrompt)) {
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    }
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    const QStringList filters = FiltersOf(ofn->filter);
+    dialog.setNameFilters(filters);
+    // Patterns match names without regard to case (*.dat finds BOOKS.DAT).
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+    if (ofn->filterIndex >= 1 && ofn->filterIndex <= filters.size()) {
+        dialog.selectNameFilter(filters.at(ofn->filterIndex - 1));
+    }
+    if (ofn->initialName && *ofn->initialName) {
+        dialog.selectFile(QString::fromUtf8(ofn->initialName));
+    }
+    if ((ofn->flags & kOfnShowHelp) && ofn->help) {
+        if (auto* box = dialog.findChild<QDialogButtonBox*>()) {
+            QPushButton* help = box->addButton(QDialogButtonBox::Help);
+            help->setObjectName(QStringLiteral("helpButton"));
+            auto* callback = ofn->help;
+            void* data = ofn->helpData;
+            QObject::connect(help, &QPushButton::clicked, &dialog, [callback, data] { callback(data); });
+        }
+    }
+    if (ofn->hook) {
+        auto* hook = ofn->hook;
+        void* data = ofn->hookData;
+        QTimer::singleShot(0, &dialog, [hook, data, &dialog] { hook(&dialog, data); });
+    }
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+            return 0;
+        }
+        const QString chosen = dialog.selectedFiles().constFirst();
+        if ((ofn->flags & kOfnPathMustExist) && !QFileInfo(chosen).absoluteDir().exists()) {
+            continue;
+        }
+        const QByteArray bytes = chosen.toUtf8();
+        if (static_cast<std::size_t>(bytes.size()) + 1 > ofn->maxFile) {
+            return 0;
+        }
+        std::memcpy(ofn->file, bytes.constData(), static_cast<std::size_t>(bytes.size()) + 1);
+        return 1;
+    }
+}
+
+void CopyName(char* to, const QString& from) {
+    const QByteArray bytes = from.toUtf8().left(127);
+    std::memcpy(to, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    to[bytes.size()] = '\0';
+}
+
+}  // namespace
+
+TABRIX_EXPORT int GETOPENFILENAME(TabrixOpenFileName* ofn) {
+    return RunFileDialog(ofn, false);
+}
+
+TABRIX_EXPORT int GETSAVEFILENAME(TabrixOpenFileName* ofn) {
+    return RunFileDialog(ofn, true);
+}
+
+TABRIX_EXPORT int PRINTDLG(TabrixPrintDlg* pd) {
+    if (pd->flags & kPdReturnDefault) {
+        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+        if (info.isNull()) {
+            return 0;
+        }
+        CopyName(pd->device, info.printerName());
+        CopyName(pd->driver, info.makeAndModel());
+        CopyName(pd->port, info.printerName());
+        pd->copies = 1;
+        return 1;
+    }
+    QPrinter printer;
+    if (pd->device[0]) {
+        printer.setPrinterName(QString::fromUtf8(pd->device));
+    }
+    QPrintDialog dialog(&printer, static_cast<QWidget*>(pd->owner));
+    dialog.setObjectName(QStringLiteral("printDialog"));
+    if (dialog.exec() != QDialog::Accepted) {
+        return 0;
+    }
+    CopyName(pd->device, printer.printerName());
+    CopyName(pd->port, printer.outputFileName().isEmpty() ? printer.printerName()
+                                                          : printer.outputFileName());
+    pd->copies = printer.copyCount();
+    return 1;
+}

@@ -1,0 +1,64 @@
+// The entries of the common-dialog module (libtabrixcommdlg.so), which the
+// program loads at start-up when it lies beside the executable and resolves
+// by name: GETOPENFILENAME, GETSAVEFILENAME and PRINTDLG. Without the module
+// the program uses dialogs of its own. Plain C structures, so that the
+// module and the program agree on nothing but this header.
+#pragma once
+
+#include <cstddef>
+
+extern "C" {
+
+// Options of the file dialogs.
+enum : unsigned {
+    kOfnOverwritePrompt = 0x0002,  // ask before a chosen file is replaced
+    kOfnHideReadOnly = 0x0004,     // no "open read-only" box
+    kOfnShowHelp = 0x0010,         // a Help button, which calls help()
+    kOfnPathMustExist = 0x0800,    // the directory of the name must exist
+    kOfnFileMustExist = 0x1000,    // the file must exist
+    kOfnCreatePrompt = 0x2000,     // ask before a file that does not exist is created
+};
+
+struct TabrixOpenFileName {
+    void* owner;         // QWidget* the dialog is modal over, or nullptr
+    const char* title;   // UTF-8
+    // Pairs of description and pattern, each NUL-terminated, ending with an
+    // empty description: "Text (*.TXT)\0*.txt\0\0". Patterns match without
+    // regard to case.
+    const char* filter;
+    int filterIndex;     // 1-based filter selected at first
+    const char* initialName;  // UTF-8, may be empty
+    char* file;          // receives the chosen path, UTF-8, NUL-terminated
+    std::size_t maxFile; // size of file; a longer path fails the call
+    unsigned flags;
+    // Called once the dialog runs, with the dialog (a QFileDialog*); the
+    // program's test seam drives the dialog from here.
+    void (*hook)(void* dialog, void* hookData);
+    void* hookData;
+    // Called when the Help button is pressed; the dialog stays open.
+    void (*help)(void* helpData);
+    void* helpData;
+};
+
+// Returns 1 when a name was chosen, 0 when the dialog was cancelled.
+typedef int (*GetOpenFileNameProc)(TabrixOpenFileName*);
+typedef int (*GetSaveFileNameProc)(TabrixOpenFileName*);
+
+enum : unsigned {
+    kPdReturnDefault = 0x0400,  // fill in the default printer, show nothing
+};
+
+struct TabrixPrintDlg {
+    void* owner;
+    unsigned flags;
+    // Filled on success: the printer's device, driver and port names, UTF-8.
+    char device[128];
+    char driver[128];
+    char port[128];
+    int copies;
+};
+
+// Returns 1 on success (a printer was chosen or a default exists), else 0.
+typedef int (*PrintDlgProc)(TabrixPrintDlg*);
+
+}  // extern "C"

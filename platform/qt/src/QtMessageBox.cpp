@@ -1,0 +1,103 @@
+#include "platform/qt/QtMessageBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QString>
+#include <vector>
+
+#include "platform/Cp1252.h"
+
+namespace platform::qt {
+
+QString FromAnsi(const std::string& text) {
+    return QString::fromStdString(Cp1252ToUtf8(text));
+}
+
+std::string ToAnsi(const QString& text) {
+    std::string out;
+    Utf8ToCp1252(text.toStdString(), &out);
+    return out;
+}
+
+QtMessageBoxService::QtMessageBoxService(std::function<QWidget*(Owner)> ownerWidget)
+    : ownerWidget_(std::move(ownerWidget)) {}
+
+namespace {
+
+struct ButtonSpec {
+    QMessageBox::StandardButton button;
+    Answer answer;
+};
+
+std::vector<ButtonSpec> ButtonsOf(Buttons buttons) {
+    switch (buttons) {
+        case Buttons::Ok:
+            return {{QMessageBox::Ok, Answer::Ok}};
+        case Buttons::OkCancel:
+            return {{QMessageBox::Ok, Answer::Ok}, {QMessageBox::Cancel, Answer::Cancel}};
+        case Buttons::YesNo:
+            return {{QMessageBox::Yes, Answer::Yes}, {QMessageBox::No, Answer::No}};
+        case Buttons::YesNoCancel:
+            return {{QMessageBox::Yes, Answer::Yes},
+                    {QMessageBox::No, Answer::No},
+                    {QMessageBox::Cancel, Answer::Cancel}};
+        case Buttons::RetryCancel:
+            return {{QMessageBox::Retry, Answer::Retry}, {QMessageBox::Cancel, Answer::Cancel}};
+        case Buttons::AbortRetryIgnore:
+            return {{QMessageBox::Abort, Answer::Abort},
+                    {QMessageBox::Retry, Answer::Retry},
+                    {QMessageBox::Ignore, Answer::Ignore}};
+    }
+    return {{QMessageBox::Ok, Answer::Ok}};
+}
+
+QMessageBox::Icon IconOf(Icon icon) {
+    switch (icon) {
+        case Icon::Stop:
+            return QMessageBox::Critical;
+        case Icon::Question:
+            return QMessageBox::Question;
+        case Icon::Exclamation:
+            return QMessageBox::Warning;
+        case Icon::Information:
+            return QMessageBox::Information;
+        case Icon::None:
+            break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+Answer QtMessageBoxService::show(const MessageBoxRequest& request) {
+    QWidget* owner = ownerWidget_ ? ownerWidget_(request.owner) : nullptr;
+    QMessageBox box(IconOf(request.icon), FromAnsi(request.caption), FromAnsi(request.text),
+                    QMessageBox::NoButton, owner);
+    box.setObjectName(QStringLiteral("messageBox"));
+    box.setWindowModality(Qt::ApplicationModal);
+    const std::vector<ButtonSpec> specs = ButtonsOf(request.buttons);
+    std::vector<QPushButton*> pushButtons;
+    for (const ButtonSpec& spec : specs) {
+        pushButtons.push_back(box.addButton(spec.button));
+    }
+    const auto defaultIndex = static_cast<std::size_t>(request.defaultButton);
+    if (defaultIndex < pushButtons.size()) {
+        box.setDefaultButton(pushButtons[defaultIndex]);
+    }
+    box.exec();
+    for (std::size_t i = 0; i < pushButtons.size(); ++i) {
+        if (box.clickedButton() == pushButtons[i]) {
+            return specs[i].answer;
+        }
+    }
+    // Closed with Esc or the window manager: Cancel where there is one.
+    for (const ButtonSpec& spec : specs) {
+        if (spec.answer == Answer::Cancel) {
+            return Answer::Cancel;
+        }
+    }
+    return specs.size() == 1 ? specs[0].answer : DefaultAnswer(request);
+}
+
+}  // namespace platform::qt

@@ -1,0 +1,36 @@
+// Opening and creating catalogues with their three windows, and the
+// workspace kept in the INI file.
+#pragma once
+
+#include <string>
+
+namespace shell {
+
+class ArticleWindow;
+
+// Opens (or with create, creates) a catalogue in the lowest free slot and
+// gives it its three windows. fileName empty: the user is asked. remembered
+// is the index of the INI entries to place the windows from (0 to 4), or -1.
+// Everything it reports it shows itself.
+void OpenDatabase(bool create, const std::string& fileName, int remembered);
+
+// The name a given catalogue name stands for: ".DAT" appended when the file
+// name has no dot after its first character.
+std::string CatalogueFileName(const std::string& given);
+
+// The name shown in window titles: the path itself up to 15 characters,
+// else "/.../" and the file's base name without its extension.
+std::string DisplayName(const std::string& path);
+
+// The article window of an open catalogue with that path, or nullptr.
+ArticleWindow* FindOpenCatalogue(const std::string& path);
+
+// Writes the section "WinPos": the open catalogues, every window's
+// rectangle and options, the window order, the frame's rectangle and the two
+// dialog positions.
+void SaveWindowPlacement();
+
+// Brings the windows to the top in the order of "WindowOrder".
+void ApplyWindowOrder(const std::string& order);
+
+}  // namespace shell

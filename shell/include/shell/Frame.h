@@ -1,0 +1,104 @@
+// The frame window: the workspace (an MDI area) with the windows of every
+// open catalogue, the menu bar that the active window chooses, the
+// accelerators, the commands the frame carries out and the routing of all
+// others to the active window, help mode for the parts the program draws,
+// dropped files, and closing.
+#pragma once
+
+#include <QMainWindow>
+#include <map>
+#include <vector>
+
+#include "shell/CatalogueWindow.h"
+
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QAction;
+
+namespace resources {
+struct Menu;
+}
+
+namespace shell {
+
+class FrameWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    FrameWindow();
+    ~FrameWindow() override;
+
+    QMdiArea* mdiArea() const { return mdi_; }
+
+    // A command from a menu, an accelerator or another window.
+    void command(int id);
+    // An accelerator's command: like command(), but not when the item is
+    // grayed in the menu shown.
+    void accelerator(int id);
+
+    // The menu on the menu bar, and one of the four menus' items.
+    const resources::Menu& currentMenu() const { return *current_; }
+    void setFrameMenu(const resources::Menu& menu);
+    QAction* menuAction(const resources::Menu& menu, int id) const;
+    QMenu* popup(const resources::Menu& menu, int index) const;
+
+    // The active catalogue window, or nullptr.
+    CatalogueWindow* activeCatalogueWindow() const;
+    // All catalogue windows, from the top of the stacking order down.
+    std::vector<CatalogueWindow*> catalogueWindows() const;
+
+    // Closes the active catalogue's three windows (command 102).
+    void closeActiveCatalogue();
+    // Closes every catalogue (command 163).
+    void closeAllCatalogues();
+
+    // Saves the workspace, closes every catalogue, and reports whether none
+    // is left (the frame may close, the session may end).
+    bool prepareToClose();
+    // The frame was closed for good: the program is ending.
+    bool closedForGood() const { return closedForGood_; }
+
+    // The window-list entries of the current menu's window popup (tests).
+    std::vector<QAction*> windowListActions() const;
+
+    // The drop module lets the workspace accept files.
+    void acceptDroppedFiles(bool accept);
+
+signals:
+    void commandDone(int id);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct BuiltMenu {
+        std::vector<QMenu*> popups;
+        std::map<int, QAction*> actions;
+    };
+    void createMenus();
+    void createAccelerators();
+    void updateWindowList();
+    void subWindowActivated(QMdiSubWindow* window);
+    void dropFiles(void* drop);
+    bool helpClickOnSubWindow(QMdiSubWindow* window, QMouseEvent* event);
+    void getInfo();
+
+    QMdiArea* mdi_ = nullptr;
+    std::map<const resources::Menu*, BuiltMenu> menus_;
+    const resources::Menu* current_ = nullptr;
+    std::vector<QAction*> windowList_;
+    QPointer<CatalogueWindow> active_;
+    bool closedForGood_ = false;
+};
+
+// The hit-test part of a press at pos (sub-window coordinates) on an MDI
+// sub-window's frame, as the program draws it.
+HitTest SubWindowHitTest(QMdiSubWindow* window, const QPoint& pos);
+
+// Handlers of the frame commands that other modules carry out (page setup,
+// print). Until one is set, its command stays grayed.
+void SetFrameCommandHandler(int id, std::function<void()> handler);
+
+}  // namespace shell

@@ -1,0 +1,40 @@
+// The program's life: start-up, the loop and shutdown.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class QApplication;
+
+namespace shell {
+
+struct StartOptions {
+    // The catalogues named on the command line, in order.
+    std::vector<std::string> files;
+    // Where the drop and common-dialog modules are looked for: the
+    // executable's directory when empty.
+    std::string moduleDir;
+    // Guard against a second copy (the program; tests switch it off).
+    bool singleInstance = true;
+    // The show command: the frame shown maximized or minimized from the
+    // start.
+    bool showMaximized = false;
+    bool showMinimized = false;
+};
+
+// The start-up steps up to the reopened catalogues. Returns false when the
+// program is to end at once (another copy runs, or start-up failed); the
+// exit code is then 0.
+bool StartTabrix(const StartOptions& options);
+
+// Shutdown after the loop: frees the modules and checks that no record list
+// is left.
+void ShutdownTabrix();
+
+// The whole program: start-up, the loop, shutdown. Returns the exit code.
+int RunTabrix(QApplication& app, const StartOptions& options);
+
+// The arguments of the command line that name catalogues.
+std::vector<std::string> CatalogueArguments(int argc, char** argv);
+
+}  // namespace shell

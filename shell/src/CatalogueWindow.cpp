@@ -1,0 +1,625 @@
+#include "shell/CatalogueWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSizeGrip>
+#include <QTimer>
+
+#include "platform/qt/QtMessageBox.h"
+#include "resources/CommandIds.h"
+#include "resources/HelpContexts.h"
+#include "resources/Menus.h"
+#include "shell/Frame.h"
+#include "shell/Globals.h"
+#include "shell/Help.h"
+#include "shell/RecordList.h"
+#include "shell/Settings.h"
+#include "store/FileSet.h"
+
+namespace shell {
+
+// The client area: paints and takes the mouse and the keys for its window.
+class ClientArea : public QWidget {
+public:
+    explicit ClientArea(CatalogueWindow* window) : QWidget(window), window_(window) {
+        setObjectName(QStringLiteral("clientArea"));
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setFocusPolicy(Qt::StrongFocus);
+        setAutoFillBackground(false);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        window_->paintClient(painter, event->rect());
+    }
+    void resizeEvent(QResizeEvent*) override { window_->sizeClient(size()); }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton) {
+            window_->clientPress(event->position().toPoint(), event->modifiers());
+        }
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton) {
+            return;
+        }
+        if (window_->kind() == WindowKind::Article) {
+            window_->clientDoubleClick(event->position().toPoint(), event->modifiers());
+        } else {
+            // Only the article window's class takes double clicks; elsewhere
+            // the second click is one more single click.
+            window_->clientPress(event->position().toPoint(), event->modifiers());
+        }
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        window_->keyDown(event->key(), event->modifiers());
+    }
+
+private:
+    CatalogueWindow* window_;
+};
+
+// The size box in the corner between the two scroll bars.
+class SizeBox : public QSizeGrip {
+public:
+    explicit SizeBox(CatalogueWindow* window) : QSizeGrip(window), window_(window) {
+        setObjectName(QStringLiteral("sizeBox"));
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        window_->ncPress(HitTest::SizeBox);
+        if (window_->takeCornerDrag()) {
+            QSizeGrip::mousePressEvent(event);
+        }
+    }
+    void mouseDoubleClickEvent(QMouseEvent*) override { window_->ncDoubleClick(HitTest::SizeBox); }
+
+private:
+    CatalogueWindow* window_;
+};
+
+namespace {
+
+// Presses on the scroll bars in help mode show the bar's help and do not
+// scroll.
+class ScrollBarHelpFilter : public QObject {
+public:
+    ScrollBarHelpFilter(CatalogueWindow* window, ScrollBar bar)
+        : QObject(window), window_(window), bar_(bar) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress && HelpMode()) {
+            window_->dispatchScroll(bar_, ScrollCode::LineDown, 0);
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonDblClick && HelpMode()) {
+            return true;
+        }
+        return false;
+    }
+
+private:
+    CatalogueWindow* window_;
+    ScrollBar bar_;
+};
+
+WindowFactory& Factory(WindowKind kind) {
+    static WindowFactory factories[3];
+    return factories[static_cast<int>(kind)];
+}
+
+const resources::Menu& MenuOfKind(WindowKind kind) {
+    switch (kind) {
+        case WindowKind::Article:
+            return resources::kMenuArticle;
+        case WindowKind::Location:
+            return resources::kMenuLocation;
+        case WindowKind::Keyword:
+            return resources::kMenuKeyword;
+    }
+    return resources::kMenuInit;
+}
+
+}  // namespace
+
+CatalogueWindow::CatalogueWindow(WindowKind kind) : kind_(kind) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    client_ = new ClientArea(this);
+    vBar_ = new QScrollBar(Qt::Vertical, this);
+    vBar_->setObjectName(QStringLiteral("verticalScrollBar"));
+    hBar_ = new QScrollBar(Qt::Horizontal, this);
+    hBar_->setObjectName(QStringLiteral("horizontalScrollBar"));
+    sizeBox_ = new SizeBox(this);
+    for (QScrollBar* bar : {vBar_, hBar_}) {
+        bar->setRange(0, 0);
+        bar->setTracking(false);
+        bar->setFocusPolicy(Qt::NoFocus);
+        bar->hide();
+    }
+    vBar_->setPageStep(10);
+    vBar_->installEventFilter(new ScrollBarHelpFilter(this, ScrollBar::Vertical));
+    hBar_->installEventFilter(new ScrollBarHelpFilter(this, ScrollBar::Horizontal));
+    connect(vBar_, &QScrollBar::actionTriggered, this,
+            [this](int action) { onScrollAction(ScrollBar::Vertical, action); });
+    connect(hBar_, &QScrollBar::actionTriggered, this,
+            [this](int action) { onScrollAction(ScrollBar::Horizontal, action); });
+    connect(vBar_, &QScrollBar::sliderReleased, this, [this] {
+        dispatchScroll(ScrollBar::Vertical, ScrollCode::ThumbPosition, vBar_->sliderPosition());
+    });
+    connect(hBar_, &QScrollBar::sliderReleased, this, [this] {
+        dispatchScroll(ScrollBar::Horizontal, ScrollCode::ThumbPosition, hBar_->sliderPosition());
+    });
+
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(client_, 0, 0);
+    layout->addWidget(vBar_, 0, 1);
+    layout->addWidget(hBar_, 1, 0);
+    layout->addWidget(sizeBox_, 1, 1);
+    updateSizeBox();
+    setFocusProxy(client_);
+    setMinimumSize(120, 80);
+    resize(360, 240);
+}
+
+CatalogueWindow::~CatalogueWindow() {
+    for (CatalogueWindow*& w : App().windowTable) {
+        if (w == this) {
+            w = nullptr;
+        }
+    }
+    if (App().maximizeAtStart == this) {
+        App().maximizeAtStart = nullptr;
+    }
+}
+
+const resources::Menu& CatalogueWindow::menu() const {
+    return MenuOfKind(kind_);
+}
+
+QMdiSubWindow* CatalogueWindow::subWindow() const {
+    return qobject_cast<QMdiSubWindow*>(parentWidget());
+}
+
+QWidget* CatalogueWindow::clientArea() const {
+    return client_;
+}
+
+bool CatalogueWindow::command(int id) {
+    Q_UNUSED(id);
+    return false;
+}
+
+bool CatalogueWindow::queryClose() {
+    return !refuseClose_;
+}
+
+void CatalogueWindow::catalogueChanged() {}
+
+void CatalogueWindow::activate(bool active) {
+    FrameWindow* frame = App().frame;
+    if (!frame) {
+        return;
+    }
+    if (active) {
+        // The shell's own class carries none of its kind's commands; a
+        // subclass that does enables them after this.
+        for (int id : ownCommands()) {
+            enableMenuItem(id, false);
+        }
+        frame->setFrameMenu(menu());
+        takeFocus();
+    } else {
+        frame->setFrameMenu(resources::kMenuInit);
+    }
+    invalidate(false);
+}
+
+void CatalogueWindow::enableMenuItem(int id, bool enabled) {
+    if (App().frame) {
+        if (QAction* a = App().frame->menuAction(menu(), id)) {
+            a->setEnabled(enabled);
+        }
+    }
+}
+
+void CatalogueWindow::checkMenuItem(int id, bool checked) {
+    if (App().frame) {
+        if (QAction* a = App().frame->menuAction(menu(), id)) {
+            a->setCheckable(true);
+            a->setChecked(checked);
+        }
+    }
+}
+
+bool CatalogueWindow::menuItemEnabled(int id) const {
+    QAction* a = App().frame ? App().frame->menuAction(menu(), id) : nullptr;
+    return a && a->isEnabled();
+}
+
+bool CatalogueWindow::menuItemChecked(int id) const {
+    QAction* a = App().frame ? App().frame->menuAction(menu(), id) : nullptr;
+    return a && a->isChecked();
+}
+
+ScrollRange CatalogueWindow::scrollRange(ScrollBar bar) const {
+    const QScrollBar* b = bar == ScrollBar::Vertical ? vBar_ : hBar_;
+    return {b->minimum(), b->maximum(), b->value()};
+}
+
+void CatalogueWindow::setScrollRange(ScrollBar bar, int min, int max, bool redraw) {
+    QScrollBar* b = bar == ScrollBar::Vertical ? vBar_ : hBar_;
+    const QSignalBlocker block(b);
+    b->setRange(min, max);
+    if (bar == ScrollBar::Horizontal) {
+        b->setPageStep(std::max(1, clientWidth() / std::max(charWidth(), 1)));
+    }
+    // A bar with an empty range is hidden, as the desktop this program
+    // comes from does it.
+    b->setVisible(min != max);
+    updateSizeBox();
+    if (redraw) {
+        b->update();
+    }
+}
+
+void CatalogueWindow::setScrollPos(ScrollBar bar, int pos, bool redraw) {
+    QScrollBar* b = bar == ScrollBar::Vertical ? vBar_ : hBar_;
+    const QSignalBlocker block(b);
+    b->setValue(pos);
+    b->setSliderPosition(b->value());
+    if (redraw) {
+        b->update();
+    }
+}
+
+void CatalogueWindow::postScroll(ScrollBar bar, ScrollCode code) {
+    QTimer::singleShot(0, this, [this, bar, code] { dispatchScroll(bar, code, 0); });
+}
+
+int CatalogueWindow::charWidth() const {
+    return std::max(client_->fontMetrics().averageCharWidth(), 1);
+}
+
+int CatalogueWindow::lineHeight() const {
+    const QFontMetrics fm = client_->fontMetrics();
+    return std::max(fm.height() + std::max(fm.leading(), 0), 1);
+}
+
+int CatalogueWindow::clientWidth() const {
+    return client_->width();
+}
+
+int CatalogueWindow::clientHeight() const {
+    return client_->height();
+}
+
+void CatalogueWindow::scrollClient(int dx) {
+    client_->scroll(dx, 0);
+}
+
+void CatalogueWindow::invalidate() {
+    client_->update();
+}
+
+void CatalogueWindow::invalidate(bool erase) {
+    Q_UNUSED(erase);  // every paint fills its own background
+    client_->update();
+}
+
+bool CatalogueWindow::isMaximized() const {
+    return subWindow() && subWindow()->isMaximized();
+}
+
+void CatalogueWindow::maximize() {
+    if (QMdiSubWindow* sw = subWindow()) {
+        sw->showMaximized();
+    }
+}
+
+void CatalogueWindow::restore() {
+    if (QMdiSubWindow* sw = subWindow()) {
+        sw->showNormal();
+    }
+}
+
+void CatalogueWindow::startCornerDrag() {
+    cornerDrag_ = true;
+}
+
+bool CatalogueWindow::takeCornerDrag() {
+    const bool drag = cornerDrag_;
+    cornerDrag_ = false;
+    return drag;
+}
+
+bool CatalogueWindow::helpMode() const {
+    return HelpMode();
+}
+
+void CatalogueWindow::setHelpMode(bool on) {
+    SetHelpMode(on);
+}
+
+void CatalogueWindow::showHelpContext(int context) {
+    ShowHelpContext(context);
+}
+
+void CatalogueWindow::showHelpContents() {
+    ShowHelpContents();
+}
+
+bool CatalogueWindow::clientHasFocus() const {
+    return client_->hasFocus();
+}
+
+void CatalogueWindow::takeFocus() {
+    client_->setFocus(Qt::OtherFocusReason);
+}
+
+void CatalogueWindow::showWaitCursor() {
+    // Shown until control returns to the loop.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QTimer::singleShot(0, [] { QApplication::restoreOverrideCursor(); });
+}
+
+bool CatalogueWindow::setClipboardText(const std::string& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) {
+        return false;
+    }
+    clipboard->setText(platform::qt::FromAnsi(text));
+    return true;
+}
+
+int CatalogueWindow::clientHelpContext() const {
+    switch (kind_) {
+        case WindowKind::Article:
+            return resources::kHelpArticleWindow;
+        case WindowKind::Location:
+            return resources::kHelpLocationWindow;
+        case WindowKind::Keyword:
+            return resources::kHelpKeywordWindow;
+    }
+    return 0;
+}
+
+void CatalogueWindow::dispatchScroll(ScrollBar bar, ScrollCode code, int thumb) {
+    if (bar == ScrollBar::Vertical) {
+        vScroll(code, thumb);
+    } else {
+        hScroll(code, thumb);
+    }
+}
+
+void CatalogueWindow::ncPress(HitTest hit) {
+    ListWndNcLButtonDown(*this, hit);
+}
+
+void CatalogueWindow::ncDoubleClick(HitTest hit) {
+    ListWndNcDblClk(*this, hit);
+}
+
+void CatalogueWindow::paintClient(QPainter& painter, const QRect& exposed) {
+    painter.fillRect(exposed, palette().color(QPalette::Base));
+}
+
+void CatalogueWindow::sizeClient(const QSize&) {}
+
+void CatalogueWindow::vScroll(ScrollCode code, int) {
+    if (HelpMode()) {
+        ListWndVScrollHelp(*this, code);
+    }
+}
+
+void CatalogueWindow::hScroll(ScrollCode code, int thumb) {
+    ListWndHScroll(*this, code, thumb);
+}
+
+void CatalogueWindow::clientPress(const QPoint&, Qt::KeyboardModifiers) {
+    if (HelpMode()) {
+        SetHelpMode(false);
+        ShowHelpContext(clientHelpContext());
+    }
+}
+
+void CatalogueWindow::clientDoubleClick(const QPoint& pos, Qt::KeyboardModifiers modifiers) {
+    clientPress(pos, modifiers);
+}
+
+void CatalogueWindow::keyDown(int key, Qt::KeyboardModifiers modifiers) {
+    ListWndKeyDown(*this, ListKeyOf(key), (modifiers & Qt::ShiftModifier) != 0);
+}
+
+void CatalogueWindow::closeEvent(QCloseEvent* event) {
+    // Closing one window closes the whole catalogue, through the frame's
+    // Close, once this event is over.
+    event->ignore();
+    QTimer::singleShot(0, App().frame, [] {
+        if (App().frame) {
+            App().frame->command(resources::kCmdClose);
+        }
+    });
+}
+
+void CatalogueWindow::onScrollAction(ScrollBar bar, int action) {
+    QScrollBar* b = bar == ScrollBar::Vertical ? vBar_ : hBar_;
+    ScrollCode code;
+    switch (action) {
+        case QAbstractSlider::SliderSingleStepAdd:
+            code = ScrollCode::LineDown;
+            break;
+        case QAbstractSlider::SliderSingleStepSub:
+            code = ScrollCode::LineUp;
+            break;
+        case QAbstractSlider::SliderPageStepAdd:
+            code = ScrollCode::PageDown;
+            break;
+        case QAbstractSlider::SliderPageStepSub:
+            code = ScrollCode::PageUp;
+            break;
+        case QAbstractSlider::SliderToMinimum:
+            code = ScrollCode::Top;
+            break;
+        case QAbstractSlider::SliderToMaximum:
+            code = ScrollCode::Bottom;
+            break;
+        case QAbstractSlider::SliderMove:
+            dispatchScroll(bar, ScrollCode::ThumbTrack, b->sliderPosition());
+            return;  // the thumb follows the mouse until it is released
+        default:
+            return;
+    }
+    // The window decides where the thumb goes.
+    b->setSliderPosition(b->value());
+    dispatchScroll(bar, code, 0);
+}
+
+void CatalogueWindow::updateSizeBox() {
+    sizeBox_->setVisible(vBar_->isVisibleTo(this) && hBar_->isVisibleTo(this));
+}
+
+ArticleWindow::ArticleWindow() : CatalogueWindow(WindowKind::Article) {
+    setObjectName(QStringLiteral("TabrixArticleWndChild"));
+    const Preferences& prefs = AppSettings().prefs;
+    state_.nBaseFile = -1;
+    state_.viewLocations = prefs.defViewLocation != 0;
+    state_.viewKeywords = prefs.defViewKeywords != 0;
+    state_.viewDescriptions = prefs.defViewDescription != 0;
+}
+
+ArticleWindow::~ArticleWindow() {
+    if (state_.nBaseFile != -1) {
+        store::CloseDatabaseFiles(state_.nBaseFile);
+        const int slot = state_.nBaseFile / kFilesPerSlot;
+        if (slot >= 0 && slot < kDatabaseSlots) {
+            App().databaseSlotUsed[static_cast<std::size_t>(slot)] = false;
+        }
+        state_.nBaseFile = -1;
+    }
+    ListFree(&state_.selection);
+    ListFree(&state_.results);
+    if (App().searchDialogOwner == this) {
+        App().searchDialogOwner = nullptr;
+    }
+    if (App().editorDialogOwner == this) {
+        App().editorDialogOwner = nullptr;
+    }
+}
+
+LocationWindow* ArticleWindow::locationWindow() const {
+    return static_cast<LocationWindow*>(static_cast<CatalogueWindow*>(state_.locationWindow));
+}
+
+KeywordWindow* ArticleWindow::keywordWindow() const {
+    return static_cast<KeywordWindow*>(static_cast<CatalogueWindow*>(state_.keywordWindow));
+}
+
+std::span<const int> ArticleWindow::ownCommands() const {
+    static constexpr int kIds[] = {resources::kCmdImport,        resources::kCmdExport,
+                                   resources::kCmdCopy,          resources::kCmdSelectAll,
+                                   resources::kCmdAddArticle,    resources::kCmdEditArticle,
+                                   resources::kCmdDeleteArticle, resources::kCmdSearchNew,
+                                   resources::kCmdSearchNarrow,  resources::kCmdDisplayAll,
+                                   resources::kCmdViewLocations, resources::kCmdViewKeywords,
+                                   resources::kCmdViewDescriptions};
+    return kIds;
+}
+
+ListWindow::ListWindow(WindowKind kind, int defaultSortType) : CatalogueWindow(kind) {
+    state_.nBaseFile = -1;
+    state_.sortType = static_cast<std::uint16_t>(defaultSortType != 0 ? 1 : 0);
+}
+
+ListWindow::~ListWindow() {
+    ListFree(&state_.selection);
+}
+
+ArticleWindow* ListWindow::articleWindow() {
+    return static_cast<ArticleWindow*>(static_cast<CatalogueWindow*>(state_.articleWindow));
+}
+
+void ListWindow::activate(bool active) {
+    CatalogueWindow::activate(active);
+    checkMenuItem(resources::kCmdSortByName + state_.sortType, active);
+}
+
+std::span<const int> ListWindow::ownCommands() const {
+    static constexpr int kIds[] = {resources::kCmdCopy, resources::kCmdSelectAll,
+                                   resources::kCmdSortByName, resources::kCmdSortByUsage};
+    return kIds;
+}
+
+LocationWindow::LocationWindow()
+    : ListWindow(WindowKind::Location, AppSettings().prefs.defLocationSortType) {
+    setObjectName(QStringLiteral("TabrixLocationWndChild"));
+}
+
+KeywordWindow::KeywordWindow()
+    : ListWindow(WindowKind::Keyword, AppSettings().prefs.defKeywordSortType) {
+    setObjectName(QStringLiteral("TabrixKeywordWndChild"));
+}
+
+void SetWindowFactory(WindowKind kind, WindowFactory factory) {
+    Factory(kind) = std::move(factory);
+}
+
+CatalogueWindow* CreateCatalogueWindow(WindowKind kind) {
+    if (const WindowFactory& factory = Factory(kind)) {
+        if (CatalogueWindow* w = factory()) {
+            return w;
+        }
+    }
+    switch (kind) {
+        case WindowKind::Article:
+            return new ArticleWindow;
+        case WindowKind::Location:
+            return new LocationWindow;
+        case WindowKind::Keyword:
+            return new KeywordWindow;
+    }
+    return nullptr;
+}
+
+CatalogueWindow* CatalogueWindowOf(QMdiSubWindow* subWindow) {
+    return subWindow ? qobject_cast<CatalogueWindow*>(subWindow->widget()) : nullptr;
+}
+
+ListKey ListKeyOf(int qtKey) {
+    switch (qtKey) {
+        case Qt::Key_F1:
+            return ListKey::F1;
+        case Qt::Key_Escape:
+            return ListKey::Escape;
+        case Qt::Key_PageUp:
+            return ListKey::PageUp;
+        case Qt::Key_PageDown:
+            return ListKey::PageDown;
+        case Qt::Key_Home:
+            return ListKey::Home;
+        case Qt::Key_End:
+            return ListKey::End;
+        case Qt::Key_Up:
+            return ListKey::Up;
+        case Qt::Key_Down:
+            return ListKey::Down;
+        case Qt::Key_Left:
+            return ListKey::Left;
+        case Qt::Key_Right:
+            return ListKey::Right;
+        default:
+            return ListKey::Other;
+    }
+}
+
+}  // namespace shell

@@ -1,0 +1,554 @@
+#include "shell/Dialogs.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <deque>
+
+#include "platform/MessageBox.h"
+#include "platform/qt/QtMessageBox.h"
+#include "resources/HelpContexts.h"
+#include "resources/StringIds.h"
+#include "shell/CatalogueWindow.h"
+#include "shell/Format.h"
+#include "shell/Frame.h"
+#include "shell/Globals.h"
+#include "shell/Help.h"
+#include "shell/Settings.h"
+#include "store/Read.h"
+
+namespace shell {
+
+namespace {
+
+std::deque<std::function<void(QDialog*)>>& Drivers() {
+    static std::deque<std::function<void(QDialog*)>> drivers;
+    return drivers;
+}
+
+int& HelpHookType() {
+    static int type = 0;
+    return type;
+}
+
+// F1 in a dialog becomes HelpHookEvent for that dialog.
+class DialogHelpHook : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress ||
+            static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1) {
+            return false;
+        }
+        auto* widget = qobject_cast<QWidget*>(watched);
+        QDialog* dialog = widget ? qobject_cast<QDialog*>(widget->window()) : nullptr;
+        if (!dialog) {
+            return false;
+        }
+        QCoreApplication::postEvent(dialog, new QEvent(HelpHookEvent()));
+        return true;
+    }
+};
+
+QPointer<DialogHelpHook>& Hook() {
+    static QPointer<DialogHelpHook> hook;
+    return hook;
+}
+
+}  // namespace
+
+void CenterOverFrame(QWidget* dialog) {
+    QWidget* frame = App().frame;
+    dialog->adjustSize();
+    QRect r = dialog->frameGeometry();
+    if (frame) {
+        r.moveCenter(frame->frameGeometry().center());
+    }
+    if (QScreen* screen = frame ? frame->screen() : QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        r.moveRight(std::min(r.right(), available.right()));
+        r.moveBottom(std::min(r.bottom(), available.bottom()));
+        r.moveLeft(std::max(r.left(), available.left()));
+        r.moveTop(std::max(r.top(), available.top()));
+    }
+    dialog->move(r.topLeft());
+}
+
+void OnNextDialog(std::function<void(QDialog*)> drive) {
+    Drivers().push_back(std::move(drive));
+}
+
+bool HasPendingDialogDrivers() {
+    return !Drivers().empty();
+}
+
+void RunPendingDialogDriver(QDialog* dialog) {
+    if (!Drivers().empty()) {
+        auto drive = std::move(Drivers().front());
+        Drivers().pop_front();
+        QTimer::singleShot(0, dialog, [dialog, drive] { drive(dialog); });
+    }
+}
+
+int RunModal(QDialog* dialog) {
+    RunPendingDialogDriver(dialog);
+    return dialog->exec();
+}
+
+QEvent::Type HelpHookEvent() {
+    if (HelpHookType() == 0) {
+        HelpHookType() = QEvent::registerEventType();
+    }
+    return static_cast<QEvent::Type>(HelpHookType());
+}
+
+bool InstallDialogHelpHook() {
+    if (HelpHookEvent() == QEvent::None || HelpHookType() < 0) {
+        return false;
+    }
+    if (!Hook()) {
+        Hook() = new DialogHelpHook(qApp);
+        qApp->installEventFilter(Hook());
+    }
+    return true;
+}
+
+void RemoveDialogHelpHook() {
+    if (Hook()) {
+        qApp->removeEventFilter(Hook());
+        delete Hook();
+    }
+}
+
+HelpDialog::HelpDialog(QWidget* parent, int helpContext)
+    : QDialog(parent), helpContext_(helpContext) {}
+
+void HelpDialog::showHelp() {
+    if (helpContext_ != 0) {
+        ShowHelpContext(helpContext_);
+    }
+}
+
+bool HelpDialog::event(QEvent* event) {
+    if (event->type() == HelpHookEvent()) {
+        showHelp();
+        return true;
+    }
+    return QDialog::event(event);
+}
+
+// Preferences ----------------------------------------------------------------
+
+int RunPreferencesDialog(QWidget* owner) {
+    HelpDialog dialog(owner, resources::kHelpPreferencesDialog);
+    dialog.setObjectName(QStringLiteral("Preferences"));
+    dialog.setWindowTitle(QObject::tr("Preferences"));
+    Preferences& prefs = AppSettings().prefs;
+
+    auto check = [&](const char* name, const QString& text, int value) {
+        auto* box = new QCheckBox(text, &dialog);
+        box->setObjectName(QLatin1String(name));
+        box->setChecked(value != 0);
+        return box;
+    };
+    auto pair = [&](const char* first, const QString& firstText, const char* second,
+                    const QString& secondText, int value, QGroupBox* group) {
+        auto* a = new QRadioButton(firstText, group);
+        a->setObjectName(QLatin1String(first));
+        auto* b = new QRadioButton(secondText, group);
+        b->setObjectName(QLatin1String(second));
+        auto* buttons = new QButtonGroup(group);
+        buttons->addButton(a);
+        buttons->addButton(b);
+        (value == 0 ? a : b)->setChecked(true);
+        return std::pair{a, b};
+    };
+
+    auto* articleBox = new QGroupBox(QObject::tr("Article Window"), &dialog);
+    auto* viewLocations = check("viewLocationsCheck", QObject::tr("View &Locations"), prefs.defViewLocation);
+    auto* viewKeywords = check("viewKeywordsCheck", QObject::tr("View &Keywords"), prefs.defViewKeywords);
+    auto* viewDescriptions =
+        check("viewDescriptionsCheck", QObject::tr("View &Descriptions"), prefs.defViewDescription);
+    auto* maxArticle = check("maxArticleCheck", QObject::tr("&Maximize on Open"), prefs.maxArticleWin);
+    {
+        auto* l = new QVBoxLayout(articleBox);
+        for (QWidget* w : {static_cast<QWidget*>(viewLocations), static_cast<QWidget*>(viewKeywords),
+                           static_cast<QWidget*>(viewDescriptions), static_cast<QWidget*>(maxArticle)}) {
+            l->addWidget(w);
+        }
+    }
+    auto* keywordBox = new QGroupBox(QObject::tr("Keyword Window"), &dialog);
+    auto [byKeyword, keywordByUsage] =
+        pair("byKeywordRadio", QObject::tr("By &Keyword"), "keywordByUsageRadio",
+             QObject::tr("By &Usage"), prefs.defKeywordSortType, keywordBox);
+    auto* minKeyword = check("minKeywordCheck", QObject::tr("M&inimize on Open"), prefs.minKeywordWin);
+    {
+        auto* l = new QVBoxLayout(keywordBox);
+        l->addWidget(byKeyword);
+        l->addWidget(keywordByUsage);
+        l->addWidget(minKeyword);
+    }
+    auto* locationBox = new QGroupBox(QObject::tr("Location Window"), &dialog);
+    auto [byName, locationByUsage] =
+        pair("byNameRadio", QObject::tr("By &Name"), "locationByUsageRadio",
+             QObject::tr("By U&sage"), prefs.defLocationSortType, locationBox);
+    auto* minLocation =
+        check("minLocationCheck", QObject::tr("Mi&nimize on Open"), prefs.minLocationWin);
+    {
+        auto* l = new QVBoxLayout(locationBox);
+        l->addWidget(byName);
+        l->addWidget(locationByUsage);
+        l->addWidget(minLocation);
+    }
+    auto* generalBox = new QGroupBox(QObject::tr("General"), &dialog);
+    auto [cascade, tile] = pair("cascadeRadio", QObject::tr("&Cascade"), "tileRadio",
+                                QObject::tr("&Tile"), prefs.windowPlacement, generalBox);
+    auto* maxMain = check("maxMainCheck", QObject::tr("Maximize &on Open"), prefs.maxMainWin);
+    auto* remember = check("rememberCheck", QObject::tr("&Remember Settings"), prefs.rememberWinPos);
+    {
+        auto* l = new QVBoxLayout(generalBox);
+        l->addWidget(cascade);
+        l->addWidget(tile);
+        l->addWidget(maxMain);
+        l->addWidget(remember);
+    }
+    auto* buttons = new QDialogButtonBox(&dialog);
+    QPushButton* ok = buttons->addButton(QDialogButtonBox::Ok);
+    ok->setObjectName(QStringLiteral("okButton"));
+    QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    QPushButton* help = buttons->addButton(QDialogButtonBox::Help);
+    help->setObjectName(QStringLiteral("helpButton"));
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QObject::connect(help, &QPushButton::clicked, &dialog, &HelpDialog::showHelp);
+
+    auto* grid = new QGridLayout(&dialog);
+    grid->addWidget(articleBox, 0, 0);
+    grid->addWidget(generalBox, 0, 1);
+    grid->addWidget(keywordBox, 1, 0);
+    grid->addWidget(locationBox, 1, 1);
+    grid->addWidget(buttons, 2, 0, 1, 2);
+    CenterOverFrame(&dialog);
+
+    if (RunModal(&dialog) != QDialog::Accepted) {
+        return 0;
+    }
+    prefs.defViewLocation = viewLocations->isChecked() ? 1 : 0;
+    prefs.defViewKeywords = viewKeywords->isChecked() ? 1 : 0;
+    prefs.defViewDescription = viewDescriptions->isChecked() ? 1 : 0;
+    prefs.maxArticleWin = maxArticle->isChecked() ? 1 : 0;
+    prefs.minKeywordWin = minKeyword->isChecked() ? 1 : 0;
+    prefs.minLocationWin = minLocation->isChecked() ? 1 : 0;
+    prefs.maxMainWin = maxMain->isChecked() ? 1 : 0;
+    prefs.rememberWinPos = remember->isChecked() ? 1 : 0;
+    prefs.defKeywordSortType = byKeyword->isChecked() ? 0 : 1;
+    prefs.defLocationSortType = byName->isChecked() ? 0 : 1;
+    prefs.windowPlacement = cascade->isChecked() ? 0 : 1;
+    WritePreferences(AppSettings());
+    return 1;
+}
+
+// Get Information --------------------------------------------------------------
+
+int RunGetInfoDialog(QWidget* owner, ArticleWindow* article) {
+    QDialog dialog(owner);  // no help topic: F1 does nothing here
+    dialog.setObjectName(QStringLiteral("GetInfo"));
+    dialog.setWindowTitle(QObject::tr("Get Information"));
+    const auto& state = article->state();
+    std::uint32_t counts[3] = {0, 0, 0};
+    if (state.nBaseFile != -1) {
+        const int offsets[3] = {2, 6, 9};
+        for (int i = 0; i < 3; ++i) {
+            const std::int32_t n = store::GetNumRecords(state.nBaseFile + offsets[i]);
+            counts[i] = n > 0 ? static_cast<std::uint32_t>(n) : 0;
+        }
+    }
+    auto* grid = new QGridLayout(&dialog);
+    const char* labels[] = {"Database File:", "Number of Articles:", "Number of Keywords:",
+                            "Number of Locations:"};
+    const char* names[] = {"databaseFileValue", "articleCountValue", "keywordCountValue",
+                           "locationCountValue"};
+    const QString values[] = {platform::qt::FromAnsi(state.databaseName),
+                              platform::qt::FromAnsi(FormatCount(counts[0])),
+                              platform::qt::FromAnsi(FormatCount(counts[1])),
+                              platform::qt::FromAnsi(FormatCount(counts[2]))};
+    for (int i = 0; i < 4; ++i) {
+        grid->addWidget(new QLabel(QObject::tr(labels[i]), &dialog), i, 0);
+        auto* value = new QLabel(values[i], &dialog);
+        value->setObjectName(QLatin1String(names[i]));
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        grid->addWidget(value, i, 1);
+    }
+    auto* ok = new QPushButton(QObject::tr("OK"), &dialog);
+    ok->setObjectName(QStringLiteral("okButton"));
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    grid->addWidget(ok, 4, 0, 1, 2, Qt::AlignHCenter);
+    CenterOverFrame(&dialog);
+    return RunModal(&dialog);
+}
+
+// About ------------------------------------------------------------------------
+
+int RunAboutDialog(QWidget* owner) {
+    bool ok = false;
+    const std::string format = platform::LoadText(resources::kVersionFormat, &ok);
+    if (!ok) {
+        return 0;
+    }
+    HelpDialog dialog(owner, resources::kHelpAboutDialog);
+    dialog.setObjectName(QStringLiteral("About"));
+    dialog.setWindowTitle(QObject::tr("About Tabrix"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* icon = new QLabel(&dialog);
+    icon->setObjectName(QStringLiteral("iconLabel"));
+    icon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
+    icon->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(icon);
+    auto centred = [&](const QString& text, const char* name) {
+        auto* label = new QLabel(text, &dialog);
+        label->setObjectName(QLatin1String(name));
+        label->setAlignment(Qt::AlignHCenter);
+        label->setWordWrap(true);
+        layout->addWidget(label);
+        return label;
+    };
+    centred(QStringLiteral("TABRIX"), "nameLabel");
+    centred(QStringLiteral("The Tabrix"), "subtitleLabel");
+    std::string version = format;
+    const std::size_t at = version.find("%s");
+    if (at != std::string::npos) {
+        version.replace(at, 2, std::to_string(1) + "." + std::to_string(3));
+    }
+    centred(platform::qt::FromAnsi(version), "versionLabel");
+    centred(QObject::tr("Copyright \u00a9 the Tabrix developers. Tabrix keeps catalogues of "
+                        "magazine articles."),
+            "noticeLabel");
+    centred(QObject::tr("Catalogue files are kept by the Tabrix file handler, part of this "
+                        "program."),
+            "handlerNoticeLabel");
+    auto* okButton = new QPushButton(QObject::tr("OK"), &dialog);
+    okButton->setObjectName(QStringLiteral("okButton"));
+    okButton->setDefault(true);
+    QObject::connect(okButton, &QPushButton::clicked, &dialog, &QDialog::accept);
+    layout->addWidget(okButton, 0, Qt::AlignHCenter);
+    CenterOverFrame(&dialog);
+    return RunModal(&dialog);
+}
+
+// The program's own Create Database and Open Database dialogs --------------------
+
+namespace {
+
+class FilesDialog : public HelpDialog {
+public:
+    FilesDialog(QWidget* owner, bool create)
+        : HelpDialog(owner, create ? resources::kHelpCreateDatabaseDialog
+                                   : resources::kHelpOpenDatabaseDialog),
+          create_(create) {
+        setObjectName(create ? QStringLiteral("CreateFiles") : QStringLiteral("OpenFiles"));
+        setWindowTitle(create ? QObject::tr("Create Database") : QObject::tr("Open Database"));
+        auto* grid = new QGridLayout(this);
+        int row = 0;
+        if (create) {
+            grid->addWidget(new QLabel(QObject::tr("File &Name:"), this), row, 0);
+            nameEdit_ = new QLineEdit(this);
+            nameEdit_->setObjectName(QStringLiteral("nameEdit"));
+            grid->addWidget(nameEdit_, row++, 1);
+        }
+        grid->addWidget(new QLabel(QObject::tr("Directory:"), this), row, 0);
+        dirLabel_ = new QLabel(this);
+        dirLabel_->setObjectName(QStringLiteral("directoryLabel"));
+        grid->addWidget(dirLabel_, row++, 1);
+        grid->addWidget(new QLabel(QObject::tr("&Files:"), this), row, 0);
+        grid->addWidget(new QLabel(QObject::tr("&Directories:"), this), row++, 1);
+        fileList_ = new QListWidget(this);
+        fileList_->setObjectName(QStringLiteral("fileList"));
+        dirList_ = new QListWidget(this);
+        dirList_->setObjectName(QStringLiteral("directoryList"));
+        grid->addWidget(fileList_, row, 0);
+        grid->addWidget(dirList_, row++, 1);
+        auto* buttons = new QDialogButtonBox(this);
+        okButton_ = buttons->addButton(create ? QObject::tr("&Create") : QObject::tr("&Open"),
+                                       QDialogButtonBox::AcceptRole);
+        okButton_->setObjectName(create ? QStringLiteral("createButton")
+                                        : QStringLiteral("openButton"));
+        okButton_->setDefault(true);
+        QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
+        cancel->setObjectName(QStringLiteral("cancelButton"));
+        QPushButton* help = buttons->addButton(QDialogButtonBox::Help);
+        help->setObjectName(QStringLiteral("helpButton"));
+        grid->addWidget(buttons, row, 0, 1, 2);
+
+        QObject::connect(okButton_, &QPushButton::clicked, this, [this] { choose(); });
+        QObject::connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+        QObject::connect(help, &QPushButton::clicked, this, &HelpDialog::showHelp);
+        if (nameEdit_) {
+            QObject::connect(nameEdit_, &QLineEdit::textChanged, this,
+                             [this](const QString& text) { okButton_->setEnabled(!text.isEmpty()); });
+        }
+        QObject::connect(dirList_, &QListWidget::itemClicked, this, [this] {
+            fileList_->clearSelection();
+            okButton_->setEnabled(true);
+        });
+        QObject::connect(dirList_, &QListWidget::itemActivated, this,
+                         [this](QListWidgetItem* item) { changeDirectory(item); });
+        QObject::connect(fileList_, &QListWidget::itemClicked, this,
+                         [this](QListWidgetItem* item) { fileChosen(item); });
+        QObject::connect(fileList_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+            fileChosen(item);
+            choose();
+        });
+    }
+
+    bool start() {
+        bool ok = false;
+        pattern_ = platform::qt::FromAnsi(platform::LoadText(resources::kCatalogueFilePattern, &ok));
+        if (!ok) {
+            return false;
+        }
+        const QString defaultName =
+            platform::qt::FromAnsi(platform::LoadText(resources::kDefaultBaseName, &ok));
+        if (!ok) {
+            return false;
+        }
+        directory_ = QDir::current();
+        fill();
+        if (nameEdit_) {
+            nameEdit_->setText(defaultName);
+            nameEdit_->selectAll();
+            nameEdit_->setFocus();
+        } else {
+            okButton_->setEnabled(false);
+        }
+        CenterOverFrame(this);
+        return true;
+    }
+
+    std::string result() const { return result_; }
+
+private:
+    void fill() {
+        dirLabel_->setText(directory_.absolutePath());
+        fileList_->clear();
+        dirList_->clear();
+        const QStringList files = directory_.entryList(
+            {pattern_}, QDir::Files | QDir::Readable | QDir::Writable | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+        // Read-only files are listed as well.
+        QStringList all = files;
+        for (const QString& f :
+             directory_.entryList({pattern_}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase)) {
+            if (!all.contains(f)) {
+                all << f;
+            }
+        }
+        all.sort(Qt::CaseInsensitive);
+        fileList_->addItems(all);
+        QStringList dirs;
+        if (!directory_.isRoot()) {
+            dirs << QStringLiteral("[..]");
+        }
+        for (const QString& d :
+             directory_.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
+            dirs << QStringLiteral("[%1]").arg(d);
+        }
+        dirList_->addItems(dirs);
+    }
+
+    void changeDirectory(QListWidgetItem* item) {
+        QString name = item->text();
+        name = name.mid(1, name.size() - 2);
+        if (directory_.cd(name)) {
+            QDir::setCurrent(directory_.absolutePath());
+            fill();
+        }
+        okButton_->setEnabled(false);
+    }
+
+    void fileChosen(QListWidgetItem* item) {
+        dirList_->clearSelection();
+        if (nameEdit_) {
+            nameEdit_->setText(item->text());
+        }
+        okButton_->setEnabled(!item->text().isEmpty());
+    }
+
+    void choose() {
+        if (QListWidgetItem* dir = dirList_->currentItem(); dir && dir->isSelected()) {
+            changeDirectory(dir);
+            return;
+        }
+        QString name;
+        if (nameEdit_) {
+            name = nameEdit_->text();
+        } else if (QListWidgetItem* file = fileList_->currentItem(); file && file->isSelected()) {
+            name = file->text();
+        }
+        if (name.isEmpty()) {
+            return;
+        }
+        // The name as typed, in the current directory; a path typed in full
+        // stands as it is.
+        QString path = name;
+        if (!name.startsWith(QLatin1Char('/'))) {
+            path = directory_.absolutePath();
+            if (!path.endsWith(QLatin1Char('/'))) {
+                path += QLatin1Char('/');
+            }
+            path += name;
+        }
+        result_ = platform::qt::ToAnsi(path);
+        accept();
+    }
+
+    bool create_;
+    QString pattern_;
+    QDir directory_;
+    QLineEdit* nameEdit_ = nullptr;
+    QLabel* dirLabel_ = nullptr;
+    QListWidget* fileList_ = nullptr;
+    QListWidget* dirList_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    std::string result_;
+};
+
+bool RunFilesDialog(QWidget* owner, bool create, std::string* path) {
+    FilesDialog dialog(owner, create);
+    if (!dialog.start()) {
+        return false;
+    }
+    if (RunModal(&dialog) != QDialog::Accepted) {
+        return false;
+    }
+    *path = dialog.result();
+    return !path->empty();
+}
+
+}  // namespace
+
+bool RunCreateFilesDialog(QWidget* owner, std::string* path) {
+    return RunFilesDialog(owner, true, path);
+}
+
+bool RunOpenFilesDialog(QWidget* owner, std::string* path) {
+    return RunFilesDialog(owner, false, path);
+}
+
+}  // namespace shell

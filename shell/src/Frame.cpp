@@ -1,0 +1,630 @@
+#include "shell/Frame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
+#include <QTimer>
+
+#include "platform/qt/QtMessageBox.h"
+#include "resources/CommandIds.h"
+#include "resources/HelpContexts.h"
+#include "resources/Menus.h"
+#include "shell/Database.h"
+#include "shell/Dialogs.h"
+#include "shell/Globals.h"
+#include "shell/Help.h"
+#include "shell/Modules.h"
+#include "store/FileSet.h"
+
+namespace shell {
+
+namespace {
+
+std::map<int, std::function<void()>>& FrameHandlers() {
+    static std::map<int, std::function<void()>> handlers;
+    return handlers;
+}
+
+int FrameCommandHelp(int id) {
+    for (const resources::CommandHelp& entry : resources::kFrameCommandHelp) {
+        if (entry.command == id) {
+            return entry.context;
+        }
+    }
+    return 0;
+}
+
+QString MenuObjectName(const resources::Menu& menu, const char* title) {
+    QString name = QString::fromLatin1(menu.name) + QLatin1Char('_');
+    for (const char* p = title; *p; ++p) {
+        if (*p != '&') {
+            name += QLatin1Char(*p);
+        }
+    }
+    return name;
+}
+
+// Lays the minimized windows out along the bottom of the workspace, left to
+// right, rows growing upwards.
+void ArrangeIcons(QMdiArea* area) {
+    const QSize space = area->viewport()->size();
+    int x = 0;
+    int y = -1;
+    for (QMdiSubWindow* sw : area->subWindowList(QMdiArea::CreationOrder)) {
+        if (!sw->isMinimized()) {
+            continue;
+        }
+        const QSize size = sw->size();
+        if (y < 0) {
+            y = space.height() - size.height();
+        }
+        if (x > 0 && x + size.width() > space.width()) {
+            x = 0;
+            y -= size.height();
+        }
+        sw->move(x, y);
+        x += size.width();
+    }
+}
+
+}  // namespace
+
+void SetFrameCommandHandler(int id, std::function<void()> handler) {
+    if (handler) {
+        FrameHandlers()[id] = std::move(handler);
+    } else {
+        FrameHandlers().erase(id);
+    }
+}
+
+FrameWindow::FrameWindow() {
+    setObjectName(QStringLiteral("TabrixFrameWnd"));
+    setWindowTitle(platform::qt::FromAnsi(App().programName));
+    mdi_ = new QMdiArea(this);
+    mdi_->setObjectName(QStringLiteral("mdiClient"));
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    setCentralWidget(mdi_);
+    mdi_->installEventFilter(this);
+    mdi_->viewport()->installEventFilter(this);
+    menuBar()->setObjectName(QStringLiteral("menuBar"));
+    menuBar()->installEventFilter(this);
+    App().frame = this;
+    createMenus();
+    setFrameMenu(resources::kMenuInit);
+    createAccelerators();
+    connect(mdi_, &QMdiArea::subWindowActivated, this, &FrameWindow::subWindowActivated);
+    if (App().shellLibrary) {
+        acceptDroppedFiles(true);
+    }
+    resize(800, 600);
+}
+
+FrameWindow::~FrameWindow() {
+    // The windows go before the frame (their destruction closes files).
+    for (QMdiSubWindow* sw : mdi_->subWindowList()) {
+        QWidget* w = sw->widget();
+        sw->setWidget(nullptr);
+        delete w;
+        delete sw;
+    }
+    if (App().frame == this) {
+        App().frame = nullptr;
+    }
+}
+
+void FrameWindow::createMenus() {
+    for (const resources::Menu* menu : resources::kMenus) {
+        BuiltMenu built;
+        int index = 0;
+        for (const resources::MenuPopup& popup : menu->popups) {
+            auto* m = new QMenu(platform::qt::FromAnsi(popup.title), this);
+            m->setObjectName(MenuObjectName(*menu, popup.title));
+            m->installEventFilter(this);
+            for (const resources::MenuItem& item : popup.items) {
+                if (item.IsSeparator()) {
+                    m->addSeparator();
+                    continue;
+                }
+                QAction* a = m->addAction(platform::qt::FromAnsi(item.text));
+                a->setObjectName(QStringLiteral("action%1").arg(item.id));
+                a->setEnabled((item.flags & resources::kMenuGrayed) == 0);
+                if (item.flags & (resources::kMenuCheckable | resources::kMenuChecked)) {
+                    a->setCheckable(true);
+                    a->setChecked((item.flags & resources::kMenuChecked) != 0);
+                }
+                const int id = item.id;
+                connect(a, &QAction::triggered, this, [this, id] { command(id); });
+                built.actions.emplace(id, a);
+            }
+            if (index == menu->windowPopup) {
+                connect(m, &QMenu::aboutToShow, this, &FrameWindow::updateWindowList);
+            }
+            built.popups.push_back(m);
+            ++index;
+        }
+        menus_.emplace(menu, std::move(built));
+    }
+    // Page Setup and Print stay grayed until a module carries them.
+    for (const resources::Menu* menu : resources::kMenus) {
+        for (int id : {resources::kCmdPageSetup, resources::kCmdPrint}) {
+            if (QAction* a = menuAction(*menu, id)) {
+                a->setEnabled(FrameHandlers().count(id) != 0);
+            }
+        }
+    }
+}
+
+void FrameWindow::createAccelerators() {
+    for (const resources::Accelerator& acc : resources::kAccelerators) {
+        auto* shortcut =
+            new QShortcut(QKeySequence::fromString(QString::fromLatin1(acc.portableText)), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        shortcut->setObjectName(QStringLiteral("accelerator%1").arg(acc.command));
+        const int id = acc.command;
+        connect(shortcut, &QShortcut::activated, this, [this, id] { accelerator(id); });
+    }
+}
+
+void FrameWindow::setFrameMenu(const resources::Menu& menu) {
+    if (current_ == &menu) {
+        return;
+    }
+    current_ = &menu;
+    menuBar()->clear();
+    for (QMenu* popup : menus_.at(&menu).popups) {
+        menuBar()->addMenu(popup);
+    }
+    updateWindowList();
+    menuBar()->update();
+}
+
+QAction* FrameWindow::menuAction(const resources::Menu& menu, int id) const {
+    const auto it = menus_.find(&menu);
+    if (it == menus_.end()) {
+        return nullptr;
+    }
+    const auto action = it->second.actions.find(id);
+    return action == it->second.actions.end() ? nullptr : action->second;
+}
+
+QMenu* FrameWindow::popup(const resources::Menu& menu, int index) const {
+    const auto it = menus_.find(&menu);
+    if (it == menus_.end() || index < 0 ||
+        static_cast<std::size_t>(index) >= it->second.popups.size()) {
+        return nullptr;
+    }
+    return it->second.popups[static_cast<std::size_t>(index)];
+}
+
+void FrameWindow::updateWindowList() {
+    for (QAction* a : windowList_) {
+        delete a;
+    }
+    windowList_.clear();
+    QMenu* windowPopup = popup(*current_, current_->windowPopup);
+    const QList<QMdiSubWindow*> windows = mdi_->subWindowList(QMdiArea::CreationOrder);
+    if (!windowPopup || windows.isEmpty()) {
+        return;
+    }
+    windowList_.push_back(windowPopup->addSeparator());
+    int i = 0;
+    for (QMdiSubWindow* sw : windows) {
+        const int id = resources::kFirstChildWindowId + i;
+        QString text = sw->windowTitle();
+        text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* a = windowPopup->addAction(i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(text)
+                                                  : QStringLiteral("%1 %2").arg(i + 1).arg(text));
+        a->setObjectName(QStringLiteral("windowListAction%1").arg(id));
+        a->setCheckable(true);
+        a->setChecked(sw == mdi_->activeSubWindow());
+        connect(a, &QAction::triggered, this, [this, id] { command(id); });
+        windowList_.push_back(a);
+        ++i;
+    }
+}
+
+std::vector<QAction*> FrameWindow::windowListActions() const {
+    const_cast<FrameWindow*>(this)->updateWindowList();
+    std::vector<QAction*> list;
+    for (QAction* a : windowList_) {
+        if (!a->isSeparator()) {
+            list.push_back(a);
+        }
+    }
+    return list;
+}
+
+CatalogueWindow* FrameWindow::activeCatalogueWindow() const {
+    return CatalogueWindowOf(mdi_->activeSubWindow());
+}
+
+std::vector<CatalogueWindow*> FrameWindow::catalogueWindows() const {
+    std::vector<CatalogueWindow*> list;
+    const QList<QMdiSubWindow*> windows = mdi_->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if (CatalogueWindow* w = CatalogueWindowOf(*it)) {
+            list.push_back(w);
+        }
+    }
+    return list;
+}
+
+void FrameWindow::accelerator(int id) {
+    // As with the menu, a grayed item's key does nothing.
+    if (QAction* a = menuAction(*current_, id); a && !a->isEnabled()) {
+        return;
+    }
+    command(id);
+}
+
+void FrameWindow::command(int id) {
+    if (HelpMode()) {
+        if (const int context = FrameCommandHelp(id)) {
+            SetHelpMode(false);
+            ShowHelpContext(context);
+            emit commandDone(id);
+            return;
+        }
+    }
+    switch (id) {
+        case resources::kCmdNew:
+            OpenDatabase(true, std::string(), -1);
+            break;
+        case resources::kCmdOpen:
+            OpenDatabase(false, std::string(), -1);
+            break;
+        case resources::kCmdClose:
+            closeActiveCatalogue();
+            break;
+        case resources::kCmdPageSetup:
+        case resources::kCmdPrint:
+            if (const auto it = FrameHandlers().find(id); it != FrameHandlers().end()) {
+                it->second();
+            }
+            break;
+        case resources::kCmdExit:
+            close();
+            break;
+        case resources::kCmdGetInfo:
+            getInfo();
+            break;
+        case resources::kCmdPreferences:
+            RunPreferencesDialog(this);
+            break;
+        case resources::kCmdTile:
+            mdi_->tileSubWindows();
+            break;
+        case resources::kCmdCascade:
+            mdi_->cascadeSubWindows();
+            break;
+        case resources::kCmdArrangeIcons:
+            ArrangeIcons(mdi_);
+            break;
+        case resources::kCmdCloseAll:
+            closeAllCatalogues();
+            break;
+        case resources::kCmdHelpContents:
+            ShowHelpContents();
+            break;
+        case resources::kCmdHelpKeyboard:
+            ShowHelpContext(resources::kHelpKeyboard);
+            break;
+        case resources::kCmdHelpCommands:
+            ShowHelpContext(resources::kHelpCommands);
+            break;
+        case resources::kCmdHelpProcedures:
+            ShowHelpContext(resources::kHelpProcedures);
+            break;
+        case resources::kCmdHelpOnHelp:
+            WinHelp(HelpCommand::HelpOnHelp);
+            break;
+        case resources::kCmdAbout:
+            RunAboutDialog(this);
+            break;
+        default: {
+            // Everything else goes unchanged to the active window, and a
+            // window-list entry then activates its window.
+            if (CatalogueWindow* w = activeCatalogueWindow()) {
+                const bool handled = w->command(id);
+                emit w->commandReceived(id, handled);
+            }
+            const int index = id - resources::kFirstChildWindowId;
+            const QList<QMdiSubWindow*> windows = mdi_->subWindowList(QMdiArea::CreationOrder);
+            if (index >= 0 && index < windows.size()) {
+                QMdiSubWindow* sw = windows.at(index);
+                if (sw->isMinimized()) {
+                    sw->showNormal();
+                }
+                mdi_->setActiveSubWindow(sw);
+            }
+            break;
+        }
+    }
+    emit commandDone(id);
+}
+
+void FrameWindow::getInfo() {
+    CatalogueWindow* w = activeCatalogueWindow();
+    if (!w) {
+        return;
+    }
+    if (ArticleWindow* article = w->articleWindow()) {
+        RunGetInfoDialog(this, article);
+    }
+}
+
+void FrameWindow::closeActiveCatalogue() {
+    CatalogueWindow* active = activeCatalogueWindow();
+    if (!active) {
+        return;
+    }
+    ArticleWindow* article = active->articleWindow();
+    if (!article) {
+        return;
+    }
+    LocationWindow* location = article->locationWindow();
+    KeywordWindow* keyword = article->keywordWindow();
+    for (CatalogueWindow* w : {static_cast<CatalogueWindow*>(location),
+                               static_cast<CatalogueWindow*>(article),
+                               static_cast<CatalogueWindow*>(keyword)}) {
+        if (w && !w->queryClose()) {
+            return;
+        }
+    }
+    AppGlobals& app = App();
+    if (app.searchDialog && app.searchDialogOwner == article) {
+        app.searchDialog->close();
+    }
+    if (app.editorDialog && app.editorDialogOwner == article) {
+        app.editorDialog->close();
+    }
+    // The article window goes last: its destruction closes the files.
+    for (CatalogueWindow* w : {static_cast<CatalogueWindow*>(location),
+                               static_cast<CatalogueWindow*>(keyword),
+                               static_cast<CatalogueWindow*>(article)}) {
+        if (!w) {
+            continue;
+        }
+        QMdiSubWindow* sw = w->subWindow();
+        if (sw && sw->isMinimized()) {
+            sw->showNormal();
+        }
+        if (sw) {
+            sw->setWidget(nullptr);
+        }
+        delete w;
+        delete sw;
+    }
+    if (mdi_->subWindowList().isEmpty()) {
+        setFrameMenu(resources::kMenuInit);
+    }
+}
+
+void FrameWindow::closeAllCatalogues() {
+    // One Close per catalogue, each with one of that catalogue's windows
+    // active, so that a catalogue that refuses does not keep the others open.
+    std::vector<QPointer<ArticleWindow>> articles;
+    for (CatalogueWindow* w : catalogueWindows()) {
+        ArticleWindow* article = w->articleWindow();
+        if (article && std::find(articles.begin(), articles.end(), article) == articles.end()) {
+            articles.emplace_back(article);
+        }
+    }
+    for (const QPointer<ArticleWindow>& article : articles) {
+        if (!article || !article->subWindow()) {
+            continue;
+        }
+        mdi_->setActiveSubWindow(article->subWindow());
+        closeActiveCatalogue();
+    }
+}
+
+bool FrameWindow::prepareToClose() {
+    SaveWindowPlacement();
+    command(resources::kCmdCloseAll);
+    return mdi_->subWindowList().isEmpty();
+}
+
+void FrameWindow::closeEvent(QCloseEvent* event) {
+    if (!prepareToClose()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    closedForGood_ = true;
+    WinHelp(HelpCommand::Quit);
+    if (App().shellLibrary) {
+        acceptDroppedFiles(false);
+    }
+    QCoreApplication::exit(0);
+}
+
+void FrameWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        store::ActivateCtreeGlobals();
+    }
+    QMainWindow::changeEvent(event);
+}
+
+void FrameWindow::subWindowActivated(QMdiSubWindow* window) {
+    CatalogueWindow* next = CatalogueWindowOf(window);
+    if (active_ == next) {
+        return;
+    }
+    if (active_) {
+        active_->activate(false);
+    }
+    active_ = next;
+    if (next) {
+        next->activate(true);
+    } else {
+        setFrameMenu(resources::kMenuInit);
+    }
+    updateWindowList();
+}
+
+void FrameWindow::acceptDroppedFiles(bool accept) {
+    if (Drop().dragAcceptFiles) {
+        Drop().dragAcceptFiles(mdi_->viewport(), accept ? 1 : 0);
+    }
+}
+
+void FrameWindow::dropFiles(void* drop) {
+    const DropModule& module = Drop();
+    if (!module.dragQueryFile || !module.dragFinish) {
+        return;
+    }
+    std::vector<std::string> names;
+    const unsigned count = module.dragQueryFile(drop, 0xFFFFFFFFu, nullptr, 0);
+    for (unsigned i = 0; i < count; ++i) {
+        const unsigned length = module.dragQueryFile(drop, i, nullptr, 0);
+        std::string name(length + 1, '\0');
+        module.dragQueryFile(drop, i, name.data(), length + 1);
+        name.resize(length);
+        names.push_back(platform::qt::ToAnsi(QString::fromUtf8(name.c_str())));
+    }
+    module.dragFinish(drop);
+    for (const std::string& name : names) {
+        OpenDatabase(false, name, -1);
+    }
+}
+
+HitTest SubWindowHitTest(QMdiSubWindow* window, const QPoint& pos) {
+    if (QWidget* content = window->widget(); content && content->geometry().contains(pos)) {
+        return HitTest::Client;
+    }
+    QStyleOptionTitleBar option;
+    option.initFrom(window);
+    option.text = window->windowTitle();
+    option.titleBarFlags = window->windowFlags();
+    option.titleBarState = static_cast<int>(window->windowState());
+    option.subControls = QStyle::SC_All;
+    option.activeSubControls = QStyle::SC_None;
+    QStyle* style = window->style();
+    const int border = window->isMinimized() ? 0 : 4;
+    int height = style->pixelMetric(QStyle::PM_TitleBarHeight, &option, window);
+    height -= window->isMinimized() ? 2 * border : border;
+    option.rect = QRect(border, border, window->width() - 2 * border, height);
+    if (!option.rect.contains(pos)) {
+        return window->rect().contains(pos) ? HitTest::Border : HitTest::Nowhere;
+    }
+    switch (style->hitTestComplexControl(QStyle::CC_TitleBar, &option, pos, window)) {
+        case QStyle::SC_TitleBarSysMenu:
+            return HitTest::SystemMenu;
+        case QStyle::SC_TitleBarMinButton:
+            return HitTest::MinButton;
+        case QStyle::SC_TitleBarMaxButton:
+        case QStyle::SC_TitleBarNormalButton:
+            return HitTest::MaxButton;
+        case QStyle::SC_TitleBarCloseButton:
+            return HitTest::Menu;  // no part of its own: see helpClickOnSubWindow
+        default:
+            return HitTest::Caption;
+    }
+}
+
+bool FrameWindow::helpClickOnSubWindow(QMdiSubWindow* window, QMouseEvent* event) {
+    CatalogueWindow* w = CatalogueWindowOf(window);
+    if (!w) {
+        return false;
+    }
+    const HitTest hit = SubWindowHitTest(window, event->position().toPoint());
+    if (hit == HitTest::Client || hit == HitTest::Nowhere) {
+        return false;
+    }
+    if (hit == HitTest::Menu) {
+        // The close button: its topic is the system menu's, whose Close it
+        // stands for; asking for help does not close the catalogue.
+        if (HelpMode()) {
+            SetHelpMode(false);
+            ShowHelpContext(resources::kHelpSystemMenu);
+            return true;
+        }
+        return false;
+    }
+    w->ncPress(hit);
+    // The press goes on: a caption press still starts a move.
+    return false;
+}
+
+bool FrameWindow::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (auto* menu = qobject_cast<QMenu*>(watched)) {
+        if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+            // F1 on an open menu: the highlighted command shows its topic.
+            SetHelpMode(true);
+            QPointer<QAction> chosen = menu->activeAction();
+            menuBar()->setActiveAction(nullptr);
+            menu->close();
+            QTimer::singleShot(0, this, [chosen] {
+                if (chosen && chosen->isEnabled() && !chosen->menu()) {
+                    chosen->trigger();
+                }
+            });
+            return true;
+        }
+        return false;
+    }
+    if (watched == menuBar()) {
+        if (type == QEvent::MouseButtonPress && HelpMode()) {
+            SetHelpMode(false);
+            ShowHelpContext(resources::kHelpMenuBar);
+            return true;
+        }
+        return false;
+    }
+    if (watched == mdi_->viewport()) {
+        if (type == platform::qt::kDropFilesEvent) {
+            if (App().shellLibrary) {
+                dropFiles(static_cast<platform::qt::DropFilesEvent*>(event)->drop());
+            }
+            return true;
+        }
+        if (type == QEvent::MouseButtonPress && HelpMode()) {
+            SetHelpMode(false);
+            ShowHelpContext(resources::kHelpWorkspace);
+            return true;
+        }
+        return false;
+    }
+    if (watched == mdi_) {
+        if (type == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_F1) {
+                if (key->modifiers() & Qt::ShiftModifier) {
+                    SetHelpMode(true);
+                } else {
+                    ShowHelpContents();
+                }
+                return true;
+            }
+            if (key->key() == Qt::Key_Escape && HelpMode()) {
+                SetHelpMode(false);
+                return true;
+            }
+        }
+        return false;
+    }
+    if (auto* sw = qobject_cast<QMdiSubWindow*>(watched)) {
+        if (type == QEvent::MouseButtonPress &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            return helpClickOnSubWindow(sw, static_cast<QMouseEvent*>(event));
+        }
+        if (type == QEvent::MouseButtonDblClick && HelpMode()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace shell

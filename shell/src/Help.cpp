@@ -1,0 +1,228 @@
+#include "shell/Help.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "resources/HelpFile.h"
+#include "shell/Globals.h"
+#include "shell/HelpViewer.h"
+
+namespace shell {
+
+namespace {
+
+std::vector<HelpRequest>& Log() {
+    static std::vector<HelpRequest> log;
+    return log;
+}
+
+QPointer<HelpViewer>& Viewer() {
+    static QPointer<HelpViewer> viewer;
+    return viewer;
+}
+
+bool& HelpModeFlag() {
+    static bool on = false;
+    return on;
+}
+
+HelpViewer* EnsureViewer() {
+    if (!Viewer()) {
+        Viewer() = new HelpViewer(App().helpFile);
+        Viewer()->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    return Viewer();
+}
+
+void Present(HelpViewer* viewer) {
+    viewer->show();
+    viewer->raise();
+    viewer->activateWindow();
+}
+
+}  // namespace
+
+void WinHelp(HelpCommand command, int context) {
+    Log().push_back({command, command == HelpCommand::Context ? context : 0});
+    switch (command) {
+        case HelpCommand::Context:
+            EnsureViewer()->showContext(context);
+            Present(Viewer());
+            break;
+        case HelpCommand::Contents:
+            EnsureViewer()->showContents();
+            Present(Viewer());
+            break;
+        case HelpCommand::HelpOnHelp:
+            EnsureViewer()->showHelpOnHelp();
+            Present(Viewer());
+            break;
+        case HelpCommand::Quit:
+            if (Viewer()) {
+                Viewer()->close();
+                delete Viewer();
+            }
+            break;
+    }
+}
+
+const std::vector<HelpRequest>& HelpLog() {
+    return Log();
+}
+
+void ClearHelpLog() {
+    Log().clear();
+}
+
+bool HelpMode() {
+    return HelpModeFlag();
+}
+
+void SetHelpMode(bool on) {
+    if (on == HelpModeFlag()) {
+        return;
+    }
+    HelpModeFlag() = on;
+    if (on) {
+        QApplication::setOverrideCursor(Qt::WhatsThisCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+std::string HelpFileFor(const std::string& programPath, const std::string& extension) {
+    const std::size_t slash = programPath.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = programPath.rfind('.');
+    if (dot != std::string::npos && dot > nameStart) {
+        return programPath.substr(0, dot) + extension;
+    }
+    return programPath + extension;
+}
+
+HelpViewer* CurrentHelpViewer() {
+    return Viewer();
+}
+
+HelpViewer::HelpViewer(const std::string& helpFile) : path_(helpFile) {
+    setObjectName(QStringLiteral("helpViewer"));
+    setWindowFlag(Qt::Window);
+    resize(560, 480);
+    auto* layout = new QVBoxLayout(this);
+    auto* buttons = new QHBoxLayout;
+    auto* contents = new QPushButton(tr("&Contents"), this);
+    contents->setObjectName(QStringLiteral("contentsButton"));
+    backButton_ = new QPushButton(tr("&Back"), this);
+    backButton_->setObjectName(QStringLiteral("backButton"));
+    auto* howTo = new QPushButton(tr("&How to Use Help"), this);
+    howTo->setObjectName(QStringLiteral("helpOnHelpButton"));
+    buttons->addWidget(contents);
+    buttons->addWidget(backButton_);
+    buttons->addWidget(howTo);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    browser_ = new QTextBrowser(this);
+    browser_->setObjectName(QStringLiteral("topicBrowser"));
+    browser_->setOpenLinks(false);
+    layout->addWidget(browser_);
+    connect(contents, &QPushButton::clicked, this, &HelpViewer::showContents);
+    connect(backButton_, &QPushButton::clicked, this, &HelpViewer::back);
+    connect(howTo, &QPushButton::clicked, this, &HelpViewer::showHelpOnHelp);
+    connect(browser_, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+        if (const int context = resources::ParseHelpHref(url.toString().toStdString())) {
+            showContext(context);
+        }
+    });
+
+    resources::HelpLoadResult loaded = resources::LoadHelpFile(path_);
+    if (loaded.file) {
+        file_ = std::move(loaded.file);
+    } else {
+        error_ = loaded.error;
+        if (loaded.errorLine > 0) {
+            error_ += " (line " + std::to_string(loaded.errorLine) + ")";
+        }
+    }
+    backButton_->setEnabled(false);
+}
+
+QString HelpViewer::currentTitle() const {
+    return windowTitle();
+}
+
+void HelpViewer::showContext(int context) {
+    if (!file_) {
+        showPage(tr("Help"), tr("<h1>Help is not available</h1><p>The help file %1 could not be "
+                                "read: %2</p>")
+                                 .arg(QString::fromStdString(path_).toHtmlEscaped(),
+                                      QString::fromStdString(error_).toHtmlEscaped()));
+        return;
+    }
+    if (const resources::HelpTopic* topic = file_->Find(context)) {
+        showTopic(*topic, true);
+        return;
+    }
+    showPage(tr("Help"), tr("<h1>No topic</h1><p>The help file has no topic for context "
+                            "number %1.</p>")
+                             .arg(context));
+}
+
+void HelpViewer::showContents() {
+    if (file_) {
+        showTopic(file_->contents(), true);
+    } else {
+        showContext(0);
+    }
+}
+
+void HelpViewer::showHelpOnHelp() {
+    if (file_) {
+        showTopic(file_->helpOnHelp(), true);
+        return;
+    }
+    // The viewer's own help does not need the help file.
+    showPage(tr("How to Use Help"),
+             tr("<h1>How to Use Help</h1><p>Help shows one topic at a time. Click an underlined "
+                "phrase to go to the topic it names; Back returns to the topic before; Contents "
+                "shows the list of all topics.</p>"));
+}
+
+void HelpViewer::showTopic(const resources::HelpTopic& topic, bool remember) {
+    if (remember && current_ != 0 && current_ != topic.context) {
+        history_.push_back(current_);
+    }
+    current_ = topic.context;
+    const QString fileTitle = QString::fromStdString(file_->title());
+    const QString title = QString::fromStdString(topic.title);
+    setWindowTitle(fileTitle.isEmpty() ? title : QStringLiteral("%1 - %2").arg(fileTitle, title));
+    browser_->setHtml(QString::fromStdString(resources::HelpTopicToHtml(topic)));
+    backButton_->setEnabled(!history_.empty());
+}
+
+void HelpViewer::showPage(const QString& title, const QString& html) {
+    if (current_ != 0) {
+        history_.push_back(current_);
+    }
+    current_ = 0;
+    setWindowTitle(title);
+    browser_->setHtml(html);
+    backButton_->setEnabled(!history_.empty());
+}
+
+void HelpViewer::back() {
+    if (history_.empty() || !file_) {
+        return;
+    }
+    const int context = history_.back();
+    history_.pop_back();
+    if (const resources::HelpTopic* topic = file_->Find(context)) {
+        showTopic(*topic, false);
+    }
+}
+
+}  // namespace shell

@@ -1,0 +1,178 @@
+#include "shell/Modules.h"
+
+#include <QFileInfo>
+#include <QMdiArea>
+#include <cstring>
+#include <QLibrary>
+#include <memory>
+
+#include "resources/HelpContexts.h"
+#include "shell/Dialogs.h"
+#include "shell/Frame.h"
+#include "shell/Globals.h"
+#include "shell/Help.h"
+#include "platform/qt/QtMessageBox.h"
+
+namespace shell {
+
+namespace {
+
+DropModule& DropEntries() {
+    static DropModule module;
+    return module;
+}
+
+CommonDialogModule& CommonDialogEntries() {
+    static CommonDialogModule module;
+    return module;
+}
+
+std::unique_ptr<QLibrary>& DropLibrary() {
+    static std::unique_ptr<QLibrary> library;
+    return library;
+}
+
+std::unique_ptr<QLibrary>& CommonDialogLibrary() {
+    static std::unique_ptr<QLibrary> library;
+    return library;
+}
+
+// Only a file of that name in that directory, by its absolute path: never
+// the library search path or the current directory.
+ModuleLoad Load(const std::string& dir, const char* name, std::unique_ptr<QLibrary>& library) {
+    if (dir.empty()) {
+        return ModuleLoad::Missing;
+    }
+    const QString path = QFileInfo(QString::fromStdString(dir) + QLatin1Char('/') +
+                                   QLatin1String(name))
+                             .absoluteFilePath();
+    if (!QFileInfo(path).isFile()) {
+        return ModuleLoad::Missing;
+    }
+    auto lib = std::make_unique<QLibrary>(path);
+    if (!lib->load()) {
+        return ModuleLoad::Failed;
+    }
+    library = std::move(lib);
+    return ModuleLoad::Loaded;
+}
+
+void CommonDialogHelp(void*) {
+    // The Help button of a common dialog shows the topic of the dialog that
+    // is open.
+    switch (App().commonDialogKind) {
+        case CommonDialogKind::CreateDatabase:
+            ShowHelpContext(resources::kHelpCreateDatabaseDialog);
+            break;
+        case CommonDialogKind::OpenDatabase:
+            ShowHelpContext(resources::kHelpOpenDatabaseDialog);
+            break;
+        case CommonDialogKind::Print:
+            ShowHelpContext(resources::kHelpPrintDialog);
+            break;
+        case CommonDialogKind::Import:
+            ShowHelpContext(resources::kHelpImportDialog);
+            break;
+        case CommonDialogKind::Export:
+            ShowHelpContext(resources::kHelpExportDialog);
+            break;
+        case CommonDialogKind::None:
+            break;
+    }
+}
+
+void DriveDialog(void* dialog, void*) {
+    // The dialog is already running: the test seam of RunModal drives it.
+    RunPendingDialogDriver(static_cast<QDialog*>(dialog));
+}
+
+}  // namespace
+
+ModuleLoad LoadDropModule(const std::string& dir) {
+    DropEntries() = DropModule{};
+    const ModuleLoad result = Load(dir, kDropModuleName, DropLibrary());
+    if (result != ModuleLoad::Loaded) {
+        return result;
+    }
+    QLibrary& lib = *DropLibrary();
+    DropModule m;
+    m.dragAcceptFiles = reinterpret_cast<DragAcceptFilesProc>(lib.resolve("DRAGACCEPTFILES"));
+    m.dragQueryFile = reinterpret_cast<DragQueryFileProc>(lib.resolve("DRAGQUERYFILE"));
+    m.dragFinish = reinterpret_cast<DragFinishProc>(lib.resolve("DRAGFINISH"));
+    if (!m.dragAcceptFiles || !m.dragQueryFile || !m.dragFinish) {
+        DropLibrary()->unload();
+        DropLibrary().reset();
+        return ModuleLoad::Failed;
+    }
+    DropEntries() = m;
+    return ModuleLoad::Loaded;
+}
+
+ModuleLoad LoadCommonDialogModule(const std::string& dir) {
+    CommonDialogEntries() = CommonDialogModule{};
+    const ModuleLoad result = Load(dir, kCommonDialogModuleName, CommonDialogLibrary());
+    if (result != ModuleLoad::Loaded) {
+        return result;
+    }
+    QLibrary& lib = *CommonDialogLibrary();
+    CommonDialogModule m;
+    m.getOpenFileName = reinterpret_cast<GetOpenFileNameProc>(lib.resolve("GETOPENFILENAME"));
+    m.getSaveFileName = reinterpret_cast<GetSaveFileNameProc>(lib.resolve("GETSAVEFILENAME"));
+    m.printDlg = reinterpret_cast<PrintDlgProc>(lib.resolve("PRINTDLG"));
+    if (!m.getOpenFileName || !m.getSaveFileName || !m.printDlg) {
+        CommonDialogLibrary()->unload();
+        CommonDialogLibrary().reset();
+        return ModuleLoad::Failed;
+    }
+    CommonDialogEntries() = m;
+    return ModuleLoad::Loaded;
+}
+
+void UnloadModules() {
+    CommonDialogEntries() = CommonDialogModule{};
+    if (CommonDialogLibrary()) {
+        CommonDialogLibrary()->unload();
+        CommonDialogLibrary().reset();
+    }
+    // The drop module stays loaded until the process ends (the widgets that
+    // it filters may outlive this call); its entries are forgotten.
+    DropEntries() = DropModule{};
+}
+
+const DropModule& Drop() {
+    return DropEntries();
+}
+
+const CommonDialogModule& CommonDialogs() {
+    return CommonDialogEntries();
+}
+
+bool RunCommonFileDialog(bool save, const std::string& title, const char* filter,
+                         const std::string& initialName, unsigned flags, std::string* path) {
+    const CommonDialogModule& m = CommonDialogs();
+    auto proc = save ? m.getSaveFileName : m.getOpenFileName;
+    if (!proc) {
+        return false;
+    }
+    std::string buffer(4096, '\0');
+    TabrixOpenFileName ofn{};
+    ofn.owner = App().frame ? static_cast<QWidget*>(App().frame->mdiArea()) : nullptr;
+    ofn.title = title.c_str();
+    ofn.filter = filter;
+    ofn.filterIndex = 1;
+    ofn.initialName = initialName.c_str();
+    ofn.file = buffer.data();
+    ofn.maxFile = buffer.size();
+    ofn.flags = flags;
+    ofn.hook = &DriveDialog;
+    ofn.help = &CommonDialogHelp;
+    const int chosen = proc(&ofn);
+    if (!chosen) {
+        return false;
+    }
+    buffer.resize(std::strlen(buffer.c_str()));
+    *path = platform::qt::ToAnsi(QString::fromUtf8(buffer.c_str()));
+    return true;
+}
+
+}  // namespace shell

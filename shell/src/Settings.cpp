@@ -1,0 +1,183 @@
+#include "shell/Settings.h"
+
+#include <filesystem>
+
+#include "platform/MessageBox.h"
+#include "platform/Profile.h"
+#include "resources/StringIds.h"
+#include "shell/Globals.h"
+
+namespace shell {
+
+Settings& AppSettings() {
+    static Settings settings;
+    return settings;
+}
+
+std::string DatabaseKey(int slot) {
+    return "Database" + std::to_string(slot);
+}
+std::string WindowKey(int index) {
+    return "Window" + std::to_string(index);
+}
+std::string WinOptionsKey(int index) {
+    return "WinOptions" + std::to_string(index);
+}
+
+namespace {
+
+// The Preferences keys in the order in which they are read and written.
+struct PrefKey {
+    int stringId;  // 0: the name is not in the string table
+    const char* fixedName;
+    int Preferences::*value;
+};
+
+constexpr PrefKey kPrefKeys[] = {
+    {resources::kKeyDefViewKeywords, nullptr, &Preferences::defViewKeywords},
+    {resources::kKeyDefViewLocation, nullptr, &Preferences::defViewLocation},
+    {resources::kKeyDefViewDescription, nullptr, &Preferences::defViewDescription},
+    {resources::kKeyDefKeywordSortType, nullptr, &Preferences::defKeywordSortType},
+    {resources::kKeyDefLocationSortType, nullptr, &Preferences::defLocationSortType},
+    {resources::kKeyWindowPlacement, nullptr, &Preferences::windowPlacement},
+    {resources::kKeyMaxMainWin, nullptr, &Preferences::maxMainWin},
+    {resources::kKeyMaxArticleWin, nullptr, &Preferences::maxArticleWin},
+    {resources::kKeyMinKeywordWin, nullptr, &Preferences::minKeywordWin},
+    {resources::kKeyMinLocationWin, nullptr, &Preferences::minLocationWin},
+    {0, kRememberWinPosKey, &Preferences::rememberWinPos},
+};
+
+bool KeyName(const PrefKey& key, std::string* name) {
+    if (key.fixedName) {
+        *name = key.fixedName;
+        return true;
+    }
+    bool ok = false;
+    *name = platform::LoadText(key.stringId, &ok);
+    return ok;
+}
+
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+}  // namespace
+
+std::string FindIniFile(const std::string& programDir) {
+    bool ok = false;
+    const std::string name = platform::LoadText(resources::kIniFileName, &ok);
+    if (!ok) {
+        return {};
+    }
+    std::string windows = platform::WindowsDirectory();
+    if (windows.empty() || windows.back() != '/') {
+        windows += '/';
+    }
+    if (Exists(windows + name)) {
+        return windows + name;
+    }
+    std::string own = programDir;
+    if (!own.empty() && own.back() != '/') {
+        own += '/';
+    }
+    if (!own.empty() && Exists(own + name)) {
+        return own + name;
+    }
+    return name;
+}
+
+void ReadSettings(Settings& settings, const std::string& programDir) {
+    settings.prefs = Preferences{};
+    settings.iniFile = FindIniFile(programDir);
+    if (settings.iniFile.empty()) {
+        return;  // the out-of-memory box has been shown; all Preferences stay 0
+    }
+    const std::string section = App().programName;
+    for (const PrefKey& key : kPrefKeys) {
+        std::string name;
+        if (!KeyName(key, &name)) {
+            break;
+        }
+        settings.prefs.*key.value = platform::GetPrivateProfileInt(
+            section.c_str(), name.c_str(), 0, settings.iniFile.c_str());
+    }
+    settings.artEditX = settings.artEditY = kNoPosition;
+    settings.artSearchX = settings.artSearchY = kNoPosition;
+    if (settings.prefs.rememberWinPos) {
+        // Only a position comes from these entries; the screen size does not
+        // matter for it, as the markers and positions are taken as they are.
+        auto readPosition = [&](const char* key, int* x, int* y) {
+            const std::string text = platform::GetPrivateProfileString(
+                kWinPosSection, key, "32767 32767", settings.iniFile.c_str());
+            const Placement p = ReadPlacement(text, 32767, 32767);
+            *y = p.top;
+            *x = p.left;
+        };
+        readPosition(kArtEditDlgLocKey, &settings.artEditX, &settings.artEditY);
+        readPosition(kArtSearchDlgLocKey, &settings.artSearchX, &settings.artSearchY);
+    }
+}
+
+bool WritePreferences(const Settings& settings) {
+    const std::string section = App().programName;
+    for (const PrefKey& key : kPrefKeys) {
+        std::string name;
+        if (!KeyName(key, &name)) {
+            return false;
+        }
+        const std::string value = std::to_string(settings.prefs.*key.value);
+        platform::WritePrivateProfileString(section.c_str(), name.c_str(), value.c_str(),
+                                            settings.iniFile.c_str());
+    }
+    return true;
+}
+
+Placement ReadPlacement(std::string_view text, int screenWidth, int screenHeight) {
+    std::size_t i = 0;
+    auto readNumber = [&]() {
+        int value = 0;
+        bool negative = false;
+        while (i < text.size() && ((text[i] >= '0' && text[i] <= '9') || text[i] == '-')) {
+            if (text[i] == '-') {
+                negative = true;
+            } else if (value < 100000000) {  // keeps a long run of digits from overflowing
+                value = value * 10 + (text[i] - '0');
+            }
+            ++i;
+        }
+        if (i < text.size()) {
+            ++i;  // the character that ended the number
+        }
+        return negative ? -value : value;
+    };
+    Placement p;
+    p.top = readNumber();
+    p.left = readNumber();
+    if (i < text.size()) {
+        p.bottom = readNumber();
+        p.right = readNumber();
+    } else {
+        p.bottom = 20;
+        p.right = 20;
+    }
+    if (p.maximized() || p.minimized() || p.noPosition()) {
+        return p;
+    }
+    if (p.left > screenWidth - 10 || p.right < 10) {
+        p.left = 0;
+        p.right = 200;
+    }
+    if (p.top > screenHeight - 10 || p.bottom < 10) {
+        p.top = 0;
+        p.bottom = 200;
+    }
+    return p;
+}
+
+std::string FormatPlacement(const Placement& p) {
+    return std::to_string(p.top) + ' ' + std::to_string(p.left) + ' ' + std::to_string(p.bottom) +
+           ' ' + std::to_string(p.right);
+}
+
+}  // namespace shell

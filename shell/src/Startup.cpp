@@ -1,0 +1,335 @@
+#include "shell/Startup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QMdiArea>
+#include <QScreen>
+#include <QSessionManager>
+#include <memory>
+
+#include "platform/MessageBox.h"
+#include "platform/Profile.h"
+#include "platform/qt/QtMessageBox.h"
+#include "resources/StringIds.h"
+#include "resources/StringTable.h"
+#include "shell/Database.h"
+#include "shell/Dialogs.h"
+#include "shell/Frame.h"
+#include "shell/Globals.h"
+#include "shell/Help.h"
+#include "shell/Modules.h"
+#include "shell/RecordList.h"
+#include "shell/Regional.h"
+#include "shell/Settings.h"
+#include "store/FileSet.h"
+#include "tabrixdb/tabrixdb.h"
+
+#include <unistd.h>
+
+namespace shell {
+
+namespace {
+
+std::unique_ptr<QLocalServer>& Server() {
+    static std::unique_ptr<QLocalServer> server;
+    return server;
+}
+
+// The one-copy server: named after the frame class, one per user.
+QString ServerName() {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString name = QStringLiteral("TabrixFrameWnd-%1").arg(::getuid());
+    if (!runtime.isEmpty() && QDir(runtime).exists()) {
+        return runtime + QLatin1Char('/') + name;
+    }
+    return name;
+}
+
+// True when this is the only copy. Otherwise the running copy has been told
+// to bring its frame to the top.
+bool ClaimSingleInstance() {
+    const QString name = ServerName();
+    {
+        QLocalSocket socket;
+        socket.connectToServer(name);
+        if (socket.waitForConnected(1000)) {
+            socket.write("raise\n");
+            socket.flush();
+            socket.waitForBytesWritten(1000);
+            socket.disconnectFromServer();
+            return false;
+        }
+    }
+    QLocalServer::removeServer(name);  // a server left by a copy that ended abruptly
+    auto server = std::make_unique<QLocalServer>();
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(name)) {
+        return true;  // no guard, but the program still runs
+    }
+    QObject::connect(server.get(), &QLocalServer::newConnection, server.get(), [s = server.get()] {
+        while (QLocalSocket* client = s->nextPendingConnection()) {
+            QObject::connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
+            if (FrameWindow* frame = App().frame) {
+                if (frame->isMinimized()) {
+                    frame->showNormal();
+                }
+                frame->raise();
+                frame->activateWindow();
+            }
+        }
+    });
+    Server() = std::move(server);
+    return true;
+}
+
+void ShowStartupStop(const std::string& text) {
+    platform::MessageBoxRequest request;
+    request.owner = platform::Owner::MdiClient;
+    request.caption = App().programName;
+    request.text = text;
+    request.icon = platform::Icon::Stop;
+    platform::Messages().show(request);
+}
+
+// [windows] Device=device,driver,port of WIN.INI.
+void ReadDefaultPrinter() {
+    const std::string device = platform::GetProfileString("windows", "Device", "");
+    const std::size_t first = device.find(',');
+    if (first == std::string::npos) {
+        return;
+    }
+    const std::size_t second = device.find(',', first + 1);
+    if (second == std::string::npos) {
+        return;
+    }
+    App().printerDevice = device.substr(0, first);
+    App().printerDriver = device.substr(first + 1, second - first - 1);
+    App().printerPort = device.substr(second + 1);
+}
+
+void Fail(FrameWindow* frame) {
+    delete frame;
+    if (App().fileHandler) {
+        tabrixdb::FREECTREEGV(App().fileHandler);
+        App().fileHandler = nullptr;
+    }
+    UnloadModules();
+    Server().reset();
+}
+
+}  // namespace
+
+std::vector<std::string> CatalogueArguments(int argc, char** argv) {
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] && *argv[i]) {
+            files.push_back(platform::qt::ToAnsi(QString::fromLocal8Bit(argv[i])));
+        }
+    }
+    return files;
+}
+
+bool StartTabrix(const StartOptions& options) {
+    ResetApp();
+    ClearHelpLog();
+    AppGlobals& app = App();
+    app.programPath = QCoreApplication::applicationFilePath().toStdString();
+    app.programDir = QCoreApplication::applicationDirPath().toStdString();
+
+    if (options.singleInstance && !ClaimSingleInstance()) {
+        return false;
+    }
+    ReadRegionalSettings();
+
+    const char* programName = resources::FindString(resources::kProgramName);
+    const char* noMemory = resources::FindString(resources::kNoMemoryText);
+    if (!programName || !noMemory) {
+        Fail(nullptr);
+        return false;
+    }
+    app.programName = programName;
+    app.noMemoryText = noMemory;
+
+    const std::string moduleDir = options.moduleDir.empty() ? app.programDir : options.moduleDir;
+    app.shellLibrary = LoadDropModule(moduleDir) == ModuleLoad::Loaded;
+
+    Settings& settings = AppSettings();
+    ReadSettings(settings, app.programDir);
+    const Preferences& prefs = settings.prefs;
+
+    // Where the frame goes.
+    bool frameMaximized = false;
+    bool frameMinimized = false;
+    std::optional<QRect> frameRect;
+    if (prefs.rememberWinPos) {
+        std::string text = platform::GetPrivateProfileString(kWinPosSection, kWindowMainKey, "",
+                                                             settings.iniFile.c_str());
+        text = text.substr(0, 255);
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QSize size = screen ? screen->size() : QSize(640, 480);
+        const Placement p = ReadPlacement(text, size.width(), size.height());
+        if (p.maximized()) {
+            frameMaximized = true;
+        } else if (p.minimized()) {
+            frameMinimized = true;
+        } else {
+            frameRect = QRect(p.left, p.top, p.right - p.left, p.bottom - p.top);
+        }
+    }
+
+    auto* frame = new FrameWindow;
+    if (frameRect) {
+        frame->setGeometry(*frameRect);
+    }
+
+    // The file handler.
+    app.fileHandler = tabrixdb::INITCTREEGV();
+    if (!app.fileHandler) {
+        ShowStartupStop("Could not initialize the catalogue file handler.");
+        Fail(frame);
+        return false;
+    }
+    store::KeepCtreeGlobals(app.fileHandler);
+    if (const int e = tabrixdb::INTREE(6, 60, 8); e != 0) {
+        ShowStartupStop("Catalogue file handler initialization error " + std::to_string(e) + ".");
+        Fail(frame);
+        return false;
+    }
+
+    // The common dialogs and the default printer.
+    switch (LoadCommonDialogModule(moduleDir)) {
+        case ModuleLoad::Missing:
+            ReadDefaultPrinter();
+            break;
+        case ModuleLoad::Failed:
+            break;
+        case ModuleLoad::Loaded: {
+            app.commonDialogs = true;
+            TabrixPrintDlg pd{};
+            pd.flags = kPdReturnDefault;
+            if (CommonDialogs().printDlg(&pd)) {
+                app.printerDevice = pd.device;
+                app.printerDriver = pd.driver;
+                app.printerPort = pd.port;
+            }
+            break;
+        }
+    }
+
+    bool ok = false;
+    std::string extension = platform::LoadText(resources::kHelpFileExtension, &ok);
+    if (!ok) {
+        Fail(frame);
+        return false;
+    }
+    // The help file lies beside the program under its name with ".hlp"
+    // (file names are case-sensitive here).
+    for (char& c : extension) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    app.helpFile = HelpFileFor(app.programPath, extension);
+
+    if (options.showMinimized) {
+        frame->showMinimized();
+    } else if (options.showMaximized) {
+        frame->showMaximized();
+    } else {
+        frame->show();
+    }
+    if (frameMaximized) {
+        frame->showMaximized();
+    } else if (frameMinimized) {
+        frame->showMinimized();
+    } else if (prefs.maxMainWin) {
+        frame->showMaximized();
+    }
+    frame->mdiArea()->setFocus();
+
+    app.windowTable.fill(nullptr);
+    app.maximizeAtStart = nullptr;
+    if (prefs.rememberWinPos) {
+        for (int i = 0; i < kDatabaseSlots; ++i) {
+            const std::string name = platform::GetPrivateProfileString(
+                kWinPosSection, DatabaseKey(i).c_str(), "", settings.iniFile.c_str());
+            if (!name.empty()) {
+                OpenDatabase(false, name, i);
+            }
+        }
+        ApplyWindowOrder(platform::GetPrivateProfileString(kWinPosSection, kWindowOrderKey, "",
+                                                           settings.iniFile.c_str()));
+    }
+    if (app.maximizeAtStart) {
+        app.maximizeAtStart->maximize();
+        app.maximizeAtStart = nullptr;
+    }
+    for (const std::string& file : options.files) {
+        OpenDatabase(false, file, -1);
+    }
+    InstallDialogHelpHook();
+    return true;
+}
+
+void ShutdownTabrix() {
+    RemoveDialogHelpHook();
+    UnloadModules();
+    AppGlobals& app = App();
+    delete app.frame;  // normally closed already; its windows went with it
+    app.frame = nullptr;
+    WinHelp(HelpCommand::Quit);
+    app.printerDevice.clear();
+    app.printerDriver.clear();
+    app.printerPort.clear();
+    if (app.fileHandler) {
+        tabrixdb::FREECTREEGV(app.fileHandler);
+        app.fileHandler = nullptr;
+        store::KeepCtreeGlobals(nullptr);
+    }
+    Server().reset();
+    // Every record list must have been freed by its owner.
+    ListAssertReleased();
+}
+
+int RunTabrix(QApplication& application, const StartOptions& options) {
+    platform::qt::QtMessageBoxService boxes([](platform::Owner owner) -> QWidget* {
+        FrameWindow* frame = App().frame;
+        switch (owner) {
+            case platform::Owner::MdiClient:
+                return frame ? static_cast<QWidget*>(frame->mdiArea()) : nullptr;
+            case platform::Owner::Frame:
+            case platform::Owner::SystemModal:
+                return frame;
+            case platform::Owner::ActiveWindow:
+                return QApplication::activeWindow() ? QApplication::activeWindow() : frame;
+            case platform::Owner::None:
+                break;
+        }
+        return nullptr;
+    });
+    platform::SetMessageBoxService(&boxes);
+    application.setQuitOnLastWindowClosed(false);
+    if (!StartTabrix(options)) {
+        platform::SetMessageBoxService(nullptr);
+        return 0;
+    }
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &application,
+                     [](QSessionManager& manager) {
+                         // The desktop session is ending: save and close, or refuse.
+                         if (App().frame && !App().frame->prepareToClose()) {
+                             manager.cancel();
+                         }
+                     });
+    QObject::connect(&application, &QGuiApplication::applicationStateChanged, &application,
+                     [](Qt::ApplicationState state) {
+                         if (state == Qt::ApplicationActive) {
+                             store::ActivateCtreeGlobals();
+                         }
+                     });
+    const int code = application.exec();
+    ShutdownTabrix();
+    platform::SetMessageBoxService(nullptr);
+    return code;
+}
+
+}  // namespace shell
