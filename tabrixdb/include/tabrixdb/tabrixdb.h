@@ -48,8 +48,8 @@ int INTREE(int buffers, int files, int sectors);
 // Creating a host (mode 0x0200) also creates its member directory under
 // filno + 1.
 int CREDAT(int filno, const char* name, int datlen, int xtdsiz, int filmod);
-int CREIDX(int keyno, const char* name, int keylen, int keytyp, int keydup, int nomemb,
-           int xtdsiz, int filmod);
+int CREIDX(int keyno, const char* name, int keylen, int keytyp, int keydup, int nomemb, int xtdsiz,
+           int filmod);
 
 // Opening and closing. Opening a host also opens its member directory under
 // filno + 1. A host is locked exclusively while it is open; a second open of

@@ -1,0 +1,550 @@
+#include "btree.h"
+
+#include <cstring>
+#include <vector>
+
+#include "format.h"
+#include "tabrixdb/errors.h"
+
+namespace tabrixdb::btree {
+namespace {
+
+// Deeper than any tree this handler can build over 32-bit positions; a
+// descent that goes further is following a cycle in a damaged file.
+constexpr int kMaxDepth = 40;
+
+using NodePtr = std::shared_ptr<Node>;
+
+struct Sep {
+    std::vector<std::uint8_t> key;
+    std::uint32_t pos = 0;
+};
+
+int Compare(const TreeDesc& t, const std::uint8_t* a, const std::uint8_t* b) {
+    return std::memcmp(a, b, t.fmt.keyLength);
+}
+
+// First entry whose key is >= key (or > key when `strict`).
+int Bound(const TreeDesc& t, const Node& n, const std::uint8_t* key, bool strict) {
+    int lo = 0, hi = n.Count();
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        const int c = Compare(t, n.Key(mid), key);
+        if (c < 0 || (strict && c == 0))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+int Limit(const TreeDesc& t, const Node& n) {
+    return n.leaf ? t.leafLimit : t.innerLimit;
+}
+
+void Touch(const TreeDesc& t, const NodePtr& n) {
+    t.host->MarkDirty(n);
+    ++t.owner->version;
+}
+
+int Load(const TreeDesc& t, std::uint32_t pos, NodePtr* out) {
+    return t.host->GetNode(t, pos, out);
+}
+
+// Gives a node back: out of its level's chain and the cache, its space to
+// the free list (later, for the free-space index's own nodes).
+int FreeNode(const TreeDesc& t, const NodePtr& n) {
+    if (n->prev != 0) {
+        NodePtr p;
+        int rc = Load(t, n->prev, &p);
+        if (rc != 0)
+            return rc;
+        p->next = n->next;
+        Touch(t, p);
+    }
+    if (n->next != 0) {
+        NodePtr q;
+        int rc = Load(t, n->next, &q);
+        if (rc != 0)
+            return rc;
+        q->prev = n->prev;
+        Touch(t, q);
+    }
+    n->freed = true;
+    n->dirty = false;
+    t.host->cache().Erase(n->pos);
+    ++t.owner->version;
+    const std::uint32_t rec = n->pos - format::kRecordHeaderSize;
+    const std::uint32_t total = format::kRecordHeaderSize + t.nodeSize;
+    if (t.freeSpaceTree) {
+        // Entered into the free-space index once the current change is done.
+        t.host->QueueFreeNode(rec);
+        return 0;
+    }
+    return t.host->FreeSpace(rec, total, t.memberId, format::kMarkMemberFree, 0);
+}
+
+int AllocNode(const TreeDesc& t, bool leaf, NodePtr* out) {
+    std::uint32_t rec = 0;
+    int rc = t.host->AllocNodeSpace(format::kRecordHeaderSize + t.nodeSize, t.aligned, &rec);
+    if (rc != 0)
+        return rc;
+    *out = t.host->NewNode(t, rec + format::kRecordHeaderSize, leaf);
+    return 0;
+}
+
+// Where to cut an overfull node: the start index of every part after the
+// first.
+std::vector<int> SplitPoints(const TreeDesc& t, const Node& n, bool append) {
+    const int count = n.Count();
+    const int limit = Limit(t, n);
+    std::vector<int> alone(count), chained(count);  // packed size as first / after previous
+    for (int i = 0; i < count; ++i) {
+        alone[i] = EntryBytes(t.fmt, n.leaf, nullptr, n.Key(i));
+        chained[i] = i > 0 ? EntryBytes(t.fmt, n.leaf, n.Key(i - 1), n.Key(i)) : alone[i];
+    }
+    std::vector<int> prefix(count + 1, 0);  // prefix[i] = bytes of entries [0, i) as one node
+    for (int i = 0; i < count; ++i) prefix[i + 1] = prefix[i] + chained[i];
+    auto range = [&](int a, int b) { return alone[a] + (prefix[b] - prefix[a + 1]); };
+    if (append && count >= 2 && range(0, count - 1) <= limit && alone[count - 1] <= limit)
+        return {count - 1};
+    int best = -1, bestSize = 0;
+    for (int s = 1; s < count; ++s) {
+        const int l = range(0, s), r = range(s, count);
+        if (l > limit || r > limit)
+            continue;
+        const int worst = l > r ? l : r;
+        if (best < 0 || worst < bestSize) {
+            best = s;
+            bestSize = worst;
+        }
+    }
+    if (best > 0)
+        return {best};
+    std::vector<int> cuts;  // more than two parts: pack greedily
+    int start = 0;
+    for (int i = 1; i < count; ++i) {
+        if (range(start, i + 1) > limit) {
+            cuts.push_back(i);
+            start = i;
+        }
+    }
+    return cuts;
+}
+
+// After `n` was changed: empty nodes go, overfull nodes split. *out gets the
+// entries that stand for `n` in its parent (none, one, or several).
+int Settle(const TreeDesc& t, const NodePtr& n, bool append, std::vector<Sep>* out) {
+    out->clear();
+    if (n->Count() == 0)
+        return FreeNode(t, n);
+    if (NodeBytes(t.fmt, *n) > Limit(t, *n)) {
+        std::vector<int> cuts = SplitPoints(t, *n, append);
+        cuts.push_back(n->Count());
+        std::vector<NodePtr> parts{n};
+        for (std::size_t g = 0; g + 1 < cuts.size(); ++g) {
+            NodePtr p;
+            int rc = AllocNode(t, n->leaf, &p);
+            if (rc != 0)
+                return rc;
+            const int a = cuts[g], b = cuts[g + 1];
+            p->keys.assign(n->Key(a),
+                           n->Key(a) + static_cast<std::size_t>(b - a) * t.fmt.keyLength);
+            p->ptrs.assign(n->ptrs.begin() + a, n->ptrs.begin() + b);
+            parts.push_back(p);
+        }
+        const std::uint32_t oldNext = n->next;
+        n->keys.resize(static_cast<std::size_t>(cuts[0]) * t.fmt.keyLength);
+        n->ptrs.resize(cuts[0]);
+        for (std::size_t i = 1; i < parts.size(); ++i) {
+            parts[i - 1]->next = parts[i]->pos;
+            parts[i]->prev = parts[i - 1]->pos;
+        }
+        parts.back()->next = oldNext;
+        if (oldNext != 0) {
+            NodePtr q;
+            int rc = Load(t, oldNext, &q);
+            if (rc != 0)
+                return rc;
+            q->prev = parts.back()->pos;
+            Touch(t, q);
+        }
+        for (auto& p : parts) {
+            Touch(t, p);
+            out->push_back(Sep{
+                std::vector<std::uint8_t>(p->LastKey(), p->LastKey() + t.fmt.keyLength), p->pos});
+        }
+        return 0;
+    }
+    out->push_back(
+        Sep{std::vector<std::uint8_t>(n->LastKey(), n->LastKey() + t.fmt.keyLength), n->pos});
+    return 0;
+}
+
+// Puts `seps` in place of entry i of inner node n. Returns whether n changed.
+bool Replace(const TreeDesc& t, Node& n, int i, const std::vector<Sep>& seps) {
+    if (seps.size() == 1 && seps[0].pos == n.ptrs[i] &&
+        Compare(t, seps[0].key.data(), n.Key(i)) == 0)
+        return false;
+    n.Erase(i);
+    for (std::size_t k = 0; k < seps.size(); ++k)
+        n.Insert(i + static_cast<int>(k), seps[k].key.data(), seps[k].pos);
+    return true;
+}
+
+int InsertRec(const TreeDesc& t, const NodePtr& n, const std::uint8_t* key, std::uint32_t ptr,
+              int depth, std::vector<Sep>* out, bool* changed) {
+    if (depth > kMaxDepth)
+        return kFileCorrupt;
+    if (n->leaf) {
+        const int i = Bound(t, *n, key, false);
+        if (i < n->Count() && Compare(t, n->Key(i), key) == 0)
+            return kKeyExists;
+        n->Insert(i, key, ptr);
+        Touch(t, n);
+        *changed = true;
+        return Settle(t, n, i == n->Count() - 1 && n->next == 0, out);
+    }
+    int i = Bound(t, *n, key, false);
+    if (i == n->Count())
+        i = n->Count() - 1;
+    NodePtr child;
+    int rc = Load(t, n->ptrs[i], &child);
+    if (rc != 0)
+        return rc;
+    std::vector<Sep> sub;
+    bool childChanged = false;
+    rc = InsertRec(t, child, key, ptr, depth + 1, &sub, &childChanged);
+    if (rc != 0)
+        return rc;
+    const bool last = i == n->Count() - 1;
+    if (!Replace(t, *n, i, sub)) {
+        out->assign(1, Sep{std::vector<std::uint8_t>(n->LastKey(), n->LastKey() + t.fmt.keyLength),
+                           n->pos});
+        return 0;
+    }
+    Touch(t, n);
+    *changed = true;
+    return Settle(t, n, last && sub.size() > 1 && n->next == 0, out);
+}
+
+// Merges a small child of `n` at index i into a neighbour under n.
+int MaybeMerge(const TreeDesc& t, const NodePtr& n, int i) {
+    NodePtr child;
+    int rc = Load(t, n->ptrs[i], &child);
+    if (rc != 0)
+        return rc;
+    const int limit = Limit(t, *child);
+    if (NodeBytes(t.fmt, *child) >= limit / 4)
+        return 0;
+    for (int j : {i + 1, i - 1}) {
+        if (j < 0 || j >= n->Count())
+            continue;
+        NodePtr sib;
+        rc = Load(t, n->ptrs[j], &sib);
+        if (rc != 0)
+            return rc;
+        if (sib->leaf != child->leaf)
+            return kFileCorrupt;
+        NodePtr left = j < i ? sib : child, right = j < i ? child : sib;
+        Node merged;
+        merged.leaf = left->leaf;
+        merged.keyLength = t.fmt.keyLength;
+        merged.keys = left->keys;
+        merged.keys.insert(merged.keys.end(), right->keys.begin(), right->keys.end());
+        merged.ptrs = left->ptrs;
+        merged.ptrs.insert(merged.ptrs.end(), right->ptrs.begin(), right->ptrs.end());
+        if (NodeBytes(t.fmt, merged) > limit * 3 / 4)
+            continue;
+        left->keys = std::move(merged.keys);
+        left->ptrs = std::move(merged.ptrs);
+        Touch(t, left);
+        right->keys.clear();
+        right->ptrs.clear();
+        rc = FreeNode(t, right);  // also links left to right's successor
+        if (rc != 0)
+            return rc;
+        const int li = j < i ? j : i;
+        n->SetKey(li, left->LastKey());
+        n->Erase(li + 1);
+        Touch(t, n);
+        return 0;
+    }
+    return 0;
+}
+
+int EraseRec(const TreeDesc& t, const NodePtr& n, const std::uint8_t* key, std::uint32_t ptr,
+             bool checkPtr, int depth, std::vector<Sep>* out) {
+    if (depth > kMaxDepth)
+        return kFileCorrupt;
+    const int i = Bound(t, *n, key, false);
+    if (i == n->Count())
+        return kDeleteNotFound;
+    if (n->leaf) {
+        if (Compare(t, n->Key(i), key) != 0 || (checkPtr && n->ptrs[i] != ptr))
+            return kDeleteNotFound;
+        n->Erase(i);
+        Touch(t, n);
+        return Settle(t, n, false, out);
+    }
+    NodePtr child;
+    int rc = Load(t, n->ptrs[i], &child);
+    if (rc != 0)
+        return rc;
+    std::vector<Sep> sub;
+    rc = EraseRec(t, child, key, ptr, checkPtr, depth + 1, &sub);
+    if (rc != 0)
+        return rc;
+    if (Replace(t, *n, i, sub))
+        Touch(t, n);
+    if (sub.size() == 1) {
+        rc = MaybeMerge(t, n, i);
+        if (rc != 0)
+            return rc;
+    }
+    return Settle(t, n, false, out);
+}
+
+// Makes the entries left at the top the new root.
+int SetRoot(const TreeDesc& t, std::vector<Sep> top) {
+    format::FileHeader& h = t.owner->hdr;
+    while (top.size() > 1) {
+        NodePtr root;
+        int rc = AllocNode(t, false, &root);
+        if (rc != 0)
+            return rc;
+        for (auto& s : top) root->Insert(root->Count(), s.key.data(), s.pos);
+        std::vector<Sep> up;
+        rc = Settle(t, root, false, &up);
+        if (rc != 0)
+            return rc;
+        top = std::move(up);
+    }
+    std::uint32_t root = top.empty() ? 0 : top[0].pos;
+    // A root with a single child gives way to it.
+    for (int depth = 0; root != 0; ++depth) {
+        if (depth > kMaxDepth)
+            return kFileCorrupt;
+        NodePtr n;
+        int rc = Load(t, root, &n);
+        if (rc != 0)
+            return rc;
+        if (n->leaf || n->Count() != 1)
+            break;
+        const std::uint32_t child = n->ptrs[0];
+        rc = FreeNode(t, n);
+        if (rc != 0)
+            return rc;
+        root = child;
+    }
+    if (h.root != root) {
+        h.root = root;
+        t.owner->dirty = true;
+    }
+    return 0;
+}
+
+void Fill(const TreeDesc& t, const Node& n, int i, Cursor* c) {
+    c->valid = true;
+    c->key.assign(n.Key(i), n.Key(i) + t.fmt.keyLength);
+    c->ptr = n.ptrs[i];
+    c->leaf = n.pos;
+    c->index = i;
+    c->version = t.owner->version;
+}
+
+}  // namespace
+
+int Insert(const TreeDesc& t, const std::uint8_t* key, std::uint32_t ptr) {
+    format::FileHeader& h = t.owner->hdr;
+    if (h.root == 0) {
+        NodePtr leaf;
+        int rc = AllocNode(t, true, &leaf);
+        if (rc != 0)
+            return rc;
+        leaf->Insert(0, key, ptr);
+        h.root = leaf->pos;
+        ++h.numEntries;
+        t.owner->dirty = true;
+        ++t.owner->version;
+        return 0;
+    }
+    NodePtr root;
+    int rc = Load(t, h.root, &root);
+    if (rc != 0)
+        return rc;
+    std::vector<Sep> top;
+    bool changed = false;
+    rc = InsertRec(t, root, key, ptr, 0, &top, &changed);
+    if (rc != 0)
+        return rc;
+    ++h.numEntries;
+    t.owner->dirty = true;
+    return SetRoot(t, std::move(top));
+}
+
+int Erase(const TreeDesc& t, const std::uint8_t* key, std::uint32_t ptr, bool checkPtr) {
+    format::FileHeader& h = t.owner->hdr;
+    if (h.root == 0)
+        return kDeleteNotFound;
+    NodePtr root;
+    int rc = Load(t, h.root, &root);
+    if (rc != 0)
+        return rc;
+    std::vector<Sep> top;
+    rc = EraseRec(t, root, key, ptr, checkPtr, 0, &top);
+    if (rc != 0)
+        return rc;
+    if (h.numEntries > 0)
+        --h.numEntries;
+    t.owner->dirty = true;
+    return SetRoot(t, std::move(top));
+}
+
+int Find(const TreeDesc& t, Seek s, const std::uint8_t* key, Cursor* c, bool* found) {
+    *found = false;
+    std::uint32_t pos = t.owner->hdr.root;
+    if (pos == 0)
+        return 0;
+    NodePtr n;
+    for (int depth = 0;; ++depth) {
+        if (depth > kMaxDepth)
+            return kFileCorrupt;
+        int rc = Load(t, pos, &n);
+        if (rc != 0)
+            return rc;
+        if (n->leaf)
+            break;
+        int i = 0;
+        switch (s) {
+            case Seek::kFirst:
+                i = 0;
+                break;
+            case Seek::kLast:
+                i = n->Count() - 1;
+                break;
+            case Seek::kGreater:
+                i = Bound(t, *n, key, true);
+                break;
+            case Seek::kLess:
+                i = Bound(t, *n, key, false);
+                if (i == n->Count())
+                    i = n->Count() - 1;
+                break;
+            default:
+                i = Bound(t, *n, key, false);
+                break;
+        }
+        if (i == n->Count())
+            return 0;  // every key is smaller than the target
+        pos = n->ptrs[i];
+    }
+    int i = 0;
+    switch (s) {
+        case Seek::kFirst:
+            i = 0;
+            break;
+        case Seek::kLast:
+            i = n->Count() - 1;
+            break;
+        case Seek::kGreater:
+            i = Bound(t, *n, key, true);
+            break;
+        case Seek::kLess:
+            i = Bound(t, *n, key, false) - 1;
+            if (i < 0) {
+                if (n->prev == 0)
+                    return 0;
+                int rc = Load(t, n->prev, &n);
+                if (rc != 0)
+                    return rc;
+                if (!n->leaf)
+                    return kFileCorrupt;
+                i = n->Count() - 1;
+            }
+            break;
+        default:
+            i = Bound(t, *n, key, false);
+            break;
+    }
+    if (i >= n->Count()) {
+        // Only in a tree whose inner keys are wrong: the entry is in the next leaf.
+        if (n->next == 0)
+            return 0;
+        int rc = Load(t, n->next, &n);
+        if (rc != 0)
+            return rc;
+        if (!n->leaf)
+            return kFileCorrupt;
+        i = 0;
+    }
+    if (s == Seek::kEqual && Compare(t, n->Key(i), key) != 0)
+        return 0;
+    Fill(t, *n, i, c);
+    *found = true;
+    return 0;
+}
+
+int Step(const TreeDesc& t, bool forward, Cursor* c, bool* found) {
+    *found = false;
+    if (c->valid && c->version == t.owner->version && c->leaf != 0) {
+        NodePtr n;
+        int rc = Load(t, c->leaf, &n);
+        if (rc != 0)
+            return rc;
+        if (!n->leaf || c->index >= n->Count())
+            return kFileCorrupt;
+        int i = c->index + (forward ? 1 : -1);
+        if (i < 0 || i >= n->Count()) {
+            const std::uint32_t link = forward ? n->next : n->prev;
+            if (link == 0)
+                return 0;
+            rc = Load(t, link, &n);
+            if (rc != 0)
+                return rc;
+            if (!n->leaf)
+                return kFileCorrupt;
+            i = forward ? 0 : n->Count() - 1;
+        }
+        Fill(t, *n, i, c);
+        *found = true;
+        return 0;
+    }
+    std::vector<std::uint8_t> key = c->key;
+    Cursor next;
+    int rc = Find(t, forward ? Seek::kGreater : Seek::kLess, key.data(), &next, found);
+    if (rc == 0 && *found)
+        *c = std::move(next);
+    return rc;
+}
+
+int Fraction(const TreeDesc& t, int percent, Cursor* c, bool* found) {
+    *found = false;
+    std::uint32_t pos = t.owner->hdr.root;
+    if (pos == 0)
+        return 0;
+    double f = percent / 100.0;
+    for (int depth = 0;; ++depth) {
+        if (depth > kMaxDepth)
+            return kFileCorrupt;
+        NodePtr n;
+        int rc = Load(t, pos, &n);
+        if (rc != 0)
+            return rc;
+        const int count = n->Count();
+        int i = static_cast<int>(f * count);
+        if (i >= count)
+            i = count - 1;
+        if (n->leaf) {
+            Fill(t, *n, i, c);
+            *found = true;
+            return 0;
+        }
+        f = f * count - i;
+        if (f > 1.0)
+            f = 1.0;
+        pos = n->ptrs[i];
+    }
+}
+
+}  // namespace tabrixdb::btree

@@ -1,0 +1,53 @@
+// The B+tree of one index (or of the host's free-space index).
+//
+// Invariants (kept by every call here, verified by the checker):
+//  1. All leaves are on one level; each level is a chain of nodes linked by
+//     their next and previous links in key order.
+//  2. Keys are unique within the tree and ascend along each level.
+//  3. The key of an inner entry is the greatest key in its child's subtree.
+//  4. No node is empty; a leaf holds at most leafLimit bytes of entries, an
+//     inner node at most innerLimit.
+//  5. The owner header's entry count is the number of leaf entries and its
+//     root the top node (0 when the tree is empty).
+//
+// Node fill: an overfull node is split where the two halves are closest in
+// packed bytes, except that a node that grows at the right end of its level
+// (ascending inserts) keeps its entries and passes only the new last entry
+// on, so that data arriving in key order packs nodes full. After a delete, a
+// node below a quarter of its limit is merged with a neighbour under the same
+// parent when the two fit in three quarters of a node (the slack keeps a
+// following insert from splitting it again); an emptied node is removed, and
+// a root with one child gives way to the child. The tree therefore stays
+// balanced and nodes stay more than a quarter full except at the edges of
+// sparse trees. Removed nodes are given back as free space of their member.
+#pragma once
+
+#include <cstdint>
+
+#include "host.h"
+
+namespace tabrixdb::btree {
+
+// Adds `key` (keyLength bytes) with pointer `ptr` (record position in a leaf).
+// Returns 0, kKeyExists when the key is present, or an error.
+int Insert(const TreeDesc& t, const std::uint8_t* key, std::uint32_t ptr);
+
+// Removes the entry with `key`; with `checkPtr` only if its pointer is `ptr`.
+// Returns 0, kDeleteNotFound, or an error.
+int Erase(const TreeDesc& t, const std::uint8_t* key, std::uint32_t ptr, bool checkPtr);
+
+enum class Seek { kEqual, kGreaterEqual, kGreater, kLess, kFirst, kLast };
+
+// Finds an entry. On success *found tells whether there is one; when there
+// is, *c holds it (valid). `key` is ignored for kFirst and kLast.
+int Find(const TreeDesc& t, Seek s, const std::uint8_t* key, Cursor* c, bool* found);
+
+// The entry after (forward) or before the cursor's entry.
+int Step(const TreeDesc& t, bool forward, Cursor* c, bool* found);
+
+// The entry at about `percent` (0..100) of the key order, found by descending
+// the tree: at each level the child at that fraction of the node's entries,
+// the remainder of the fraction carried down.
+int Fraction(const TreeDesc& t, int percent, Cursor* c, bool* found);
+
+}  // namespace tabrixdb::btree

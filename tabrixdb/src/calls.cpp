@@ -1,0 +1,554 @@
+// The handler calls: argument checks, file numbers, and the last error code.
+// The work is done by the layers below; every call that reaches a host ends
+// with Host::EndCall, which writes what the call changed.
+#include <cstring>
+#include <string>
+
+#include "btree.h"
+#include "codec.h"
+#include "globals.h"
+#include "records.h"
+#include "resources.h"
+#include "superfile.h"
+#include "tabrixdb/tabrixdb.h"
+
+namespace tabrixdb {
+namespace {
+
+std::vector<std::unique_ptr<CtreeGlobals>>& Blocks() {
+    static std::vector<std::unique_ptr<CtreeGlobals>> blocks;
+    return blocks;
+}
+
+CtreeGlobals* g_current = nullptr;
+int g_errorWithoutBlock = 0;
+
+int SetError(int err) {
+    if (g_current)
+        g_current->lastError = err;
+    else
+        g_errorWithoutBlock = err;
+    return err;
+}
+
+// Ends a call on `host`: writes what it changed; a failed write becomes the
+// call's error unless it failed already.
+int Finish(Host* host, int err) {
+    if (host != nullptr) {
+        const int w = host->EndCall();
+        if (err == 0 || err == kKeyExists || err == kDeleteNotFound)
+            err = w ? w : err;
+    }
+    return SetError(err);
+}
+
+RecPos FinishPos(Host* host, int err, RecPos pos) {
+    err = Finish(host, err);
+    return err == 0 ? pos : 0;
+}
+
+HostOptions OptionsOf(const CtreeGlobals& g) {
+    HostOptions o;
+    o.sectors = g.sectors;
+    o.cacheNodes = g.cacheNodes > static_cast<std::size_t>(g.buffers) ? g.cacheNodes : g.buffers;
+    o.cacheBytes = g.cacheBytes;
+    return o;
+}
+
+int CheckBlock() {
+    if (g_current == nullptr || !g_current->initialised)
+        return kNotInitialised;
+    return 0;
+}
+
+int FreeNumber(int filno) {
+    if (int rc = CheckBlock())
+        return rc;
+    if (filno < 0 || filno >= static_cast<int>(g_current->slots.size()))
+        return kBadFileNumber;
+    if (g_current->slots[filno].host)
+        return kFileNumberInUse;
+    return 0;
+}
+
+// The open file under `filno`, of one of the kinds allowed.
+int Resolve(int filno, FileSlot** out, std::initializer_list<FileKind> kinds) {
+    if (int rc = CheckBlock())
+        return rc;
+    if (filno < 0 || filno >= static_cast<int>(g_current->slots.size()))
+        return kBadFileNumber;
+    FileSlot& s = g_current->slots[filno];
+    if (!s.host)
+        return kFileNotActive;
+    bool ok = false;
+    for (FileKind k : kinds) ok = ok || s.member->kind == k;
+    if (!ok)
+        return kWrongFileKind;
+    if (s.host->broken())
+        return s.host->broken();
+    *out = &s;
+    return 0;
+}
+
+// Splits "host!member"; false when there is no "!".
+bool SplitName(const std::string& name, std::string* host, std::string* member) {
+    const auto bang = name.find('!');
+    if (bang == std::string::npos)
+        return false;
+    *host = name.substr(0, bang);
+    *member = name.substr(bang + 1);
+    return true;
+}
+
+int FindHost(const std::string& path, std::shared_ptr<Host>* out) {
+    const std::string canonical = CurrentFileSystem().Canonical(path);
+    for (FileSlot& s : g_current->slots) {
+        if (s.host && s.member->kind == FileKind::kHost &&
+            (s.host->canonical() == canonical || s.host->path() == path)) {
+            *out = s.host;
+            return 0;
+        }
+    }
+    return kHostNotOpen;
+}
+
+int CheckMemberName(const std::string& member) {
+    if (member.empty() || member.size() > format::kMemberNameSize)
+        return kBadParameter;
+    return 0;
+}
+
+void CopyKey(const MemberState& m, void* idxval) {
+    if (idxval != nullptr)
+        std::memcpy(idxval, m.cursor.key.data(), m.cursor.key.size());
+}
+
+// A key of the index's length with, in an index with duplicates, the record
+// position written over its last four bytes (most significant byte first).
+std::vector<std::uint8_t> EntryKey(const MemberState& m, const void* key, RecPos pos) {
+    std::vector<std::uint8_t> k(static_cast<const std::uint8_t*>(key),
+                                static_cast<const std::uint8_t*>(key) + m.fmt.keyLength);
+    if (m.fmt.duplicates)
+        codec::PutU32Msb(k.data() + m.fmt.keyLength - 4, pos);
+    return k;
+}
+
+RecPos Search(int keyno, btree::Seek seek, const void* target, void* idxval) {
+    FileSlot* s = nullptr;
+    int rc = Resolve(keyno, &s, {FileKind::kIndex, FileKind::kDirectory});
+    if (rc != 0)
+        return SetError(rc), 0;
+    const bool needsTarget = seek != btree::Seek::kFirst && seek != btree::Seek::kLast;
+    if (needsTarget && target == nullptr)
+        return SetError(kBadParameter), 0;
+    MemberState& m = *s->member;
+    Cursor c;
+    bool found = false;
+    rc =
+        btree::Find(s->host->TreeOf(m), seek, static_cast<const std::uint8_t*>(target), &c, &found);
+    if (rc == 0 && found) {
+        m.cursor = std::move(c);
+        CopyKey(m, idxval);
+        return FinishPos(s->host.get(), 0, m.cursor.ptr);
+    }
+    return FinishPos(s->host.get(), rc, 0);
+}
+
+RecPos StepKey(int keyno, bool forward, void* idxval) {
+    FileSlot* s = nullptr;
+    int rc = Resolve(keyno, &s, {FileKind::kIndex, FileKind::kDirectory});
+    if (rc != 0)
+        return SetError(rc), 0;
+    MemberState& m = *s->member;
+    if (!m.cursor.valid)
+        return SetError(kNoCurrentEntry), 0;
+    bool found = false;
+    rc = btree::Step(s->host->TreeOf(m), forward, &m.cursor, &found);
+    if (rc == 0 && found) {
+        CopyKey(m, idxval);
+        return FinishPos(s->host.get(), 0, m.cursor.ptr);
+    }
+    return FinishPos(s->host.get(), rc, 0);
+}
+
+}  // namespace
+
+void SetNodeCacheLimits(std::size_t maxNodes, std::size_t maxBytes) {
+    if (g_current == nullptr)
+        return;
+    g_current->cacheNodes = maxNodes;
+    g_current->cacheBytes = maxBytes;
+    for (FileSlot& s : g_current->slots) {
+        if (s.host && s.member->kind == FileKind::kHost) {
+            s.host->cache().SetLimits(maxNodes, maxBytes);
+            s.host->cache().Trim();
+        }
+    }
+}
+
+// ---- instance globals ----
+
+CtreeGlobals* INITCTREEGV() {
+    Blocks().push_back(std::make_unique<CtreeGlobals>());
+    g_current = Blocks().back().get();
+    return g_current;
+}
+
+CtreeGlobals* GETCTREEGV() {
+    return g_current;
+}
+
+void SETCTREEGV(CtreeGlobals* globals) {
+    g_current = globals;
+}
+
+void FREECTREEGV(CtreeGlobals* globals) {
+    auto& blocks = Blocks();
+    for (auto it = blocks.begin(); it != blocks.end(); ++it) {
+        if (it->get() == globals) {
+            if (g_current == globals)
+                g_current = nullptr;
+            blocks.erase(it);
+            return;
+        }
+    }
+}
+
+int INTREE(int buffers, int files, int sectors) {
+    if (g_current == nullptr)
+        INITCTREEGV();
+    if (buffers < 1 || files < 1 || files > 32767 || sectors < 1 || sectors > 511)
+        return SetError(kBadParameter);
+    for (FileSlot& s : g_current->slots)
+        if (s.host)
+            return SetError(kFileNumberInUse);
+    g_current->initialised = true;
+    g_current->buffers = buffers;
+    g_current->sectors = sectors;
+    g_current->slots.assign(files, FileSlot{});
+    return SetError(0);
+}
+
+int uerr_cod() {
+    return g_current ? g_current->lastError : g_errorWithoutBlock;
+}
+
+// ---- creating, opening, closing ----
+
+int CREDAT(int filno, const char* name, int datlen, int xtdsiz, int filmod) {
+    if (int rc = FreeNumber(filno))
+        return SetError(rc);
+    if (name == nullptr || xtdsiz < 0 || xtdsiz > 0xFFFF)
+        return SetError(kBadParameter);
+    // Records have no fixed part in this handler: every record is variable.
+    if (datlen != 0 || (filmod & kModeVariableLength) == 0)
+        return SetError(kBadFileMode);
+    std::string hostPath, member;
+    if (!SplitName(name, &hostPath, &member)) {
+        if ((filmod & kModeSuperfileHost) == 0)
+            return SetError(kBadFileMode);
+        if (int rc = FreeNumber(filno + 1))
+            return SetError(rc);
+        std::shared_ptr<Host> host;
+        int rc = CreateHost(name, xtdsiz, filmod, OptionsOf(*g_current), &host);
+        if (rc != 0)
+            return SetError(rc);
+        MemberState* dir = host->members().front().get();
+        dir->filno = filno + 1;
+        host->self().filno = filno;
+        g_current->slots[filno] = FileSlot{host, &host->self()};
+        g_current->slots[filno + 1] = FileSlot{host, dir};
+        return SetError(0);
+    }
+    if ((filmod & kModeSuperfileHost) != 0)
+        return SetError(kBadFileMode);
+    if (int rc = CheckMemberName(member))
+        return SetError(rc);
+    std::shared_ptr<Host> host;
+    if (int rc = FindHost(hostPath, &host))
+        return SetError(rc);
+    if (host->broken())
+        return SetError(host->broken());
+    MemberSpec spec;
+    spec.kind = FileKind::kData;
+    spec.extension = xtdsiz;
+    spec.mode = filmod;
+    MemberState* m = nullptr;
+    int rc = CreateMember(*host, member, spec, &m);
+    if (rc == 0) {
+        m->filno = filno;
+        g_current->slots[filno] = FileSlot{host, m};
+    }
+    rc = Finish(host.get(), rc);
+    return SetError(rc == kWriteFailed ? kCannotCreateData : rc);
+}
+
+int CREIDX(int keyno, const char* name, int keylen, int keytyp, int keydup, int nomemb, int xtdsiz,
+           int filmod) {
+    if (int rc = FreeNumber(keyno))
+        return SetError(rc);
+    if (name == nullptr || xtdsiz < 0 || xtdsiz > 0xFFFF)
+        return SetError(kBadParameter);
+    if (keylen >= 256)
+        return SetError(kKeyTooLong);
+    if (keylen < 1 || (keytyp & ~0x0C) != 0 || (keydup != 0 && keydup != 1) ||
+        (keydup && keylen <= 4))
+        return SetError(kBadParameter);
+    if (nomemb != 0)
+        return SetError(kBadIndexMembers);  // one index per index file
+    if ((filmod & (kModeSuperfileHost | kModeVariableLength)) != 0)
+        return SetError(kBadFileMode);
+    std::string hostPath, member;
+    if (!SplitName(name, &hostPath, &member))
+        return SetError(kBadFileMode);  // members only
+    if (int rc = CheckMemberName(member))
+        return SetError(rc);
+    const int nodeSize = g_current->sectors * 128 - static_cast<int>(format::kRecordHeaderSize);
+    if (format::LeafCapacity(nodeSize, keylen, keytyp, keydup != 0) == 0)
+        return SetError(kTooFewKeysPerNode);
+    std::shared_ptr<Host> host;
+    if (int rc = FindHost(hostPath, &host))
+        return SetError(rc);
+    if (host->broken())
+        return SetError(host->broken());
+    MemberSpec spec;
+    spec.kind = FileKind::kIndex;
+    spec.keyLength = keylen;
+    spec.keyType = keytyp;
+    spec.duplicates = keydup != 0;
+    spec.extension = xtdsiz;
+    spec.mode = filmod;
+    MemberState* m = nullptr;
+    int rc = CreateMember(*host, member, spec, &m);
+    if (rc == 0) {
+        m->filno = keyno;
+        g_current->slots[keyno] = FileSlot{host, m};
+    }
+    rc = Finish(host.get(), rc);
+    return SetError(rc == kWriteFailed ? kCannotCreateIndex : rc);
+}
+
+int OPNFIL(int filno, const char* name, int /*filmod*/) {
+    if (int rc = FreeNumber(filno))
+        return SetError(rc);
+    if (name == nullptr)
+        return SetError(kBadParameter);
+    std::string hostPath, member;
+    if (!SplitName(name, &hostPath, &member)) {
+        if (int rc = FreeNumber(filno + 1))
+            return SetError(rc);
+        std::shared_ptr<Host> host;
+        int rc = OpenHost(name, OptionsOf(*g_current), &host);
+        if (rc != 0)
+            return SetError(rc);
+        MemberState* dir = host->members().front().get();
+        dir->filno = filno + 1;
+        host->self().filno = filno;
+        g_current->slots[filno] = FileSlot{host, &host->self()};
+        g_current->slots[filno + 1] = FileSlot{host, dir};
+        return SetError(0);
+    }
+    if (int rc = CheckMemberName(member))
+        return SetError(rc);
+    std::shared_ptr<Host> host;
+    if (int rc = FindHost(hostPath, &host))
+        return SetError(rc);
+    if (host->broken())
+        return SetError(host->broken());
+    MemberState* m = nullptr;
+    int rc = OpenMember(*host, member, &m);
+    if (rc == 0) {
+        m->filno = filno;
+        g_current->slots[filno] = FileSlot{host, m};
+    }
+    return Finish(host.get(), rc);
+}
+
+int CLSFIL(int filno, int /*filmod*/) {
+    if (int rc = CheckBlock())
+        return SetError(rc);
+    if (filno < 0 || filno >= static_cast<int>(g_current->slots.size()))
+        return SetError(kBadFileNumber);
+    FileSlot s = g_current->slots[filno];
+    if (!s.host)
+        return SetError(kFileNotActive);
+    switch (s.member->kind) {
+        case FileKind::kDirectory:
+            return SetError(kBadParameter);  // it closes with its host
+        case FileKind::kData:
+        case FileKind::kIndex: {
+            const int rc = CloseMember(*s.host, s.member);
+            g_current->slots[filno] = FileSlot{};
+            return SetError(rc != 0 || s.host->broken() ? kCloseFailed : 0);
+        }
+        case FileKind::kHost:
+            break;
+    }
+    for (FileSlot& other : g_current->slots)
+        if (other.host == s.host)
+            other = FileSlot{};
+    const bool wasBroken = s.host->broken() != 0;
+    const int rc = s.host->CloseFile();
+    return SetError(rc != 0 || wasBroken ? kCloseFailed : 0);
+}
+
+// ---- records ----
+
+RecPos NEWVREC(int datno, std::uint32_t varlen) {
+    FileSlot* s = nullptr;
+    if (int rc = Resolve(datno, &s, {FileKind::kData}))
+        return SetError(rc), 0;
+    RecPos pos = 0;
+    int rc = NewRecord(*s->host, *s->member, varlen, &pos);
+    return FinishPos(s->host.get(), rc, pos);
+}
+
+int WRTVREC(int datno, RecPos pos, const void* rec, std::uint32_t varlen) {
+    FileSlot* s = nullptr;
+    if (int rc = Resolve(datno, &s, {FileKind::kData}))
+        return SetError(rc);
+    if (rec == nullptr && varlen > 0)
+        return SetError(kBadParameter);
+    return Finish(s->host.get(), WriteRecord(*s->host, *s->member, pos, rec, varlen));
+}
+
+int RDVREC(int datno, RecPos pos, void* rec, std::uint32_t bufsiz) {
+    FileSlot* s = nullptr;
+    if (int rc = Resolve(datno, &s, {FileKind::kData}))
+        return SetError(rc);
+    if (rec == nullptr && bufsiz > 0)
+        return SetError(kBadParameter);
+    return Finish(s->host.get(), ReadRecord(*s->host, *s->member, pos, rec, bufsiz));
+}
+
+std::uint32_t GTVLEN(int datno, RecPos pos) {
+    FileSlot* s = nullptr;
+    if (int rc = Resolve(datno, &s, {FileKind::kData}))
+        return SetError(rc), 0;
+    std::uint32_t len = 0;
+    int rc = RecordLength(*s->host, *s->member, pos, &len);
+    return FinishPos(s->host.get(), rc, len);
+}
+
+int RETVREC(int datno, RecPos pos) {
+    FileSlot* s = nullptr;
+    if (int rc = Resolve(datno, &s, {FileKind::kData}))
+        return SetError(rc);
+    return Finish(s->host.get(), ReturnRecord(*s->host, *s->member, pos));
+}
+
+// ---- keys ----
+
+int ADDKEY(int keyno, const void* key, RecPos pos, int /*typadd*/) {
+    FileSlot* s = nullptr;
+    if (int rc = Resolve(keyno, &s, {FileKind::kIndex}))
+        return SetError(rc);
+    if (key == nullptr)
+        return SetError(kBadParameter);
+    if (pos == 0)
+        return SetError(kZeroPosition);
+    std::vector<std::uint8_t> k = EntryKey(*s->member, key, pos);
+    return Finish(s->host.get(), btree::Insert(s->host->TreeOf(*s->member), k.data(), pos));
+}
+
+int DELCHK(int keyno, const void* key, RecPos pos) {
+    FileSlot* s = nullptr;
+    if (int rc = Resolve(keyno, &s, {FileKind::kIndex}))
+        return SetError(rc);
+    if (key == nullptr)
+        return SetError(kBadParameter);
+    if (pos == 0)
+        return SetError(kZeroPosition);
+    std::vector<std::uint8_t> k = EntryKey(*s->member, key, pos);
+    return Finish(s->host.get(), btree::Erase(s->host->TreeOf(*s->member), k.data(), pos, true));
+}
+
+RecPos EQLKEY(int keyno, const void* target) {
+    return Search(keyno, btree::Seek::kEqual, target, nullptr);
+}
+RecPos GTEKEY(int keyno, const void* target, void* idxval) {
+    return Search(keyno, btree::Seek::kGreaterEqual, target, idxval);
+}
+RecPos GTKEY(int keyno, const void* target, void* idxval) {
+    return Search(keyno, btree::Seek::kGreater, target, idxval);
+}
+RecPos LTKEY(int keyno, const void* target, void* idxval) {
+    return Search(keyno, btree::Seek::kLess, target, idxval);
+}
+RecPos FRSKEY(int keyno, void* idxval) {
+    return Search(keyno, btree::Seek::kFirst, nullptr, idxval);
+}
+RecPos LSTKEY(int keyno, void* idxval) {
+    return Search(keyno, btree::Seek::kLast, nullptr, idxval);
+}
+RecPos NXTKEY(int keyno, void* idxval) {
+    return StepKey(keyno, true, idxval);
+}
+RecPos PRVKEY(int keyno, void* idxval) {
+    return StepKey(keyno, false, idxval);
+}
+
+RecPos FRCKEY(int keyno, void* idxval, int fraction) {
+    FileSlot* s = nullptr;
+    if (int rc = Resolve(keyno, &s, {FileKind::kIndex, FileKind::kDirectory}))
+        return SetError(rc), 0;
+    if (fraction < 0 || fraction > 100)
+        return SetError(kBadFraction), 0;
+    MemberState& m = *s->member;
+    Cursor c;
+    bool found = false;
+    int rc = btree::Fraction(s->host->TreeOf(m), fraction, &c, &found);
+    if (rc == 0 && found) {
+        m.cursor = std::move(c);
+        CopyKey(m, idxval);
+        return FinishPos(s->host.get(), 0, m.cursor.ptr);
+    }
+    return FinishPos(s->host.get(), rc, 0);
+}
+
+std::int32_t IDXENT(int keyno) {
+    FileSlot* s = nullptr;
+    if (int rc = Resolve(keyno, &s, {FileKind::kIndex, FileKind::kDirectory}))
+        return SetError(rc), 0;
+    SetError(0);
+    return static_cast<std::int32_t>(s->member->hdr.numEntries);
+}
+
+// ---- resources ----
+
+int ADDRES(int datno, const void* resptr, std::uint32_t varlen) {
+    FileSlot* s = nullptr;
+    if (int rc = Resolve(datno, &s, {FileKind::kHost, FileKind::kData, FileKind::kIndex}))
+        return SetError(rc);
+    if (resptr == nullptr)
+        return SetError(kBadParameter);
+    return Finish(s->host.get(), AddResource(*s->host, *s->member,
+                                             static_cast<const std::uint8_t*>(resptr), varlen));
+}
+
+RecPos GETRES(int datno, const void* resptr, void* bufptr, std::uint32_t bufsiz, int resmode) {
+    FileSlot* s = nullptr;
+    if (int rc = Resolve(datno, &s, {FileKind::kHost, FileKind::kData, FileKind::kIndex}))
+        return SetError(rc), 0;
+    if (resptr == nullptr || (bufptr == nullptr && bufsiz > 0) ||
+        resmode != kResFindByTypeAndNumber)
+        return SetError(kBadParameter), 0;
+    RecPos pos = 0;
+    int rc = GetResource(*s->host, *s->member, static_cast<const std::uint8_t*>(resptr),
+                         static_cast<std::uint8_t*>(bufptr), bufsiz, &pos);
+    if (rc == 0 && pos == 0)
+        rc = kResourceNotFound;
+    return FinishPos(s->host.get(), rc, pos);
+}
+
+int UPDRES(int datno, const void* resptr, std::uint32_t varlen) {
+    FileSlot* s = nullptr;
+    if (int rc = Resolve(datno, &s, {FileKind::kHost, FileKind::kData, FileKind::kIndex}))
+        return SetError(rc);
+    if (resptr == nullptr)
+        return SetError(kBadParameter);
+    return Finish(s->host.get(), UpdateResource(*s->host, *s->member,
+                                                static_cast<const std::uint8_t*>(resptr), varlen));
+}
+
+}  // namespace tabrixdb

@@ -1,0 +1,34 @@
+// The instance-global block: everything the handler calls act on.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "host.h"
+
+namespace tabrixdb {
+
+struct FileSlot {
+    std::shared_ptr<Host> host;     // null when the number is free
+    MemberState* member = nullptr;  // &host->self() for the host itself
+};
+
+struct CtreeGlobals {
+    bool initialised = false;
+    int buffers = 0;
+    int sectors = 8;
+    int lastError = 0;
+    std::vector<FileSlot> slots;
+    // Node cache bounds for each host opened through this block: at least
+    // the INTREE buffer count, by default 65536 nodes and 32 MiB of decoded
+    // nodes per host.
+    std::size_t cacheNodes = 1u << 16;
+    std::size_t cacheBytes = 32u << 20;
+};
+
+// For tests: bounds the node cache of the current block's hosts, including
+// those already open (a few nodes make eviction happen on every call).
+void SetNodeCacheLimits(std::size_t maxNodes, std::size_t maxBytes);
+
+}  // namespace tabrixdb

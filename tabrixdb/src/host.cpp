@@ -1,0 +1,381 @@
+#include "host.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "btree.h"
+#include "codec.h"
+#include "tabrixdb/errors.h"
+
+namespace tabrixdb {
+
+using format::FileHeader;
+using format::RecordHeader;
+
+Host::Host(std::string path, std::string canonical, std::unique_ptr<File> file, HostOptions opts)
+    : path_(std::move(path)),
+      canonical_(std::move(canonical)),
+      file_(std::move(file)),
+      opts_(opts),
+      cache_(opts.cacheNodes, opts.cacheBytes) {
+    self_.kind = FileKind::kHost;
+}
+
+int Host::ReadAt(std::uint32_t pos, void* buf, std::uint32_t n) {
+    const std::uint64_t end = static_cast<std::uint64_t>(pos) + n;
+    if (end > static_cast<std::uint64_t>(self_.hdr.logicalEnd) + 1 || end > fileSize_)
+        return kFileCorrupt;
+    return file_->Read(pos, buf, n);
+}
+
+int Host::WriteAt(std::uint32_t pos, const void* buf, std::uint32_t n) {
+    if (broken_)
+        return broken_;
+    int rc = file_->Write(pos, buf, n);
+    if (rc != 0)
+        SetBroken(rc);
+    return rc;
+}
+
+int Host::ReadRecordHeader(std::uint32_t pos, RecordHeader* h) {
+    if (pos < format::kHostReserved)
+        return kFileCorrupt;
+    std::uint8_t b[format::kRecordHeaderSize];
+    int rc = ReadAt(pos, b, sizeof b);
+    if (rc != 0)
+        return rc;
+    *h = RecordHeader::Decode(b);
+    if (h->total < format::kRecordHeaderSize ||
+        static_cast<std::uint64_t>(pos) + h->total >
+            static_cast<std::uint64_t>(self_.hdr.logicalEnd) + 1)
+        return kFileCorrupt;
+    return 0;
+}
+
+// Grows the logical end to `newLogicalEnd`, extending the file in steps of
+// the extension size when it passes the physical end.
+int Host::Extend(std::uint32_t newLogicalEnd) {
+    FileHeader& h = self_.hdr;
+    if (newLogicalEnd > h.physicalEnd) {
+        const std::uint64_t step = h.extensionSize ? h.extensionSize : format::kHostExtension;
+        std::uint64_t phys = h.physicalEnd;
+        while (phys < newLogicalEnd) phys += step;
+        if (phys > 0xFFFFFFFEull)
+            return kWriteFailed;  // positions are 32 bits
+        if (broken_)
+            return broken_;
+        int rc = file_->Resize(phys + 1);
+        if (rc != 0) {
+            SetBroken(rc);
+            return rc;
+        }
+        fileSize_ = phys + 1;
+        h.physicalEnd = static_cast<std::uint32_t>(phys);
+    }
+    h.logicalEnd = newLogicalEnd;
+    self_.dirty = true;
+    return 0;
+}
+
+int Host::AllocEnd(std::uint32_t total, std::uint32_t* pos) {
+    const std::uint64_t start = static_cast<std::uint64_t>(self_.hdr.logicalEnd) + 1;
+    if (start + total - 1 > 0xFFFFFFF0ull)
+        return kWriteFailed;
+    int rc = Extend(static_cast<std::uint32_t>(start + total - 1));
+    if (rc != 0)
+        return rc;
+    *pos = static_cast<std::uint32_t>(start);
+    return 0;
+}
+
+namespace {
+
+void FreeKey(std::uint8_t* k, std::uint32_t memberId, std::uint32_t length, std::uint32_t pos) {
+    codec::PutU32Msb(k, memberId);
+    codec::PutU32Msb(k + 4, length);
+    codec::PutU32Msb(k + 8, pos);
+}
+
+}  // namespace
+
+TreeDesc Host::FreeTree() {
+    TreeDesc t;
+    t.host = this;
+    t.owner = &self_;
+    t.fmt = self_.fmt;
+    t.nodeSize = self_.hdr.nodeSize;
+    t.leafLimit = self_.hdr.leafCapacity;
+    t.innerLimit = self_.hdr.nodeSize - format::kNodeHeaderSize;
+    t.mark = format::kMarkFreeIndexNode;
+    t.memberId = 0;
+    t.aligned = false;
+    t.freeSpaceTree = true;
+    return t;
+}
+
+TreeDesc Host::TreeOf(MemberState& m) {
+    TreeDesc t;
+    t.host = this;
+    t.owner = &m;
+    t.fmt = m.fmt;
+    t.nodeSize = m.hdr.nodeSize;
+    t.leafLimit = m.hdr.leafCapacity;
+    t.innerLimit = m.hdr.nodeSize - format::kNodeHeaderSize;
+    t.mark = format::kMarkInUse;
+    t.memberId = m.hdr.memberId;
+    t.aligned = true;
+    return t;
+}
+
+int Host::AllocRecord(std::uint32_t memberId, std::uint32_t need, std::uint32_t* pos,
+                      std::uint32_t* total) {
+    if (broken_)
+        return broken_;
+    TreeDesc ft = FreeTree();
+    std::uint8_t key[format::kFreeKeyLength];
+    FreeKey(key, memberId, need, 0);
+    Cursor c;
+    bool found = false;
+    int rc = btree::Find(ft, btree::Seek::kGreaterEqual, key, &c, &found);
+    if (rc != 0)
+        return rc;
+    if (found) {
+        const std::uint32_t owner = codec::GetU32Msb(c.key.data());
+        const std::uint32_t length = codec::GetU32Msb(c.key.data() + 4);
+        const std::uint32_t at = codec::GetU32Msb(c.key.data() + 8);
+        // A space of twice the need or more stays for a larger record.
+        if (owner == memberId && length / 2 < need) {
+            RecordHeader h;
+            rc = ReadRecordHeader(at, &h);
+            if (rc != 0)
+                return rc;
+            if ((h.mark != format::kMarkFree && h.mark != format::kMarkMemberFree) ||
+                h.total != length || h.memberId != memberId)
+                return kFileCorrupt;
+            ++freeDepth_;
+            rc = btree::Erase(ft, c.key.data(), 0, false);
+            --freeDepth_;
+            if (rc == 0)
+                rc = DrainPendingFrees();
+            if (rc != 0)
+                return rc;
+            *pos = at;
+            *total = length;
+            return 0;
+        }
+    }
+    rc = AllocEnd(need, pos);
+    if (rc == 0)
+        *total = need;
+    return rc;
+}
+
+int Host::AllocNodeSpace(std::uint32_t total, bool aligned, std::uint32_t* pos) {
+    if (broken_)
+        return broken_;
+    if (!aligned)
+        return AllocEnd(total, pos);
+    const std::uint32_t align = static_cast<std::uint32_t>(opts_.sectors) * 128u;
+    const std::uint64_t start = static_cast<std::uint64_t>(self_.hdr.logicalEnd) + 1;
+    std::uint64_t at = (start + align - 1) / align * align;
+    if (at > start && at - start < format::kRecordHeaderSize)
+        at += align;
+    if (at + total - 1 > 0xFFFFFFF0ull)
+        return kWriteFailed;
+    int rc = Extend(static_cast<std::uint32_t>(at + total - 1));
+    if (rc != 0)
+        return rc;
+    *pos = static_cast<std::uint32_t>(at);
+    if (at > start) {
+        rc = FreeSpace(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(at - start), 0,
+                       format::kMarkFree, 0);
+    }
+    return rc;
+}
+
+int Host::FreeSpace(std::uint32_t pos, std::uint32_t total, std::uint32_t memberId,
+                    std::uint16_t mark, std::uint32_t link) {
+    RecordHeader h;
+    h.mark = mark;
+    h.total = total;
+    h.dataLength = 0;
+    h.memberId = memberId;
+    h.link = link;
+    std::uint8_t b[format::kRecordHeaderSize];
+    h.Encode(b);
+    int rc = WriteAt(pos, b, sizeof b);
+    if (rc != 0)
+        return rc;
+    std::uint8_t key[format::kFreeKeyLength];
+    FreeKey(key, memberId, total, pos);
+    ++freeDepth_;
+    rc = btree::Insert(FreeTree(), key, pos);
+    --freeDepth_;
+    if (rc == kKeyExists)
+        rc = kFileCorrupt;  // the space was listed as free already
+    if (rc == 0)
+        rc = DrainPendingFrees();
+    return rc;
+}
+
+// Free-space index nodes emptied while the index is being changed are
+// entered into it afterwards, once the change is complete.
+int Host::DrainPendingFrees() {
+    if (freeDepth_ > 0)
+        return 0;
+    while (!pendingFrees_.empty()) {
+        const std::uint32_t at = pendingFrees_.back();
+        pendingFrees_.pop_back();
+        int rc =
+            FreeSpace(at, format::kRecordHeaderSize + self_.hdr.nodeSize, 0, format::kMarkFree, 0);
+        if (rc != 0)
+            return rc;
+    }
+    return 0;
+}
+
+int Host::GetNode(const TreeDesc& t, std::uint32_t pos, std::shared_ptr<Node>* out) {
+    if (auto n = cache_.Find(pos)) {
+        if (n->ownerId != t.memberId || n->mark != t.mark || n->keyLength != t.fmt.keyLength ||
+            n->freed)
+            return kFileCorrupt;
+        *out = std::move(n);
+        return 0;
+    }
+    if (pos < format::kHostReserved + format::kRecordHeaderSize)
+        return kFileCorrupt;
+    const std::uint32_t rec = pos - format::kRecordHeaderSize;
+    std::vector<std::uint8_t> buf(format::kRecordHeaderSize + t.nodeSize);
+    int rc = ReadAt(rec, buf.data(), static_cast<std::uint32_t>(buf.size()));
+    if (rc != 0)
+        return rc;
+    RecordHeader h = RecordHeader::Decode(buf.data());
+    if (h.mark != t.mark || h.memberId != t.memberId || h.total != buf.size())
+        return kFileCorrupt;
+    auto n = std::make_shared<Node>();
+    rc = DecodeNode(t.fmt, buf.data() + format::kRecordHeaderSize, t.nodeSize, n.get());
+    if (rc != 0)
+        return rc;
+    if (n->Count() == 0)
+        return kFileCorrupt;
+    n->pos = pos;
+    n->ownerId = t.memberId;
+    n->mark = t.mark;
+    cache_.Insert(n);
+    *out = std::move(n);
+    return 0;
+}
+
+std::shared_ptr<Node> Host::NewNode(const TreeDesc& t, std::uint32_t pos, bool leaf) {
+    auto n = std::make_shared<Node>();
+    n->pos = pos;
+    n->leaf = leaf;
+    n->keyLength = t.fmt.keyLength;
+    n->ownerId = t.memberId;
+    n->mark = t.mark;
+    n->fresh = true;
+    cache_.Insert(n);
+    MarkDirty(n);
+    return n;
+}
+
+void Host::MarkDirty(std::shared_ptr<Node> n) {
+    if (!n->dirty) {
+        n->dirty = true;
+        dirtyNodes_.push_back(std::move(n));
+    }
+}
+
+int Host::EndCall() {
+    int err = broken_;
+    if (err == 0) {
+        std::vector<std::uint8_t> buf;
+        for (auto& n : dirtyNodes_) {
+            if (n->freed || !n->dirty)
+                continue;
+            // Node size of the tree the node belongs to.
+            std::uint32_t nodeSize = self_.hdr.nodeSize;
+            if (n->mark == format::kMarkInUse) {
+                nodeSize = 0;
+                for (auto& m : members_)
+                    if (m->hdr.memberId == n->ownerId)
+                        nodeSize = m->hdr.nodeSize;
+            }
+            if (nodeSize == 0)
+                continue;  // its member was closed without a flush
+            const KeyFormat* fmt = &self_.fmt;
+            for (auto& m : members_)
+                if (n->mark == format::kMarkInUse && m->hdr.memberId == n->ownerId)
+                    fmt = &m->fmt;
+            buf.assign(format::kRecordHeaderSize + nodeSize, 0);
+            RecordHeader h;
+            h.mark = n->mark;
+            h.total = static_cast<std::uint32_t>(buf.size());
+            h.dataLength = nodeSize;
+            h.memberId = n->ownerId;
+            h.Encode(buf.data());
+            EncodeNode(*fmt, *n, buf.data() + format::kRecordHeaderSize, nodeSize);
+            const std::uint32_t off = n->fresh ? 0 : format::kRecordHeaderSize;
+            err = WriteAt(n->pos - format::kRecordHeaderSize + off, buf.data() + off,
+                          static_cast<std::uint32_t>(buf.size() - off));
+            if (err != 0)
+                break;
+            n->fresh = false;
+            n->dirty = false;
+            cache_.Refresh(n->pos);
+        }
+    }
+    if (err == 0) {
+        std::uint8_t b[format::kHeaderSize];
+        for (auto& m : members_) {
+            if (!m->dirty)
+                continue;
+            m->hdr.Encode(b);
+            err = WriteAt(m->hdrPos, b, sizeof b);
+            if (err != 0)
+                break;
+            m->dirty = false;
+        }
+        if (err == 0 && self_.dirty) {
+            self_.hdr.Encode(b);
+            err = WriteAt(0, b, sizeof b);
+            if (err == 0)
+                self_.dirty = false;
+        }
+    }
+    if (err != 0) {
+        SetBroken(err);
+        // Nothing more will be written; let the cache go back to its bounds.
+        for (auto& n : dirtyNodes_) n->dirty = false;
+    }
+    dirtyNodes_.clear();
+    cache_.Trim();
+    return err;
+}
+
+int Host::CloseFile() {
+    int err = EndCall();
+    if (err == 0) {
+        std::uint8_t b[format::kHeaderSize];
+        for (auto& m : members_) {
+            m->hdr.updateFlag = format::kFlagClosed;
+            m->hdr.Encode(b);
+            err = WriteAt(m->hdrPos, b, sizeof b);
+            if (err != 0)
+                break;
+        }
+        if (err == 0) {
+            self_.hdr.updateFlag = format::kFlagClosed;
+            self_.hdr.Encode(b);
+            err = WriteAt(0, b, sizeof b);
+        }
+        if (err == 0)
+            err = file_->Sync();
+    }
+    members_.clear();
+    cache_.Clear();
+    file_.reset();
+    return err;
+}
+
+}  // namespace tabrixdb

@@ -1,0 +1,154 @@
+// One open superfile host: its disk file, its header, the headers of its open
+// members, the node cache, and the space of the file (growth, allocation and
+// the free-space index).
+//
+// Writes: record bytes are written as they are made (pwrite); nodes and file
+// headers changed by a call are written when the call ends (EndCall), so that
+// everything a call changed has been handed to the operating system when it
+// returns. After a failed write the host is "broken": every later call on it
+// fails with kWriteFailed, and closing it leaves the update flag at 255 so
+// that the damage shows when the file is opened again.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "file.h"
+#include "format.h"
+#include "node.h"
+#include "node_cache.h"
+
+namespace tabrixdb {
+
+class Host;
+
+enum class FileKind { kHost, kDirectory, kData, kIndex };
+
+// The cursor of one index: the current entry that searches and walks set.
+// `leaf`/`index` are a hint valid while the tree's change count is `version`.
+struct Cursor {
+    bool valid = false;
+    std::vector<std::uint8_t> key;
+    std::uint32_t ptr = 0;
+    std::uint32_t leaf = 0;
+    int index = 0;
+    std::uint64_t version = 0;
+};
+
+// The header of one file of the host (the host itself or a member) with what
+// the handler keeps beside it while the file is open.
+struct MemberState {
+    FileKind kind = FileKind::kData;
+    format::FileHeader hdr;
+    std::uint32_t hdrPos = 0;  // where hdr lives (0 for the host)
+    bool dirty = false;        // hdr to be written at the end of the call
+    std::string name;          // member name (after "!")
+    int filno = -1;            // file number it is open under
+    KeyFormat fmt;             // indexes and the free-space index
+    Cursor cursor;
+    std::uint64_t version = 0;  // bumped on every change of the tree
+};
+
+// What the B-tree code needs to know about one tree.
+struct TreeDesc {
+    Host* host = nullptr;
+    MemberState* owner = nullptr;  // root and entry count live in owner->hdr
+    KeyFormat fmt;
+    int nodeSize = 0;
+    int leafLimit = 0;   // most entry bytes in a leaf
+    int innerLimit = 0;  // most entry bytes in an inner node
+    std::uint16_t mark = format::kMarkInUse;
+    std::uint32_t memberId = 0;
+    bool aligned = true;  // nodes start on sector boundaries (member indexes)
+    bool freeSpaceTree = false;
+};
+
+struct HostOptions {
+    int sectors = 8;
+    std::size_t cacheNodes = 1u << 16;
+    std::size_t cacheBytes = 32u << 20;
+};
+
+class Host {
+  public:
+    Host(std::string path, std::string canonical, std::unique_ptr<File> file, HostOptions opts);
+
+    const std::string& path() const { return path_; }
+    const std::string& canonical() const { return canonical_; }
+    MemberState& self() { return self_; }
+    NodeCache& cache() { return cache_; }
+    const HostOptions& options() const { return opts_; }
+    File& file() { return *file_; }
+    int broken() const { return broken_; }
+    void SetBroken(int err) {
+        if (broken_ == 0)
+            broken_ = err;
+    }
+    std::uint64_t fileSize() const { return fileSize_; }
+    void SetFileSize(std::uint64_t s) { fileSize_ = s; }
+
+    // Members open under some file number (the directory among them).
+    std::vector<std::unique_ptr<MemberState>>& members() { return members_; }
+
+    // Reads inside [0, logical end]; a range outside is kFileCorrupt.
+    int ReadAt(std::uint32_t pos, void* buf, std::uint32_t n);
+    // Writes; a failure breaks the host.
+    int WriteAt(std::uint32_t pos, const void* buf, std::uint32_t n);
+    // Reads and checks a record header: inside the records area, total
+    // length at least the header and ending inside the file.
+    int ReadRecordHeader(std::uint32_t pos, format::RecordHeader* h);
+
+    // Space. AllocRecord finds room for `need` bytes (record header included)
+    // for the owner `memberId`: the smallest free space of that owner that is
+    // at least `need` and less than twice it, else the logical end. The
+    // record's total length is returned in *total (the whole free space).
+    int AllocRecord(std::uint32_t memberId, std::uint32_t need, std::uint32_t* pos,
+                    std::uint32_t* total);
+    // Room for a node record of `total` bytes at the logical end, moved to a
+    // sector boundary when `aligned`; the gap before it becomes free space.
+    int AllocNodeSpace(std::uint32_t total, bool aligned, std::uint32_t* pos);
+    // Gives a record's space back: writes its header with `mark`, data
+    // length 0 and `link`, and enters it in the free-space index.
+    int FreeSpace(std::uint32_t pos, std::uint32_t total, std::uint32_t memberId,
+                  std::uint16_t mark, std::uint32_t link);
+
+    // A node of the free-space index that was emptied; it becomes free
+    // space once the index change under way is complete.
+    void QueueFreeNode(std::uint32_t rec) { pendingFrees_.push_back(rec); }
+
+    TreeDesc FreeTree();
+    TreeDesc TreeOf(MemberState& m);
+
+    // Nodes.
+    int GetNode(const TreeDesc& t, std::uint32_t pos, std::shared_ptr<Node>* out);
+    std::shared_ptr<Node> NewNode(const TreeDesc& t, std::uint32_t pos, bool leaf);
+    void MarkDirty(std::shared_ptr<Node> n);
+    void MarkDirty(MemberState& m) { m.dirty = true; }
+
+    // Writes what the call changed. Returns 0 or kWriteFailed.
+    int EndCall();
+    // Final headers with update flag 0 (unless broken) and fsync.
+    int CloseFile();
+
+  private:
+    int AllocEnd(std::uint32_t total, std::uint32_t* pos);
+    int Extend(std::uint32_t newLogicalEnd);
+    int DrainPendingFrees();
+
+    std::string path_;
+    std::string canonical_;
+    std::unique_ptr<File> file_;
+    HostOptions opts_;
+    MemberState self_;
+    NodeCache cache_;
+    std::vector<std::unique_ptr<MemberState>> members_;
+    std::vector<std::shared_ptr<Node>> dirtyNodes_;
+    std::vector<std::uint32_t> pendingFrees_;  // free-space index nodes given back
+    int freeDepth_ = 0;
+    int broken_ = 0;
+    std::uint64_t fileSize_ = 0;
+};
+
+}  // namespace tabrixdb

@@ -1,0 +1,73 @@
+// Index nodes in memory and their packed form on disk (layout in format.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tabrixdb {
+
+// How the keys of one index are packed.
+struct KeyFormat {
+    int keyLength = 0;
+    bool duplicates = false;  // last 4 key bytes are a record position suffix
+    bool leading = false;     // key type bit 2: L byte
+    bool padding = false;     // key type bit 3: P byte
+    std::uint8_t padByte = ' ';
+
+    int TextLength() const { return duplicates ? keyLength - 4 : keyLength; }
+    // The largest packed entry: pointer, L, P and every key byte.
+    int MaxEntryBytes() const { return 4 + (leading ? 1 : 0) + (padding ? 1 : 0) + keyLength; }
+    static KeyFormat ForKeyType(int keyLength, int keyType, bool duplicates, std::uint8_t padByte);
+};
+
+// A decoded node. Keys are kept unpacked, `keyLength` bytes each, in order;
+// `ptrs` holds one pointer per entry (in a leaf of an index with duplicates
+// the record position taken from the key's suffix).
+struct Node {
+    std::uint32_t pos = 0;
+    std::uint32_t next = 0;
+    std::uint32_t prev = 0;
+    std::uint32_t spare = 0;  // node header bytes 12-15, kept as read
+    std::uint8_t memberNumber = 0;
+    bool leaf = true;
+    int keyLength = 0;
+    std::vector<std::uint8_t> keys;
+    std::vector<std::uint32_t> ptrs;
+
+    bool dirty = false;         // to be written at the end of the call
+    bool fresh = false;         // its record header is not on disk yet
+    bool freed = false;         // given back as free space; never written again
+    std::uint32_t ownerId = 0;  // member id of the tree it belongs to
+    std::uint16_t mark = 0;     // record mark of its tree's nodes
+
+    int Count() const { return static_cast<int>(ptrs.size()); }
+    const std::uint8_t* Key(int i) const {
+        return keys.data() + static_cast<std::size_t>(i) * keyLength;
+    }
+    std::uint8_t* Key(int i) { return keys.data() + static_cast<std::size_t>(i) * keyLength; }
+    const std::uint8_t* LastKey() const { return Key(Count() - 1); }
+    void Insert(int i, const std::uint8_t* key, std::uint32_t ptr);
+    void Erase(int i);
+    void SetKey(int i, const std::uint8_t* key);
+    std::size_t MemoryBytes() const { return keys.capacity() + ptrs.capacity() * 4 + sizeof(Node); }
+};
+
+// Packed length of one entry; `prev` is the previous key in the node or null.
+int EntryBytes(const KeyFormat& f, bool leaf, const std::uint8_t* prev, const std::uint8_t* key);
+// Packed length of entries [begin, end) of `n` as the content of one node.
+int RangeBytes(const KeyFormat& f, const Node& n, int begin, int end);
+inline int NodeBytes(const KeyFormat& f, const Node& n) {
+    return RangeBytes(f, n, 0, n.Count());
+}
+
+// Writes the node (header and entries, zero after them) into `out` of
+// `nodeSize` bytes. Requires that the entries fit (NodeBytes <= nodeSize - 18).
+void EncodeNode(const KeyFormat& f, const Node& n, std::uint8_t* out, std::size_t nodeSize);
+
+// Reads a node from `in` (nodeSize bytes). Returns 0, or kFileCorrupt when
+// the bytes do not form a node of this index (counts, lengths, L and P values,
+// key order). `n.pos` is left to the caller.
+int DecodeNode(const KeyFormat& f, const std::uint8_t* in, std::size_t nodeSize, Node* n);
+
+}  // namespace tabrixdb

@@ -1,0 +1,111 @@
+#include "records.h"
+
+#include <cstring>
+#include <vector>
+
+#include "format.h"
+#include "tabrixdb/errors.h"
+
+namespace tabrixdb {
+
+using format::RecordHeader;
+
+namespace {
+
+// The header of a record of this member that is in use. Any position that
+// is not the start of such a record is kNotActiveRecord; a header that is
+// in use but cannot be right is kFileCorrupt.
+int InUse(Host& host, MemberState& m, std::uint32_t pos, RecordHeader* h) {
+    if (pos == 0)
+        return kZeroPosition;
+    if (pos < format::kHostReserved || static_cast<std::uint64_t>(pos) + format::kRecordHeaderSize >
+                                           host.self().hdr.logicalEnd + 1ull)
+        return kNotActiveRecord;
+    int rc = host.ReadRecordHeader(pos, h);
+    if (rc == kFileCorrupt)
+        return kNotActiveRecord;
+    if (rc != 0)
+        return rc;
+    if (h->mark != format::kMarkInUse || h->memberId != m.hdr.memberId)
+        return kNotActiveRecord;
+    if (h->dataLength > h->total - format::kRecordHeaderSize)
+        return kFileCorrupt;
+    return 0;
+}
+
+}  // namespace
+
+int NewRecord(Host& host, MemberState& m, std::uint32_t len, std::uint32_t* pos) {
+    if (len == 0)
+        return kZeroLength;
+    if (len > 0xFFFF0000u)
+        return kBadParameter;
+    std::uint32_t total = 0;
+    int rc = host.AllocRecord(m.hdr.memberId, format::kRecordHeaderSize + len, pos, &total);
+    if (rc != 0)
+        return rc;
+    RecordHeader h;
+    h.mark = format::kMarkInUse;
+    h.total = total;
+    h.dataLength = 0;
+    h.memberId = m.hdr.memberId;
+    h.link = m.hdr.counter;
+    std::uint8_t b[format::kRecordHeaderSize];
+    h.Encode(b);
+    rc = host.WriteAt(*pos, b, sizeof b);
+    if (rc != 0)
+        return rc;
+    m.hdr.counter = *pos;
+    m.dirty = true;
+    return 0;
+}
+
+int WriteRecord(Host& host, MemberState& m, std::uint32_t pos, const void* data,
+                std::uint32_t len) {
+    if (len == 0)
+        return kZeroLength;
+    RecordHeader h;
+    int rc = InUse(host, m, pos, &h);
+    if (rc != 0)
+        return rc;
+    if (len > h.total - format::kRecordHeaderSize)
+        return kRecordTooLong;
+    std::vector<std::uint8_t> b(format::kRecordHeaderSize + len);
+    h.dataLength = len;
+    h.Encode(b.data());
+    std::memcpy(b.data() + format::kRecordHeaderSize, data, len);
+    return host.WriteAt(pos, b.data(), static_cast<std::uint32_t>(b.size()));
+}
+
+int ReadRecord(Host& host, MemberState& m, std::uint32_t pos, void* buf, std::uint32_t bufsiz) {
+    RecordHeader h;
+    int rc = InUse(host, m, pos, &h);
+    if (rc != 0)
+        return rc;
+    if (h.dataLength == 0)
+        return kZeroLength;
+    if (bufsiz < h.dataLength)
+        return kBufferTooSmall;
+    return host.ReadAt(pos + format::kRecordHeaderSize, buf, h.dataLength);
+}
+
+int RecordLength(Host& host, MemberState& m, std::uint32_t pos, std::uint32_t* len) {
+    RecordHeader h;
+    int rc = InUse(host, m, pos, &h);
+    if (rc != 0)
+        return rc;
+    if (h.dataLength == 0)
+        return kZeroLength;
+    *len = h.dataLength;
+    return 0;
+}
+
+int ReturnRecord(Host& host, MemberState& m, std::uint32_t pos) {
+    RecordHeader h;
+    int rc = InUse(host, m, pos, &h);
+    if (rc != 0)
+        return rc;
+    return host.FreeSpace(pos, h.total, m.hdr.memberId, format::kMarkMemberFree, h.link);
+}
+
+}  // namespace tabrixdb

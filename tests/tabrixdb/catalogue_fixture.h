@@ -1,0 +1,50 @@
+// Catalogue files for tests: the file set the program creates, in a fresh
+// temporary directory per test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tabrixdb/tabrixdb.h"
+
+namespace tabrixdb::test {
+
+// One member of the file set: suffix, and for indexes key length, key type
+// and duplicates flag.
+struct MemberDef {
+    int offset;
+    const char* suffix;
+    bool index;
+    int keyLength;
+    int keyType;
+    int duplicates;
+};
+
+const std::vector<MemberDef>& CatalogueMembers();
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
+void WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+std::vector<std::uint8_t> RevisionResource();
+std::vector<std::uint8_t> NumRecsResource(std::int32_t count);
+
+// Creates the catalogue at `path` under nBase the way the store does; returns
+// the first non-zero result.
+int CreateCatalogue(int nBase, const std::string& path);
+int OpenCatalogue(int nBase, const std::string& path);
+// Closes members 11..2, then the host; returns the first non-zero result.
+int CloseCatalogue(int nBase);
+
+class CatalogueTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::string dir_;
+    std::string path_;
+    CtreeGlobals* globals_ = nullptr;
+};
+
+}  // namespace tabrixdb::test
