@@ -209,6 +209,9 @@ void ActivateArticles(ArticleWindowState& state, WindowHost& host, bool active) 
         host.setFrameMenu(true);
         host.takeFocus();
     }
+    for (int id :
+         {kCmdSelectAll, kCmdDisplayAll, kCmdViewLocations, kCmdViewKeywords, kCmdViewDescriptions})
+        host.enableMenuItem(id, true);
     ApplyArticleMenuState(state, host);
     host.checkMenuItem(kCmdViewLocations, state.viewLocations);
     host.checkMenuItem(kCmdViewKeywords, state.viewKeywords);

@@ -306,6 +306,8 @@ void ActivateList(ListWindowState& state, WindowHost& host, bool active) {
         host.setFrameMenu(true);
         host.takeFocus();
     }
+    for (int id : {resources::kCmdSelectAll, resources::kCmdSortByName, resources::kCmdSortByUsage})
+        host.enableMenuItem(id, true);
     ApplyMenuState(state, host);
     host.checkMenuItem(resources::kCmdSortByName + state.sortType, active);
     if (!active)

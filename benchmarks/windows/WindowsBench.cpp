@@ -1,0 +1,144 @@
+// Painting one full article window (all views on, 50 window lines) into the
+// recording device context, and a thumb drop followed by the paint it causes,
+// on catalogues of 10,000 and 100,000 articles. The counters give the article
+// reads of one operation: painting reads only the visible articles.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "articles/ArticleWindow.h"
+#include "articles/RecordingWindowHost.h"
+#include "platform/MessageBox.h"
+#include "platform/RecordingDeviceContext.h"
+#include "shell/RecordList.h"
+#include "shell/Regional.h"
+#include "store/FileSet.h"
+#include "store/RecordOps.h"
+#include "tabrixdb/tabrixdb.h"
+
+namespace {
+
+// Counts the reads that go to the store.
+class CountingCatalogue : public articles::StoreArticleCatalogue {
+  public:
+    using StoreArticleCatalogue::StoreArticleCatalogue;
+    bool read(std::uint32_t position, store::ArticleRecord* record) override {
+        ++reads;
+        return StoreArticleCatalogue::read(position, record);
+    }
+    long reads = 0;
+};
+
+// One catalogue per size, made once: slot 0 for 10k, slot 1 for 100k.
+int CatalogueOf(int articles) {
+    static std::map<int, int> bases;
+    static std::string dir;
+    if (bases.count(articles))
+        return bases[articles];
+    if (dir.empty()) {
+        tabrixdb::INITCTREEGV();
+        tabrixdb::INTREE(16, 60, 8);
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "windows-bench-XXXXXX").string();
+        dir = ::mkdtemp(pattern.data()) ? pattern : "/tmp";
+        shell::SetRegionalSettings({",", "M/d/yy", ","});
+    }
+    const int base = static_cast<int>(bases.size()) * store::kFilesPerCatalogue;
+    const std::string path = dir + "/bench" + std::to_string(articles) + ".dat";
+    if (!store::CreateDatabaseFiles(base, path))
+        std::abort();
+    for (int i = 0; i < articles; ++i) {
+        store::ArticleRecord a;
+        char text[128];
+        std::snprintf(text, sizeof text, "Article %07d about something", (i * 7919) % articles);
+        store::SetText(a.name, text);
+        std::snprintf(text, sizeof text, "Magazine %02d", i % 40);
+        store::SetText(a.location, text);
+        a.month = static_cast<std::uint8_t>(1 + i % 16);
+        a.day = static_cast<std::uint8_t>(1 + i % 28);
+        a.year = static_cast<std::uint8_t>(80 + i % 20);
+        a.volumeMajor = static_cast<std::uint8_t>(i % 30);
+        a.volumeMinor = static_cast<std::uint8_t>(i % 12);
+        a.page = static_cast<std::int16_t>(i % 300);
+        for (int k = 0; k < 6; ++k) {
+            std::snprintf(text, sizeof text, "keyword%03d", (i * 31 + k * 97) % 800);
+            store::SetText(a.keywords[k], text);
+        }
+        std::snprintf(text, sizeof text,
+                      "A description of article %d, long enough to wrap "
+                      "once the window is narrow, and to show what one line costs.",
+                      i);
+        store::SetText(a.description, text);
+        if (!store::AddArticleRecord(base + store::kArticleData, a))
+            std::abort();
+    }
+    bases[articles] = base;
+    return base;
+}
+
+struct Window {
+    explicit Window(int base) : catalogue(base) {
+        state.nBaseFile = static_cast<std::int16_t>(base);
+        state.viewLocations = state.viewKeywords = state.viewDescriptions = true;
+    }
+    articles::ArticleWindowState state;
+    CountingCatalogue catalogue;
+    platform::RecordingDeviceContext dc{8, 14, 2};
+    articles::RecordingWindowHost host{1200, 50 * 16, 8, 16};
+};
+
+void BM_PaintFullWindow(benchmark::State& bench) {
+    Window w(CatalogueOf(static_cast<int>(bench.range(0))));
+    articles::VScrollArticles(w.state, w.catalogue, w.host, shell::ScrollCode::ThumbPosition, 50);
+    w.catalogue.reads = 0;
+    for (auto _ : bench) {
+        w.dc.clear();
+        articles::PaintArticles(w.state, w.catalogue, w.dc, w.host);
+        benchmark::DoNotOptimize(w.dc.ops().data());
+    }
+    bench.counters["reads/paint"] =
+        static_cast<double>(w.catalogue.reads) / static_cast<double>(bench.iterations());
+}
+BENCHMARK(BM_PaintFullWindow)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+void BM_ThumbDrop(benchmark::State& bench) {
+    Window w(CatalogueOf(static_cast<int>(bench.range(0))));
+    int percent = 0;
+    long thumbReads = 0;
+    for (auto _ : bench) {
+        percent = (percent + 37) % 101;
+        const long before = w.catalogue.reads;
+        articles::VScrollArticles(w.state, w.catalogue, w.host, shell::ScrollCode::ThumbPosition,
+                                  percent);
+        thumbReads += w.catalogue.reads - before;
+        benchmark::DoNotOptimize(w.state.topRecord);
+    }
+    bench.counters["reads/drop"] =
+        static_cast<double>(thumbReads) / static_cast<double>(bench.iterations());
+}
+BENCHMARK(BM_ThumbDrop)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+void BM_ThumbDropAndPaint(benchmark::State& bench) {
+    Window w(CatalogueOf(static_cast<int>(bench.range(0))));
+    int percent = 0;
+    w.catalogue.reads = 0;
+    for (auto _ : bench) {
+        percent = (percent + 37) % 101;
+        articles::VScrollArticles(w.state, w.catalogue, w.host, shell::ScrollCode::ThumbPosition,
+                                  percent);
+        w.dc.clear();
+        articles::PaintArticles(w.state, w.catalogue, w.dc, w.host);
+    }
+    bench.counters["reads/op"] =
+        static_cast<double>(w.catalogue.reads) / static_cast<double>(bench.iterations());
+}
+BENCHMARK(BM_ThumbDropAndPaint)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
