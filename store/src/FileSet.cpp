@@ -1,5 +1,6 @@
 #include "store/FileSet.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,6 +105,23 @@ void CloseQuietly(int nBaseFile, const std::vector<int>& opened) {
     for (auto it = opened.rbegin(); it != opened.rend(); ++it) tabrixdb::CLSFIL(nBaseFile + *it, 0);
 }
 
+// Whether the file is open as a catalogue, here or in another program: the
+// handler holds a lock on every file it has open. Such a file must not be
+// deleted; its catalogue would go on writing into a file that no longer has
+// a name.
+bool InUse(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct flock lock;
+    std::memset(&lock, 0, sizeof lock);
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const bool locked = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return locked;
+}
+
 bool Exists(const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
@@ -116,7 +134,7 @@ bool CreateDatabaseFiles(int nBaseFile, const std::string& path) {
     if (!MemberNames(path, &names))
         return false;
 
-    if (Exists(path) && ::unlink(path.c_str()) != 0) {
+    if (Exists(path) && (InUse(path) || ::unlink(path.c_str()) != 0)) {
         FileMessageId(internal::kCannotDeleteText, Buttons::Ok, 0, path.c_str());
         return false;
     }

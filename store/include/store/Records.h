@@ -90,11 +90,16 @@ struct ArticleRecord {
     std::int16_t page = 0;
     char keywords[kKeywordSlots][kKeywordSize] = {};  // "" = empty slot
     char description[kDescriptionSize] = {};
+
+    // Every byte of the text fields counts, also after their NUL.
+    bool operator==(const ArticleRecord&) const = default;
 };
 
 struct KeywordRecord {
     char name[kKeywordSize] = {};
     std::int32_t count = 0;
+
+    bool operator==(const KeywordRecord&) const = default;
 };
 
 struct LocationRecord {
@@ -105,6 +110,8 @@ struct LocationRecord {
     std::uint8_t volumeMajor = 0;
     std::uint8_t volumeMinor = 0;
     std::int32_t count = 0;
+
+    bool operator==(const LocationRecord&) const = default;
 };
 
 // The text of a fixed-width field: up to its first NUL, at most N - 1 bytes.

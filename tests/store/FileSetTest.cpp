@@ -1,0 +1,232 @@
+// Creating, opening and closing the file set of a catalogue, with the boxes
+// each situation shows.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "TestCatalogue.h"
+#include "store/FileSet.h"
+#include "store/Read.h"
+#include "store/RecordOps.h"
+#include "tabrixdb/tabrixdb.h"
+
+namespace store_test {
+namespace {
+
+using platform::Answer;
+using platform::Buttons;
+using platform::Icon;
+using platform::Owner;
+
+class FileSetTest : public ::testing::Test {
+  protected:
+    void ExpectFileBox(std::size_t i, const std::string& text, Buttons buttons = Buttons::Ok,
+                       int defaultButton = 0) {
+        ASSERT_LT(i, messages_->shown().size());
+        const auto& box = messages_->shown()[i];
+        EXPECT_EQ(box.text, text);
+        EXPECT_EQ(box.caption, "Tabrix");
+        EXPECT_EQ(box.owner, Owner::MdiClient);
+        EXPECT_EQ(box.icon, Icon::Stop);
+        EXPECT_EQ(box.buttons, buttons);
+        EXPECT_EQ(box.defaultButton, defaultButton);
+    }
+    // True when every file number of the slot is free: opening files there
+    // works (a number still in use gives error 46).
+    void ExpectSlotFree(int base) {
+        const std::string other = dir_.path("OTHER.DAT");
+        ASSERT_TRUE(store::CreateDatabaseFiles(base, other))
+            << ::testing::PrintToString(Shown(messages_.service()));
+        store::CloseDatabaseFiles(base);
+    }
+
+    TempDir dir_;
+    platform::ScopedRecordingMessages messages_;
+};
+
+TEST_F(FileSetTest, NewCatalogueHasCountsZeroAndRevision) {
+    const std::string path = dir_.path("NEW.DAT");
+    ASSERT_TRUE(store::CreateDatabaseFiles(0, path));
+    for (int data : {store::kArticleData, store::kKeywordData, store::kLocationData}) {
+        EXPECT_EQ(store::GetNumRecords(data), 0) << data;
+    }
+    std::uint8_t find[18] = {1, 0, 1, 0, 1, 0, 0, 0};  // type 0x00010001, number 1
+    std::uint8_t revision[32] = {};
+    EXPECT_NE(tabrixdb::GETRES(store::kArticleData, find, revision, sizeof revision,
+                               tabrixdb::kResFindByTypeAndNumber),
+              0u);
+    const std::uint8_t payload[14] = {1, 3, 0, 128, 128, 0, 64, 0, 64, 0, 0, 4, 100, 0};
+    EXPECT_EQ(std::memcmp(revision + 8, "Revision", 9), 0);
+    EXPECT_EQ(std::memcmp(revision + 18, payload, sizeof payload), 0);
+    EXPECT_TRUE(messages_->shown().empty());
+    store::CloseDatabaseFiles(0);
+    EXPECT_TRUE(messages_->shown().empty());
+    EXPECT_EQ(tabrixdb::CheckFile(path), std::vector<std::string>{});
+
+    // Opened again, it keeps what was stored.
+    ASSERT_TRUE(store::OpenDatabaseFiles(12, path));
+    EXPECT_EQ(store::GetNumRecords(12 + store::kArticleData), 0);
+    store::CloseDatabaseFiles(12);
+    EXPECT_TRUE(messages_->shown().empty());
+}
+
+TEST_F(FileSetTest, CreateReplacesAnExistingFile) {
+    const std::string path = dir_.path("OLD.DAT");
+    std::ofstream(path) << "not a catalogue";
+    ASSERT_TRUE(store::CreateDatabaseFiles(0, path));
+    store::CloseDatabaseFiles(0);
+    EXPECT_TRUE(messages_->shown().empty());
+    ASSERT_TRUE(store::OpenDatabaseFiles(0, path));
+    store::CloseDatabaseFiles(0);
+}
+
+TEST_F(FileSetTest, CreateOverSomethingThatCannotBeDeleted) {
+    const std::string path = dir_.path("DIR.DAT");
+    std::filesystem::create_directory(path);
+    EXPECT_FALSE(store::CreateDatabaseFiles(0, path));
+    ASSERT_EQ(messages_->shown().size(), 1u);
+    ExpectFileBox(0, "Error occurred while attempting to delete file " + path + ".");
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    ExpectSlotFree(0);
+}
+
+// An open catalogue's file cannot be deleted to make a new one in its place.
+TEST_F(FileSetTest, CreateOverAnOpenCatalogueIsRefused) {
+    const std::string path = dir_.path("OPEN.DAT");
+    ASSERT_TRUE(store::CreateDatabaseFiles(0, path));
+    ASSERT_TRUE(store::AddArticleRecord(store::kArticleData, Article("a", "b")));
+    EXPECT_FALSE(store::CreateDatabaseFiles(12, path));
+    ASSERT_EQ(messages_->shown().size(), 1u);
+    ExpectFileBox(0, "Error occurred while attempting to delete file " + path + ".");
+    store::CloseDatabaseFiles(0);
+    ASSERT_TRUE(store::OpenDatabaseFiles(0, path));
+    EXPECT_EQ(store::GetNumRecords(store::kArticleData), 1);
+    store::CloseDatabaseFiles(0);
+    EXPECT_EQ(messages_->shown().size(), 1u);
+}
+
+TEST_F(FileSetTest, MissingFileCreatedOnlyWhenAnsweredOk) {
+    struct Case {
+        Answer answer;
+        bool opened;
+    };
+    for (const Case c : {Case{Answer::Cancel, false}, Case{Answer::Ok, true}}) {
+        messages_->clear();
+        const std::string path = dir_.path(c.opened ? "YES.DAT" : "NO.DAT");
+        messages_->queueAnswer(c.answer);
+        EXPECT_EQ(store::OpenDatabaseFiles(0, path), c.opened);
+        ASSERT_EQ(messages_->shown().size(), 1u);
+        ExpectFileBox(0, "File " + path + " does not exist. Create it?", Buttons::OkCancel, 1);
+        EXPECT_EQ(std::filesystem::exists(path), c.opened);
+        if (c.opened) {
+            EXPECT_EQ(store::GetNumRecords(store::kArticleData), 0);
+            store::CloseDatabaseFiles(0);
+        }
+        EXPECT_EQ(messages_->shown().size(), 1u);
+    }
+}
+
+TEST_F(FileSetTest, ReadOnlyFileMadeWritableOnlyWhenAnsweredOk) {
+    const std::string path = dir_.path("RO.DAT");
+    ASSERT_TRUE(store::CreateDatabaseFiles(0, path));
+    store::CloseDatabaseFiles(0);
+    struct Case {
+        Answer answer;
+        bool opened;
+    };
+    for (const Case c : {Case{Answer::Cancel, false}, Case{Answer::Ok, true}}) {
+        messages_->clear();
+        ::chmod(path.c_str(), 0444);
+        messages_->queueAnswer(c.answer);
+        EXPECT_EQ(store::OpenDatabaseFiles(0, path), c.opened);
+        ASSERT_EQ(messages_->shown().size(), 1u);
+        ExpectFileBox(0,
+                      "File " + path +
+                          " is write protected. Change permission setting to allow reads and "
+                          "writes?",
+                      Buttons::OkCancel, 1);
+        struct stat st;
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ((st.st_mode & S_IWUSR) != 0, c.opened);
+        if (c.opened)
+            store::CloseDatabaseFiles(0);
+        EXPECT_EQ(messages_->shown().size(), 1u);
+    }
+}
+
+// A create that fails part-way (here the index at offset 5 lies beyond the
+// 60 file numbers) reports the member that failed, closes what it made and
+// leaves no file that looks like a catalogue.
+TEST_F(FileSetTest, FailedCreateLeavesNothingOpenOrBehind) {
+    const std::string path = dir_.path("HALF.DAT");
+    EXPECT_FALSE(store::CreateDatabaseFiles(55, path));
+    ASSERT_EQ(messages_->shown().size(), 1u);
+    ExpectFileBox(0, "Cannot create file " + path + "!ARTKEY.NDX. Error " +
+                         std::to_string(tabrixdb::kBadFileNumber) + ".");
+    EXPECT_FALSE(std::filesystem::exists(path));
+    messages_->clear();
+    ExpectSlotFree(48);  // 48..59 include the numbers the failed create used
+}
+
+TEST_F(FileSetTest, FailedOpenClosesWhatItOpened) {
+    const std::string path = dir_.path("CAT.DAT");
+    ASSERT_TRUE(store::CreateDatabaseFiles(0, path));
+    ASSERT_TRUE(store::AddArticleRecord(store::kArticleData, Article("a", "b")));
+    store::CloseDatabaseFiles(0);
+
+    EXPECT_FALSE(store::OpenDatabaseFiles(55, path));
+    ASSERT_EQ(messages_->shown().size(), 1u);
+    ExpectFileBox(0, "Cannot open file " + path + ". Error " +
+                         std::to_string(tabrixdb::kBadFileNumber) + ".");
+    messages_->clear();
+    // The host is closed again (an open host stays locked) and 55..59 are free.
+    ASSERT_TRUE(store::OpenDatabaseFiles(0, path));
+    EXPECT_EQ(store::GetNumRecords(store::kArticleData), 1);
+    store::CloseDatabaseFiles(0);
+    ExpectSlotFree(48);
+    EXPECT_TRUE(messages_->shown().empty());
+}
+
+TEST_F(FileSetTest, OpeningAnOpenCatalogueAgainFails) {
+    const std::string path = dir_.path("CAT.DAT");
+    ASSERT_TRUE(store::CreateDatabaseFiles(0, path));
+    EXPECT_FALSE(store::OpenDatabaseFiles(12, path));
+    ASSERT_EQ(messages_->shown().size(), 1u);
+    ExpectFileBox(
+        0, "Cannot open file " + path + ". Error " + std::to_string(tabrixdb::kFileLocked) + ".");
+    // The first opening is untouched.
+    EXPECT_EQ(store::GetNumRecords(store::kArticleData), 0);
+    store::CloseDatabaseFiles(0);
+    EXPECT_EQ(messages_->shown().size(), 1u);
+}
+
+TEST_F(FileSetTest, CloseReportsEachFailureAndClosesTheRest) {
+    const std::string path = dir_.path("CAT.DAT");
+    ASSERT_TRUE(store::CreateDatabaseFiles(0, path));
+    ASSERT_EQ(tabrixdb::CLSFIL(store::kKeywordUsageIndex, 0), 0);
+    store::CloseDatabaseFiles(0);
+    ASSERT_EQ(messages_->shown().size(), 1u);
+    ExpectFileBox(0, "An error occurred while closing file. Error " +
+                         std::to_string(tabrixdb::kFileNotActive) + ".");
+    messages_->clear();
+    ASSERT_TRUE(store::OpenDatabaseFiles(0, path));
+    store::CloseDatabaseFiles(0);
+    EXPECT_TRUE(messages_->shown().empty());
+}
+
+TEST_F(FileSetTest, ActivateMakesTheKeptStateCurrent) {
+    tabrixdb::CtreeGlobals* const mine = tabrixdb::GETCTREEGV();
+    store::KeepCtreeGlobals(mine);
+    tabrixdb::CtreeGlobals* const other = tabrixdb::INITCTREEGV();
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(tabrixdb::GETCTREEGV(), other);
+    store::ActivateCtreeGlobals();
+    EXPECT_EQ(tabrixdb::GETCTREEGV(), mine);
+    tabrixdb::FREECTREEGV(other);
+}
+
+}  // namespace
+}  // namespace store_test

@@ -1,0 +1,245 @@
+// Adding and deleting articles, and the keyword and location counts that
+// follow them.
+#include <gtest/gtest.h>
+
+#include "TestCatalogue.h"
+#include "store/Read.h"
+#include "store/RecordOps.h"
+#include "store/Verify.h"
+#include "tabrixdb/tabrixdb.h"
+
+namespace store_test {
+namespace {
+
+using store::TextOf;
+
+constexpr Issue kMay90{5, 0, 90, 0, 0};
+constexpr Issue kJune90{6, 0, 90, 0, 0};
+
+class RecordOpsTest : public StoreTest {
+  protected:
+    // Whether the usage index holds an entry for this keyword with this count.
+    bool HasKeywordUsage(const std::string& name, std::int32_t count) {
+        store::KeywordRecord k;
+        store::SetText(k.name, name);
+        k.count = count;
+        return store::FindKeywordRecord(kBase + store::kKeywordUsageIndex,
+                                        store::kIndexKeywordUsage, k) != 0;
+    }
+    std::int32_t Keys(int offset) { return store::GetNumKeys(kBase + offset); }
+};
+
+TEST_F(RecordOpsTest, AddStoresIndexesAndCounts) {
+    const auto pos =
+        AddAll({Article("Sorting Notes", "Monthly Review", kMay90, {"SORT", "TREES"})});
+    ASSERT_NE(pos[0], 0u);
+    store::ArticleRecord back;
+    ASSERT_TRUE(store::ReadArticleRecord(kArticles, pos[0], &back));
+    EXPECT_EQ(TextOf(back.name), "Sorting Notes");
+    EXPECT_EQ(TextOf(back.keywords[1]), "TREES");
+
+    EXPECT_EQ(store::GetNumRecords(kArticles), 1);
+    EXPECT_EQ(store::GetNumRecords(kKeywords), 2);
+    EXPECT_EQ(store::GetNumRecords(kLocations), 1);
+    EXPECT_EQ(Keys(store::kArticleLocationIndex), 1);
+    EXPECT_EQ(Keys(store::kArticleKeywordIndex), 2);
+    EXPECT_EQ(Keyword("sort").count, 1);
+    EXPECT_EQ(Location("MONTHLY REVIEW", kMay90).count, 1);
+    ExpectConsistent();
+}
+
+TEST_F(RecordOpsTest, DuplicateArticleInAnyLetterCaseIsRefused) {
+    AddAll({Article("Sorting Notes", "Monthly Review", kMay90, {"SORT"})});
+    const store::ArticleRecord same[] = {
+        Article("Sorting Notes", "Monthly Review", kMay90, {"Other"}),
+        Article("SORTING NOTES", "monthly review", kMay90),
+        Article("sorting notes", "Monthly Review", kMay90, {"SORT", "X"}),
+    };
+    for (const auto& a : same) {
+        messages_->clear();
+        EXPECT_FALSE(store::AddArticleRecord(kArticles, a));
+        ASSERT_EQ(messages_->shown().size(), 1u);
+        const auto& box = messages_->shown()[0];
+        EXPECT_EQ(box.text,
+                  "Could not add duplicate article '" + std::string(TextOf(a.name)) + "'");
+        EXPECT_EQ(box.caption, "Tabrix");
+        EXPECT_EQ(box.owner, platform::Owner::MdiClient);
+        EXPECT_EQ(box.icon, platform::Icon::Stop);
+    }
+    EXPECT_EQ(store::GetNumRecords(kArticles), 1);
+    EXPECT_EQ(store::GetNumRecords(kKeywords), 1);
+    EXPECT_EQ(Keyword("SORT").count, 1);
+    EXPECT_EQ(Location("Monthly Review", kMay90).count, 1);
+    ExpectConsistent();
+
+    // The same name under another issue is another article.
+    messages_->clear();
+    AddAll({Article("Sorting Notes", "Monthly Review", kJune90)});
+    EXPECT_EQ(store::GetNumRecords(kArticles), 2);
+}
+
+TEST_F(RecordOpsTest, KeywordKeepsItsFirstSpellingAndMovesItsUsageEntry) {
+    AddAll({Article("one", "Review", kMay90, {"TREES"})});
+    EXPECT_TRUE(HasKeywordUsage("TREES", 1));
+    AddAll({Article("two", "Review", kMay90, {"Trees"})});
+    EXPECT_EQ(store::GetNumRecords(kKeywords), 1);
+    const store::KeywordRecord k = Keyword("trees");
+    EXPECT_EQ(TextOf(k.name), "TREES");
+    EXPECT_EQ(k.count, 2);
+    EXPECT_TRUE(HasKeywordUsage("TREES", 2));
+    EXPECT_FALSE(HasKeywordUsage("TREES", 1));
+    EXPECT_EQ(Keys(store::kKeywordUsageIndex), 1);
+    ExpectConsistent();
+}
+
+TEST_F(RecordOpsTest, LocationIsOneRecordPerNameAndIssue) {
+    AddAll({Article("a", "Monthly Review", kMay90), Article("b", "MONTHLY REVIEW", kMay90),
+            Article("c", "Monthly Review", kJune90)});
+    EXPECT_EQ(store::GetNumRecords(kLocations), 2);
+    const store::LocationRecord may = Location("monthly review", kMay90);
+    EXPECT_EQ(TextOf(may.name), "Monthly Review");
+    EXPECT_EQ(may.count, 2);
+    EXPECT_EQ(Location("Monthly Review", kJune90).count, 1);
+    ExpectConsistent();
+}
+
+TEST_F(RecordOpsTest, UsedKeywordSlotsGetOneEntryEach) {
+    store::ArticleRecord a = Article("a", "l");
+    store::SetText(a.keywords[0], "first");
+    store::SetText(a.keywords[3], "second");
+    AddAll({a});
+    EXPECT_EQ(Keys(store::kArticleKeywordIndex), 2);
+    EXPECT_EQ(store::GetNumRecords(kKeywords), 2);
+    ExpectConsistent();
+}
+
+// The same keyword twice in one article is indexed and counted once, when
+// the article is added and when it is deleted; the record keeps its slots.
+TEST_F(RecordOpsTest, RepeatedKeywordInOneArticleCountsOnce) {
+    const auto pos = AddAll({Article("a", "l", {}, {"Trees", "TREES", "Trees ", "Sort"}),
+                             Article("b", "l", {}, {"trees"})});
+    EXPECT_EQ(Keys(store::kArticleKeywordIndex), 3);
+    EXPECT_EQ(Keyword("TREES").count, 2);
+    EXPECT_EQ(TextOf(Keyword("TREES").name), "Trees");
+    store::ArticleRecord back;
+    ASSERT_TRUE(store::ReadArticleRecord(kArticles, pos[0], &back));
+    EXPECT_EQ(TextOf(back.keywords[1]), "TREES");
+    EXPECT_EQ(TextOf(back.keywords[2]), "Trees ");
+    ExpectConsistent();
+
+    EXPECT_TRUE(store::DeleteArticleRecord(kArticles, pos[0]));
+    EXPECT_TRUE(messages_->shown().empty());
+    EXPECT_EQ(Keyword("TREES").count, 1);
+    EXPECT_EQ(Keyword("Sort").count, 0);
+    EXPECT_EQ(Keys(store::kArticleKeywordIndex), 1);
+    ExpectConsistent();
+}
+
+TEST_F(RecordOpsTest, DeletingTheLastUseRemovesTheRecord) {
+    const auto pos = AddAll({Article("a", "Review", kMay90, {"shared", "only a"}),
+                             Article("b", "Review", kJune90, {"shared"})});
+    EXPECT_EQ(store::GetNumRecords(kLocations), 2);
+
+    EXPECT_TRUE(store::DeleteArticleRecord(kArticles, pos[0]));
+    EXPECT_TRUE(messages_->shown().empty());
+    EXPECT_EQ(store::GetNumRecords(kArticles), 1);
+    EXPECT_EQ(store::GetNumRecords(kLocations), 1);
+    EXPECT_EQ(Location("Review", kMay90).count, 0);  // gone
+    EXPECT_EQ(store::GetNumRecords(kKeywords), 1);
+    EXPECT_EQ(Keyword("only a").count, 0);
+    EXPECT_EQ(Keyword("shared").count, 1);
+    EXPECT_TRUE(HasKeywordUsage("shared", 1));
+    EXPECT_FALSE(HasKeywordUsage("shared", 2));
+    EXPECT_EQ(store::FindArticleRecord(kBase + store::kArticleNameIndex, 0,
+                                       Article("a", "Review", kMay90)),
+              0u);
+    ExpectConsistent();
+
+    EXPECT_TRUE(store::DeleteArticleRecord(kArticles, pos[1]));
+    for (int offset = store::kArticleNameIndex; offset <= store::kLocationUsageIndex; ++offset) {
+        if (offset == store::kKeywordData || offset == store::kLocationData)
+            continue;
+        EXPECT_EQ(Keys(offset), 0) << offset;
+    }
+    for (int data : {kArticles, kKeywords, kLocations}) EXPECT_EQ(store::GetNumRecords(data), 0);
+    ExpectConsistent();
+}
+
+// Articles sharing a location and keyword: deleting the one added first
+// walks past none, the one added last past the others' entries.
+TEST_F(RecordOpsTest, DeleteFindsItsEntryAmongEqualKeys) {
+    const auto pos =
+        AddAll({Article("a", "Review", kMay90, {"k"}), Article("b", "Review", kMay90, {"k"}),
+                Article("c", "Review", kMay90, {"k"})});
+    EXPECT_TRUE(store::DeleteArticleRecord(kArticles, pos[2]));
+    EXPECT_TRUE(store::DeleteArticleRecord(kArticles, pos[0]));
+    EXPECT_TRUE(messages_->shown().empty());
+    EXPECT_EQ(Keyword("k").count, 1);
+    EXPECT_EQ(Location("Review", kMay90).count, 1);
+    ExpectConsistent();
+}
+
+TEST_F(RecordOpsTest, DeleteWithMissingLocationRecordLeavesTheArticle) {
+    const auto pos = AddAll({Article("a", "Lost", kMay90, {"k"})});
+    ASSERT_TRUE(store::DeleteLocationRecord(kLocations, "Lost", 5, 0, 90, 0, 0));
+    EXPECT_TRUE(store::DeleteArticleRecord(kArticles, pos[0]));
+    EXPECT_EQ(
+        Shown(messages_.service()),
+        std::vector<std::string>{"DeleteLocationRecord|Error deleting location Lost, Error -1."});
+    const auto& box = messages_->shown()[0];
+    EXPECT_EQ(box.owner, platform::Owner::None);
+    EXPECT_EQ(box.icon, platform::Icon::None);
+    EXPECT_EQ(store::GetNumRecords(kArticles), 1);
+    EXPECT_EQ(Keyword("k").count, 1);
+    store::ArticleRecord back;
+    EXPECT_TRUE(store::ReadArticleRecord(kArticles, pos[0], &back));
+}
+
+TEST_F(RecordOpsTest, DeleteOfUnknownKeywordIsReported) {
+    EXPECT_FALSE(store::DeleteKeywordRecord(kKeywords, "nothing"));
+    EXPECT_EQ(
+        Shown(messages_.service()),
+        std::vector<std::string>{"DeleteKeywordRecord|Error deleting keyword nothing, Error -1."});
+}
+
+TEST_F(RecordOpsTest, DeleteAtBadPositionIsReportedOnce) {
+    AddAll({Article("a", "l")});
+    EXPECT_TRUE(store::DeleteArticleRecord(kArticles, 5));
+    ASSERT_EQ(messages_->shown().size(), 1u);
+    EXPECT_EQ(messages_->shown()[0].caption, "ReadArticleRecord");
+    EXPECT_EQ(store::GetNumRecords(kArticles), 1);
+}
+
+// When counting the location or a keyword in fails after the article has
+// been stored and indexed, the failing step reports it, the add still
+// returns true, and "NumRecs" still counts the stored article.
+TEST_F(RecordOpsTest, FailedCountingStepStillCountsTheArticle) {
+    const auto badLocation = store::MakeLocationNameKey("Bad", 5, 0, 90, 0, 0);
+    const auto badKeyword = store::MakeKeywordNameKey("bad");
+    struct Case {
+        int index;  // where a name entry pointing at no record is planted
+        const std::uint8_t* key;
+        store::ArticleRecord article;
+        const char* caption;  // of the step that fails and reports
+    };
+    const Case cases[] = {
+        {store::kLocationNameIndex, badLocation.data(), Article("one", "Bad", kMay90, {"k"}),
+         "AddLocationRecord"},
+        {store::kKeywordNameIndex, badKeyword.data(), Article("two", "Good", kMay90, {"bad"}),
+         "AddKeywordRecord"},
+    };
+    int added = 0;
+    for (const Case& c : cases) {
+        messages_->clear();
+        ASSERT_EQ(tabrixdb::ADDKEY(kBase + c.index, c.key, 3, 0), 0);
+        EXPECT_TRUE(store::AddArticleRecord(kArticles, c.article)) << c.caption;
+        ++added;
+        ASSERT_EQ(messages_->shown().size(), 1u) << c.caption;
+        EXPECT_EQ(messages_->shown()[0].caption, c.caption);
+        EXPECT_EQ(store::GetNumRecords(kArticles), added) << c.caption;
+        EXPECT_EQ(Keys(store::kArticleNameIndex), added) << c.caption;
+    }
+}
+
+}  // namespace
+}  // namespace store_test

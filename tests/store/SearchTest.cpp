@@ -1,0 +1,204 @@
+// Keyword and location searches, and the combination of criteria.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "TestCatalogue.h"
+#include "shell/RecordList.h"
+#include "store/Read.h"
+#include "store/RecordOps.h"
+#include "store/Search.h"
+
+namespace store_test {
+namespace {
+
+using store::kAnyValue;
+using Names = std::vector<std::string>;
+
+constexpr std::uint8_t A = kAnyValue;
+
+class SearchTest : public StoreTest {
+  protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        // Issue: month, day, year, volume major, volume minor.
+        AddAll({
+            Article("a1", "Review", {5, 0, 90, 3, 1}, {"Sort"}),
+            Article("a2", "Review", {1, 0, 91, 3, 2}, {"SORT", "Trees"}),
+            Article("a3", "Review", {7, 0, 89, 2, 1}, {"Sorting"}),
+            Article("a4", "Reviews", {1, 0, 90, 3, 1}, {"Trees", "Graphs", "Heaps"}),
+            Article("a5", "Monthly", {0, 0, 0, 0, 0}),
+        });
+    }
+    void TearDown() override {
+        StoreTest::TearDown();
+        EXPECT_FALSE(shell::ListPoolExists());
+    }
+
+    std::string NameAt(store::RecPos p) {
+        store::ArticleRecord a;
+        EXPECT_TRUE(store::ReadArticleRecord(kArticles, p, &a));
+        return std::string(store::TextOf(a.name));
+    }
+    // Every position the steps return, in order, repeats included.
+    Names KeywordSteps(const std::string& text) {
+        Names out;
+        store::ArticleKeywordKey key;
+        for (store::RecPos p = store::SearchFirstArticleKeyword(kBase, &key, text); p != 0;
+             p = store::SearchNextArticleKeyword(kBase, &key, text)) {
+            out.push_back(NameAt(p));
+        }
+        return out;
+    }
+    Names LocationSteps(const std::string& text, std::uint8_t month, std::uint8_t day,
+                        std::uint8_t year, std::uint8_t major, std::uint8_t minor) {
+        Names out;
+        store::ArticleLocationKey key;
+        for (store::RecPos p = store::SearchFirstArticleLocation(kBase, &key, text, month, day,
+                                                                 year, major, minor);
+             p != 0; p = store::SearchNextArticleLocation(kBase, &key, text, month, day, year,
+                                                          major, minor)) {
+            out.push_back(NameAt(p));
+        }
+        return out;
+    }
+    Names ListNames(shell::ListLink head) {
+        Names out;
+        for (shell::ListLink l = head; l != 0; l = shell::ListNext(l)) {
+            out.push_back(NameAt(shell::ListData(l)));
+        }
+        return out;
+    }
+};
+
+TEST_F(SearchTest, KeywordSteps) {
+    struct Case {
+        const char* text;
+        Names found;
+    };
+    const Case cases[] = {
+        {"SORT", {"a1", "a2"}},
+        {"sort", {"a1", "a2"}},
+        {"SORT*", {"a1", "a2", "a3"}},
+        {"SO*RT", {"a1", "a2", "a3"}},
+        {"Sorting", {"a3"}},
+        {"Tree", {}},
+        {"trees", {"a2", "a4"}},
+        // Every keyword entry, in key order: an article once per keyword.
+        {"*", {"a4", "a4", "a1", "a2", "a3", "a2", "a4"}},
+        {"", {}},
+        {"zzz*", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(KeywordSteps(c.text), c.found) << c.text;
+    EXPECT_TRUE(messages_->shown().empty());
+}
+
+TEST_F(SearchTest, LocationSteps) {
+    struct Case {
+        const char* text;
+        std::uint8_t month, day, year, major, minor;
+        Names found;
+    };
+    const Case cases[] = {
+        // All any: the location's articles by volume major, minor, month, day, year.
+        {"review", A, A, A, A, A, {"a3", "a1", "a2"}},
+        {"Review*", A, A, A, A, A, {"a3", "a1", "a2", "a4"}},
+        {"Review", A, A, A, 3, A, {"a1", "a2"}},
+        {"Review", A, A, A, 3, 2, {"a2"}},
+        {"Review", 5, A, A, 3, 1, {"a1"}},
+        // A later field given with an earlier one left any: the run of matches
+        // ends at the first entry that fails.
+        {"Review", A, A, 90, A, A, {}},
+        {"Review", A, A, 89, A, A, {"a3"}},
+        {"Monthly", 0, 0, 0, 0, 0, {"a5"}},
+        {"Monthly", 1, 0, 0, 0, 0, {}},
+        {"", A, A, A, A, A, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LocationSteps(c.text, c.month, c.day, c.year, c.major, c.minor), c.found)
+            << c.text << " " << int(c.month) << "/" << int(c.year) << " " << int(c.major) << "."
+            << int(c.minor);
+    }
+    EXPECT_TRUE(messages_->shown().empty());
+}
+
+TEST_F(SearchTest, MatchesAreAddedOnce) {
+    shell::ListLink list = 0;
+    ASSERT_TRUE(store::KeywordMatches(kBase, &list, "*"));
+    EXPECT_EQ(ListNames(list), (Names{"a4", "a1", "a2", "a3"}));
+    ASSERT_TRUE(store::LocationMatches(kBase, &list, "Monthly", 0, 0, 0, 0, 0));
+    EXPECT_EQ(ListNames(list), (Names{"a4", "a1", "a2", "a3", "a5"}));
+    shell::ListFree(&list);
+}
+
+TEST_F(SearchTest, IntersectAndUnionKeepTheFirstListsOrder) {
+    shell::ListLink p = 0, q = 0;
+    store::KeywordMatches(kBase, &p, "*");                       // a4 a1 a2 a3
+    store::LocationMatches(kBase, &q, "Review", A, A, A, A, A);  // a3 a1 a2
+    store::ListIntersect(&p, &q);
+    EXPECT_EQ(ListNames(p), (Names{"a1", "a2", "a3"}));
+    shell::ListFree(&q);
+    store::KeywordMatches(kBase, &q, "trees");  // a2 a4
+    store::ListUnion(&p, &q);
+    EXPECT_EQ(ListNames(p), (Names{"a1", "a2", "a3", "a4"}));
+    shell::ListFree(&p);
+    shell::ListFree(&q);
+}
+
+TEST_F(SearchTest, CriteriaCombineLeftToRight) {
+    struct Case {
+        const char* what;
+        std::array<std::string, 5> keywords;
+        std::array<bool, 4> andConnector;
+        std::string location;
+        std::array<std::uint8_t, 5> issue;  // month, day, year, major, minor
+        Names found;
+    };
+    const std::array<std::uint8_t, 5> any{A, A, A, A, A};
+    const std::array<std::uint8_t, 5> none{0, 0, 0, 0, 0};
+    const bool Or = false, And = true;
+    const Case cases[] = {
+        {"one keyword", {"trees"}, {}, "", none, {"a2", "a4"}},
+        {"k1 Or k2 And k3", {"Sort", "Trees", "Graphs"}, {Or, And}, "", none, {"a4"}},
+        {"k1 And k2 Or k3", {"Sort", "Trees", "Graphs"}, {And, Or}, "", none, {"a2", "a4"}},
+        {"empty k1, And k2", {"", "Trees"}, {And}, "", none, {}},
+        {"empty k1, Or k2", {"", "Trees"}, {Or}, "", none, {"a2", "a4"}},
+        {"empty k2: connector 2 joins k3, And", {"Sort", "", "Trees"}, {Or, And}, "", none, {"a2"}},
+        {"empty k2: connector 2 joins k3, Or",
+         {"Sort", "", "Trees"},
+         {And, Or},
+         "",
+         none,
+         {"a1", "a2", "a4"}},
+        {"location with month None and empty fields", {}, {}, "Monthly", none, {"a5"}},
+        {"location with everything any", {}, {}, "Review", any, {"a3", "a1", "a2"}},
+        {"keywords matching nothing, then a location",
+         {"nothing"},
+         {},
+         "Review",
+         any,
+         {"a3", "a1", "a2"}},
+        {"keywords and location narrow", {"Sort*"}, {}, "Review", {A, A, A, 3, A}, {"a1", "a2"}},
+        {"keywords and location share nothing", {"Graphs"}, {}, "Review", any, {}},
+    };
+    for (const Case& c : cases) {
+        store::SearchCriteria criteria;
+        criteria.keywords = c.keywords;
+        criteria.andConnector = c.andConnector;
+        criteria.location = c.location;
+        criteria.month = c.issue[0];
+        criteria.day = c.issue[1];
+        criteria.year = c.issue[2];
+        criteria.volumeMajor = c.issue[3];
+        criteria.volumeMinor = c.issue[4];
+        shell::ListLink results = 0;
+        EXPECT_TRUE(store::FindMatchingArticles(kBase, criteria, &results)) << c.what;
+        EXPECT_EQ(ListNames(results), c.found) << c.what;
+        shell::ListFree(&results);
+        EXPECT_FALSE(shell::ListPoolExists()) << c.what << ": a temporary list was left";
+    }
+    EXPECT_TRUE(messages_->shown().empty());
+}
+
+}  // namespace
+}  // namespace store_test
