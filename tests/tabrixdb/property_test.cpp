@@ -68,6 +68,8 @@ TEST_P(PropertyTest, IndexesAgreeWithModel) {
         if (m.index)
             indexes.push_back(m);
     std::vector<std::map<Key, RecPos>> model(indexes.size());
+    std::map<RecPos, std::string> records;  // data of every record in use
+    auto dataFileOf = [](int offset) { return offset <= 5 ? 2 : offset <= 8 ? 6 : 9; };
 
     for (int step = 0; step < cfg.steps; ++step) {
         SCOPED_TRACE(testing::Message() << "step " << step);
@@ -78,7 +80,12 @@ TEST_P(PropertyTest, IndexesAgreeWithModel) {
         const bool add = mod.empty() || rng() % 100 < 60;
         if (add) {
             Key k = RandomKey(rng, m, cfg.alphabet);
-            const RecPos pos = 2048 + rng() % 1000000;
+            // Every entry points at a record of its own in the index's data file.
+            const int dat = kBase + dataFileOf(m.offset);
+            std::string data(1 + rng() % 300, static_cast<char>('a' + rng() % 26));
+            const RecPos pos = NEWVREC(dat, static_cast<std::uint32_t>(data.size()));
+            ASSERT_NE(pos, 0u) << uerr_cod();
+            ASSERT_EQ(WRTVREC(dat, pos, data.data(), static_cast<std::uint32_t>(data.size())), 0);
             Key full = k;
             if (m.duplicates)
                 for (int i = 0; i < 4; ++i)
@@ -86,14 +93,18 @@ TEST_P(PropertyTest, IndexesAgreeWithModel) {
             const int rc = ADDKEY(filno, k.data(), pos, 0);
             if (mod.count(full)) {
                 ASSERT_EQ(rc, kKeyExists);
+                ASSERT_EQ(RETVREC(dat, pos), 0);
             } else {
                 ASSERT_EQ(rc, 0);
                 mod[full] = pos;
+                records[pos] = data;
             }
         } else {
             auto it = mod.begin();
             std::advance(it, rng() % mod.size());
             ASSERT_EQ(DELCHK(filno, it->first.data(), it->second), 0);
+            ASSERT_EQ(RETVREC(kBase + dataFileOf(m.offset), it->second), 0);
+            records.erase(it->second);
             mod.erase(it);
         }
         ASSERT_EQ(IDXENT(filno), static_cast<std::int32_t>(mod.size()));
@@ -110,6 +121,12 @@ TEST_P(PropertyTest, IndexesAgreeWithModel) {
         ASSERT_EQ(GTEKEY(filno, probe.data(), out.data()), ge != mod.end() ? ge->second : 0u);
         if (ge != mod.end()) {
             ASSERT_EQ(out, ge->first);
+            const std::string& want = records[ge->second];
+            std::string got(want.size(), '\0');
+            ASSERT_EQ(RDVREC(kBase + dataFileOf(m.offset), ge->second, got.data(),
+                             static_cast<std::uint32_t>(got.size())),
+                      0);
+            ASSERT_EQ(got, want);
         }
         ASSERT_EQ(GTKEY(filno, probe.data(), out.data()), gt != mod.end() ? gt->second : 0u);
         if (gt != mod.end()) {
@@ -156,9 +173,9 @@ TEST_P(PropertyTest, IndexesAgreeWithModel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Configs, PropertyTest,
-                         ::testing::Values(Config{"LargeCache", 12000, 1u << 16, 3},
-                                           Config{"FewNodes", 6000, 3, 3},
-                                           Config{"WideAlphabet", 12000, 1u << 16, 26}),
+                         ::testing::Values(Config{"LargeCache", 60000, 1u << 16, 3},
+                                           Config{"FewNodes", 30000, 3, 3},
+                                           Config{"WideAlphabet", 60000, 1u << 16, 26}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
