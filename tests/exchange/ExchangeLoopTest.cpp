@@ -11,6 +11,7 @@
 
 #include "exchange/Export.h"
 #include "exchange/Import.h"
+#include "platform/Cp1252.h"
 #include "platform/MessageBox.h"
 #include "shell/RecordList.h"
 #include "store/FileSet.h"
@@ -59,8 +60,13 @@ std::string Article(const std::string& name, const std::string& location,
 
 // Everything a catalogue shows, in index order: articles by name with all
 // fields, keywords and locations by name and by usage with their counts, and
-// the three record counts.
-std::string Dump(int base) {
+// the three record counts. With `fold`, keyword and location names are
+// upper-cased: which spelling a record keeps depends on the order in which
+// articles were added.
+std::string Dump(int base, bool fold = false) {
+    auto name = [fold](std::string_view text) {
+        return fold ? platform::AnsiUpper(text) : std::string(text);
+    };
     std::ostringstream out;
     std::uint8_t key[store::kMaxKeyLength];
     ArticleRecord a;
@@ -77,7 +83,7 @@ std::string Dump(int base) {
         for (RecPos p = store::GetFirstRecord(base + type, key);
              p != 0 && store::ReadKeywordRecord(base + store::kKeywordData, p, &k);
              p = store::FindNextKeywordRecord(base + type, type, k)) {
-            out << "K" << type << ' ' << TextOf(k.name) << ' ' << k.count << '\n';
+            out << "K" << type << ' ' << name(TextOf(k.name)) << ' ' << k.count << '\n';
         }
     }
     for (int type : {store::kIndexLocationName, store::kIndexLocationUsage}) {
@@ -85,9 +91,9 @@ std::string Dump(int base) {
         for (RecPos p = store::GetFirstRecord(base + type, key);
              p != 0 && store::ReadLocationRecord(base + store::kLocationData, p, &l);
              p = store::FindNextLocationRecord(base + type, type, l)) {
-            out << "L" << type << ' ' << TextOf(l.name) << ' ' << int(l.month) << ' ' << int(l.day)
-                << ' ' << int(l.year) << ' ' << int(l.volumeMajor) << ' ' << int(l.volumeMinor)
-                << ' ' << l.count << '\n';
+            out << "L" << type << ' ' << name(TextOf(l.name)) << ' ' << int(l.month) << ' '
+                << int(l.day) << ' ' << int(l.year) << ' ' << int(l.volumeMajor) << ' '
+                << int(l.volumeMinor) << ' ' << l.count << '\n';
         }
     }
     out << "N " << store::GetNumRecords(base + store::kArticleData) << ' '
@@ -164,7 +170,7 @@ const std::string kMixed =
     L({"Caf\xe9",
        "\xc9"
        "cole",
-       "13", "0", "91", "0", "7", "",
+       "13", "0", "91", "0", "7", "3", "",
        "\x9a"
        "ach",
        "\x8a"
@@ -198,7 +204,7 @@ TEST_F(ExchangeLoop, ExportedCatalogueImportsTheSame) {
     ImportReport again = ImportText(kB, exported);
     EXPECT_EQ(again.end, ImportEnd::EndOfFile);
     EXPECT_EQ(again.added, 5u);
-    EXPECT_EQ(Dump(kA), Dump(kB));
+    EXPECT_EQ(Dump(kA, true), Dump(kB, true));
     EXPECT_EQ(ExportAll(kB), exported);
     ExpectSound(kA);
     ExpectSound(kB);

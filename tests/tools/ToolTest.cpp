@@ -1,0 +1,478 @@
+// tabrix-tool as a script uses it: the built program run with arguments and
+// standard input, its output, messages and exit status.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/Cp1252.h"
+
+#ifndef TABRIX_TOOL
+#error "TABRIX_TOOL must name the tabrix-tool executable"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs tabrix-tool with `args`, feeding `input` to its standard input.
+ToolRun Tool(const std::vector<std::string>& args, const std::string& input = "") {
+    int in[2], out[2], err[2];
+    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) {
+        ADD_FAILURE() << "pipe failed";
+        return {};
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
+            close(fd);
+        }
+        std::vector<char*> argv;
+        std::string tool = TABRIX_TOOL;
+        argv.push_back(tool.data());
+        std::vector<std::string> copy = args;
+        for (auto& a : copy) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        execv(tool.c_str(), argv.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    // The input is small; write it all, then read both outputs until closed.
+    std::size_t written = 0;
+    while (written < input.size()) {
+        ssize_t n = write(in[1], input.data() + written, input.size() - written);
+        if (n <= 0) {
+            break;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    close(in[1]);
+    ToolRun run;
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* sinks[2] = {&run.out, &run.err};
+    int open = 2;
+    while (open > 0) {
+        if (poll(fds, 2, -1) < 0) {
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd >= 0 && (fds[i].revents & (POLLIN | POLLHUP))) {
+                char buf[4096];
+                ssize_t n = read(fds[i].fd, buf, sizeof buf);
+                if (n > 0) {
+                    sinks[i]->append(buf, static_cast<std::size_t>(n));
+                } else {
+                    close(fds[i].fd);
+                    fds[i].fd = -1;
+                    --open;
+                }
+            }
+        }
+    }
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    return run;
+}
+
+std::string Line(const std::vector<std::string>& fields) {
+    std::string line;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        line += (i ? "\t" : "") + fields[i];
+    }
+    return line + "\r\n";
+}
+
+class ToolTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tool-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        // No win.ini there: the forms use their defaults.
+        setenv("TABRIX_WINDIR", dir_.c_str(), 1);
+        cat_ = (dir_ / "cat.dat").string();
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string File(const std::string& name, const std::string& bytes) {
+        const std::string p = (dir_ / name).string();
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p;
+    }
+    std::string Contents(const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    fs::path dir_;
+    std::string cat_;
+};
+
+// Two issues of one magazine, a season, code page 1252 letters.
+const std::string kArticles =
+    Line({"Balanced trees", "MONTHLY REVIEW", "5", "0", "90", "3", "1", "1234", "AVL", "Trees",
+          "balance"}) +
+    Line({"Caf\xe9",
+          "\xc9"
+          "cole",
+          "14", "0", "91", "0", "7", "0", " ",
+          "\x9a"
+          "ach"}) +
+    Line({"Hashing", "Monthly Review", "6", "2", "90", "3", "2", "0", " ", "hash", "SORT"}) +
+    Line({"Sorting Notes", "Monthly Review", "5", "0", "90", "3", "1", "42", " ", "SORT", "TREES"});
+
+TEST_F(ToolTest, HelpDescribesEveryCommand) {
+    ToolRun r = Tool({"--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* c :
+         {"create FILE", "info FILE", "import FILE TEXTFILE", "export FILE TEXTFILE",
+          "articles FILE", "keywords FILE [--by-usage]", "locations FILE [--by-usage]",
+          "search FILE", "add FILE", "delete FILE NAME LOCATION", "check FILE"}) {
+        EXPECT_NE(r.out.find(std::string("  ") + c), std::string::npos) << c;
+    }
+    EXPECT_EQ(Tool({"import", "--help"}).out, r.out);
+}
+
+TEST_F(ToolTest, WrongCommandLinesExitWithTwo) {
+    ASSERT_EQ(Tool({"create", cat_}).status, 0);
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{}, "usage"},
+        {{"frobnicate", cat_}, "unknown command"},
+        {{"info"}, "usage: tabrix-tool info FILE"},
+        {{"keywords", cat_, "--by-size"}, "unknown option --by-size"},
+        {{"search", cat_}, "Need a Location or at least one Keyword"},
+        {{"search", cat_, "--location", "M", "--day", "32"}, "Day must be between 0 and 31 or '*'"},
+        {{"search", cat_, "--location", "M", "--year", "x"},
+         "Year must be between 0 and 99 or '*'"},
+        {{"search", cat_, "--and", "SORT"}, "--keyword once, first"},
+        {{"search", cat_, "--keyword", "\xe2\x82\xac\xe2\x82\xac\xe2\x80\x94\xe2\x88\x9e"},
+         "code page 1252"},
+        {{"articles", cat_, "--at", "101"}, "percentage"},
+        {{"delete", cat_, "Name"}, "usage: tabrix-tool delete"},
+    };
+    for (const auto& [args, message] : cases) {
+        SCOPED_TRACE(args.empty() ? "" : args[0]);
+        ToolRun r = Tool(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(ToolTest, MissingCatalogueIsNeverCreated) {
+    const std::string text = File("a.txt", kArticles);
+    const std::vector<std::vector<std::string>> commands = {
+        {"info", cat_},
+        {"import", cat_, text},
+        {"export", cat_, text + ".out"},
+        {"keywords", cat_},
+        {"articles", cat_},
+        {"search", cat_, "--keyword", "SORT"},
+        {"delete", cat_, "a", "b"},
+        {"check", cat_},
+    };
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args[0]);
+        ToolRun r = Tool(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_FALSE(fs::exists(cat_));
+        if (args[0] != "check") {
+            EXPECT_NE(r.err.find("Tabrix: File " + cat_ +
+                                 " does not exist. Create it? [answered Cancel]"),
+                      std::string::npos)
+                << r.err;
+        }
+    }
+    ToolRun add = Tool({"add", cat_}, Line({"a", "b", "0", "0", "0", "0", "0", "0", " ", "k"}));
+    EXPECT_EQ(add.status, 1);
+    EXPECT_FALSE(fs::exists(cat_));
+}
+
+TEST_F(ToolTest, CreateImportListAndExport) {
+    ASSERT_EQ(Tool({"create", cat_}).status, 0);
+    ToolRun again = Tool({"create", cat_});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(again.err.find("--replace"), std::string::npos);
+
+    ToolRun in = Tool({"import", cat_, File("a.txt", kArticles)});
+    EXPECT_EQ(in.status, 0) << in.err;
+    EXPECT_EQ(in.out, "Read 4 lines, added 4 articles; ended: end of file.\n");
+    EXPECT_EQ(Tool({"info", cat_}).out, "Database File: " + cat_ +
+                                            "\nNumber of Articles: 4\nNumber of Keywords: "
+                                            "5\nNumber of Locations: 3\n");
+
+    // Rows in UTF-8, with the display forms of dates, volumes and counts.
+    EXPECT_EQ(Tool({"articles", cat_}).out,
+              "Balanced trees\tMONTHLY REVIEW\tMay\t1990\tV03-01\t1,234\tTrees, balance\tAVL\n"
+              "Caf\xc3\xa9\t\xc3\x89"
+              "cole\tSummer\t1991\tV00-07\t0\t\xc5\xa1"
+              "ach\t\n"
+              "Hashing\tMonthly Review\tJune\t02, 1990\tV03-02\t0\thash, SORT\t\n"
+              "Sorting Notes\tMonthly Review\tMay\t1990\tV03-01\t42\tSORT, TREES\t\n");
+    EXPECT_EQ(Tool({"articles", cat_, "--at", "100", "--count", "1"}).out.substr(0, 8), "Sorting ");
+    // Names compare as upper-cased code page 1252 bytes: \x8a (the capital of
+    // \x9a) comes after T.
+    EXPECT_EQ(Tool({"keywords", cat_}).out,
+              "balance\t1\nhash\t1\nSORT\t2\nTrees\t2\n\xc5\xa1"
+              "ach\t1\n");
+    EXPECT_EQ(Tool({"keywords", cat_, "--by-usage"}).out,
+              "balance\t1\nhash\t1\n\xc5\xa1"
+              "ach\t1\nSORT\t2\nTrees\t2\n");
+    EXPECT_EQ(Tool({"locations", cat_}).out,
+              "MONTHLY REVIEW\tMay\t1990\tV03-01\t2\n"
+              "Monthly Review\tJune\t02, 1990\tV03-02\t1\n"
+              "\xc3\x89"
+              "cole\tSummer\t1991\tV00-07\t1\n");
+    EXPECT_EQ(Tool({"locations", cat_, "--by-usage"}).out,
+              "Monthly Review\tJune\t02, 1990\tV03-02\t1\n"
+              "\xc3\x89"
+              "cole\tSummer\t1991\tV00-07\t1\n"
+              "MONTHLY REVIEW\tMay\t1990\tV03-01\t2\n");
+
+    // The export holds the lines in name order, as imported.
+    const std::string out = (dir_ / "out.txt").string();
+    ToolRun ex = Tool({"export", cat_, out});
+    EXPECT_EQ(ex.status, 0);
+    EXPECT_EQ(ex.out, "Wrote 4 of 4 articles; ended: completed.\n");
+    EXPECT_EQ(Contents(out), kArticles);
+    EXPECT_EQ(Tool({"check", cat_}).out, "No problems found.\n");
+}
+
+TEST_F(ToolTest, SearchCombinesCriteriaLikeTheDialog) {
+    ASSERT_EQ(Tool({"create", cat_}).status, 0);
+    ASSERT_EQ(Tool({"import", cat_, File("a.txt", kArticles)}).status, 0);
+    auto names = [&](const std::vector<std::string>& criteria) {
+        std::vector<std::string> args = {"search", cat_};
+        args.insert(args.end(), criteria.begin(), criteria.end());
+        ToolRun r = Tool(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::string out;
+        std::istringstream rows(r.out);
+        for (std::string row; std::getline(rows, row);) {
+            out += row.substr(0, row.find('\t')) + ";";
+        }
+        return r.out.empty() ? r.err : out;
+    };
+    EXPECT_EQ(names({"--keyword", "sort"}), "Hashing;Sorting Notes;");
+    EXPECT_EQ(names({"--keyword", "TR*"}), "Balanced trees;Sorting Notes;");
+    EXPECT_EQ(names({"--keyword", "hash", "--or", "trees", "--and", "SORT"}),
+              "Hashing;Sorting Notes;");
+    EXPECT_EQ(names({"--keyword", "", "--or", "hash"}), "Hashing;");
+    EXPECT_EQ(names({"--keyword", "", "--and", "hash"}), "No entries found.\n");
+    EXPECT_EQ(names({"--location", "monthly review"}), "No entries found.\n");
+    EXPECT_EQ(names({"--location", "monthly review", "--month", "any", "--day", "*", "--year", "*",
+                     "--major", "*", "--minor", "*"}),
+              "Balanced trees;Sorting Notes;Hashing;");
+    EXPECT_EQ(names({"--location", "Monthly*", "--month", "May", "--year", "90", "--major", "3",
+                     "--minor", "1"}),
+              "Balanced trees;Sorting Notes;");
+    EXPECT_EQ(names({"--keyword", "SORT", "--location", "MONTHLY REVIEW", "--month", "june",
+                     "--day", "2", "--year", "90", "--major", "3", "--minor", "2"}),
+              "Hashing;");
+    EXPECT_EQ(names({"--location",
+                     "\xc3\x89"
+                     "COLE",
+                     "--month", "Summer", "--year", "91", "--minor", "7"}),
+              "Caf\xc3\xa9;");
+}
+
+TEST_F(ToolTest, ImportStopsAtTheFirstBadLine) {
+    ASSERT_EQ(Tool({"create", cat_}).status, 0);
+    const std::string text =
+        File("bad.txt", Line({"One", "M", "5", "0", "90", "0", "0", "1", " ", "k"}) +
+                            Line({"Two", "M", "5", "45", "90", "0", "0", "1", " ", "k"}) +
+                            Line({"Three", "M", "5", "0", "90", "0", "0", "1", " ", "k"}));
+    ToolRun r = Tool({"import", cat_, text});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Read 2 lines, added 1 article; ended: bad line.\n");
+    EXPECT_NE(r.err.find("line 2 of " + text + ": the day field is out of range"),
+              std::string::npos)
+        << r.err;
+    ToolRun dup =
+        Tool({"import", cat_,
+              File("dup.txt", Line({"ONE", "m", "5", "0", "90", "0", "0", "1", " ", "k"}))});
+    EXPECT_EQ(dup.status, 1);
+    EXPECT_NE(dup.err.find("Tabrix: Could not add duplicate article 'ONE'"), std::string::npos)
+        << dup.err;
+    EXPECT_NE(Tool({"info", cat_}).out.find("Number of Articles: 1\n"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// Random adds and deletes through the tool against a model of the catalogue.
+
+struct Art {
+    std::string name, location;  // code page 1252
+    int month, day, year, major, minor;
+    std::vector<std::string> keywords;
+};
+
+using Key = std::tuple<std::string, std::string, int, int, int, int, int>;
+
+std::string Fold(const std::string& cp1252) {
+    std::string s = platform::AnsiUpper(cp1252);
+    while (!s.empty() && s.back() == ' ') {
+        s.pop_back();
+    }
+    return s;
+}
+
+Key KeyOf(const Art& a) {
+    return {Fold(a.name), Fold(a.location), a.month, a.day, a.year, a.major, a.minor};
+}
+
+std::map<std::string, std::string> Counted(const std::string& rows) {
+    std::map<std::string, std::string> counts;
+    std::istringstream in(rows);
+    for (std::string row; std::getline(in, row);) {
+        std::string cp1252;
+        platform::Utf8ToCp1252(row.substr(0, row.find('\t')), &cp1252);
+        counts[Fold(cp1252)] = row.substr(row.rfind('\t') + 1);
+    }
+    return counts;
+}
+
+TEST_F(ToolTest, RandomAddsAndDeletesKeepTheCatalogueSound) {
+    ASSERT_EQ(Tool({"create", cat_}).status, 0);
+    std::mt19937 rng(20261220);  // fixed seed: a failure replays
+    auto pick = [&rng](const std::vector<std::string>& from) {
+        return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng)];
+    };
+    auto coin = [&rng](int percent) {
+        return std::uniform_int_distribution<int>(0, 99)(rng) < percent;
+    };
+    const std::vector<std::string> names = {"Alpha", "beta", "Gamma", "DELTA", "Epsilon"};
+    const std::vector<std::string> locations = {"Mag", "MAG", "Review", "Quarterly"};
+    const std::vector<std::string> keywords = {"Trees",
+                                               "TREES",
+                                               "Trees ",
+                                               "sort",
+                                               "Hash",
+                                               "\x9a"
+                                               "ach",
+                                               "\x8a"
+                                               "ACH",
+                                               "\xff"
+                                               "e",
+                                               "\x9f"
+                                               "E",
+                                               "Graph",
+                                               "heap",
+                                               "LIST"};
+    std::map<Key, Art> model;
+    for (int step = 0; step < 120; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        if (model.empty() || coin(60)) {
+            Art a{pick(names),
+                  pick(locations),
+                  coin(50) ? 5 : 20,
+                  coin(50) ? 0 : 17,
+                  90,
+                  3,
+                  coin(50) ? 1 : 2,
+                  {}};
+            const int n = std::uniform_int_distribution<int>(1, 4)(rng);
+            for (int i = 0; i < n; ++i) {
+                a.keywords.push_back(pick(keywords));
+            }
+            std::vector<std::string> fields = {a.name,
+                                               a.location,
+                                               std::to_string(a.month),
+                                               std::to_string(a.day),
+                                               std::to_string(a.year),
+                                               std::to_string(a.major),
+                                               std::to_string(a.minor),
+                                               "1",
+                                               " "};
+            fields.insert(fields.end(), a.keywords.begin(), a.keywords.end());
+            ToolRun r = Tool({"add", cat_}, Line(fields));
+            const bool duplicate = model.count(KeyOf(a)) != 0;
+            EXPECT_EQ(r.status, duplicate ? 1 : 0) << r.err;
+            if (duplicate) {
+                EXPECT_NE(r.err.find("Could not add duplicate article"), std::string::npos);
+            } else {
+                model[KeyOf(a)] = a;
+            }
+        } else {
+            auto it = model.begin();
+            std::advance(it, std::uniform_int_distribution<std::size_t>(0, model.size() - 1)(rng));
+            const Art& a = it->second;
+            const bool absent = coin(15);  // now and then an article that is not there
+            ToolRun r = Tool({"delete", cat_, platform::Cp1252ToUtf8(a.name),
+                              platform::Cp1252ToUtf8(coin(50) ? Fold(a.location) : a.location),
+                              "--month", std::to_string(a.month), "--day", std::to_string(a.day),
+                              "--year", std::to_string(a.year), "--major", std::to_string(a.major),
+                              "--minor", std::to_string(absent ? 99 : a.minor)});
+            EXPECT_EQ(r.status, absent ? 1 : 0) << r.err;
+            if (!absent) {
+                model.erase(it);
+            }
+        }
+        if (step % 40 == 39) {
+            ToolRun check = Tool({"check", cat_});
+            EXPECT_EQ(check.status, 0) << check.out;
+        }
+    }
+
+    // Recount from the model.
+    std::map<std::string, int> keywordCount;
+    std::map<std::tuple<std::string, int, int, int, int, int>, int> locationCount;
+    for (const auto& [key, a] : model) {
+        std::set<std::string> distinct;
+        for (const auto& k : a.keywords) {
+            distinct.insert(Fold(k));
+        }
+        for (const auto& k : distinct) {
+            ++keywordCount[k];
+        }
+        ++locationCount[{Fold(a.location), a.month, a.day, a.year, a.major, a.minor}];
+    }
+    ToolRun check = Tool({"check", cat_});
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.out, "No problems found.\n");
+    EXPECT_EQ(Tool({"info", cat_}).out,
+              "Database File: " + cat_ + "\nNumber of Articles: " + std::to_string(model.size()) +
+                  "\nNumber of Keywords: " + std::to_string(keywordCount.size()) +
+                  "\nNumber of Locations: " + std::to_string(locationCount.size()) + "\n");
+    std::map<std::string, std::string> expectedKeywords;
+    for (const auto& [k, n] : keywordCount) {
+        expectedKeywords[k] = std::to_string(n);
+    }
+    EXPECT_EQ(Counted(Tool({"keywords", cat_}).out), expectedKeywords);
+    ToolRun locs = Tool({"locations", cat_, "--by-usage"});
+    int listed = 0, total = 0;
+    std::istringstream rows(locs.out);
+    for (std::string row; std::getline(rows, row); ++listed) {
+        total += std::stoi(row.substr(row.rfind('\t') + 1));
+    }
+    EXPECT_EQ(listed, static_cast<int>(locationCount.size()));
+    EXPECT_EQ(total, static_cast<int>(model.size()));
+}
+
+}  // namespace

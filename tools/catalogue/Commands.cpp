@@ -1,0 +1,702 @@
+#include "Commands.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Help.h"
+#include "ToolIo.h"
+#include "exchange/Export.h"
+#include "exchange/Import.h"
+#include "platform/Cp1252.h"
+#include "shell/Format.h"
+#include "shell/RecordList.h"
+#include "shell/Regional.h"
+#include "store/FileSet.h"
+#include "store/Read.h"
+#include "store/RecordOps.h"
+#include "store/Records.h"
+#include "store/Search.h"
+#include "store/Verify.h"
+#include "tabrixdb/tabrixdb.h"
+
+namespace tool {
+
+namespace {
+
+using store::RecPos;
+using store::TextOf;
+
+// The one catalogue a command works on takes the first slot.
+constexpr int kBase = 0;
+
+// ---------------------------------------------------------------------------
+// Command lines.
+
+struct Option {
+    std::string name;   // "--month"
+    std::string value;  // "" for a flag
+};
+
+struct CommandLine {
+    std::vector<std::string> operands;
+    std::vector<Option> options;  // in the order given
+
+    const Option* find(const std::string& name) const {
+        const Option* found = nullptr;
+        for (const auto& o : options) {
+            if (o.name == name) {
+                found = &o;  // the last one given counts
+            }
+        }
+        return found;
+    }
+    bool has(const std::string& name) const { return find(name) != nullptr; }
+};
+
+// Splits the arguments of a command. `valued` lists the options that take a
+// value, `flags` those that do not; anything else starting with "--" is an
+// error. "--" ends the options.
+std::optional<CommandLine> Parse(const std::vector<std::string>& args,
+                                 const std::vector<std::string>& valued,
+                                 const std::vector<std::string>& flags) {
+    CommandLine cl;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (optionsEnded || a.size() < 3 || a.compare(0, 2, "--") != 0) {
+            if (a == "--") {
+                optionsEnded = true;
+                continue;
+            }
+            cl.operands.push_back(a);
+            continue;
+        }
+        auto is = [&a](const std::vector<std::string>& names) {
+            for (const auto& n : names) {
+                if (n == a) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        if (is(flags)) {
+            cl.options.push_back({a, ""});
+        } else if (is(valued)) {
+            if (i + 1 >= args.size()) {
+                Fail("the option " + a + " needs a value");
+                return std::nullopt;
+            }
+            cl.options.push_back({a, args[++i]});
+        } else {
+            Fail("unknown option " + a);
+            return std::nullopt;
+        }
+    }
+    return cl;
+}
+
+bool Operands(const CommandLine& cl, std::size_t n, const char* usage) {
+    if (cl.operands.size() != n) {
+        Fail(std::string("usage: tabrix-tool ") + usage);
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The open catalogue.
+
+class Catalogue {
+  public:
+    // Opens an existing catalogue; a missing one is not created (the store's
+    // question is answered Cancel).
+    bool open(const std::string& path) {
+        open_ = store::OpenDatabaseFiles(kBase, path);
+        return open_;
+    }
+    bool create(const std::string& path) {
+        open_ = store::CreateDatabaseFiles(kBase, path);
+        return open_;
+    }
+    ~Catalogue() {
+        if (open_) {
+            store::CloseDatabaseFiles(kBase);
+        }
+    }
+
+  private:
+    bool open_ = false;
+};
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+// ---------------------------------------------------------------------------
+// Rows as the windows show them, tab-separated.
+
+std::string Page(std::int16_t page) {
+    return page < 0 ? "-" + shell::FormatCount(static_cast<std::uint32_t>(-page))
+                    : shell::FormatCount(static_cast<std::uint32_t>(page));
+}
+
+// name, location, month, day and year, volume, page, keywords, description.
+std::string ArticleRow(const store::ArticleRecord& r) {
+    std::string keywords;
+    for (const auto& slot : r.keywords) {
+        if (slot[0] == '\0') {
+            continue;
+        }
+        if (!keywords.empty()) {
+            keywords += shell::Regional().list + " ";
+        }
+        keywords += TextOf(slot);
+    }
+    std::string row;
+    row += TextOf(r.name);
+    row += '\t';
+    row += TextOf(r.location);
+    row += '\t' + shell::MonthName(r.month);
+    row += '\t' + shell::FormatDayYear(r.day, r.year);
+    row += '\t' + shell::FormatVolume(r.volumeMajor, r.volumeMinor);
+    row += '\t' + Page(r.page);
+    row += '\t' + keywords;
+    row += '\t';
+    row += TextOf(r.description);
+    return Utf8(row);
+}
+
+std::string KeywordRow(const store::KeywordRecord& k) {
+    return Utf8(std::string(TextOf(k.name)) + '\t' +
+                shell::FormatCount(static_cast<std::uint32_t>(k.count)));
+}
+
+std::string LocationRow(const store::LocationRecord& l) {
+    std::string row(TextOf(l.name));
+    row += '\t' + shell::MonthName(l.month);
+    row += '\t' + shell::FormatDayYear(l.day, l.year);
+    row += '\t' + shell::FormatVolume(l.volumeMajor, l.volumeMinor);
+    row += '\t' + shell::FormatCount(static_cast<std::uint32_t>(l.count));
+    return Utf8(row);
+}
+
+// ---------------------------------------------------------------------------
+// Issue values given on the command line.
+
+// A month code: a number, a month or season name, "none"; with `allowAny`
+// also "any" (255).
+std::optional<std::uint8_t> MonthArgument(const std::string& text, bool allowAny, int high) {
+    if (auto v = WholeNumber(text, 0, high)) {
+        return static_cast<std::uint8_t>(*v);
+    }
+    const std::string upper = platform::AnsiUpper(text);
+    if (allowAny && upper == "ANY") {
+        return store::kAnyValue;
+    }
+    if (upper == "NONE") {
+        return 0;
+    }
+    for (int code = 1; code <= shell::MonthWinter; ++code) {
+        if (platform::AnsiUpper(shell::MonthName(code)) == upper) {
+            return static_cast<std::uint8_t>(code);
+        }
+    }
+    Fail("the month \"" + text + "\" is not a month code (0 to " + std::to_string(high) +
+         "), a month or season name" + (allowAny ? ", none or any" : " or none"));
+    return std::nullopt;
+}
+
+struct Issue {
+    std::uint8_t month = 0, day = 0, year = 0, volumeMajor = 0, volumeMinor = 0;
+};
+
+// The issue options. In a search "*" stands for any value and the limits
+// are those of the search dialog; for naming an article any byte value is
+// accepted (imports may have stored one).
+std::optional<Issue> IssueOptions(const CommandLine& cl, bool search) {
+    Issue issue;
+    if (const Option* o = cl.find("--month")) {
+        auto m = MonthArgument(o->value, search, search ? shell::MonthWinter : 255);
+        if (!m) {
+            return std::nullopt;
+        }
+        issue.month = *m;
+    }
+    struct Field {
+        const char* option;
+        std::uint8_t* value;
+        int high;
+        const char* message;
+    };
+    const Field fields[] = {
+        {"--day", &issue.day, 31, "Day must be between 0 and 31"},
+        {"--year", &issue.year, 99, "Year must be between 0 and 99"},
+        {"--major", &issue.volumeMajor, 255, "Volume Major must be between 0 and 255"},
+        {"--minor", &issue.volumeMinor, 255, "Volume Minor must be between 0 and 255"},
+    };
+    for (const Field& f : fields) {
+        const Option* o = cl.find(f.option);
+        if (!o || o->value.empty()) {
+            continue;
+        }
+        if (search && o->value == "*") {
+            *f.value = store::kAnyValue;
+            continue;
+        }
+        auto v = WholeNumber(o->value, -32768, 32767);
+        const int high = search ? f.high : 255;
+        if (!v || *v < 0 || *v > high) {
+            if (search) {
+                Fail(std::string(f.message) + " or '*'");
+            } else {
+                Fail(std::string(f.option) + " must be between 0 and 255");
+            }
+            return std::nullopt;
+        }
+        *f.value = static_cast<std::uint8_t>(*v);
+    }
+    return issue;
+}
+
+// ---------------------------------------------------------------------------
+// Commands. Each gets the arguments after its name and the box counter.
+
+using Command = std::function<int(const std::vector<std::string>&, StderrBoxes&)>;
+
+int Create(const std::vector<std::string>& args, StderrBoxes& boxes) {
+    auto cl = Parse(args, {}, {"--replace"});
+    if (!cl || !Operands(*cl, 1, "create FILE [--replace]")) {
+        return kExitUsage;
+    }
+    const std::string& path = cl->operands[0];
+    if (Exists(path) && !cl->has("--replace")) {
+        Fail(path + " exists already; give --replace to replace it with an empty catalogue");
+        return kExitFailed;
+    }
+    Catalogue cat;
+    if (!cat.create(path)) {
+        return kExitFailed;
+    }
+    return boxes.shown() == 0 ? kExitOk : kExitFailed;
+}
+
+int Info(const std::vector<std::string>& args, StderrBoxes& boxes) {
+    auto cl = Parse(args, {}, {});
+    if (!cl || !Operands(*cl, 1, "info FILE")) {
+        return kExitUsage;
+    }
+    Catalogue cat;
+    if (!cat.open(cl->operands[0])) {
+        return kExitFailed;
+    }
+    auto count = [](int file) {
+        return shell::FormatCount(static_cast<std::uint32_t>(store::GetNumRecords(kBase + file)));
+    };
+    std::cout << "Database File: " << cl->operands[0] << '\n'
+              << "Number of Articles: " << count(store::kArticleData) << '\n'
+              << "Number of Keywords: " << count(store::kKeywordData) << '\n'
+              << "Number of Locations: " << count(store::kLocationData) << '\n';
+    return boxes.shown() == 0 ? kExitOk : kExitFailed;
+}
+
+int Import(const std::vector<std::string>& args, StderrBoxes& boxes) {
+    auto cl = Parse(args, {}, {});
+    if (!cl || !Operands(*cl, 2, "import FILE TEXTFILE")) {
+        return kExitUsage;
+    }
+    const std::string& text = cl->operands[1];
+    std::unique_ptr<exchange::ExchangeInput> in = exchange::ExchangeInput::Open(text);
+    if (!in) {
+        Fail("cannot open " + text + ": " + std::strerror(errno));
+        return kExitFailed;
+    }
+    Catalogue cat;
+    if (!cat.open(cl->operands[0])) {
+        return kExitFailed;
+    }
+    exchange::ExchangeControl control;
+    const exchange::ImportReport r = exchange::ImportArticles(kBase, *in, control);
+    std::cout << "Read " << r.linesRead << (r.linesRead == 1 ? " line" : " lines") << ", added "
+              << r.added << (r.added == 1 ? " article" : " articles")
+              << "; ended: " << exchange::ImportEndText(r.end) << ".\n";
+    switch (r.end) {
+        case exchange::ImportEnd::EndOfFile:
+            return boxes.shown() == 0 ? kExitOk : kExitFailed;
+        case exchange::ImportEnd::BadLine:
+            Fail("line " + std::to_string(r.line) + " of " + text + ": the " +
+                 exchange::FieldName(r.badLine.field) +
+                 (r.badLine.field == exchange::ExchangeFieldId::Keyword
+                      ? " " + std::to_string(r.badLine.keyword)
+                      : std::string()) +
+                 " field is " + exchange::FaultText(r.badLine.fault) +
+                 ". The import ended there; the articles before it stay in the catalogue. "
+                 "Correct the line and import the rest of the file.");
+            return kExitFailed;
+        case exchange::ImportEnd::Refused:
+            Fail("line " + std::to_string(r.line) + " of " + text +
+                 " was not added (see the message above). The import ended there; the "
+                 "articles before it stay in the catalogue.");
+            return kExitFailed;
+        case exchange::ImportEnd::ReadFailed:
+            Fail("reading " + text + " failed: " + std::strerror(r.error));
+            return kExitFailed;
+        default:
+            return kExitFailed;
+    }
+}
+
+int Export(const std::vector<std::string>& args, StderrBoxes& boxes) {
+    auto cl = Parse(args, {}, {});
+    if (!cl || !Operands(*cl, 2, "export FILE TEXTFILE")) {
+        return kExitUsage;
+    }
+    Catalogue cat;
+    if (!cat.open(cl->operands[0])) {
+        return kExitFailed;
+    }
+    const std::string& text = cl->operands[1];
+    exchange::ExportSource source;
+    source.nBaseFile = kBase;
+    exchange::ExchangeControl control;
+    const exchange::ExportReport r = exchange::ExportArticles(source, text, control);
+    if (r.end == exchange::ExportEnd::CannotCreate || r.end == exchange::ExportEnd::WriteFailed) {
+        Fail("cannot write " + text + ": " + std::strerror(r.error));
+        return kExitFailed;
+    }
+    std::cout << "Wrote " << r.written << " of " << r.total
+              << " articles; ended: " << exchange::ExportEndText(r.end) << ".\n";
+    return r.end == exchange::ExportEnd::Completed && boxes.shown() == 0 ? kExitOk : kExitFailed;
+}
+
+int Articles(const std::vector<std::string>& args, StderrBoxes& boxes) {
+    auto cl = Parse(args, {"--at", "--count"}, {});
+    if (!cl || !Operands(*cl, 1, "articles FILE [--at PERCENT] [--count N]")) {
+        return kExitUsage;
+    }
+    std::optional<int> at, count;
+    if (const Option* o = cl->find("--at")) {
+        if (!(at = WholeNumber(o->value, 0, 100))) {
+            Fail("--at takes a percentage from 0 to 100");
+            return kExitUsage;
+        }
+    }
+    if (const Option* o = cl->find("--count")) {
+        if (!(count = WholeNumber(o->value, 0, 1 << 30))) {
+            Fail("--count takes a number of articles");
+            return kExitUsage;
+        }
+    }
+    Catalogue cat;
+    if (!cat.open(cl->operands[0])) {
+        return kExitFailed;
+    }
+    const int index = kBase + store::kArticleNameIndex;
+    std::uint8_t key[store::kMaxKeyLength];
+    RecPos pos = at ? store::GetFractionRecord(index, key, *at) : store::GetFirstRecord(index, key);
+    store::ArticleRecord r;
+    for (int n = 0; pos != 0 && (!count || n < *count); ++n) {
+        if (!store::ReadArticleRecord(kBase + store::kArticleData, pos, &r)) {
+            break;
+        }
+        std::cout << ArticleRow(r) << '\n';
+        pos = store::FindNextArticleRecord(index, store::kIndexArticleName, r);
+    }
+    return boxes.shown() == 0 ? kExitOk : kExitFailed;
+}
+
+int Keywords(const std::vector<std::string>& args, StderrBoxes& boxes) {
+    auto cl = Parse(args, {}, {"--by-usage"});
+    if (!cl || !Operands(*cl, 1, "keywords FILE [--by-usage]")) {
+        return kExitUsage;
+    }
+    Catalogue cat;
+    if (!cat.open(cl->operands[0])) {
+        return kExitFailed;
+    }
+    const int type = cl->has("--by-usage") ? store::kIndexKeywordUsage : store::kIndexKeywordName;
+    std::uint8_t key[store::kMaxKeyLength];
+    RecPos pos = store::GetFirstRecord(kBase + type, key);
+    store::KeywordRecord k;
+    while (pos != 0 && store::ReadKeywordRecord(kBase + store::kKeywordData, pos, &k)) {
+        std::cout << KeywordRow(k) << '\n';
+        pos = store::FindNextKeywordRecord(kBase + type, type, k);
+    }
+    return boxes.shown() == 0 ? kExitOk : kExitFailed;
+}
+
+int Locations(const std::vector<std::string>& args, StderrBoxes& boxes) {
+    auto cl = Parse(args, {}, {"--by-usage"});
+    if (!cl || !Operands(*cl, 1, "locations FILE [--by-usage]")) {
+        return kExitUsage;
+    }
+    Catalogue cat;
+    if (!cat.open(cl->operands[0])) {
+        return kExitFailed;
+    }
+    const int type = cl->has("--by-usage") ? store::kIndexLocationUsage : store::kIndexLocationName;
+    std::uint8_t key[store::kMaxKeyLength];
+    RecPos pos = store::GetFirstRecord(kBase + type, key);
+    store::LocationRecord l;
+    while (pos != 0 && store::ReadLocationRecord(kBase + store::kLocationData, pos, &l)) {
+        std::cout << LocationRow(l) << '\n';
+        pos = store::FindNextLocationRecord(kBase + type, type, l);
+    }
+    return boxes.shown() == 0 ? kExitOk : kExitFailed;
+}
+
+int Search(const std::vector<std::string>& args, StderrBoxes& boxes) {
+    auto cl = Parse(args,
+                    {"--keyword", "--and", "--or", "--location", "--month", "--day", "--year",
+                     "--major", "--minor"},
+                    {});
+    const char* usage =
+        "search FILE [--keyword K1] [--and K | --or K]... [--location L [--month M] "
+        "[--day D] [--year Y] [--major V] [--minor V]]";
+    if (!cl || !Operands(*cl, 1, usage)) {
+        return kExitUsage;
+    }
+    store::SearchCriteria criteria;
+    std::size_t keywords = 0;
+    for (const Option& o : cl->options) {
+        if (o.name != "--keyword" && o.name != "--and" && o.name != "--or") {
+            continue;
+        }
+        if ((o.name == "--keyword") != (keywords == 0) || keywords == criteria.keywords.size()) {
+            Fail("give --keyword once, first, and then up to four --and or --or keywords");
+            return kExitUsage;
+        }
+        auto text = CatalogueText(o.value, "keyword");
+        if (!text) {
+            return kExitUsage;
+        }
+        if (text->size() > store::kKeyTextWidth) {
+            Fail("a keyword has at most 63 characters");
+            return kExitUsage;
+        }
+        if (keywords > 0) {
+            criteria.andConnector[keywords - 1] = o.name == "--and";
+        }
+        criteria.keywords[keywords++] = *text;
+    }
+    if (const Option* o = cl->find("--location")) {
+        auto text = CatalogueText(o->value, "location");
+        if (!text) {
+            return kExitUsage;
+        }
+        if (text->size() > store::kKeyTextWidth) {
+            Fail("a location has at most 63 characters");
+            return kExitUsage;
+        }
+        criteria.location = *text;
+    }
+    bool anyKeyword = false;
+    for (const auto& k : criteria.keywords) {
+        anyKeyword = anyKeyword || !k.empty();
+    }
+    if (criteria.location.empty() && !anyKeyword) {
+        Fail("Need a Location or at least one Keyword");
+        return kExitUsage;
+    }
+    if (!criteria.location.empty()) {
+        auto issue = IssueOptions(*cl, true);
+        if (!issue) {
+            return kExitUsage;
+        }
+        criteria.month = issue->month;
+        criteria.day = issue->day;
+        criteria.year = issue->year;
+        criteria.volumeMajor = issue->volumeMajor;
+        criteria.volumeMinor = issue->volumeMinor;
+    }
+
+    Catalogue cat;
+    if (!cat.open(cl->operands[0])) {
+        return kExitFailed;
+    }
+    shell::ListLink results = 0;
+    const bool ok = store::FindMatchingArticles(kBase, criteria, &results);
+    if (!ok) {
+        platform::OutOfMemoryBox();
+    }
+    store::ArticleRecord r;
+    for (shell::ListLink l = results; l != 0; l = shell::ListNext(l)) {
+        if (!store::ReadArticleRecord(kBase + store::kArticleData, shell::ListData(l), &r)) {
+            break;
+        }
+        std::cout << ArticleRow(r) << '\n';
+    }
+    if (results == 0 && boxes.shown() == 0) {
+        std::cout.flush();
+        std::cerr << "No entries found.\n";
+    }
+    shell::ListFree(&results);
+    return boxes.shown() == 0 ? kExitOk : kExitFailed;
+}
+
+int Add(const std::vector<std::string>& args, StderrBoxes& boxes) {
+    auto cl = Parse(args, {}, {});
+    if (!cl || !Operands(*cl, 1, "add FILE < LINE")) {
+        return kExitUsage;
+    }
+    exchange::ExchangeInput in(STDIN_FILENO, false);
+    store::ArticleRecord r;
+    const exchange::LineOutcome o = exchange::ReadExchangeLine(in, r);
+    if (in.failed()) {
+        Fail(std::string("reading standard input failed: ") + std::strerror(in.error()));
+        return kExitFailed;
+    }
+    if (o.bad()) {
+        Fail(std::string("the ") + exchange::FieldName(o.field) + " field is " +
+             exchange::FaultText(o.fault) + "; nothing was added");
+        return kExitFailed;
+    }
+    if (o.end != exchange::LineEnd::Complete) {
+        Fail(
+            "the line ends before its keyword fields; an article line has a name, a "
+            "location, six numbers, a description and at least one keyword field, "
+            "separated by TABs");
+        return kExitFailed;
+    }
+    for (int c; (c = in.next()) >= 0;) {
+        if (c != '\r' && c != '\n') {
+            Fail(
+                "standard input holds more than one line; add takes one article (use import "
+                "for a file of them)");
+            return kExitFailed;
+        }
+    }
+    Catalogue cat;
+    if (!cat.open(cl->operands[0])) {
+        return kExitFailed;
+    }
+    if (!store::AddArticleRecord(kBase + store::kArticleData, r)) {
+        return kExitFailed;
+    }
+    return boxes.shown() == 0 ? kExitOk : kExitFailed;
+}
+
+int Delete(const std::vector<std::string>& args, StderrBoxes& boxes) {
+    auto cl = Parse(args, {"--month", "--day", "--year", "--major", "--minor"}, {});
+    if (!cl || !Operands(*cl, 3,
+                         "delete FILE NAME LOCATION [--month M] [--day D] [--year Y] "
+                         "[--major V] [--minor V]")) {
+        return kExitUsage;
+    }
+    auto name = CatalogueText(cl->operands[1], "name");
+    auto location = CatalogueText(cl->operands[2], "location");
+    auto issue = IssueOptions(*cl, false);
+    if (!name || !location || !issue) {
+        return kExitUsage;
+    }
+    store::ArticleRecord r;
+    if (!store::SetText(r.name, *name) || !store::SetText(r.location, *location)) {
+        Fail("a name has at most 127 characters and a location at most 63");
+        return kExitUsage;
+    }
+    r.month = issue->month;
+    r.day = issue->day;
+    r.year = issue->year;
+    r.volumeMajor = issue->volumeMajor;
+    r.volumeMinor = issue->volumeMinor;
+
+    Catalogue cat;
+    if (!cat.open(cl->operands[0])) {
+        return kExitFailed;
+    }
+    const RecPos pos =
+        store::FindArticleRecord(kBase + store::kArticleNameIndex, store::kIndexArticleName, r);
+    if (pos == 0) {
+        Fail("the catalogue holds no article \"" + cl->operands[1] + "\" at \"" + cl->operands[2] +
+             "\" with that issue; nothing was deleted");
+        return kExitFailed;
+    }
+    if (!store::DeleteArticleRecord(kBase + store::kArticleData, pos)) {
+        return kExitFailed;
+    }
+    return boxes.shown() == 0 ? kExitOk : kExitFailed;
+}
+
+int Check(const std::vector<std::string>& args, StderrBoxes& boxes) {
+    auto cl = Parse(args, {}, {});
+    if (!cl || !Operands(*cl, 1, "check FILE")) {
+        return kExitUsage;
+    }
+    const std::string& path = cl->operands[0];
+    if (!Exists(path)) {
+        Fail(path + " does not exist");
+        return kExitFailed;
+    }
+    const std::vector<std::string> problems = store::VerifyCatalogueFile(path, kBase);
+    for (const auto& p : problems) {
+        std::cout << Utf8(p) << '\n';
+    }
+    if (problems.empty() && boxes.shown() == 0) {
+        std::cout << "No problems found.\n";
+        return kExitOk;
+    }
+    return kExitFailed;
+}
+
+const std::map<std::string, Command>& Commands() {
+    static const std::map<std::string, Command> commands = {
+        {"create", Create},       {"info", Info},         {"import", Import},
+        {"export", Export},       {"articles", Articles}, {"keywords", Keywords},
+        {"locations", Locations}, {"search", Search},     {"add", Add},
+        {"delete", Delete},       {"check", Check},
+    };
+    return commands;
+}
+
+}  // namespace
+
+int RunTool(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        std::cerr << Usage();
+        return kExitUsage;
+    }
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        std::cout << Help();
+        return kExitOk;
+    }
+    auto it = Commands().find(args[0]);
+    if (it == Commands().end()) {
+        Fail("unknown command \"" + args[0] + "\"; tabrix-tool --help lists the commands");
+        return kExitUsage;
+    }
+    for (const auto& a : args) {
+        if (a == "--help") {
+            std::cout << Help();
+            return kExitOk;
+        }
+    }
+
+    StderrBoxes boxes;
+    platform::SetMessageBoxService(&boxes);
+    shell::ReadRegionalSettings();
+    tabrixdb::CtreeGlobals* globals = tabrixdb::INITCTREEGV();
+    if (globals == nullptr || tabrixdb::INTREE(6, 60, 8) != 0) {
+        Fail("the catalogue file handler could not be started (not enough memory?)");
+        platform::SetMessageBoxService(nullptr);
+        return kExitFailed;
+    }
+    store::KeepCtreeGlobals(globals);
+    args.erase(args.begin());
+    const int status = it->second(args, boxes);
+    std::cout.flush();
+    platform::SetMessageBoxService(nullptr);
+    return status;
+}
+
+}  // namespace tool

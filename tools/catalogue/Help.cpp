@@ -1,0 +1,96 @@
+#include "Help.h"
+
+namespace tool {
+
+std::string Usage() {
+    return "usage: tabrix-tool COMMAND FILE [ARGUMENTS]\n"
+           "commands: create info import export articles keywords locations search add "
+           "delete check\n"
+           "tabrix-tool --help describes them.\n";
+}
+
+std::string Help() {
+    return R"(tabrix-tool: script, check and time Tabrix catalogues without the program.
+
+usage: tabrix-tool COMMAND FILE [ARGUMENTS]
+
+FILE is a catalogue (.DAT). Every command but create opens an existing
+catalogue and never creates one. Messages that the program would show in a
+box are written to standard error as "caption: text"; a question is answered
+with its default button (Cancel for "does not exist. Create it?" and for a
+write-protected file). Catalogue text is written as UTF-8; arguments are
+read as UTF-8 and must fit code page 1252. Rows are tab-separated, with dates,
+volumes and counts written as the windows show them (the [intl] settings of
+win.ini apply).
+
+Exit status: 0 when the command did what was asked, 1 when it did not (a
+message says why), 2 for a wrong command line.
+
+Commands:
+
+  create FILE [--replace]
+      Creates an empty catalogue. An existing FILE is replaced only with
+      --replace.
+
+  info FILE
+      The file name and the numbers of articles, keywords and locations.
+
+  import FILE TEXTFILE
+      Adds the articles of an exchange file: one article per line, fields
+      separated by TAB: name, location, month, day, year, volume major,
+      volume minor, page, description, then one field per keyword. Lines
+      may end in CR LF, CR or LF; lines without keyword fields are passed
+      over. The first bad line, or the first article the catalogue refuses
+      (a duplicate), ends the import; the articles added before it stay.
+      Prints the lines read, the articles added and why the import ended.
+
+  export FILE TEXTFILE
+      Writes every article, in name order, to an exchange file (lines
+      ended by CR LF, code page 1252).
+
+  articles FILE [--at PERCENT] [--count N]
+      The articles in name order, one row each: name, location, month,
+      day and year, volume, page, keywords, description. --at starts at
+      about that percentage (0 to 100) of the name order; --count stops
+      after N rows.
+
+  keywords FILE [--by-usage]
+      Each keyword with the number of articles that carry it, by name or
+      from the least used to the most used.
+
+  locations FILE [--by-usage]
+      Each location (a name and an issue) with its month or season, day
+      and year, volume and the number of articles in it, by location or
+      by usage.
+
+  search FILE [--keyword K] [--and K | --or K]... [--location L [--month M]
+              [--day D] [--year Y] [--major V] [--minor V]]
+      The articles that match, as the search dialog finds them: up to five
+      keywords joined strictly from left to right by And or Or (--keyword
+      gives the first, each --and or --or the next one and its connector;
+      an empty keyword is skipped), and a location with an issue. Letter
+      case is ignored; a "*" matches any ending ("SORT*"). The month is a
+      code (0 to 16), a month or season name, "none" (the default: articles
+      without a month) or "any"; day (0 to 31), year (0 to 99) and the
+      volumes (0 to 255) are a number, "*" for any value, or left out for
+      0. Prints the matching articles as the articles command does, or
+      "No entries found." on standard error.
+
+  add FILE
+      Adds one article, given as one exchange line (as import reads it, in
+      code page 1252) on standard input.
+
+  delete FILE NAME LOCATION [--month M] [--day D] [--year Y] [--major V]
+              [--minor V]
+      Deletes the article with that name, location and issue (letter case
+      ignored; issue values left out are 0).
+
+  check FILE
+      Checks the catalogue file's structure and that its contents agree:
+      every article's index entries, every keyword and location count,
+      and the record count of each data file. Prints one line per problem,
+      or "No problems found.".
+)";
+}
+
+}  // namespace tool

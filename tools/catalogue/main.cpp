@@ -1,0 +1,6 @@
+// tabrix-tool: scripting, checking and timing catalogues without the GUI.
+#include "Commands.h"
+
+int main(int argc, char** argv) {
+    return tool::RunTool(argc, argv);
+}
