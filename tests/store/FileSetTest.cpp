@@ -157,6 +157,17 @@ TEST_F(FileSetTest, ReadOnlyFileMadeWritableOnlyWhenAnsweredOk) {
     }
 }
 
+// The handler reports a host it cannot make as "could not create data file",
+// which is shown as a full disk.
+TEST_F(FileSetTest, HostThatCannotBeMadeIsShownAsDiskFull) {
+    const std::string path = dir_.path("missing/NEW.DAT");
+    EXPECT_FALSE(store::CreateDatabaseFiles(0, path));
+    ASSERT_EQ(messages_->shown().size(), 1u);
+    ExpectFileBox(0, "Cannot create file " + path + ". Disk full.");
+    messages_->clear();
+    ExpectSlotFree(0);
+}
+
 // A create that fails part-way (here the index at offset 5 lies beyond the
 // 60 file numbers) reports the member that failed, closes what it made and
 // leaves no file that looks like a catalogue.

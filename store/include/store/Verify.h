@@ -11,7 +11,8 @@
 namespace store {
 
 // Checks the open catalogue at nBaseFile. One line per problem; empty when
-// the catalogue is sound.
+// the catalogue is sound. Walks every index, so it moves each index's
+// current entry (GetNextRecord and GetPreviousRecord step from there).
 std::vector<std::string> VerifyCatalogue(int nBaseFile);
 
 // Checks the catalogue file at `path`, which must not be open: first its file
