@@ -241,5 +241,19 @@ TEST_F(RecordOpsTest, FailedCountingStepStillCountsTheArticle) {
     }
 }
 
+// A handler failure on the location or keyword index, after the name entry
+// was added, is reported and fails the add, but the stored and named article
+// is still counted in "NumRecs".
+TEST_F(RecordOpsTest, IndexFailureAfterTheNameEntryStillCountsTheArticle) {
+    ASSERT_EQ(tabrixdb::CLSFIL(kBase + store::kArticleKeywordIndex, 0), 0);
+    EXPECT_FALSE(store::AddArticleRecord(kArticles, Article("a", "l", {}, {"k"})));
+    EXPECT_EQ(Shown(messages_.service()),
+              std::vector<std::string>{"AddArticleRecord|Error adding Article, Error " +
+                                       std::to_string(tabrixdb::kFileNotActive) + "."});
+    EXPECT_EQ(store::GetNumRecords(kArticles), 1);
+    EXPECT_EQ(Keys(store::kArticleNameIndex), 1);
+    EXPECT_EQ(store::GetNumRecords(kLocations), 0);
+}
+
 }  // namespace
 }  // namespace store_test
