@@ -24,7 +24,7 @@ namespace {
 tabrixdb::CtreeGlobals* programGlobals = nullptr;
 
 // How each file of the set is created, in creation order.
-struct FileSpec {
+struct MemberLayout {
     int offset;
     bool index;
     int keyLength;  // indexes: key length and extension size
@@ -34,7 +34,7 @@ struct FileSpec {
     bool numRecs;  // data files: add the "NumRecs" resource
 };
 
-constexpr std::array<FileSpec, 10> kMembers = {{
+constexpr std::array<MemberLayout, 10> kMembers = {{
     {kArticleData, false, 0, 0, 0, tabrixdb::kModeVariableLength, true},
     {kArticleNameIndex, true, 197, 12, 0, 0, false},
     {kArticleLocationIndex, true, 73, 4, 1, 0, false},
@@ -87,7 +87,7 @@ int AddNumRecsResource(int dataFile) {
 // The member names: the catalogue path followed by each member's suffix.
 // False when a suffix cannot be loaded (the loader has shown its box).
 bool MemberNames(const std::string& path, std::array<std::string, kFilesPerCatalogue>* names) {
-    for (const FileSpec& member : kMembers) {
+    for (const MemberLayout& member : kMembers) {
         bool ok = false;
         const std::string suffix =
             platform::LoadText(internal::kMemberSuffixText + member.offset, &ok);
@@ -158,7 +158,7 @@ bool CreateDatabaseFiles(int nBaseFile, const std::string& path) {
         return fail(path, rc);
     opened.push_back(kHostFile);
 
-    for (const FileSpec& member : kMembers) {
+    for (const MemberLayout& member : kMembers) {
         const std::string& name = names[member.offset];
         const int file = nBaseFile + member.offset;
         if (member.index) {
@@ -238,7 +238,7 @@ int OpenFilesQuietly(int nBaseFile, const std::string& path) {
     int rc = tabrixdb::OPNFIL(nBaseFile, path.c_str(), 0);
     if (rc == 0) {
         opened.push_back(kHostFile);
-        for (const FileSpec& member : kMembers) {
+        for (const MemberLayout& member : kMembers) {
             rc = tabrixdb::OPNFIL(nBaseFile + member.offset, names[member.offset].c_str(), 0);
             if (rc != 0)
                 break;
