@@ -1,0 +1,144 @@
+// The three windows over a real catalogue: the store adapters step in the
+// orders the indexes keep, and a deleted article's keyword and location
+// leave the list windows' selections, so that nothing reads a freed record.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "articles/ArticleWindow.h"
+#include "articles/RecordingWindowHost.h"
+#include "lists/ListWindow.h"
+#include "platform/MessageBox.h"
+#include "platform/RecordingDeviceContext.h"
+#include "resources/CommandIds.h"
+#include "shell/RecordList.h"
+#include "shell/Regional.h"
+#include "store/FileSet.h"
+#include "store/RecordOps.h"
+#include "tabrixdb/tabrixdb.h"
+
+namespace lists::test {
+namespace {
+
+class HandlerEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        ASSERT_NE(tabrixdb::INITCTREEGV(), nullptr);
+        ASSERT_EQ(tabrixdb::INTREE(6, 60, 8), 0);
+    }
+};
+const auto* const handler = ::testing::AddGlobalTestEnvironment(new HandlerEnvironment);
+
+store::ArticleRecord Article(const char* name, const char* location, std::uint8_t month,
+                             std::uint8_t year, std::initializer_list<const char*> keywords) {
+    store::ArticleRecord a;
+    store::SetText(a.name, name);
+    store::SetText(a.location, location);
+    a.month = month;
+    a.year = year;
+    std::size_t slot = 0;
+    for (const char* k : keywords) store::SetText(a.keywords[slot++], k);
+    return a;
+}
+
+class StoreWindowsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        shell::SetRegionalSettings({",", "M/d/yy", ","});
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "windows-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        ASSERT_TRUE(store::CreateDatabaseFiles(0, dir_ + "/CAT.DAT"));
+        for (const auto& a : {Article("Gamma", "Byte", 3, 91, {"Graphics", "Solo"}),
+                              Article("alpha", "Byte", 14, 90, {"Graphics"}),
+                              Article("Beta", "PC World", 1, 92, {"DOS", "Graphics"})})
+            ASSERT_TRUE(store::AddArticleRecord(store::kArticleData, a));
+        for (ListWindowState* s : {&keywords, &locations}) s->nBaseFile = 0;
+        articleState.nBaseFile = 0;
+    }
+    void TearDown() override {
+        for (ListWindowState* s : {&keywords, &locations}) shell::ListFree(&s->selection);
+        shell::ListFree(&articleState.selection);
+        store::CloseDatabaseFiles(0);
+        std::filesystem::remove_all(dir_);
+        EXPECT_FALSE(shell::ListPoolExists());
+    }
+    std::vector<std::string> rowsOf(const ListKind& kind, ListWindowState& s, ListCatalogue& c) {
+        dc.clear();
+        PaintList(kind, s, c, dc, host);
+        std::vector<std::string> names;
+        for (int line = 1; line <= 6; ++line) {
+            auto t = dc.textsAt(line * 16);
+            if (!t.empty())
+                names.push_back(t[0].text);
+        }
+        return names;
+    }
+
+    std::string dir_;
+    platform::ScopedRecordingMessages messages;
+    platform::RecordingDeviceContext dc{8, 14, 2};
+    articles::RecordingWindowHost host{1000, 104, 8, 16};
+    articles::ArticleWindowState articleState;
+    articles::StoreArticleCatalogue articleCatalogue{0};
+    ListWindowState keywords, locations;
+    StoreKeywordCatalogue keywordCatalogue{0};
+    StoreLocationCatalogue locationCatalogue{0};
+};
+
+TEST_F(StoreWindowsTest, OrdersComeFromTheIndexes) {
+    dc.clear();
+    articles::PaintArticles(articleState, articleCatalogue, dc, host);
+    EXPECT_EQ(dc.textsAt(16)[0].text, "alpha");
+    EXPECT_EQ(dc.textsAt(32)[0].text, "Beta");
+    EXPECT_EQ(dc.textsAt(48)[0].text, "Gamma");
+    articles::VScrollArticles(articleState, articleCatalogue, host, shell::ScrollCode::Bottom, 0);
+    EXPECT_EQ(articleState.topIndex, 3u);
+    articles::VScrollArticles(articleState, articleCatalogue, host, shell::ScrollCode::LineUp, 0);
+    EXPECT_EQ(articleState.topIndex, 2u);
+    dc.clear();
+    articles::PaintArticles(articleState, articleCatalogue, dc, host);
+    EXPECT_EQ(dc.textsAt(16)[0].text, "Beta");
+
+    EXPECT_EQ(rowsOf(kKeywordKind, keywords, keywordCatalogue),
+              (std::vector<std::string>{"DOS", "Graphics", "Solo"}));
+    keywords.sortType = 1;
+    keywords.topRecord = 0;
+    EXPECT_EQ(rowsOf(kKeywordKind, keywords, keywordCatalogue),
+              (std::vector<std::string>{"DOS", "Solo", "Graphics"}));
+    EXPECT_EQ(rowsOf(kLocationKind, locations, locationCatalogue),
+              (std::vector<std::string>{"Byte", "Byte", "PC World"}));
+    EXPECT_EQ(dc.textsAt(16)[1].text, "Summer") << "year 90 comes before year 91";
+    EXPECT_TRUE(messages->shown().empty());
+}
+
+TEST_F(StoreWindowsTest, DeleteFollowsIntoTheListWindows) {
+    // Select the keyword and the location that only Gamma uses, and one that stays.
+    ListCommand(kKeywordKind, keywords, keywordCatalogue, host, resources::kCmdSelectAll);
+    ListCommand(kLocationKind, locations, locationCatalogue, host, resources::kCmdSelectAll);
+    dc.clear();
+    articles::PaintArticles(articleState, articleCatalogue, dc, host);
+    articles::ClickArticles(articleState, articleCatalogue, host, 3 * 16 + 2, false);  // Gamma
+    messages->queueAnswer(platform::Answer::Yes);
+    articles::ArticleCommand(articleState, articleCatalogue, host, resources::kCmdDeleteArticle);
+    ASSERT_EQ(messages->shown().size(), 1u);
+    EXPECT_EQ(messages->shown()[0].text, "Delete article 'Gamma'?");
+    EXPECT_EQ(host.notifications, 1);
+    EXPECT_EQ(articleCatalogue.count(), 2u);
+
+    CatalogueChangedList(keywords, keywordCatalogue, host);
+    CatalogueChangedList(locations, locationCatalogue, host);
+    host.clipboard.clear();
+    ListCommand(kKeywordKind, keywords, keywordCatalogue, host, resources::kCmdCopy);
+    EXPECT_EQ(host.clipboard, "DOS\t1\r\nGraphics\t2\r\n");
+    ListCommand(kLocationKind, locations, locationCatalogue, host, resources::kCmdCopy);
+    EXPECT_EQ(host.clipboard, "Byte\t14/0/90\t\t1\r\nPC World\t1/0/92\t\t1\r\n");
+    EXPECT_EQ(rowsOf(kKeywordKind, keywords, keywordCatalogue),
+              (std::vector<std::string>{"DOS", "Graphics"}));
+    EXPECT_EQ(messages->shown().size(), 1u) << "no read of a freed record was reported";
+}
+
+}  // namespace
+}  // namespace lists::test
