@@ -1,0 +1,348 @@
+// Damaged files: header values refused on open with their error numbers,
+// structures pointing outside the file, truncation and random byte flips.
+// None of them may crash, hang or read past a buffer (these tests also run
+// under the sanitizers); handler calls answer with error numbers.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "catalogue_fixture.h"
+
+namespace tabrixdb::test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint32_t kHostHeader = 0;
+constexpr std::uint32_t kArtDatHeader = 2480 + 273;  // positions in a new catalogue
+constexpr std::uint32_t kArtNameHeader = 6260 + 273;
+
+void Put16(Bytes& f, std::size_t at, std::uint16_t v) {
+    f[at] = static_cast<std::uint8_t>(v);
+    f[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+void Put32(Bytes& f, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) f[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+int DataFileOf(int offset) {
+    return offset <= 5 ? 2 : offset <= 8 ? 6 : 9;
+}
+
+// A catalogue with some records and keys in every member.
+void Populate(int nBase, int count) {
+    for (int i = 0; i < count; ++i) {
+        for (const MemberDef& m : CatalogueMembers()) {
+            if (!m.index)
+                continue;
+            const int dat = nBase + DataFileOf(m.offset);
+            const std::string data = "record " + std::to_string(i) + " of " + m.suffix;
+            const RecPos pos = NEWVREC(dat, static_cast<std::uint32_t>(data.size()));
+            ASSERT_NE(pos, 0u);
+            ASSERT_EQ(WRTVREC(dat, pos, data.data(), static_cast<std::uint32_t>(data.size())), 0);
+            Bytes key(m.keyLength, ' ');
+            const std::string text = "KEY" + std::to_string(i * 7919 % 1000);
+            std::memcpy(key.data(), text.data(), text.size());
+            const int rc = ADDKEY(nBase + m.offset, key.data(), pos, 0);
+            ASSERT_TRUE(rc == 0 || rc == kKeyExists) << rc;
+        }
+    }
+}
+
+// Everything a program might do with an open catalogue, bounded; only
+// error numbers may come back.
+void Exercise(int nBase) {
+    for (const MemberDef& m : CatalogueMembers()) {
+        const int f = nBase + m.offset;
+        Bytes buf(8000);
+        if (!m.index) {
+            Bytes res(22);
+            GETRES(f, NumRecsResource(0).data(), res.data(), 22, kResFindByTypeAndNumber);
+            UPDRES(f, NumRecsResource(3).data(), 22);
+            const RecPos p = NEWVREC(f, 40);
+            if (p != 0)
+                WRTVREC(f, p, buf.data(), 40);
+            continue;
+        }
+        Bytes key(m.keyLength, 'K');
+        std::int32_t n = IDXENT(f);
+        RecPos p = FRSKEY(f, key.data());
+        for (int steps = 0; p != 0 && steps < 2000; ++steps) {
+            RDVREC(nBase + DataFileOf(m.offset), p, buf.data(),
+                   static_cast<std::uint32_t>(buf.size()));
+            p = NXTKEY(f, key.data());
+        }
+        LSTKEY(f, key.data());
+        PRVKEY(f, key.data());
+        FRCKEY(f, key.data(), 50);
+        GTKEY(f, key.data(), key.data());
+        LTKEY(f, key.data(), key.data());
+        Bytes probe(m.keyLength, 'Q');
+        ADDKEY(f, probe.data(), 4096, 0);
+        DELCHK(f, probe.data(), 4096);
+        EQLKEY(f, probe.data());
+        (void)n;
+    }
+}
+
+class DamageTest : public CatalogueTest {
+  protected:
+    // A closed catalogue with content; its bytes in good_.
+    void MakeGood(int count) {
+        ASSERT_EQ(CreateCatalogue(0, path_), 0);
+        Populate(0, count);
+        ASSERT_EQ(CloseCatalogue(0), 0);
+        good_ = ReadWholeFile(path_);
+        ASSERT_EQ(CheckFile(path_), std::vector<std::string>{});
+    }
+    // Opens the host and every member; the first non-zero result.
+    int OpenAll() { return OpenCatalogue(0, path_); }
+    Bytes good_;
+};
+
+struct HeaderCase {
+    const char* what;
+    std::uint32_t header;  // which file's header
+    int offset;
+    int width;
+    std::uint32_t value;
+    int expected;
+};
+
+TEST_F(DamageTest, OpenRefusesHeaderValues) {
+    MakeGood(0);
+    const std::vector<HeaderCase> cases = {
+        {"host file type 3", kHostHeader, 64, 2, 3, kUnknownFileType},
+        {"host role 7", kHostHeader, 92, 2, 7, kUnknownFileType},
+        {"host node size 1024", kHostHeader, 42, 2, 1024, kSuperfileBlockSize},
+        {"host version 130", kHostHeader, 40, 2, 130, kVersionMismatch},
+        {"host key length 256", kHostHeader, 66, 2, 256, kKeyTooLong},
+        {"host compacted", kHostHeader, 56, 1, 99, kFileCompacted},
+        {"host 32 index members", kHostHeader, 68, 2, 32, kBadIndexMembers},
+        {"host member number 1", kHostHeader, 70, 2, 1, kBadIndexMembers},
+        {"host logical end beyond the file", kHostHeader, 8, 4, 0x7FFFFFF0, kFileCorrupt},
+        {"host directory position outside", kHostHeader, 84, 4, 0x7FFFFFF0, kFileCorrupt},
+        {"host directory position inside a record", kHostHeader, 84, 4, 2100, kFileCorrupt},
+        {"data member type 3", kArtDatHeader, 64, 2, 3, kUnknownFileType},
+        {"data member version 1", kArtDatHeader, 40, 2, 1, kVersionMismatch},
+        {"data member compacted", kArtDatHeader, 56, 1, 99, kFileCompacted},
+        {"index node size 1100", kArtNameHeader, 42, 2, 1100, kNodeTooLarge},
+        {"index key length 300", kArtNameHeader, 66, 2, 300, kKeyTooLong},
+        {"index role 7", kArtNameHeader, 92, 2, 7, kUnknownFileType},
+        {"index member number 2", kArtNameHeader, 70, 2, 2, kBadIndexMembers},
+        {"index root outside", kArtNameHeader, 28, 4, 0x7FFFFFF0, kFileCorrupt},
+        {"index leaf capacity larger than a node", kArtNameHeader, 52, 2, 5000, kFileCorrupt},
+        {"index header position wrong", kArtNameHeader, 80, 4, 4000, kFileCorrupt},
+    };
+    for (const HeaderCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes f = good_;
+        if (c.width == 1)
+            f[c.header + c.offset] = static_cast<std::uint8_t>(c.value);
+        else if (c.width == 2)
+            Put16(f, c.header + c.offset, static_cast<std::uint16_t>(c.value));
+        else
+            Put32(f, c.header + c.offset, c.value);
+        WriteWholeFile(path_, f);
+        EXPECT_EQ(OpenAll(), c.expected);
+        EXPECT_FALSE(CheckFile(path_).empty());
+        for (int k = 59; k >= 0; --k) CLSFIL(k, 0);
+    }
+}
+
+// The node-size rule (error 40) applies to index files. The host's node size
+// is 2048 by its own rule (error 417), whatever the sector setting.
+TEST_F(DamageTest, NodeSizeRuleAppliesToIndexFilesOnly) {
+    MakeGood(0);
+    // 2048 exceeds 8 sectors x 128, and the host opens.
+    ASSERT_EQ(OPNFIL(0, path_.c_str(), 0), 0);
+    ASSERT_EQ(CLSFIL(0, 0), 0);
+    // Under 16 sectors a host of 4096-byte nodes breaks both rules: the
+    // superfile rule is the one that answers.
+    Bytes f = good_;
+    Put16(f, 42, 4096);
+    WriteWholeFile(path_, f);
+    ASSERT_EQ(INTREE(6, 60, 16), 0);
+    EXPECT_EQ(OPNFIL(0, path_.c_str(), 0), kSuperfileBlockSize);
+    // Under 4 sectors the member directory's 1006-byte nodes are too large.
+    WriteWholeFile(path_, good_);
+    ASSERT_EQ(INTREE(6, 60, 4), 0);
+    EXPECT_EQ(OPNFIL(0, path_.c_str(), 0), kNodeTooLarge);
+    // A data member is no index file: its node size is not measured.
+    ASSERT_EQ(INTREE(6, 60, 8), 0);
+    f = good_;
+    Put16(f, kArtDatHeader + 42, 2000);
+    WriteWholeFile(path_, f);
+    ASSERT_EQ(OPNFIL(0, path_.c_str(), 0), 0);
+    EXPECT_EQ(OPNFIL(2, (path_ + "!ART.DAT").c_str(), 0), 0);
+    EXPECT_EQ(OPNFIL(3, (path_ + "!ARTNAME.NDX").c_str(), 0), 0);
+}
+
+TEST_F(DamageTest, PointersIntoTheFileThatAreWrong) {
+    MakeGood(40);
+    const Bytes f0 = good_;
+    const std::uint32_t root = f0[kArtNameHeader + 28] | f0[kArtNameHeader + 29] << 8 |
+                               f0[kArtNameHeader + 30] << 16 |
+                               static_cast<std::uint32_t>(f0[kArtNameHeader + 31]) << 24;
+    struct PointerCase {
+        const char* what;
+        std::size_t at;
+        std::uint32_t value;
+    };
+    const std::vector<PointerCase> cases = {
+        {"root at a data record", kArtNameHeader + 28, 10236},
+        {"root at the host anchor", kArtNameHeader + 28, 2048 + 18},
+        {"root at the root of another index", kArtNameHeader + 28, 0},  // filled below
+        {"node link to itself", root + 0, root},
+        {"resource anchor at a member record", kArtDatHeader + 12, 2480},
+        {"resource chain looping", 2881 + 14, 2881 + 0},
+    };
+    for (PointerCase c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes f = f0;
+        if (c.value == 0) {
+            const std::size_t other = 7124 + 273 + 28;  // ARTKEY.NDX's root
+            c.value = f[other] | f[other + 1] << 8 | f[other + 2] << 16 |
+                      static_cast<std::uint32_t>(f[other + 3]) << 24;
+        }
+        Put32(f, c.at, c.value);
+        WriteWholeFile(path_, f);
+        EXPECT_FALSE(CheckFile(path_).empty());
+        if (OpenAll() == 0)
+            Exercise(0);
+        for (int k = 59; k >= 0; --k) CLSFIL(k, 0);
+    }
+    // A resource anchor pointing at a member record answers GETRES with 14.
+    Bytes f = f0;
+    Put32(f, kArtDatHeader + 12, 2480);
+    WriteWholeFile(path_, f);
+    ASSERT_EQ(OpenAll(), 0);
+    Bytes res(22);
+    EXPECT_EQ(GETRES(2, NumRecsResource(0).data(), res.data(), 22, kResFindByTypeAndNumber), 0u);
+    EXPECT_EQ(uerr_cod(), kFileCorrupt);
+    // An index whose root is a data record answers searches with 14.
+    for (int k = 59; k >= 0; --k) CLSFIL(k, 0);
+    f = f0;
+    Put32(f, kArtNameHeader + 28, 10236 + 18);
+    WriteWholeFile(path_, f);
+    ASSERT_EQ(OpenAll(), 0);
+    Bytes key(197, 'A');
+    EXPECT_EQ(FRSKEY(3, key.data()), 0u);
+    EXPECT_EQ(uerr_cod(), kFileCorrupt);
+    EXPECT_EQ(ADDKEY(3, key.data(), 5000, 0), kFileCorrupt);
+}
+
+TEST_F(DamageTest, Truncation) {
+    MakeGood(60);
+    std::vector<std::size_t> lengths = {0, 1, 127, 128, 2047, 2048, 2100, 2500, 3000, 4000, 6000};
+    for (std::size_t n = 8000; n < good_.size(); n = n * 3 / 2) lengths.push_back(n);
+    const std::uint32_t logicalEnd =
+        good_[8] | good_[9] << 8 | good_[10] << 16 | static_cast<std::uint32_t>(good_[11]) << 24;
+    lengths.push_back(logicalEnd);
+    for (std::size_t n : lengths) {
+        SCOPED_TRACE(n);
+        WriteWholeFile(path_, Bytes(good_.begin(), good_.begin() + static_cast<std::ptrdiff_t>(n)));
+        const int rc = OpenAll();
+        if (n <= logicalEnd) {
+            EXPECT_NE(rc, 0);
+            EXPECT_FALSE(CheckFile(path_).empty());
+        }
+        if (rc == 0)
+            Exercise(0);
+        for (int k = 59; k >= 0; --k) CLSFIL(k, 0);
+    }
+}
+
+TEST_F(DamageTest, RandomByteFlips) {
+    MakeGood(80);
+    const std::uint32_t logicalEnd =
+        good_[8] | good_[9] << 8 | good_[10] << 16 | static_cast<std::uint32_t>(good_[11]) << 24;
+    std::mt19937 rng(777);
+    int refused = 0, reported = 0;
+    const int rounds = 150;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        Bytes f = good_;
+        const int flips = 1 + static_cast<int>(rng() % 8);
+        for (int i = 0; i < flips; ++i) {
+            // Mostly the structures (headers, record headers, nodes), now and
+            // then anywhere in use.
+            std::size_t at = rng() % 2 ? rng() % 128 + (rng() % 2 ? 0 : kArtNameHeader)
+                                       : 2048 + rng() % (logicalEnd - 2048);
+            f[at] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
+        }
+        WriteWholeFile(path_, f);
+        if (!CheckFile(path_).empty())
+            ++reported;
+        if (OpenAll() == 0)
+            Exercise(0);
+        else
+            ++refused;
+        for (int k = 59; k >= 0; --k) CLSFIL(k, 0);
+        CheckFile(path_);
+    }
+    // Most flips land in something the open or the check looks at.
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(reported, rounds / 2);
+}
+
+// A second program opening the same catalogue is refused while the first
+// has it open, and may open it once the first has closed it.
+TEST_F(DamageTest, SecondProgramIsRefused) {
+    ASSERT_EQ(CreateCatalogue(0, path_), 0);
+    ASSERT_EQ(CloseCatalogue(0), 0);
+    // Fork before opening: a child that inherited the descriptor would share
+    // its lock, which two programs never do.
+    int toChild[2], toParent[2];
+    ASSERT_EQ(::pipe(toChild), 0);
+    ASSERT_EQ(::pipe(toParent), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // The other program: its own handler state, the same file.
+        INITCTREEGV();
+        INTREE(6, 60, 8);
+        char go = 0;
+        int results[2] = {-1, -1};
+        if (::read(toChild[0], &go, 1) == 1)
+            results[0] = OPNFIL(0, path_.c_str(), 0);  // while open there
+        if (::write(toParent[1], &results[0], sizeof results[0]) < 0)
+            ::_exit(1);
+        if (::read(toChild[0], &go, 1) == 1)
+            results[1] = OPNFIL(0, path_.c_str(), 0);  // after the close
+        if (results[1] == 0)
+            results[1] = OPNFIL(2, (path_ + "!ART.DAT").c_str(), 0);
+        if (::write(toParent[1], &results[1], sizeof results[1]) < 0)
+            ::_exit(1);
+        ::_exit(0);
+    }
+    ASSERT_EQ(OpenCatalogue(0, path_), 0);
+    ASSERT_EQ(::write(toChild[1], "g", 1), 1);
+    int first = -1, second = -1;
+    ASSERT_EQ(::read(toParent[0], &first, sizeof first), static_cast<ssize_t>(sizeof first));
+    EXPECT_EQ(first, kFileLocked);
+    // In this program, too, a second open of the host is refused, and the
+    // checker does not read a file that is open for update.
+    EXPECT_EQ(OPNFIL(20, path_.c_str(), 0), kFileLocked);
+    const auto lines = CheckFile(path_);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("412"), std::string::npos);
+    ASSERT_EQ(CloseCatalogue(0), 0);
+    ASSERT_EQ(::write(toChild[1], "g", 1), 1);
+    ASSERT_EQ(::read(toParent[0], &second, sizeof second), static_cast<ssize_t>(sizeof second));
+    EXPECT_EQ(second, 0);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]}) ::close(fd);
+}
+
+}  // namespace
+}  // namespace tabrixdb::test
