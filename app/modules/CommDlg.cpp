@@ -39,11 +39,12 @@ QStringList FiltersOf(const char* filter) {
 
 int RunFileDialog(TabrixOpenFileName* ofn, bool save) {
     QFileDialog dialog(static_cast<QWidget*>(ofn->owner), QString::fromUtf8(ofn->title));
-    dialog.setObjectName(save ? QStringLiteral("saveFileDialog") : QStringLiteral("openFileDialog"));
+    dialog.setObjectName(save ? QStringLiteral("saveFileDialog")
+                              : QStringLiteral("openFileDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode((ofn->flags & kOfnFileMustExist) ? QFileDialog::ExistingFile
-                                                         : QFileDialog::AnyFile);
+                                                        : QFileDialog::AnyFile);
     if (!(ofn->flags & kOfnOverwritePrompt)) {
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     }
@@ -64,7 +65,8 @@ int RunFileDialog(TabrixOpenFileName* ofn, bool save) {
             help->setObjectName(QStringLiteral("helpButton"));
             auto* callback = ofn->help;
             void* data = ofn->helpData;
-            QObject::connect(help, &QPushButton::clicked, &dialog, [callback, data] { callback(data); });
+            QObject::connect(help, &QPushButton::clicked, &dialog,
+                             [callback, data] { callback(data); });
         }
     }
     if (ofn->hook) {
@@ -127,8 +129,8 @@ TABRIX_EXPORT int PRINTDLG(TabrixPrintDlg* pd) {
         return 0;
     }
     CopyName(pd->device, printer.printerName());
-    CopyName(pd->port, printer.outputFileName().isEmpty() ? printer.printerName()
-                                                          : printer.outputFileName());
+    CopyName(pd->port,
+             printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName());
     pd->copies = printer.copyCount();
     return 1;
 }

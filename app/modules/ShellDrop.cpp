@@ -33,12 +33,12 @@ std::vector<std::string> LocalFiles(const QMimeData* mime) {
 }
 
 class DropFilter : public QObject {
-public:
+  public:
     explicit DropFilter(QObject* parent) : QObject(parent) {
         setObjectName(QStringLiteral("tabrixDropFilter"));
     }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
             case QEvent::DragEnter:
@@ -71,8 +71,8 @@ protected:
 
 TABRIX_EXPORT void DRAGACCEPTFILES(void* widget, int accept) {
     auto* w = static_cast<QWidget*>(widget);
-    auto* existing = w->findChild<DropFilter*>(QStringLiteral("tabrixDropFilter"),
-                                               Qt::FindDirectChildrenOnly);
+    auto* existing =
+        w->findChild<DropFilter*>(QStringLiteral("tabrixDropFilter"), Qt::FindDirectChildrenOnly);
     if (accept) {
         if (!existing) {
             w->installEventFilter(new DropFilter(w));

@@ -27,7 +27,7 @@ namespace shell {
 
 // The client area: paints and takes the mouse and the keys for its window.
 class ClientArea : public QWidget {
-public:
+  public:
     explicit ClientArea(CatalogueWindow* window) : QWidget(window), window_(window) {
         setObjectName(QStringLiteral("clientArea"));
         setAttribute(Qt::WA_OpaquePaintEvent);
@@ -35,7 +35,7 @@ public:
         setAutoFillBackground(false);
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
         window_->paintClient(painter, event->rect());
@@ -62,18 +62,18 @@ protected:
         window_->keyDown(event->key(), event->modifiers());
     }
 
-private:
+  private:
     CatalogueWindow* window_;
 };
 
 // The size box in the corner between the two scroll bars.
 class SizeBox : public QSizeGrip {
-public:
+  public:
     explicit SizeBox(CatalogueWindow* window) : QSizeGrip(window), window_(window) {
         setObjectName(QStringLiteral("sizeBox"));
     }
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override {
         window_->ncPress(HitTest::SizeBox);
         if (window_->takeCornerDrag()) {
@@ -82,7 +82,7 @@ protected:
     }
     void mouseDoubleClickEvent(QMouseEvent*) override { window_->ncDoubleClick(HitTest::SizeBox); }
 
-private:
+  private:
     CatalogueWindow* window_;
 };
 
@@ -91,11 +91,11 @@ namespace {
 // Presses on the scroll bars in help mode show the bar's help and do not
 // scroll.
 class ScrollBarHelpFilter : public QObject {
-public:
+  public:
     ScrollBarHelpFilter(CatalogueWindow* window, ScrollBar bar)
         : QObject(window), window_(window), bar_(bar) {}
 
-protected:
+  protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::MouseButtonPress && HelpMode()) {
             window_->dispatchScroll(bar_, ScrollCode::LineDown, 0);
@@ -107,7 +107,7 @@ protected:
         return false;
     }
 
-private:
+  private:
     CatalogueWindow* window_;
     ScrollBar bar_;
 };
@@ -526,13 +526,12 @@ KeywordWindow* ArticleWindow::keywordWindow() const {
 }
 
 std::span<const int> ArticleWindow::ownCommands() const {
-    static constexpr int kIds[] = {resources::kCmdImport,        resources::kCmdExport,
-                                   resources::kCmdCopy,          resources::kCmdSelectAll,
-                                   resources::kCmdAddArticle,    resources::kCmdEditArticle,
-                                   resources::kCmdDeleteArticle, resources::kCmdSearchNew,
-                                   resources::kCmdSearchNarrow,  resources::kCmdDisplayAll,
-                                   resources::kCmdViewLocations, resources::kCmdViewKeywords,
-                                   resources::kCmdViewDescriptions};
+    static constexpr int kIds[] = {
+        resources::kCmdImport,          resources::kCmdExport,        resources::kCmdCopy,
+        resources::kCmdSelectAll,       resources::kCmdAddArticle,    resources::kCmdEditArticle,
+        resources::kCmdDeleteArticle,   resources::kCmdSearchNew,     resources::kCmdSearchNarrow,
+        resources::kCmdDisplayAll,      resources::kCmdViewLocations, resources::kCmdViewKeywords,
+        resources::kCmdViewDescriptions};
     return kIds;
 }
 

@@ -27,7 +27,7 @@ namespace {
 constexpr char kCatalogueFilter[] = "Tabrix Files (*.DAT)\0*.dat\0All files (*.*)\0*\0";
 
 class WaitCursor {
-public:
+  public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
     WaitCursor(const WaitCursor&) = delete;
@@ -64,11 +64,9 @@ bool AskForName(bool create, std::string* name) {
                                        name);
         }
         App().commonDialogKind = CommonDialogKind::OpenDatabase;
-        return RunCommonFileDialog(false, "Open Tabrix Database File", kCatalogueFilter,
-                                   std::string(),
-                                   kOfnFileMustExist | kOfnPathMustExist | kOfnShowHelp |
-                                       kOfnHideReadOnly,
-                                   name);
+        return RunCommonFileDialog(
+            false, "Open Tabrix Database File", kCatalogueFilter, std::string(),
+            kOfnFileMustExist | kOfnPathMustExist | kOfnShowHelp | kOfnHideReadOnly, name);
     }
     QWidget* owner = App().frame ? App().frame->mdiArea() : nullptr;
     return create ? RunCreateFilesDialog(owner, name) : RunOpenFilesDialog(owner, name);
@@ -84,7 +82,8 @@ void PlaceRemembered(ArticleWindow* article, LocationWindow* location, KeywordWi
         CatalogueWindow* window;
         int windowIndex;
     };
-    const Entry entries[] = {{article, 3 * index}, {keyword, 3 * index + 2}, {location, 3 * index + 1}};
+    const Entry entries[] = {
+        {article, 3 * index}, {keyword, 3 * index + 2}, {location, 3 * index + 1}};
     for (const Entry& e : entries) {
         const std::string text = platform::GetPrivateProfileString(
             kWinPosSection, WindowKey(e.windowIndex).c_str(), "", ini);
@@ -124,9 +123,10 @@ void PlaceRemembered(ArticleWindow* article, LocationWindow* location, KeywordWi
             int defaultValue;
             bool* flag;
         };
-        const View list[] = {{views[0], settings.prefs.defViewLocation, &state.viewLocations},
-                             {views[2], settings.prefs.defViewKeywords, &state.viewKeywords},
-                             {views[4], settings.prefs.defViewDescription, &state.viewDescriptions}};
+        const View list[] = {
+            {views[0], settings.prefs.defViewLocation, &state.viewLocations},
+            {views[2], settings.prefs.defViewKeywords, &state.viewKeywords},
+            {views[4], settings.prefs.defViewDescription, &state.viewDescriptions}};
         for (const View& v : list) {
             if (v.c != static_cast<char>('0' + v.defaultValue)) {
                 *v.flag = v.c == '1';
@@ -299,9 +299,9 @@ void OpenDatabase(bool create, const std::string& fileName, int remembered) {
 
     // 7. Any window missing: undo.
     if (!location || !keyword || !article) {
-        for (CatalogueWindow* w : {static_cast<CatalogueWindow*>(location),
-                                   static_cast<CatalogueWindow*>(keyword),
-                                   static_cast<CatalogueWindow*>(article)}) {
+        for (CatalogueWindow* w :
+             {static_cast<CatalogueWindow*>(location), static_cast<CatalogueWindow*>(keyword),
+              static_cast<CatalogueWindow*>(article)}) {
             if (w) {
                 QMdiSubWindow* sw = w->subWindow();
                 if (sw) {
@@ -326,9 +326,9 @@ void OpenDatabase(bool create, const std::string& fileName, int remembered) {
     article->state().keywordWindow = static_cast<CatalogueWindow*>(keyword);
     article->state().nBaseFile = static_cast<std::int16_t>(nBaseFile);
     article->state().databaseName = name;
-    for (CatalogueWindow* w : {static_cast<CatalogueWindow*>(location),
-                               static_cast<CatalogueWindow*>(keyword),
-                               static_cast<CatalogueWindow*>(article)}) {
+    for (CatalogueWindow* w :
+         {static_cast<CatalogueWindow*>(location), static_cast<CatalogueWindow*>(keyword),
+          static_cast<CatalogueWindow*>(article)}) {
         w->invalidate();
     }
     app.windowTable[static_cast<std::size_t>(slot * 3 + 0)] = article;
@@ -357,7 +357,8 @@ void SaveWindowPlacement() {
     const Settings& settings = AppSettings();
     const char* ini = settings.iniFile.c_str();
     for (int slot = 0; slot < kDatabaseSlots; ++slot) {
-        platform::WritePrivateProfileString(kWinPosSection, DatabaseKey(slot).c_str(), nullptr, ini);
+        platform::WritePrivateProfileString(kWinPosSection, DatabaseKey(slot).c_str(), nullptr,
+                                            ini);
     }
     for (int index = 0; index < kWindowTableSize; ++index) {
         platform::WritePrivateProfileString(kWinPosSection, WindowKey(index).c_str(), nullptr, ini);

@@ -46,10 +46,10 @@ int& HelpHookType() {
 
 // F1 in a dialog becomes HelpHookEvent for that dialog.
 class DialogHelpHook : public QObject {
-public:
+  public:
     using QObject::QObject;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress ||
             static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1) {
@@ -95,6 +95,10 @@ void OnNextDialog(std::function<void(QDialog*)> drive) {
 
 bool HasPendingDialogDrivers() {
     return !Drivers().empty();
+}
+
+void ClearDialogDrivers() {
+    Drivers().clear();
 }
 
 void RunPendingDialogDriver(QDialog* dialog) {
@@ -180,15 +184,19 @@ int RunPreferencesDialog(QWidget* owner) {
     };
 
     auto* articleBox = new QGroupBox(QObject::tr("Article Window"), &dialog);
-    auto* viewLocations = check("viewLocationsCheck", QObject::tr("View &Locations"), prefs.defViewLocation);
-    auto* viewKeywords = check("viewKeywordsCheck", QObject::tr("View &Keywords"), prefs.defViewKeywords);
+    auto* viewLocations =
+        check("viewLocationsCheck", QObject::tr("View &Locations"), prefs.defViewLocation);
+    auto* viewKeywords =
+        check("viewKeywordsCheck", QObject::tr("View &Keywords"), prefs.defViewKeywords);
     auto* viewDescriptions =
         check("viewDescriptionsCheck", QObject::tr("View &Descriptions"), prefs.defViewDescription);
-    auto* maxArticle = check("maxArticleCheck", QObject::tr("&Maximize on Open"), prefs.maxArticleWin);
+    auto* maxArticle =
+        check("maxArticleCheck", QObject::tr("&Maximize on Open"), prefs.maxArticleWin);
     {
         auto* l = new QVBoxLayout(articleBox);
-        for (QWidget* w : {static_cast<QWidget*>(viewLocations), static_cast<QWidget*>(viewKeywords),
-                           static_cast<QWidget*>(viewDescriptions), static_cast<QWidget*>(maxArticle)}) {
+        for (QWidget* w :
+             {static_cast<QWidget*>(viewLocations), static_cast<QWidget*>(viewKeywords),
+              static_cast<QWidget*>(viewDescriptions), static_cast<QWidget*>(maxArticle)}) {
             l->addWidget(w);
         }
     }
@@ -196,7 +204,8 @@ int RunPreferencesDialog(QWidget* owner) {
     auto [byKeyword, keywordByUsage] =
         pair("byKeywordRadio", QObject::tr("By &Keyword"), "keywordByUsageRadio",
              QObject::tr("By &Usage"), prefs.defKeywordSortType, keywordBox);
-    auto* minKeyword = check("minKeywordCheck", QObject::tr("M&inimize on Open"), prefs.minKeywordWin);
+    auto* minKeyword =
+        check("minKeywordCheck", QObject::tr("M&inimize on Open"), prefs.minKeywordWin);
     {
         auto* l = new QVBoxLayout(keywordBox);
         l->addWidget(byKeyword);
@@ -219,7 +228,8 @@ int RunPreferencesDialog(QWidget* owner) {
     auto [cascade, tile] = pair("cascadeRadio", QObject::tr("&Cascade"), "tileRadio",
                                 QObject::tr("&Tile"), prefs.windowPlacement, generalBox);
     auto* maxMain = check("maxMainCheck", QObject::tr("Maximize &on Open"), prefs.maxMainWin);
-    auto* remember = check("rememberCheck", QObject::tr("&Remember Settings"), prefs.rememberWinPos);
+    auto* remember =
+        check("rememberCheck", QObject::tr("&Remember Settings"), prefs.rememberWinPos);
     {
         auto* l = new QVBoxLayout(generalBox);
         l->addWidget(cascade);
@@ -280,8 +290,8 @@ int RunGetInfoDialog(QWidget* owner, ArticleWindow* article) {
         }
     }
     auto* grid = new QGridLayout(&dialog);
-    const char* labels[] = {"Database File:", "Number of Articles:", "Number of Keywords:",
-                            "Number of Locations:"};
+    const char* labels[] = {
+        "Database File:", "Number of Articles:", "Number of Keywords:", "Number of Locations:"};
     const char* names[] = {"databaseFileValue", "articleCountValue", "keywordCountValue",
                            "locationCountValue"};
     const QString values[] = {platform::qt::FromAnsi(state.databaseName),
@@ -358,7 +368,7 @@ int RunAboutDialog(QWidget* owner) {
 namespace {
 
 class FilesDialog : public HelpDialog {
-public:
+  public:
     FilesDialog(QWidget* owner, bool create)
         : HelpDialog(owner, create ? resources::kHelpCreateDatabaseDialog
                                    : resources::kHelpOpenDatabaseDialog),
@@ -401,8 +411,9 @@ public:
         QObject::connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
         QObject::connect(help, &QPushButton::clicked, this, &HelpDialog::showHelp);
         if (nameEdit_) {
-            QObject::connect(nameEdit_, &QLineEdit::textChanged, this,
-                             [this](const QString& text) { okButton_->setEnabled(!text.isEmpty()); });
+            QObject::connect(nameEdit_, &QLineEdit::textChanged, this, [this](const QString& text) {
+                okButton_->setEnabled(!text.isEmpty());
+            });
         }
         QObject::connect(dirList_, &QListWidget::itemClicked, this, [this] {
             fileList_->clearSelection();
@@ -412,15 +423,17 @@ public:
                          [this](QListWidgetItem* item) { changeDirectory(item); });
         QObject::connect(fileList_, &QListWidget::itemClicked, this,
                          [this](QListWidgetItem* item) { fileChosen(item); });
-        QObject::connect(fileList_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-            fileChosen(item);
-            choose();
-        });
+        QObject::connect(fileList_, &QListWidget::itemActivated, this,
+                         [this](QListWidgetItem* item) {
+                             fileChosen(item);
+                             choose();
+                         });
     }
 
     bool start() {
         bool ok = false;
-        pattern_ = platform::qt::FromAnsi(platform::LoadText(resources::kCatalogueFilePattern, &ok));
+        pattern_ =
+            platform::qt::FromAnsi(platform::LoadText(resources::kCatalogueFilePattern, &ok));
         if (!ok) {
             return false;
         }
@@ -444,17 +457,18 @@ public:
 
     std::string result() const { return result_; }
 
-private:
+  private:
     void fill() {
         dirLabel_->setText(directory_.absolutePath());
         fileList_->clear();
         dirList_->clear();
         const QStringList files = directory_.entryList(
-            {pattern_}, QDir::Files | QDir::Readable | QDir::Writable | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+            {pattern_}, QDir::Files | QDir::Readable | QDir::Writable | QDir::NoDotAndDotDot,
+            QDir::Name | QDir::IgnoreCase);
         // Read-only files are listed as well.
         QStringList all = files;
-        for (const QString& f :
-             directory_.entryList({pattern_}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase)) {
+        for (const QString& f : directory_.entryList({pattern_}, QDir::Files | QDir::Readable,
+                                                     QDir::Name | QDir::IgnoreCase)) {
             if (!all.contains(f)) {
                 all << f;
             }
@@ -465,8 +479,8 @@ private:
         if (!directory_.isRoot()) {
             dirs << QStringLiteral("[..]");
         }
-        for (const QString& d :
-             directory_.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
+        for (const QString& d : directory_.entryList(QDir::Dirs | QDir::NoDotAndDotDot,
+                                                     QDir::Name | QDir::IgnoreCase)) {
             dirs << QStringLiteral("[%1]").arg(d);
         }
         dirList_->addItems(dirs);

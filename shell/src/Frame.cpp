@@ -374,9 +374,9 @@ void FrameWindow::closeActiveCatalogue() {
     }
     LocationWindow* location = article->locationWindow();
     KeywordWindow* keyword = article->keywordWindow();
-    for (CatalogueWindow* w : {static_cast<CatalogueWindow*>(location),
-                               static_cast<CatalogueWindow*>(article),
-                               static_cast<CatalogueWindow*>(keyword)}) {
+    for (CatalogueWindow* w :
+         {static_cast<CatalogueWindow*>(location), static_cast<CatalogueWindow*>(article),
+          static_cast<CatalogueWindow*>(keyword)}) {
         if (w && !w->queryClose()) {
             return;
         }
@@ -389,9 +389,9 @@ void FrameWindow::closeActiveCatalogue() {
         app.editorDialog->close();
     }
     // The article window goes last: its destruction closes the files.
-    for (CatalogueWindow* w : {static_cast<CatalogueWindow*>(location),
-                               static_cast<CatalogueWindow*>(keyword),
-                               static_cast<CatalogueWindow*>(article)}) {
+    for (CatalogueWindow* w :
+         {static_cast<CatalogueWindow*>(location), static_cast<CatalogueWindow*>(keyword),
+          static_cast<CatalogueWindow*>(article)}) {
         if (!w) {
             continue;
         }
@@ -446,7 +446,7 @@ void FrameWindow::closeEvent(QCloseEvent* event) {
     if (App().shellLibrary) {
         acceptDroppedFiles(false);
     }
-    QCoreApplication::exit(0);
+    emit closedForGoodSignal();
 }
 
 void FrameWindow::changeEvent(QEvent* event) {

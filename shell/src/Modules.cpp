@@ -1,17 +1,17 @@
 #include "shell/Modules.h"
 
 #include <QFileInfo>
+#include <QLibrary>
 #include <QMdiArea>
 #include <cstring>
-#include <QLibrary>
 #include <memory>
 
+#include "platform/qt/QtMessageBox.h"
 #include "resources/HelpContexts.h"
 #include "shell/Dialogs.h"
 #include "shell/Frame.h"
 #include "shell/Globals.h"
 #include "shell/Help.h"
-#include "platform/qt/QtMessageBox.h"
 
 namespace shell {
 
@@ -43,9 +43,9 @@ ModuleLoad Load(const std::string& dir, const char* name, std::unique_ptr<QLibra
     if (dir.empty()) {
         return ModuleLoad::Missing;
     }
-    const QString path = QFileInfo(QString::fromStdString(dir) + QLatin1Char('/') +
-                                   QLatin1String(name))
-                             .absoluteFilePath();
+    const QString path =
+        QFileInfo(QString::fromStdString(dir) + QLatin1Char('/') + QLatin1String(name))
+            .absoluteFilePath();
     if (!QFileInfo(path).isFile()) {
         return ModuleLoad::Missing;
     }

@@ -99,8 +99,8 @@ void ReadSettings(Settings& settings, const std::string& programDir) {
         if (!KeyName(key, &name)) {
             break;
         }
-        settings.prefs.*key.value = platform::GetPrivateProfileInt(
-            section.c_str(), name.c_str(), 0, settings.iniFile.c_str());
+        settings.prefs.*key.value = platform::GetPrivateProfileInt(section.c_str(), name.c_str(), 0,
+                                                                   settings.iniFile.c_str());
     }
     settings.artEditX = settings.artEditY = kNoPosition;
     settings.artSearchX = settings.artSearchY = kNoPosition;

@@ -313,6 +313,8 @@ int RunTabrix(QApplication& application, const StartOptions& options) {
         platform::SetMessageBoxService(nullptr);
         return 0;
     }
+    QObject::connect(App().frame, &FrameWindow::closedForGoodSignal, &application,
+                     [] { QCoreApplication::exit(0); });
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &application,
                      [](QSessionManager& manager) {
                          // The desktop session is ending: save and close, or refuse.

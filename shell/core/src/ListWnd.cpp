@@ -8,7 +8,8 @@ std::uint16_t ListWndThumbPos(std::uint32_t top, std::uint32_t count) {
     if (count == 0) {
         return 0;
     }
-    return static_cast<std::uint16_t>((top * 100u) / count);
+    // In 64 bits: top * 100 does not fit 32 bits beyond 42 million entries.
+    return static_cast<std::uint16_t>((std::uint64_t{top} * 100u) / count);
 }
 
 void ListWndSetScrollRanges(ListWndHost& w, std::uint32_t totalLines, int rowWidth, int charWidth,
@@ -16,7 +17,8 @@ void ListWndSetScrollRanges(ListWndHost& w, std::uint32_t totalLines, int rowWid
     const int visibleLines = lineHeight > 0 ? clientHeight / lineHeight : 0;
     const int vMax = totalLines > static_cast<std::uint32_t>(std::max(visibleLines, 0)) ? 100 : 0;
     w.setScrollRange(ScrollBar::Vertical, 0, vMax, false);
-    w.setScrollPos(ScrollBar::Vertical, std::min(w.scrollRange(ScrollBar::Vertical).pos, vMax), redraw);
+    w.setScrollPos(ScrollBar::Vertical, std::min(w.scrollRange(ScrollBar::Vertical).pos, vMax),
+                   redraw);
 
     const int visibleChars = charWidth > 0 ? clientWidth / charWidth : 0;
     int hMax = 0;

@@ -59,7 +59,7 @@ class SizeBox;
 
 class CatalogueWindow : public QWidget, public ListWndHost {
     Q_OBJECT
-public:
+  public:
     ~CatalogueWindow() override;
 
     // Window word 0.
@@ -129,11 +129,11 @@ public:
     void ncDoubleClick(HitTest hit);
     bool takeCornerDrag();
 
-signals:
+  signals:
     // Every command that reached the window, and whether it was handled.
     void commandReceived(int id, bool handled);
 
-protected:
+  protected:
     explicit CatalogueWindow(WindowKind kind);
 
     friend class ClientArea;
@@ -151,7 +151,7 @@ protected:
     // on activation because it carries none of them.
     virtual std::span<const int> ownCommands() const = 0;
 
-private:
+  private:
     void onScrollAction(ScrollBar bar, int action);
     void updateSizeBox();
 
@@ -166,7 +166,7 @@ private:
 
 class ArticleWindow : public CatalogueWindow {
     Q_OBJECT
-public:
+  public:
     ArticleWindow();
     // Closes the catalogue's files, frees its slot and its record lists.
     ~ArticleWindow() override;
@@ -178,16 +178,16 @@ public:
     LocationWindow* locationWindow() const;
     KeywordWindow* keywordWindow() const;
 
-protected:
+  protected:
     std::span<const int> ownCommands() const override;
 
-private:
+  private:
     articles::ArticleWindowState state_;
 };
 
 class ListWindow : public CatalogueWindow {
     Q_OBJECT
-public:
+  public:
     // Frees the selection.
     ~ListWindow() override;
 
@@ -197,23 +197,23 @@ public:
     int nBaseFile() const override { return state_.nBaseFile; }
     void activate(bool active) override;
 
-protected:
+  protected:
     ListWindow(WindowKind kind, int defaultSortType);
     std::span<const int> ownCommands() const override;
 
-private:
+  private:
     lists::ListWindowState state_;
 };
 
 class LocationWindow : public ListWindow {
     Q_OBJECT
-public:
+  public:
     LocationWindow();
 };
 
 class KeywordWindow : public ListWindow {
     Q_OBJECT
-public:
+  public:
     KeywordWindow();
 };
 

@@ -21,6 +21,7 @@ void CenterOverFrame(QWidget* dialog);
 int RunModal(QDialog* dialog);
 void OnNextDialog(std::function<void(QDialog*)> drive);
 bool HasPendingDialogDrivers();
+void ClearDialogDrivers();
 // Runs the next queued driver on a dialog that is already running (the
 // common-dialog module calls this through its hook).
 void RunPendingDialogDriver(QDialog* dialog);
@@ -36,15 +37,15 @@ void RemoveDialogHelpHook();
 // A dialog with a help topic: its Help button and F1 request it; 0 = none.
 class HelpDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     HelpDialog(QWidget* parent, int helpContext);
     int helpContext() const { return helpContext_; }
     void showHelp();
 
-protected:
+  protected:
     bool event(QEvent* event) override;
 
-private:
+  private:
     int helpContext_;
 };
 

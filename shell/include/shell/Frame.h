@@ -24,7 +24,7 @@ namespace shell {
 
 class FrameWindow : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     FrameWindow();
     ~FrameWindow() override;
 
@@ -64,15 +64,17 @@ public:
     // The drop module lets the workspace accept files.
     void acceptDroppedFiles(bool accept);
 
-signals:
+  signals:
     void commandDone(int id);
+    // The frame was closed for good: the loop is to end.
+    void closedForGoodSignal();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
-private:
+  private:
     struct BuiltMenu {
         std::vector<QMenu*> popups;
         std::map<int, QAction*> actions;

@@ -23,7 +23,14 @@ inline constexpr int kFilesPerSlot = 12;
 inline constexpr int kWindowTableSize = kDatabaseSlots * 3;
 
 // Which common dialog is open, for its Help button.
-enum class CommonDialogKind { None = 0, CreateDatabase = 1, OpenDatabase = 2, Import = 3, Export = 4, Print = 5 };
+enum class CommonDialogKind {
+    None = 0,
+    CreateDatabase = 1,
+    OpenDatabase = 2,
+    Import = 3,
+    Export = 4,
+    Print = 5
+};
 
 struct AppGlobals {
     std::string programName;   // string 1000, frame title and box caption

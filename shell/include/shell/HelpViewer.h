@@ -16,7 +16,7 @@ namespace shell {
 
 class HelpViewer : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit HelpViewer(const std::string& helpFile);
 
     // Shows the topic with this context; a context the file lacks, or a file
@@ -30,7 +30,7 @@ public:
     QString currentTitle() const;
     bool fileLoaded() const { return file_.has_value(); }
 
-private:
+  private:
     void showTopic(const resources::HelpTopic& topic, bool remember);
     void showPage(const QString& title, const QString& html);
     void back();

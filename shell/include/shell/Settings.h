@@ -50,9 +50,9 @@ inline constexpr const char* kWindowMainKey = "WindowMain";
 inline constexpr const char* kWindowOrderKey = "WindowOrder";
 inline constexpr const char* kArtSearchDlgLocKey = "ArtSearchDlgLoc";
 inline constexpr const char* kArtEditDlgLocKey = "ArtEditDlgLoc";
-std::string DatabaseKey(int slot);    // "Database%d"
-std::string WindowKey(int index);     // "Window%d"
-std::string WinOptionsKey(int index); // "WinOptions%d"
+std::string DatabaseKey(int slot);     // "Database%d"
+std::string WindowKey(int index);      // "Window%d"
+std::string WinOptionsKey(int index);  // "WinOptions%d"
 
 // The INI file: TABRIX.INI in the Windows directory when it exists there,
 // else beside the program when it exists there, else the bare name.

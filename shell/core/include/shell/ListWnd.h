@@ -13,7 +13,17 @@ enum class ScrollBar { Horizontal, Vertical };
 
 // Scroll-bar codes, as a window's scroll handler receives them. For the
 // horizontal bar, LineUp/LineDown/PageUp/PageDown mean left and right.
-enum class ScrollCode { LineUp, LineDown, PageUp, PageDown, ThumbPosition, ThumbTrack, Top, Bottom, EndScroll };
+enum class ScrollCode {
+    LineUp,
+    LineDown,
+    PageUp,
+    PageDown,
+    ThumbPosition,
+    ThumbTrack,
+    Top,
+    Bottom,
+    EndScroll
+};
 
 // The part of a child window that a mouse press hit.
 enum class HitTest {
@@ -53,7 +63,7 @@ struct ScrollRange {
 
 // What a list window offers the helpers.
 class ListWndHost {
-public:
+  public:
     virtual ~ListWndHost() = default;
 
     virtual ScrollRange scrollRange(ScrollBar bar) const = 0;

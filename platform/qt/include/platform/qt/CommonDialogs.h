@@ -20,16 +20,16 @@ enum : unsigned {
 };
 
 struct TabrixOpenFileName {
-    void* owner;         // QWidget* the dialog is modal over, or nullptr
-    const char* title;   // UTF-8
+    void* owner;        // QWidget* the dialog is modal over, or nullptr
+    const char* title;  // UTF-8
     // Pairs of description and pattern, each NUL-terminated, ending with an
     // empty description: "Text (*.TXT)\0*.txt\0\0". Patterns match without
     // regard to case.
     const char* filter;
-    int filterIndex;     // 1-based filter selected at first
+    int filterIndex;          // 1-based filter selected at first
     const char* initialName;  // UTF-8, may be empty
-    char* file;          // receives the chosen path, UTF-8, NUL-terminated
-    std::size_t maxFile; // size of file; a longer path fails the call
+    char* file;               // receives the chosen path, UTF-8, NUL-terminated
+    std::size_t maxFile;      // size of file; a longer path fails the call
     unsigned flags;
     // Called once the dialog runs, with the dialog (a QFileDialog*); the
     // program's test seam drives the dialog from here.

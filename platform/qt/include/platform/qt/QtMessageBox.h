@@ -12,13 +12,13 @@ class QString;
 namespace platform::qt {
 
 class QtMessageBoxService : public MessageBoxService {
-public:
+  public:
     // ownerWidget maps an owner to the widget that stands for it (the frame,
     // the MDI client, the active window); nullptr gives a box of its own.
     explicit QtMessageBoxService(std::function<QWidget*(Owner)> ownerWidget);
     Answer show(const MessageBoxRequest& request) override;
 
-private:
+  private:
     std::function<QWidget*(Owner)> ownerWidget_;
 };
 

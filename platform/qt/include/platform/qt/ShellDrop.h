@@ -24,11 +24,11 @@ namespace platform::qt {
 inline constexpr QEvent::Type kDropFilesEvent = static_cast<QEvent::Type>(QEvent::User + 563);
 
 class DropFilesEvent : public QEvent {
-public:
+  public:
     explicit DropFilesEvent(void* drop) : QEvent(kDropFilesEvent), drop_(drop) {}
     void* drop() const { return drop_; }
 
-private:
+  private:
     void* drop_;
 };
 

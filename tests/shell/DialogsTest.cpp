@@ -1,0 +1,207 @@
+// Preferences, Get Information, About, the program's own file dialogs and
+// the help viewer.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "ShellFixture.h"
+#include "resources/HelpContexts.h"
+#include "shell/Dialogs.h"
+#include "shell/Globals.h"
+#include "shell/Help.h"
+#include "shell/HelpViewer.h"
+#include "shell/Settings.h"
+
+namespace {
+
+using shell::HelpCommand;
+using shell::HelpRequest;
+
+template <typename T>
+T* Child(QDialog* d, const char* name) {
+    T* w = d->findChild<T*>(QLatin1String(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+TEST_F(ShellTest, PreferencesOkWritesAllElevenKeys) {
+    writeIni("[Tabrix]\nDefViewKeywords=1\nMaxMainWin=1\n");
+    ASSERT_TRUE(start());
+    std::vector<HelpRequest> helpShown;
+    shell::OnNextDialog([&](QDialog* d) {
+        // Help and F1 show the dialog's topic and leave it open.
+        Child<QPushButton>(d, "helpButton")->click();
+        QTest::keyClick(Child<QCheckBox>(d, "rememberCheck"), Qt::Key_F1);
+        QCoreApplication::processEvents();
+        helpShown = shell::HelpLog();
+        EXPECT_TRUE(Child<QCheckBox>(d, "viewKeywordsCheck")->isChecked());
+        EXPECT_TRUE(Child<QRadioButton>(d, "byKeywordRadio")->isChecked());
+        Child<QCheckBox>(d, "viewLocationsCheck")->setChecked(true);
+        Child<QCheckBox>(d, "maxMainCheck")->setChecked(false);
+        Child<QRadioButton>(d, "keywordByUsageRadio")->click();
+        Child<QRadioButton>(d, "tileRadio")->click();
+        EXPECT_FALSE(Child<QRadioButton>(d, "cascadeRadio")->isChecked());
+        Child<QCheckBox>(d, "rememberCheck")->setChecked(true);
+        Child<QPushButton>(d, "okButton")->click();
+    });
+    frame()->command(120);
+    EXPECT_EQ(helpShown, (std::vector<HelpRequest>{{HelpCommand::Context, 4000},
+                                                   {HelpCommand::Context, 4000}}));
+    const std::pair<const char*, const char*> expected[] = {
+        {"DefViewKeywords", "1"},    {"DefViewLocation", "1"},     {"DefViewDescription", "0"},
+        {"DefKeywordSortType", "1"}, {"DefLocationSortType", "0"}, {"WindowPlacement", "1"},
+        {"MaxMainWin", "0"},         {"MaxArticleWin", "0"},       {"MinKeywordWin", "0"},
+        {"MinLocationWin", "0"},     {"RememberWinPos", "1"}};
+    for (const auto& [key, value] : expected) {
+        EXPECT_EQ(iniValue("Tabrix", key), value) << key;
+    }
+    const shell::Preferences& prefs = shell::AppSettings().prefs;
+    EXPECT_EQ(prefs.defKeywordSortType, 1);
+    EXPECT_EQ(prefs.windowPlacement, 1);
+    EXPECT_EQ(prefs.rememberWinPos, 1);
+
+    // OK with nothing changed writes all eleven keys with their values.
+    writeIni("[Tabrix]\n");
+    shell::OnNextDialog([](QDialog* d) { Child<QPushButton>(d, "okButton")->click(); });
+    frame()->command(120);
+    for (const auto& [key, value] : expected) {
+        EXPECT_EQ(iniValue("Tabrix", key), value) << key;
+    }
+    // Cancel changes nothing.
+    writeIni("[Tabrix]\n");
+    shell::OnNextDialog([](QDialog* d) {
+        Child<QCheckBox>(d, "minKeywordCheck")->setChecked(true);
+        Child<QPushButton>(d, "cancelButton")->click();
+    });
+    frame()->command(120);
+    EXPECT_EQ(iniValue("Tabrix", "MinKeywordWin"), "<missing>");
+    EXPECT_EQ(shell::AppSettings().prefs.minKeywordWin, 0);
+}
+
+TEST_F(ShellTest, GetInfoShowsTheFileAndZeroCountsForANewCatalogue) {
+    ASSERT_TRUE(start());
+    openNew(path("a"));
+    QString file, articles, keywords, locations;
+    shell::OnNextDialog([&](QDialog* d) {
+        file = Child<QLabel>(d, "databaseFileValue")->text();
+        articles = Child<QLabel>(d, "articleCountValue")->text();
+        keywords = Child<QLabel>(d, "keywordCountValue")->text();
+        locations = Child<QLabel>(d, "locationCountValue")->text();
+        shell::ClearHelpLog();
+        QTest::keyClick(Child<QPushButton>(d, "okButton"), Qt::Key_F1);  // no topic here
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shell::HelpLog().empty());
+        d->accept();
+    });
+    // From the keyword window too: Get Info finds the catalogue's article window.
+    frame()->mdiArea()->setActiveSubWindow(article(0)->keywordWindow()->subWindow());
+    frame()->command(119);
+    EXPECT_EQ(file.toStdString(), path("a.DAT"));
+    EXPECT_EQ(articles, QStringLiteral("0"));
+    EXPECT_EQ(keywords, QStringLiteral("0"));
+    EXPECT_EQ(locations, QStringLiteral("0"));
+}
+
+TEST_F(ShellTest, AboutShowsTheVersionAndFOneItsTopic) {
+    ASSERT_TRUE(start());
+    QString version;
+    shell::OnNextDialog([&](QDialog* d) {
+        version = Child<QLabel>(d, "versionLabel")->text();
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("About Tabrix"));
+        QTest::keyClick(Child<QPushButton>(d, "okButton"), Qt::Key_F1);
+        QCoreApplication::processEvents();
+        d->accept();
+    });
+    frame()->command(175);
+    EXPECT_EQ(version, QStringLiteral("Version 1.3"));
+    EXPECT_EQ(shell::HelpLog(), (std::vector<HelpRequest>{{HelpCommand::Context, 20}}));
+}
+
+TEST_F(ShellTest, OwnCreateDialogMakesTheNameAsTypedInTheCurrentDirectory) {
+    ASSERT_TRUE(start());
+    bool helped = false;
+    shell::OnNextDialog([&](QDialog* d) {
+        EXPECT_EQ(d->objectName(), QStringLiteral("CreateFiles"));
+        auto* name = Child<QLineEdit>(d, "nameEdit");
+        EXPECT_EQ(name->text(), QStringLiteral("TABRIX"));
+        auto* create = Child<QPushButton>(d, "createButton");
+        name->clear();
+        EXPECT_FALSE(create->isEnabled());
+        Child<QPushButton>(d, "helpButton")->click();
+        helped = shell::HelpLog() == std::vector<HelpRequest>{{HelpCommand::Context, 4001}};
+        name->setText(QStringLiteral("Films"));
+        create->click();
+    });
+    frame()->command(100);
+    EXPECT_TRUE(helped);
+    ASSERT_NE(article(0), nullptr);
+    EXPECT_EQ(article(0)->state().databaseName, path("Films"));  // no extension added
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(path("Films"))));
+
+    // Open: the file list shows catalogues of the current directory, without
+    // regard to case; a subdirectory can be entered.
+    QDir(QString::fromStdString(path(""))).mkdir(QStringLiteral("sub"));
+    makeCatalogue(path("sub/old.dat"));
+    bool listed = false;
+    shell::OnNextDialog([&](QDialog* d) {
+        EXPECT_EQ(d->objectName(), QStringLiteral("OpenFiles"));
+        auto* open = Child<QPushButton>(d, "openButton");
+        EXPECT_FALSE(open->isEnabled());
+        auto* dirs = Child<QListWidget>(d, "directoryList");
+        const auto found = dirs->findItems(QStringLiteral("[sub]"), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        emit dirs->itemActivated(found[0]);
+        auto* files = Child<QListWidget>(d, "fileList");
+        listed = files->count() == 1 && files->item(0)->text() == QStringLiteral("old.dat");
+        files->setCurrentRow(0);
+        emit files->itemClicked(files->item(0));
+        open->click();
+    });
+    frame()->command(101);
+    EXPECT_TRUE(listed);
+    ASSERT_NE(article(1), nullptr);
+    EXPECT_EQ(article(1)->state().databaseName, path("sub/old.dat"));
+}
+
+TEST_F(ShellTest, CancelledFileDialogOpensNothing) {
+    ASSERT_TRUE(start());
+    shell::OnNextDialog([](QDialog* d) { Child<QPushButton>(d, "cancelButton")->click(); });
+    frame()->command(101);
+    EXPECT_TRUE(windows().empty());
+    EXPECT_FALSE(shell::App().databaseSlotUsed[0]);
+}
+
+TEST_F(ShellTest, HelpViewerShowsTopicsContentsAndItsOwnHelpAndQuitsWithTheFrame) {
+    ASSERT_TRUE(start());
+    frame()->command(172);  // Help > Commands
+    shell::HelpViewer* viewer = shell::CurrentHelpViewer();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(viewer->fileLoaded());
+    EXPECT_EQ(viewer->currentContext(), 230);
+    EXPECT_TRUE(viewer->isVisible());
+    // Every context the shell asks for has a topic of its own.
+    for (int context : {20,  100, 230, 6000, 240, 241, 242, 243, 244, 245, 246, 247,  248,  249,
+                        500, 501, 503, 504,  506, 507, 508, 509, 511, 512, 513, 4000, 4001, 4002}) {
+        shell::ShowHelpContext(context);
+        EXPECT_EQ(viewer->currentContext(), context);
+    }
+    frame()->command(170);
+    const int contents = viewer->currentContext();
+    EXPECT_NE(contents, 0);
+    frame()->command(174);
+    EXPECT_NE(viewer->currentContext(), contents);
+    EXPECT_NE(viewer->currentContext(), 0);
+    frame()->command(108);
+    EXPECT_EQ(shell::CurrentHelpViewer(), nullptr);
+    EXPECT_EQ(shell::HelpLog().back(), (HelpRequest{HelpCommand::Quit, 0}));
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// The drop and common-dialog modules, loaded from beside the executable, and
+// the one-copy guard of the real program.
+#include <unistd.h>
+#include <QDialogButtonBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMimeData>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+
+#include "ShellFixture.h"
+#include "shell/Dialogs.h"
+#include "shell/Globals.h"
+#include "shell/Help.h"
+
+namespace {
+
+using shell::HelpCommand;
+using shell::HelpRequest;
+
+TEST_F(ShellTest, CommonDialogsCreateAndOpenCatalogues) {
+    ASSERT_TRUE(start({}, true));
+    ASSERT_TRUE(shell::App().commonDialogs);
+    std::vector<HelpRequest> helpShown;
+    QString title;
+    shell::OnNextDialog([&](QDialog* d) {
+        auto* dialog = qobject_cast<QFileDialog*>(d);
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        // The Help button leads to the Create Database topic.
+        auto* help = dialog->findChild<QPushButton*>(QStringLiteral("helpButton"));
+        ASSERT_NE(help, nullptr);
+        help->click();
+        helpShown = shell::HelpLog();
+        // Typed into the name field, as a user would.
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QString::fromStdString(path("new.DAT")));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    frame()->command(100);
+    EXPECT_EQ(title, QStringLiteral("Create Tabrix Database File"));
+    EXPECT_EQ(helpShown, (std::vector<HelpRequest>{{HelpCommand::Context, 4001}}));
+    ASSERT_NE(article(0), nullptr);
+    EXPECT_EQ(article(0)->state().databaseName, path("new.DAT"));
+    frame()->command(102);
+    ASSERT_TRUE(windows().empty());
+
+    shell::ClearHelpLog();
+    shell::OnNextDialog([&](QDialog* d) {
+        auto* dialog = qobject_cast<QFileDialog*>(d);
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+        dialog->findChild<QPushButton*>(QStringLiteral("helpButton"))->click();
+        helpShown = shell::HelpLog();
+        // Typed into the name field, as a user would.
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QString::fromStdString(path("new.DAT")));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    frame()->command(101);
+    EXPECT_EQ(title, QStringLiteral("Open Tabrix Database File"));
+    EXPECT_EQ(helpShown, (std::vector<HelpRequest>{{HelpCommand::Context, 4002}}));
+    ASSERT_NE(article(0), nullptr);
+    EXPECT_EQ(article(0)->state().databaseName, path("new.DAT"));
+}
+
+void Drop(QWidget* target, const QList<QUrl>& urls) {
+    QMimeData mime;
+    mime.setUrls(urls);
+    const QPoint at(target->width() / 2, target->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+}
+
+TEST_F(ShellTest, DroppedFilesOpenWithTheDropModule) {
+    makeCatalogue(path("a.DAT"));
+    makeCatalogue(path("b.DAT"));
+    ASSERT_TRUE(start({}, true));
+    ASSERT_TRUE(shell::App().shellLibrary);
+    QWidget* workspace = frame()->mdiArea()->viewport();
+    EXPECT_TRUE(workspace->acceptDrops());
+    // A file that is no catalogue fails with its message; the others open.
+    Drop(workspace, {QUrl::fromLocalFile(QString::fromStdString(path("a.DAT"))),
+                     QUrl::fromLocalFile(QString::fromStdString(path("missing.DAT"))),
+                     QUrl::fromLocalFile(QString::fromStdString(path("b.DAT")))});
+    QTRY_COMPARE(windows().size(), 6u);
+    EXPECT_EQ(article(0)->state().databaseName, path("a.DAT"));
+    EXPECT_EQ(article(1)->state().databaseName, path("b.DAT"));
+    ASSERT_EQ(boxes().shown().size(), 1u);  // "... does not exist. Create it?" answered Cancel
+}
+
+TEST_F(ShellTest, WithoutTheModulesNoFilesAreTakenAndTheOwnDialogsServe) {
+    makeCatalogue(path("a.DAT"));
+    ASSERT_TRUE(start());
+    EXPECT_FALSE(shell::App().shellLibrary);
+    EXPECT_FALSE(shell::App().commonDialogs);
+    QWidget* workspace = frame()->mdiArea()->viewport();
+    EXPECT_FALSE(workspace->acceptDrops());
+    Drop(workspace, {QUrl::fromLocalFile(QString::fromStdString(path("a.DAT")))});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(windows().empty());
+    QString name;
+    shell::OnNextDialog([&](QDialog* d) {
+        name = d->objectName();
+        d->reject();
+    });
+    frame()->command(101);
+    EXPECT_EQ(name, QStringLiteral("OpenFiles"));
+}
+
+TEST(OneCopy, ASecondStartBringsTheFirstToTheTopAndEnds) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TABRIX_WINDIR"), dir.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(QStringLiteral(TABRIX_EXECUTABLE), {});
+    ASSERT_TRUE(first.waitForStarted());
+    // The first copy is up once its server is there.
+    const QString socket = dir.filePath(QStringLiteral("TabrixFrameWnd-%1").arg(::getuid()));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), 20000);
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(QStringLiteral(TABRIX_EXECUTABLE), {dir.filePath(QStringLiteral("x.DAT"))});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+    // The second copy's command line was not passed on.
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x.DAT"))));
+    first.kill();
+    first.waitForFinished();
+}
+
+}  // namespace

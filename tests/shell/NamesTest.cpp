@@ -1,0 +1,61 @@
+// Names: catalogue file names, display names, the help file, placements.
+#include <gtest/gtest.h>
+
+#include "shell/Database.h"
+#include "shell/Help.h"
+#include "shell/Settings.h"
+
+namespace {
+
+TEST(CatalogueFileName, DotInTheFileNameOnly) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"books", "books.DAT"},
+        {"Books.cat", "Books.cat"},
+        {"/home/ann/.local/books", "/home/ann/.local/books.DAT"},  // a dot in a directory
+        {"/srv/old.cat/books", "/srv/old.cat/books.DAT"},
+        {"/srv/BOOKS.dat", "/srv/BOOKS.dat"},
+        {".books", ".books.DAT"},  // a leading dot is no extension
+    };
+    for (const auto& [given, expected] : cases) {
+        EXPECT_EQ(shell::CatalogueFileName(given), expected) << given;
+    }
+}
+
+TEST(DisplayName, ShortPathsStandLongOnesShowTheBaseName) {
+    EXPECT_EQ(shell::DisplayName("/d/books.dat"), "/d/books.dat");
+    EXPECT_EQ(shell::DisplayName("/123456789/a.DA"), "/123456789/a.DA");  // 15 characters
+    EXPECT_EQ(shell::DisplayName("/data/lists/books.dat"), "/.../books");
+    EXPECT_EQ(shell::DisplayName("/home/ann/.local/catalogue"), "/.../catalogue");
+}
+
+TEST(HelpFileFor, ExtensionOfTheFileNameReplaced) {
+    EXPECT_EQ(shell::HelpFileFor("/usr/bin/tabrix", ".hlp"), "/usr/bin/tabrix.hlp");
+    EXPECT_EQ(shell::HelpFileFor("/apps/TABRIX.EXE", ".hlp"), "/apps/TABRIX.hlp");
+    EXPECT_EQ(shell::HelpFileFor("/opt/t.d/tabrix", ".hlp"), "/opt/t.d/tabrix.hlp");
+}
+
+TEST(ReadPlacement, NumbersMarkersAndRectanglesBroughtOnScreen) {
+    using shell::Placement;
+    struct Case {
+        const char* text;
+        Placement expected;
+    };
+    const Case cases[] = {
+        {"10 20 300 400", {10, 20, 300, 400}},
+        {"", {0, 0, 20, 20}},  // nothing stored: 20 by 20 at the corner
+        {"5 6", {5, 6, 20, 20}},
+        {"0 0 0 0", {0, 0, 0, 0}},                  // minimized
+        {"3 4 32767 32767", {3, 4, 32767, 32767}},  // maximized
+        {"32767 32767", {32767, 32767, 20, 20}},    // no dialog position
+        {"10 2000 300 2400", {10, 0, 300, 200}},    // left beyond the screen
+        {"10 -400 300 5", {10, 0, 300, 200}},       // right edge left of the screen
+        {"900 20 1000 400", {0, 20, 200, 400}},     // below the screen
+        {"-10 -20 300 400", {-10, -20, 300, 400}},  // partly off, still reachable
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(shell::ReadPlacement(c.text, 1024, 768), c.expected) << c.text;
+    }
+    EXPECT_EQ(shell::FormatPlacement({1, 2, 3, 4}), "1 2 3 4");
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+// The workspace kept in TABRIX.INI: written at every exit, read back at the
+// next start when "RememberWinPos" is set.
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <algorithm>
+
+#include "ShellFixture.h"
+#include "shell/Database.h"
+#include "shell/Globals.h"
+#include "shell/Settings.h"
+
+namespace {
+
+using shell::App;
+
+TEST_F(ShellTest, WorkspaceIsWrittenAtExitAndComesBackAtTheNextStart) {
+    writeIni("[Tabrix]\nRememberWinPos=1\n");
+    ASSERT_TRUE(start());
+    openNew(path("a"));
+    openNew(path("b"));
+    QMdiArea* area = frame()->mdiArea();
+    shell::ArticleWindow* a = article(0);
+    shell::ArticleWindow* b = article(1);
+    a->subWindow()->setGeometry(10, 20, 300, 200);      // Window0: top 20, left 10
+    a->locationWindow()->subWindow()->showMinimized();  // Window1: minimized
+    b->keywordWindow()->subWindow()->setGeometry(50, 60, 250, 150);
+    b->keywordWindow()->state().sortType = 1;  // WinOptions5
+    a->state().viewKeywords = true;            // WinOptions0
+    area->setActiveSubWindow(b->subWindow());
+    area->setActiveSubWindow(a->subWindow());  // a's article window on top
+    frame()->command(108);
+    ASSERT_TRUE(frame()->closedForGood());
+    shell::ShutdownTabrix();
+
+    EXPECT_EQ(iniValue("WinPos", "Database0"), path("a.DAT"));
+    EXPECT_EQ(iniValue("WinPos", "Database1"), path("b.DAT"));
+    EXPECT_EQ(iniValue("WinPos", "Window0"), "20 10 220 310");
+    EXPECT_EQ(iniValue("WinPos", "Window1").substr(iniValue("WinPos", "Window1").size() - 4),
+              " 0 0");
+    EXPECT_EQ(iniValue("WinPos", "Window5"), "60 50 210 300");
+    EXPECT_EQ(iniValue("WinPos", "WinOptions0"), "0 1 0");
+    EXPECT_EQ(iniValue("WinPos", "WinOptions5"), "1");
+    EXPECT_EQ(iniValue("WinPos", "WinOptions1"), "0");
+    EXPECT_EQ(iniValue("WinPos", "ArtSearchDlgLoc"), "32767 32767");
+    EXPECT_EQ(iniValue("WinPos", "ArtEditDlgLoc"), "32767 32767");
+    // The top-most first; every window once.
+    std::string order = iniValue("WinPos", "WindowOrder");
+    EXPECT_EQ(order.substr(0, 4), "0 3 ");
+    std::sort(order.begin(), order.end());
+    EXPECT_EQ(order, "     012345");
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(path("a.DAT"))));
+
+    // The next start: the same catalogues in the same places, without a word.
+    boxes().clear();
+    ASSERT_TRUE(start());
+    ASSERT_NE(article(0), nullptr);
+    ASSERT_NE(article(1), nullptr);
+    EXPECT_EQ(article(0)->state().databaseName, path("a.DAT"));
+    EXPECT_EQ(article(0)->subWindow()->geometry(), QRect(10, 20, 300, 200));
+    EXPECT_TRUE(article(0)->locationWindow()->subWindow()->isMinimized());
+    EXPECT_EQ(article(1)->keywordWindow()->subWindow()->geometry(), QRect(50, 60, 250, 150));
+    EXPECT_EQ(article(1)->keywordWindow()->state().sortType, 1);
+    EXPECT_TRUE(article(0)->state().viewKeywords);
+    EXPECT_EQ(frame()->activeCatalogueWindow(), article(0));
+    for (const auto& box : boxes().shown()) {
+        ADD_FAILURE() << box.text;
+    }
+}
+
+TEST_F(ShellTest, MaximizedWindowComesBackMaximizedOnceAllAreOpen) {
+    makeCatalogue(path("a.DAT"));
+    makeCatalogue(path("b.DAT"));
+    writeIni("[Tabrix]\nRememberWinPos=1\n[WinPos]\nDatabase0=" + path("a.DAT") +
+             "\nDatabase1=" + path("b.DAT") +
+             "\nWindow0=0 0 32767 32767\nWindow3=10 10 100 200\nWindow4=0 0 0 0\n"
+             "WindowMain=0 0 32767 32767\n");
+    ASSERT_TRUE(start());
+    ASSERT_NE(article(1), nullptr);
+    EXPECT_TRUE(article(0)->subWindow()->isMaximized());
+    EXPECT_TRUE(App().windowTable[4]->subWindow()->isMinimized());
+    EXPECT_TRUE(frame()->isMaximized());  // even with MaxMainWin 0
+}
+
+TEST_F(ShellTest, WindowOrderRaisesFromTheLastListedToTheFirst) {
+    makeCatalogue(path("a.DAT"));
+    makeCatalogue(path("b.DAT"));
+    writeIni("[Tabrix]\nRememberWinPos=1\n[WinPos]\nDatabase0=" + path("a.DAT") +
+             "\nDatabase1=" + path("b.DAT") + "\nWindowOrder=4 0 1 2 3 5 \n");
+    ASSERT_TRUE(start());
+    const std::vector<shell::CatalogueWindow*> stack = frame()->catalogueWindows();
+    ASSERT_EQ(stack.size(), 6u);
+    EXPECT_EQ(stack[0], App().windowTable[4]);  // slot 1's location window on top
+    EXPECT_EQ(stack[1], App().windowTable[0]);
+    EXPECT_EQ(stack[5], App().windowTable[5]);  // the lowest raised
+}
+
+TEST_F(ShellTest, OffScreenRectanglesAndShortOptionsAreMadeSafe) {
+    makeCatalogue(path("a.DAT"));
+    writeIni("[Tabrix]\nRememberWinPos=1\nDefViewLocation=1\n[WinPos]\nDatabase0=" + path("a.DAT") +
+             "\nWindow0=10 99999 300 100400\nWinOptions0=01 \nWinOptions1=7\nWinOptions2=1\n"
+             "WindowMain=10 20 400 600\n");
+    ASSERT_TRUE(start());
+    shell::ArticleWindow* a = article(0);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->subWindow()->geometry().left(), 0);
+    EXPECT_EQ(a->subWindow()->geometry().width(), 200);
+    // Three characters are no view options: the defaults stay.
+    EXPECT_TRUE(a->state().viewLocations);
+    EXPECT_FALSE(a->state().viewKeywords);
+    // A sort order other than 0 or 1 is not taken; 1 is.
+    EXPECT_EQ(a->locationWindow()->state().sortType, 0);
+    EXPECT_EQ(a->keywordWindow()->state().sortType, 1);
+    EXPECT_EQ(frame()->geometry(), QRect(20, 10, 580, 390));
+}
+
+TEST_F(ShellTest, WithoutRememberWinPosNothingIsReopened) {
+    makeCatalogue(path("a.DAT"));
+    writeIni("[Tabrix]\nRememberWinPos=0\nWindowPlacement=1\n[WinPos]\nDatabase0=" + path("a.DAT") +
+             "\n");
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(windows().empty());
+    // A catalogue opened now is tiled: its three windows share the workspace.
+    openNew(path("b"));
+    const QSize space = frame()->mdiArea()->viewport()->size();
+    int area = 0;
+    for (shell::CatalogueWindow* w : windows()) {
+        area += w->subWindow()->width() * w->subWindow()->height();
+    }
+    EXPECT_GE(area, space.width() * space.height() * 9 / 10);
+}
+
+TEST_F(ShellTest, RememberedCatalogueThatIsGoneAsksWhetherToCreateIt) {
+    makeCatalogue(path("b.DAT"));
+    writeIni("[Tabrix]\nRememberWinPos=1\n[WinPos]\nDatabase0=" + path("gone.DAT") +
+             "\nDatabase1=" + path("b.DAT") + "\nWindow3=30 40 230 340\n");
+    boxes().queueAnswer(platform::Answer::Cancel);
+    ASSERT_TRUE(start());
+    ASSERT_EQ(boxes().shown().size(), 1u);
+    EXPECT_EQ(boxes().shown()[0].text, "File " + path("gone.DAT") + " does not exist. Create it?");
+    EXPECT_EQ(boxes().shown()[0].buttons, platform::Buttons::OkCancel);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path("gone.DAT"))));
+    // b takes slot 0 but is placed from the entries of index 1.
+    ASSERT_NE(article(0), nullptr);
+    EXPECT_EQ(article(0)->state().databaseName, path("b.DAT"));
+    EXPECT_EQ(article(0)->subWindow()->geometry(), QRect(40, 30, 300, 200));
+}
+
+}  // namespace
