@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Bytes.h"
 #include "Report.h"
 #include "store/Records.h"
 #include "tabrixdb/tabrixdb.h"
@@ -16,6 +17,8 @@
 namespace store {
 
 using internal::FileMessageId;
+using internal::PutLittleEndian16;
+using internal::PutResourceHeader;
 using platform::Answer;
 using platform::Buttons;
 
@@ -46,20 +49,6 @@ constexpr std::array<MemberLayout, 10> kMembers = {{
     {kLocationNameIndex, true, 69, 12, 0, 0, false},
     {kLocationUsageIndex, true, 73, 12, 0, 0, false},
 }};
-
-void PutResourceHeader(std::uint8_t* dst, std::uint32_t type, const char* name) {
-    for (int i = 0; i < 4; ++i) {
-        dst[i] = static_cast<std::uint8_t>(type >> (8 * i));
-        dst[4 + i] = static_cast<std::uint8_t>(kResourceNumber >> (8 * i));
-    }
-    std::memset(dst + 8, 0, 10);
-    std::memcpy(dst + 8, name, std::strlen(name));
-}
-
-void PutLittleEndian16(std::uint8_t* dst, std::uint16_t value) {
-    dst[0] = static_cast<std::uint8_t>(value);
-    dst[1] = static_cast<std::uint8_t>(value >> 8);
-}
 
 int AddRevisionResource(int dataFile) {
     std::uint8_t res[kRevisionResourceLength] = {};

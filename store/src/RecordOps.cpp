@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Bytes.h"
 #include "Report.h"
 #include "platform/MessageBox.h"
 #include "store/Read.h"
@@ -78,11 +79,6 @@ struct LocationTraits {
     static constexpr std::size_t kCountOffset = 5;
 };
 
-void PutCount(std::uint8_t* buffer, std::int32_t count) {
-    const auto value = static_cast<std::uint32_t>(count);
-    for (int i = 0; i < 4; ++i) buffer[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
 template <typename Keys>
 int AddKeys(int dataFile, const Keys& keys, RecPos position) {
     int status = tabrixdb::ADDKEY(dataFile + kNameIndex, keys.name.data(), position, 0);
@@ -121,7 +117,8 @@ int RecountRecord(int dataFile, RecPos position, int delta) {
             status = internal::CountNumRecs(dataFile, -1);
         return status;
     }
-    PutCount(buffer + Traits::kCountOffset, record.count);
+    internal::PutLittleEndian32(buffer + Traits::kCountOffset,
+                                static_cast<std::uint32_t>(record.count));
     const std::uint32_t length = tabrixdb::GTVLEN(dataFile, position);
     if (length == 0)
         return PositionError();

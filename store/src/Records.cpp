@@ -3,27 +3,18 @@
 #include <algorithm>
 #include <cassert>
 
+#include "Bytes.h"
 #include "platform/Cp1252.h"
 
 namespace store {
 
+using internal::GetLittleEndian32;
+using internal::PutLittleEndian16;
+using internal::PutLittleEndian32;
+
 namespace {
 
 constexpr std::uint8_t kTab = '\t';
-
-void PutLittleEndian16(std::uint8_t* dst, std::uint16_t value) {
-    dst[0] = static_cast<std::uint8_t>(value);
-    dst[1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-void PutLittleEndian32(std::uint8_t* dst, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) dst[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-std::uint32_t GetLittleEndian32(const std::uint8_t* src) {
-    return std::uint32_t{src[0]} | std::uint32_t{src[1]} << 8 | std::uint32_t{src[2]} << 16 |
-           std::uint32_t{src[3]} << 24;
-}
 
 void Append(std::vector<std::uint8_t>* out, std::string_view text) {
     out->insert(out->end(), text.begin(), text.end());

@@ -1,9 +1,10 @@
 #include "Report.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
+#include "Bytes.h"
 #include "store/Records.h"
 #include "tabrixdb/tabrixdb.h"
 
@@ -59,50 +60,48 @@ std::optional<platform::Answer> FileMessageId(int id, platform::Buttons buttons,
     return FileMessage(text, buttons, defaultButton);
 }
 
+void PutResourceHeader(std::uint8_t* dst, std::uint32_t type, const char* name) {
+    PutLittleEndian32(dst, type);
+    PutLittleEndian32(dst + 4, kResourceNumber);
+    std::memset(dst + 8, 0, kResourceHeaderLength - 8);
+    std::memcpy(dst + 8, name, std::min(std::strlen(name), kResourceHeaderLength - 9));
+}
+
 namespace {
 
-// The resource header by which GETRES finds "NumRecs": type, number, name.
-std::vector<std::uint8_t> NumRecsHeader() {
-    std::vector<std::uint8_t> header(kNumRecsResourceLength, 0);
-    const std::uint32_t type = kNumRecsResourceType;
-    const std::uint32_t number = kResourceNumber;
-    for (int i = 0; i < 4; ++i) {
-        header[i] = static_cast<std::uint8_t>(type >> (8 * i));
-        header[4 + i] = static_cast<std::uint8_t>(number >> (8 * i));
+// Reads the whole "NumRecs" resource of dataFile into `resource`, found by
+// its type and number. Returns 0, or the handler's error number (never 0 when
+// nothing was read).
+int GetNumRecsResource(int dataFile, std::uint8_t (&resource)[kNumRecsResourceLength]) {
+    std::uint8_t find[kNumRecsResourceLength] = {};
+    PutResourceHeader(find, kNumRecsResourceType, "NumRecs");
+    if (tabrixdb::GETRES(dataFile, find, resource, sizeof resource,
+                         tabrixdb::kResFindByTypeAndNumber) == 0) {
+        const int error = tabrixdb::uerr_cod();
+        return error != 0 ? error : tabrixdb::kResourceNotFound;
     }
-    std::memcpy(&header[8], "NumRecs", 7);
-    return header;
+    return 0;
 }
 
 }  // namespace
 
 int ReadNumRecs(int dataFile, std::int32_t* count) {
-    const std::vector<std::uint8_t> header = NumRecsHeader();
-    std::uint8_t buffer[kNumRecsResourceLength] = {};
-    if (tabrixdb::GETRES(dataFile, header.data(), buffer, sizeof buffer,
-                         tabrixdb::kResFindByTypeAndNumber) == 0) {
-        const int error = tabrixdb::uerr_cod();
-        return error != 0 ? error : tabrixdb::kResourceNotFound;
-    }
-    const std::uint8_t* p = buffer + kResourceHeaderLength;
-    *count = static_cast<std::int32_t>(std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
-                                       std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
+    std::uint8_t resource[kNumRecsResourceLength] = {};
+    const int rc = GetNumRecsResource(dataFile, resource);
+    if (rc != 0)
+        return rc;
+    *count = static_cast<std::int32_t>(GetLittleEndian32(resource + kResourceHeaderLength));
     return 0;
 }
 
 int CountNumRecs(int dataFile, int delta) {
-    const std::vector<std::uint8_t> header = NumRecsHeader();
-    std::uint8_t buffer[kNumRecsResourceLength] = {};
-    if (tabrixdb::GETRES(dataFile, header.data(), buffer, sizeof buffer,
-                         tabrixdb::kResFindByTypeAndNumber) == 0) {
-        return tabrixdb::uerr_cod();
-    }
-    std::uint8_t* p = buffer + kResourceHeaderLength;
-    std::uint32_t count = std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
-                          std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-    count += static_cast<std::uint32_t>(delta);
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(count >> (8 * i));
-    return tabrixdb::UPDRES(dataFile, buffer, sizeof buffer);
+    std::uint8_t resource[kNumRecsResourceLength] = {};
+    const int rc = GetNumRecsResource(dataFile, resource);
+    if (rc != 0)
+        return rc;
+    std::uint8_t* count = resource + kResourceHeaderLength;
+    PutLittleEndian32(count, GetLittleEndian32(count) + static_cast<std::uint32_t>(delta));
+    return tabrixdb::UPDRES(dataFile, resource, sizeof resource);
 }
 
 }  // namespace store::internal

@@ -43,6 +43,10 @@ platform::Answer FileMessage(const std::string& text,
 std::optional<platform::Answer> FileMessageId(int id, platform::Buttons buttons, int defaultButton,
                                               ...);
 
+// Writes the 18-byte head of a resource: type and number (little-endian) and
+// the name, NUL-filled to 10 bytes. The number is always kResourceNumber.
+void PutResourceHeader(std::uint8_t* dst, std::uint32_t type, const char* name);
+
 // Reads the count of the "NumRecs" resource of dataFile. Returns 0 and sets
 // *count, or returns the handler's error number.
 int ReadNumRecs(int dataFile, std::int32_t* count);

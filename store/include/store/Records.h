@@ -136,7 +136,9 @@ bool SetText(char (&field)[N], std::string_view text) {
 // Largest stored article: 7 bytes of issue and page, then a 127-character
 // name, a 63-character location, a 1023-character description and 100
 // keywords of 63 characters, each followed by its TAB, and the NUL.
-inline constexpr std::size_t kMaxStoredArticleSize = 8 + 7616;
+inline constexpr std::size_t kMaxStoredArticleSize =
+    7 + kNameSize + kLocationSize + kDescriptionSize + kKeywordSlots * kKeywordSize + 1;
+static_assert(kMaxStoredArticleSize == 7624);
 inline constexpr std::size_t kMaxStoredKeywordSize = 4 + kKeywordSize;    // 68
 inline constexpr std::size_t kMaxStoredLocationSize = 9 + kLocationSize;  // 73
 
