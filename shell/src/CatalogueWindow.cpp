@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QScrollBar>
@@ -19,6 +20,7 @@
 #include "shell/Frame.h"
 #include "shell/Globals.h"
 #include "shell/Help.h"
+#include "shell/Icons.h"
 #include "shell/RecordList.h"
 #include "shell/Settings.h"
 #include "store/FileSet.h"
@@ -169,7 +171,18 @@ CatalogueWindow::CatalogueWindow(WindowKind kind) : kind_(kind) {
     updateSizeBox();
     setFocusProxy(client_);
     setMinimumSize(120, 80);
-    resize(360, 240);
+    setWindowIcon(ShellIcon(kind == WindowKind::Article    ? IconName::Article
+                            : kind == WindowKind::Location ? IconName::Location
+                                                           : IconName::Keyword));
+}
+
+QSize CatalogueWindow::sizeHint() const {
+    // A new or cascaded window takes about two thirds of the workspace.
+    if (App().frame) {
+        const QSize space = App().frame->mdiArea()->viewport()->size();
+        return QSize(std::max(space.width() * 2 / 3, 240), std::max(space.height() * 2 / 3, 160));
+    }
+    return QSize(360, 240);
 }
 
 CatalogueWindow::~CatalogueWindow() {

@@ -274,6 +274,8 @@ void OpenDatabase(bool create, const std::string& fileName, int remembered) {
             sw->setObjectName(w->objectName() + QStringLiteral("Frame"));
             sw->setAttribute(Qt::WA_DeleteOnClose, false);
             sw->installEventFilter(frame);
+            sw->setWindowIcon(w->windowIcon());
+            sw->resize(sw->sizeHint());
             if (minimized) {
                 sw->showMinimized();
             } else {

@@ -27,6 +27,7 @@
 #include "shell/Frame.h"
 #include "shell/Globals.h"
 #include "shell/Help.h"
+#include "shell/Icons.h"
 #include "shell/Settings.h"
 #include "store/Read.h"
 
@@ -329,7 +330,7 @@ int RunAboutDialog(QWidget* owner) {
     auto* layout = new QVBoxLayout(&dialog);
     auto* icon = new QLabel(&dialog);
     icon->setObjectName(QStringLiteral("iconLabel"));
-    icon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
+    icon->setPixmap(ShellIcon(IconName::Tabrix).pixmap(32, 32));
     icon->setAlignment(Qt::AlignHCenter);
     layout->addWidget(icon);
     auto centred = [&](const QString& text, const char* name) {

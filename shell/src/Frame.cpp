@@ -21,6 +21,7 @@
 #include "shell/Dialogs.h"
 #include "shell/Globals.h"
 #include "shell/Help.h"
+#include "shell/Icons.h"
 #include "shell/Modules.h"
 #include "store/FileSet.h"
 
@@ -88,6 +89,7 @@ void SetFrameCommandHandler(int id, std::function<void()> handler) {
 FrameWindow::FrameWindow() {
     setObjectName(QStringLiteral("TabrixFrameWnd"));
     setWindowTitle(platform::qt::FromAnsi(App().programName));
+    setWindowIcon(ShellIcon(IconName::Tabrix));
     mdi_ = new QMdiArea(this);
     mdi_->setObjectName(QStringLiteral("mdiClient"));
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -76,6 +76,7 @@ class CatalogueWindow : public QWidget, public ListWndHost {
     QWidget* clientArea() const;
     QScrollBar* verticalBar() const { return vBar_; }
     QScrollBar* horizontalBar() const { return hBar_; }
+    QSize sizeHint() const override;
 
     // The frame forwards every command it does not carry out itself here.
     virtual bool command(int id);
