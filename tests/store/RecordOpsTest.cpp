@@ -202,6 +202,57 @@ TEST_F(RecordOpsTest, DeleteOfUnknownKeywordIsReported) {
         std::vector<std::string>{"DeleteKeywordRecord|Error deleting keyword nothing, Error -1."});
 }
 
+// A handler failure in a keyword or location step is reported by that step,
+// with the name or keyword and the handler's error number.
+TEST_F(RecordOpsTest, KeywordAndLocationFailuresNameTheirText) {
+    const std::string error = std::to_string(tabrixdb::kFileNotActive);
+    ASSERT_EQ(tabrixdb::CLSFIL(kBase + store::kKeywordNameIndex, 0), 0);
+    ASSERT_EQ(tabrixdb::CLSFIL(kBase + store::kLocationNameIndex, 0), 0);
+    EXPECT_FALSE(store::AddKeywordRecord(kKeywords, "Trees"));
+    EXPECT_FALSE(store::DeleteKeywordRecord(kKeywords, "Trees"));
+    EXPECT_FALSE(store::AddLocationRecord(kLocations, "Review", 5, 0, 90, 3, 1));
+    EXPECT_FALSE(store::DeleteLocationRecord(kLocations, "Review", 5, 0, 90, 3, 1));
+    EXPECT_EQ(Shown(messages_.service()),
+              (std::vector<std::string>{
+                  "AddKeywordRecord|Error adding keyword 'Trees', Error " + error + ".",
+                  "DeleteKeywordRecord|Error deleting keyword Trees, Error " + error + ".",
+                  "AddLocationRecord|Error adding location 'Review', Error " + error + ".",
+                  "DeleteLocationRecord|Error deleting location Review, Error " + error + ".",
+              }));
+    for (const auto& box : messages_->shown()) {
+        EXPECT_EQ(box.owner, platform::Owner::None);
+        EXPECT_EQ(box.buttons, platform::Buttons::Ok);
+    }
+    EXPECT_EQ(store::GetNumRecords(kKeywords), 0);
+    EXPECT_EQ(store::GetNumRecords(kLocations), 0);
+    messages_->clear();
+    // Put back, so that the catalogue closes without messages.
+    ASSERT_EQ(
+        tabrixdb::OPNFIL(kBase + store::kKeywordNameIndex, (path_ + "!KEYNAME.NDX").c_str(), 0), 0);
+    ASSERT_EQ(
+        tabrixdb::OPNFIL(kBase + store::kLocationNameIndex, (path_ + "!LOCNAME.NDX").c_str(), 0),
+        0);
+}
+
+// An article entry missing from its index: the walk that looks for it runs
+// off the end, the delete reports -2 and fails, and the steps done before it
+// stay done.
+TEST_F(RecordOpsTest, DeleteMissingItsKeywordEntryReportsMinusTwo) {
+    const auto pos =
+        AddAll({Article("a", "l", kMay90, {"k", "m"}), Article("b", "l", kMay90, {"m"})});
+    const auto key = store::MakeArticleKeywordKey("m");
+    ASSERT_EQ(tabrixdb::DELCHK(kBase + store::kArticleKeywordIndex, key.data(), pos[0]), 0);
+    EXPECT_FALSE(store::DeleteArticleRecord(kArticles, pos[0]));
+    EXPECT_EQ(Shown(messages_.service()),
+              std::vector<std::string>{"DeleteArticleRecord|Error deleting Article. Error -2."});
+    EXPECT_EQ(store::GetNumRecords(kArticles), 2);
+    EXPECT_EQ(
+        store::FindArticleRecord(kBase + store::kArticleNameIndex, 0, Article("a", "l", kMay90)),
+        pos[0]);
+    EXPECT_EQ(Keyword("m").count, 1);
+    EXPECT_EQ(Location("l", kMay90).count, 1);
+}
+
 TEST_F(RecordOpsTest, DeleteAtBadPositionIsReportedOnce) {
     AddAll({Article("a", "l")});
     EXPECT_TRUE(store::DeleteArticleRecord(kArticles, 5));

@@ -8,6 +8,7 @@
 #include "store/Read.h"
 #include "store/RecordOps.h"
 #include "store/Search.h"
+#include "tabrixdb/tabrixdb.h"
 
 namespace store_test {
 namespace {
@@ -120,6 +121,28 @@ TEST_F(SearchTest, LocationSteps) {
             << int(c.minor);
     }
     EXPECT_TRUE(messages_->shown().empty());
+}
+
+TEST_F(SearchTest, HandlerErrorsOfTheStepsAreShown) {
+    ASSERT_EQ(tabrixdb::CLSFIL(kBase + store::kArticleLocationIndex, 0), 0);
+    ASSERT_EQ(tabrixdb::CLSFIL(kBase + store::kArticleKeywordIndex, 0), 0);
+    store::ArticleKeywordKey keywordKey{};
+    store::ArticleLocationKey locationKey{};
+    EXPECT_EQ(store::SearchFirstArticleKeyword(kBase, &keywordKey, "Sort"), 0u);
+    EXPECT_EQ(store::SearchNextArticleKeyword(kBase, &keywordKey, "Sort"), 0u);
+    EXPECT_EQ(store::SearchFirstArticleLocation(kBase, &locationKey, "Review", A, A, A, A, A), 0u);
+    EXPECT_EQ(store::SearchNextArticleLocation(kBase, &locationKey, "Review", A, A, A, A, A), 0u);
+    const std::string error = "Error " + std::to_string(tabrixdb::kFileNotActive) + ".";
+    EXPECT_EQ(Shown(messages_.service()),
+              (Names{"SearchFirstArticleKeyword|" + error, "SearchNextArticleKeyword|" + error,
+                     "SearchFirstArticleLocation|" + error, "SearchNextArticleLocation|" + error}));
+    messages_->clear();
+    ASSERT_EQ(
+        tabrixdb::OPNFIL(kBase + store::kArticleLocationIndex, (path_ + "!ARTLOC.NDX").c_str(), 0),
+        0);
+    ASSERT_EQ(
+        tabrixdb::OPNFIL(kBase + store::kArticleKeywordIndex, (path_ + "!ARTKEY.NDX").c_str(), 0),
+        0);
 }
 
 TEST_F(SearchTest, MatchesAreAddedOnce) {

@@ -28,7 +28,8 @@ enum IndexType : int {
 
 // Reads the record at `position` of the data file (nBaseFile + kArticleData,
 // + kKeywordData, + kLocationData). Returns false after showing the error
-// box; `record` is then unchanged.
+// box (or, for an article, the out-of-memory box when its read buffer cannot
+// be had); `record` is then unchanged.
 bool ReadArticleRecord(int dataFile, RecPos position, ArticleRecord* record);
 bool ReadKeywordRecord(int dataFile, RecPos position, KeywordRecord* record);
 bool ReadLocationRecord(int dataFile, RecPos position, LocationRecord* record);

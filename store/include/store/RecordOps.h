@@ -31,27 +31,36 @@ namespace store {
 // Returns false for a duplicate article (same name, location and issue in any
 // letter case; "Could not add duplicate article '%s'" shown, nothing left
 // behind), a handler failure while storing or indexing the article (reported)
-// or no memory. Returns true when added, and also when counting the location
-// or a keyword in failed (reported by that step); the article is then stored,
-// indexed and counted in "NumRecs".
+// or no memory; a handler failure shows "Error adding Article, Error %d.".
+// Returns true when added, and also when counting the location or a keyword
+// in failed (reported by that step); the article is then stored, indexed and
+// counted in "NumRecs".
 bool AddArticleRecord(int dataFile, const ArticleRecord& record);
 
 // dataFile = nBaseFile + kArticleData. Counts the article's location and
 // keywords out, removes its index entries and its record and lowers
-// "NumRecs". Returns false after a reported handler failure or no memory;
-// true when deleted, and also when an inner step failed and reported it (the
-// article then stays in the catalogue where that step stopped).
+// "NumRecs". Returns false after a reported handler failure ("Error deleting
+// Article. Error %d."; -2 when one of its entries was not found in its index)
+// or no memory; true when deleted, and also when an inner step (the read, the
+// location or a keyword) failed and reported it (the article then stays in
+// the catalogue where that step stopped).
 bool DeleteArticleRecord(int dataFile, RecPos position);
 
 // dataFile = nBaseFile + kKeywordData. Counts the keyword in: raises the
 // count of the existing record (compared upper-cased; the stored spelling
-// stays) or creates a record with count 1 in the spelling given.
+// stays) or creates a record with count 1 in the spelling given. Returns true
+// when counted in; false after its error box "Error adding keyword '%s',
+// Error %d." with the handler's error number.
 bool AddKeywordRecord(int dataFile, std::string_view keyword);
-// Counts the keyword out; a record whose count falls to 0 is removed. A
-// keyword that has no record is reported as error -1.
+// Counts the keyword out; a record whose count falls to 0 is removed and
+// "NumRecs" lowered. Returns true when counted out; false after its error box
+// "Error deleting keyword %s, Error %d.", where a keyword that has no record
+// gives error -1.
 bool DeleteKeywordRecord(int dataFile, std::string_view keyword);
 
-// dataFile = nBaseFile + kLocationData. The same for a location and issue.
+// dataFile = nBaseFile + kLocationData. The same for a location and issue,
+// with the boxes "Error adding location '%s', Error %d." and "Error deleting
+// location %s, Error %d.".
 bool AddLocationRecord(int dataFile, std::string_view location, std::uint8_t month,
                        std::uint8_t day, std::uint8_t year, std::uint8_t volumeMajor,
                        std::uint8_t volumeMinor);

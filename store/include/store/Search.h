@@ -33,6 +33,14 @@ inline constexpr std::uint8_t kAnyValue = 255;
 // its first "*", or 63 when it has none.
 std::size_t MatchLength(std::string_view text);
 
+// The First call builds the search key from the criterion and writes into
+// `key` the key of the entry it reached (position bytes included), also when
+// that entry does not match; each Next call continues from `key` and writes
+// the key of the next entry into it. The caller passes the same criterion to
+// every step and leaves `key` alone between them. A handler failure shows the
+// error box "Error %d." captioned with the call's name and gives 0; reaching
+// the end shows nothing.
+
 // Keyword searches over the article keyword index (nBaseFile + 5).
 RecPos SearchFirstArticleKeyword(int nBaseFile, ArticleKeywordKey* key, std::string_view text);
 RecPos SearchNextArticleKeyword(int nBaseFile, ArticleKeywordKey* key, std::string_view text);
