@@ -29,7 +29,7 @@ RecPos Reported(const char* caption, int file, RecPos position) {
     return position;
 }
 
-using Search = RecPos (*)(int, const void*, void*);
+using KeySearch = RecPos (*)(int, const void*, void*);
 
 // The key of `record` for an index type; false for a type the call does not
 // accept.
@@ -67,7 +67,7 @@ bool KeyFor(int indexType, const ArticleRecord& record, std::vector<std::uint8_t
 
 // A search from the key of `record` with GTKEY or LTKEY.
 template <typename Record>
-RecPos FindFrom(const char* caption, Search search, int indexFile, int indexType,
+RecPos FindFrom(const char* caption, KeySearch search, int indexFile, int indexType,
                 const Record& record) {
     std::vector<std::uint8_t> key;
     std::vector<std::uint8_t> found;

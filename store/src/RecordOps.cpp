@@ -291,7 +291,6 @@ bool AddArticleRecord(int dataFile, const ArticleRecord& record) {
 
 bool DeleteArticleRecord(int dataFile, RecPos position) {
     ArticleRecord article;
-    const ArticleRecord* record = &article;
     std::vector<std::size_t> keywordSlots;
     std::vector<ArticleKeywordKey> keywordKeys;
 
@@ -307,16 +306,16 @@ bool DeleteArticleRecord(int dataFile, RecPos position) {
         }
     }
     if (status == 0 &&
-        !DeleteLocationRecord(dataFile + kLocationDataFromArticleData, TextOf(record->location),
-                              record->month, record->day, record->year, record->volumeMajor,
-                              record->volumeMinor)) {
+        !DeleteLocationRecord(dataFile + kLocationDataFromArticleData, TextOf(article.location),
+                              article.month, article.day, article.year, article.volumeMajor,
+                              article.volumeMinor)) {
         status = kReported;
     }
     for (const std::size_t slot : keywordSlots) {
         if (status != 0)
             break;
         if (!DeleteKeywordRecord(dataFile + kKeywordDataFromArticleData,
-                                 TextOf(record->keywords[slot]))) {
+                                 TextOf(article.keywords[slot]))) {
             status = kReported;
         }
     }
@@ -327,10 +326,10 @@ bool DeleteArticleRecord(int dataFile, RecPos position) {
     }
     if (status == 0) {
         status = RemoveDuplicateEntry(dataFile + kArticleLocationIndexFromData,
-                                      MakeArticleLocationKey(*record), position);
+                                      MakeArticleLocationKey(article), position);
     }
     if (status == 0) {
-        const ArticleNameKey nameKey = MakeArticleNameKey(*record);
+        const ArticleNameKey nameKey = MakeArticleNameKey(article);
         status = tabrixdb::DELCHK(dataFile + kNameIndex, nameKey.data(), position);
     }
     if (status == 0)
