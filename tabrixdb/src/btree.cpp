@@ -192,8 +192,11 @@ bool Replace(const TreeDesc& t, Node& n, int i, const std::vector<Sep>& seps) {
     return true;
 }
 
+// Inserts below n. *changed says whether the entries that stand for n in
+// its parent changed (its greatest key, or a split); only then is *out set.
 int InsertRec(const TreeDesc& t, const NodePtr& n, const std::uint8_t* key, std::uint32_t ptr,
               int depth, std::vector<Sep>* out, bool* changed) {
+    *changed = false;
     if (depth > kMaxDepth)
         return kFileCorrupt;
     if (n->leaf) {
@@ -202,8 +205,11 @@ int InsertRec(const TreeDesc& t, const NodePtr& n, const std::uint8_t* key, std:
             return kKeyExists;
         n->Insert(i, key, ptr);
         Touch(t, n);
+        const bool last = i == n->Count() - 1;
+        if (!last && NodeBytes(t.fmt, *n) <= Limit(t, *n))
+            return 0;
         *changed = true;
-        return Settle(t, n, i == n->Count() - 1 && n->next == 0, out);
+        return Settle(t, n, last && n->next == 0, out);
     }
     int i = Bound(t, *n, key, false);
     if (i == n->Count())
@@ -215,14 +221,11 @@ int InsertRec(const TreeDesc& t, const NodePtr& n, const std::uint8_t* key, std:
     std::vector<Sep> sub;
     bool childChanged = false;
     rc = InsertRec(t, child, key, ptr, depth + 1, &sub, &childChanged);
-    if (rc != 0)
+    if (rc != 0 || !childChanged)
         return rc;
     const bool last = i == n->Count() - 1;
-    if (!Replace(t, *n, i, sub)) {
-        out->assign(1, Sep{std::vector<std::uint8_t>(n->LastKey(), n->LastKey() + t.fmt.keyLength),
-                           n->pos});
+    if (!Replace(t, *n, i, sub))
         return 0;
-    }
     Touch(t, n);
     *changed = true;
     return Settle(t, n, last && sub.size() > 1 && n->next == 0, out);
@@ -380,7 +383,7 @@ int Insert(const TreeDesc& t, const std::uint8_t* key, std::uint32_t ptr) {
         return rc;
     ++h.numEntries;
     t.owner->dirty = true;
-    return SetRoot(t, std::move(top));
+    return changed ? SetRoot(t, std::move(top)) : 0;
 }
 
 int Erase(const TreeDesc& t, const std::uint8_t* key, std::uint32_t ptr, bool checkPtr) {

@@ -35,7 +35,7 @@ int SetError(int err) {
 // call's error unless it failed already.
 int Finish(Host* host, int err) {
     if (host != nullptr) {
-        const int w = host->EndCall();
+        const int w = host->EndCall(g_current != nullptr && g_current->bulk);
         if (err == 0 || err == kKeyExists || err == kDeleteNotFound)
             err = w ? w : err;
     }
@@ -227,6 +227,26 @@ int INTREE(int buffers, int files, int sectors) {
     g_current->sectors = sectors;
     g_current->slots.assign(files, FileSlot{});
     return SetError(0);
+}
+
+void BeginBulkWrites() {
+    if (g_current != nullptr)
+        g_current->bulk = true;
+}
+
+int EndBulkWrites() {
+    if (int rc = CheckBlock())
+        return SetError(rc);
+    g_current->bulk = false;
+    int err = 0;
+    for (FileSlot& s : g_current->slots) {
+        if (s.host && s.member->kind == FileKind::kHost) {
+            const int rc = s.host->EndCall();
+            if (err == 0)
+                err = rc;
+        }
+    }
+    return SetError(err);
 }
 
 int uerr_cod() {

@@ -1,6 +1,7 @@
 #include "host.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "btree.h"
@@ -351,6 +352,23 @@ int Host::EndCall() {
     dirtyNodes_.clear();
     cache_.Trim();
     return err;
+}
+
+namespace {
+
+std::int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+int Host::EndCall(bool bulk) {
+    const std::int64_t now = NowMs();
+    if (bulk && broken_ == 0 && now - lastWriteMs_ < 1000)
+        return 0;
+    lastWriteMs_ = now;
+    return EndCall();
 }
 
 int Host::CloseFile() {

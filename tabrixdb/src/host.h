@@ -129,6 +129,9 @@ class Host {
 
     // Writes what the call changed. Returns 0 or kWriteFailed.
     int EndCall();
+    // In bulk work: writes only when a second has passed since the last
+    // write; otherwise as EndCall.
+    int EndCall(bool bulk);
     // Final headers with update flag 0 (unless broken) and fsync.
     int CloseFile();
 
@@ -149,6 +152,7 @@ class Host {
     int freeDepth_ = 0;
     int broken_ = 0;
     std::uint64_t fileSize_ = 0;
+    std::int64_t lastWriteMs_ = 0;
 };
 
 }  // namespace tabrixdb

@@ -1,60 +1,153 @@
 #include "node_cache.h"
 
 namespace tabrixdb {
+namespace {
 
-std::shared_ptr<Node> NodeCache::Find(std::uint32_t pos) {
-    auto it = map_.find(pos);
-    if (it == map_.end())
-        return nullptr;
-    lru_.splice(lru_.begin(), lru_, it->second.lru);
-    return it->second.node;
+constexpr std::size_t kNpos = static_cast<std::size_t>(-1);
+
+std::size_t Hash(std::uint32_t pos, std::size_t mask) {
+    // Node positions are multiples of 1024 plus 18 (or spaced by 2066):
+    // mix the bits before masking.
+    std::uint64_t h = pos * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(h >> 32) & mask;
 }
 
-void NodeCache::Insert(std::shared_ptr<Node> node) {
-    const std::uint32_t pos = node->pos;
-    Erase(pos);
-    lru_.push_front(pos);
-    const std::size_t bytes = node->MemoryBytes();
-    bytes_ += bytes;
-    map_.emplace(pos, Slot{std::move(node), lru_.begin(), bytes});
-}
+}  // namespace
 
-void NodeCache::Erase(std::uint32_t pos) {
-    auto it = map_.find(pos);
-    if (it == map_.end())
-        return;
-    bytes_ -= it->second.bytes;
-    lru_.erase(it->second.lru);
-    map_.erase(it);
-}
-
-void NodeCache::Trim() {
-    auto it = lru_.end();
-    while ((map_.size() > maxNodes_ || bytes_ > maxBytes_) && it != lru_.begin()) {
-        --it;
-        auto m = map_.find(*it);
-        const Node& n = *m->second.node;
-        if (n.dirty || m->second.node.use_count() > 1)
-            continue;
-        bytes_ -= m->second.bytes;
-        map_.erase(m);
-        it = lru_.erase(it);
+std::size_t NodeCache::Locate(std::uint32_t pos) const {
+    if (keys_.empty())
+        return kNpos;
+    const std::size_t mask = keys_.size() - 1;
+    for (std::size_t i = Hash(pos, mask);; i = (i + 1) & mask) {
+        if (keys_[i] == pos)
+            return i;
+        if (keys_[i] == kEmpty)
+            return kNpos;
     }
 }
 
-void NodeCache::Refresh(std::uint32_t pos) {
-    auto it = map_.find(pos);
-    if (it == map_.end())
+void NodeCache::Grow() {
+    std::vector<std::uint32_t> oldKeys = std::move(keys_), oldValues = std::move(values_);
+    const std::size_t size = oldKeys.empty() ? 64 : oldKeys.size() * 2;
+    keys_.assign(size, kEmpty);
+    values_.assign(size, 0);
+    for (std::size_t i = 0; i < oldKeys.size(); ++i)
+        if (oldKeys[i] != kEmpty)
+            TableInsert(oldKeys[i], oldValues[i]);
+}
+
+void NodeCache::TableInsert(std::uint32_t pos, std::uint32_t slot) {
+    const std::size_t mask = keys_.size() - 1;
+    std::size_t i = Hash(pos, mask);
+    while (keys_[i] != kEmpty) i = (i + 1) & mask;
+    keys_[i] = pos;
+    values_[i] = slot;
+}
+
+// Backward-shift deletion keeps every probe sequence unbroken.
+void NodeCache::TableErase(std::size_t at) {
+    const std::size_t mask = keys_.size() - 1;
+    std::size_t hole = at;
+    for (std::size_t i = (at + 1) & mask; keys_[i] != kEmpty; i = (i + 1) & mask) {
+        const std::size_t home = Hash(keys_[i], mask);
+        // Move the entry into the hole if its home is not between hole and i.
+        const bool between = hole <= i ? (home > hole && home <= i) : (home > hole || home <= i);
+        if (!between) {
+            keys_[hole] = keys_[i];
+            values_[hole] = values_[i];
+            hole = i;
+        }
+    }
+    keys_[hole] = kEmpty;
+}
+
+std::shared_ptr<Node> NodeCache::Find(std::uint32_t pos) {
+    const std::size_t at = Locate(pos);
+    if (at == kNpos)
+        return nullptr;
+    Slot& s = slots_[values_[at]];
+    s.referenced = true;
+    return s.node;
+}
+
+void NodeCache::Insert(std::shared_ptr<Node> node) {
+    Erase(node->pos);
+    if ((count_ + 1) * 2 > keys_.size())
+        Grow();
+    std::uint32_t slot;
+    if (!freeSlots_.empty()) {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        slot = static_cast<std::uint32_t>(slots_.size());
+        slots_.emplace_back();
+    }
+    Slot& s = slots_[slot];
+    s.bytes = node->MemoryBytes();
+    s.referenced = true;
+    TableInsert(node->pos, slot);
+    s.node = std::move(node);
+    bytes_ += s.bytes;
+    ++count_;
+}
+
+void NodeCache::RemoveSlot(std::uint32_t slot) {
+    Slot& s = slots_[slot];
+    bytes_ -= s.bytes;
+    s.node.reset();
+    s.bytes = 0;
+    freeSlots_.push_back(slot);
+    --count_;
+}
+
+void NodeCache::Erase(std::uint32_t pos) {
+    const std::size_t at = Locate(pos);
+    if (at == kNpos)
         return;
-    bytes_ -= it->second.bytes;
-    it->second.bytes = it->second.node->MemoryBytes();
-    bytes_ += it->second.bytes;
+    const std::uint32_t slot = values_[at];
+    TableErase(at);
+    RemoveSlot(slot);
+}
+
+void NodeCache::Refresh(std::uint32_t pos) {
+    const std::size_t at = Locate(pos);
+    if (at == kNpos)
+        return;
+    Slot& s = slots_[values_[at]];
+    bytes_ -= s.bytes;
+    s.bytes = s.node->MemoryBytes();
+    bytes_ += s.bytes;
+}
+
+void NodeCache::Trim() {
+    // Two full sweeps at most: the first may only clear reference bits.
+    std::size_t budget = slots_.size() * 2;
+    while ((count_ > maxNodes_ || bytes_ > maxBytes_) && budget-- > 0 && !slots_.empty()) {
+        hand_ = (hand_ + 1) % slots_.size();
+        Slot& s = slots_[hand_];
+        if (!s.node)
+            continue;
+        if (s.referenced) {
+            s.referenced = false;
+            continue;
+        }
+        if (s.node->dirty || s.node.use_count() > 1)
+            continue;
+        const std::size_t at = Locate(s.node->pos);
+        if (at != kNpos)
+            TableErase(at);
+        RemoveSlot(static_cast<std::uint32_t>(hand_));
+    }
 }
 
 void NodeCache::Clear() {
-    map_.clear();
-    lru_.clear();
+    slots_.clear();
+    freeSlots_.clear();
+    keys_.clear();
+    values_.clear();
     bytes_ = 0;
+    count_ = 0;
+    hand_ = 0;
 }
 
 void NodeCache::SetLimits(std::size_t maxNodes, std::size_t maxBytes) {

@@ -233,5 +233,39 @@ TEST_F(CallsTest, FileNumbersAndNames) {
     EXPECT_EQ(OPNFIL(40, (path_ + "!KEY.DAT").c_str(), 0), kFileLocked);
 }
 
+// What a call changed is in the file when it returns (the file is read here
+// behind the handler's back while it is open).
+TEST_F(CallsTest, EveryCallWritesBeforeItReturns) {
+    const std::uint32_t keyNameHeader = 8032 + 273;  // KEYNAME.NDX in a new catalogue
+    auto entriesOnDisk = [&] {
+        const auto f = ReadWholeFile(path_);
+        return f[keyNameHeader + 24] | f[keyNameHeader + 25] << 8;
+    };
+    ASSERT_EQ(ADDKEY(kBase + 7, TextKey("ONE", 64).data(), 3000, 0), 0);
+    EXPECT_EQ(entriesOnDisk(), 1);
+    ASSERT_EQ(ADDKEY(kBase + 7, TextKey("TWO", 64).data(), 3001, 0), 0);
+    EXPECT_EQ(entriesOnDisk(), 2);
+    ASSERT_EQ(DELCHK(kBase + 7, TextKey("ONE", 64).data(), 3000), 0);
+    EXPECT_EQ(entriesOnDisk(), 1);
+}
+
+TEST_F(CallsTest, BulkWritesAreCompleteAfterTheirEnd) {
+    const int dat = kBase + 6, idx = kBase + 7;
+    BeginBulkWrites();
+    std::vector<RecPos> positions;
+    for (int i = 0; i < 3000; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "B%05d", i);
+        positions.push_back(AddRecord(dat, name));
+        ASSERT_EQ(ADDKEY(idx, TextKey(name, 64).data(), positions.back(), 0), 0);
+    }
+    EXPECT_EQ(EndBulkWrites(), 0);
+    ASSERT_EQ(CloseCatalogue(kBase), 0);
+    EXPECT_EQ(CheckFile(path_), std::vector<std::string>{});
+    ASSERT_EQ(OpenCatalogue(kBase, path_), 0);
+    EXPECT_EQ(IDXENT(idx), 3000);
+    EXPECT_EQ(EQLKEY(idx, TextKey("B01234", 64).data()), positions[1234]);
+}
+
 }  // namespace
 }  // namespace tabrixdb::test

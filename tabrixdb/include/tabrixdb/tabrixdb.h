@@ -98,6 +98,18 @@ int ADDRES(int datno, const void* resptr, std::uint32_t varlen);
 RecPos GETRES(int datno, const void* resptr, void* bufptr, std::uint32_t bufsiz, int resmode);
 int UPDRES(int datno, const void* resptr, std::uint32_t varlen);
 
+// Bulk work such as an import. Between BeginBulkWrites and EndBulkWrites the
+// calls on the current block's files keep the index nodes and file headers
+// they change in memory and write them once a second has passed since the
+// last write (looked at when each call ends), at EndBulkWrites and at CLSFIL;
+// record data is written by its call as always. So at most about one second
+// of work is unwritten. A write that fails then is reported by the call that
+// made it, and every later call on that file fails too. Outside bulk work
+// every call writes what it changed before it returns. EndBulkWrites returns
+// 0 or the error of its final writes and sets uerr_cod().
+void BeginBulkWrites();
+int EndBulkWrites();
+
 // The last error code of the current block.
 int uerr_cod();
 
