@@ -408,3 +408,85 @@ TEST_F(ShellTest, ShiftFOneAndEscapeInTheWorkspaceAndInAWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Windows of the kind a module registers: they log what the frame asks and
+// when they go.
+template <typename Base>
+class LoggingWindow : public Base {
+  public:
+    LoggingWindow(std::vector<std::string>* log, const char* name) : log_(log), name_(name) {}
+    ~LoggingWindow() override { log_->push_back(std::string("destroy ") + name_); }
+    bool queryClose() override {
+        log_->push_back(std::string("query ") + name_);
+        return Base::queryClose();
+    }
+    bool command(int id) override {
+        log_->push_back(std::string("command ") + name_ + ' ' + std::to_string(id));
+        return true;
+    }
+
+  private:
+    std::vector<std::string>* log_;
+    const char* name_;
+};
+
+TEST_F(ShellTest, CloseAsksLocationArticleKeywordAndDestroysTheArticleWindowLast) {
+    std::vector<std::string> log;
+    shell::SetWindowFactory(shell::WindowKind::Article, [&] {
+        return new LoggingWindow<shell::ArticleWindow>(&log, "article");
+    });
+    shell::SetWindowFactory(shell::WindowKind::Location, [&] {
+        return new LoggingWindow<shell::LocationWindow>(&log, "location");
+    });
+    shell::SetWindowFactory(shell::WindowKind::Keyword, [&] {
+        return new LoggingWindow<shell::KeywordWindow>(&log, "keyword");
+    });
+    ASSERT_TRUE(start());
+    openNew(path("a"));
+    ASSERT_NE(article(0), nullptr);
+    // The registered class receives the commands the frame forwards.
+    frame()->command(118);
+    EXPECT_EQ(log, std::vector<std::string>{"command article 118"});
+
+    // The modeless dialogs of the closing catalogue close with it.
+    QDialog search;
+    search.show();
+    App().searchDialog = &search;
+    App().searchDialogOwner = article(0);
+    log.clear();
+    frame()->command(102);
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"query location", "query article", "query keyword",
+                                        "destroy location", "destroy keyword", "destroy article"}));
+    EXPECT_FALSE(search.isVisible());
+    EXPECT_EQ(App().searchDialogOwner, nullptr);
+    EXPECT_FALSE(App().databaseSlotUsed[0]);
+    App().searchDialog = nullptr;
+    stop();
+    for (auto kind :
+         {shell::WindowKind::Article, shell::WindowKind::Location, shell::WindowKind::Keyword}) {
+        shell::SetWindowFactory(kind, nullptr);
+    }
+}
+
+TEST_F(ShellTest, ArrangeIconsLaysTheIconsAlongTheBottom) {
+    ASSERT_TRUE(start());
+    openNew(path("a"));
+    QMdiArea* area = frame()->mdiArea();
+    for (QMdiSubWindow* sw : area->subWindowList()) {
+        sw->showMinimized();
+        sw->move(100, 10);
+    }
+    frame()->command(162);
+    const int bottom = area->viewport()->height();
+    int x = 0;
+    for (QMdiSubWindow* sw : area->subWindowList(QMdiArea::CreationOrder)) {
+        EXPECT_EQ(sw->geometry().bottom() + 1, bottom);
+        EXPECT_EQ(sw->x(), x);
+        x += sw->width();
+    }
+}
+
+}  // namespace

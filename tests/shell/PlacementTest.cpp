@@ -79,6 +79,14 @@ TEST_F(ShellTest, MaximizedWindowComesBackMaximizedOnceAllAreOpen) {
     EXPECT_TRUE(article(0)->subWindow()->isMaximized());
     EXPECT_TRUE(App().windowTable[4]->subWindow()->isMinimized());
     EXPECT_TRUE(frame()->isMaximized());  // even with MaxMainWin 0
+    // Saved again with the markers.
+    frame()->command(108);
+    const std::string window0 = iniValue("WinPos", "Window0");
+    EXPECT_EQ(window0.substr(window0.size() - 12), " 32767 32767");
+    EXPECT_EQ(iniValue("WinPos", "Window4").substr(iniValue("WinPos", "Window4").size() - 4),
+              " 0 0");
+    const std::string main = iniValue("WinPos", "WindowMain");
+    EXPECT_EQ(main.substr(main.size() - 12), " 32767 32767");
 }
 
 TEST_F(ShellTest, WindowOrderRaisesFromTheLastListedToTheFirst) {
