@@ -277,9 +277,12 @@ bool AddArticleRecord(int dataFile, const ArticleRecord& record) {
     }
     // The article record exists from here on, whatever failed after it, so
     // "NumRecs" counts it: the count must stay equal to the number of records.
+    // A failure to count is this operation's own and is reported here, also
+    // after a counting step has failed and reported itself; only an earlier
+    // failure of this operation takes precedence.
     if (storedAndNamed) {
         const int counted = internal::CountNumRecs(dataFile, +1);
-        if (status == 0)
+        if (counted != 0 && (status == 0 || status == kReported))
             status = counted;
     }
 

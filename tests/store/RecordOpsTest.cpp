@@ -292,6 +292,31 @@ TEST_F(RecordOpsTest, FailedCountingStepStillCountsTheArticle) {
     }
 }
 
+// "NumRecs" that cannot be counted up after the location step has failed is
+// a failure of its own: reported by the article add, which then fails.
+TEST_F(RecordOpsTest, NumRecsFailureAfterAFailedCountingStepIsReported) {
+    // Slot 1 holds an article file set whose data file has no "NumRecs" and
+    // whose location files are missing.
+    constexpr int kBare = 12;
+    const std::string bare = dir_.path("BARE.DAT");
+    ASSERT_EQ(tabrixdb::CREDAT(kBare, bare.c_str(), 0, 0, 0x0204), 0);
+    ASSERT_EQ(tabrixdb::CREDAT(kBare + 2, (bare + "!ART.DAT").c_str(), 0, 0, 0x0004), 0);
+    ASSERT_EQ(tabrixdb::CREIDX(kBare + 3, (bare + "!ARTNAME.NDX").c_str(), 197, 12, 0, 0, 197, 0),
+              0);
+    ASSERT_EQ(tabrixdb::CREIDX(kBare + 4, (bare + "!ARTLOC.NDX").c_str(), 73, 4, 1, 0, 73, 0), 0);
+    ASSERT_EQ(tabrixdb::CREIDX(kBare + 5, (bare + "!ARTKEY.NDX").c_str(), 68, 4, 1, 0, 68, 0), 0);
+
+    EXPECT_FALSE(store::AddArticleRecord(kBare + 2, Article("a", "l")));
+    EXPECT_EQ(Shown(messages_.service()),
+              (std::vector<std::string>{
+                  "AddLocationRecord|Error adding location 'l', Error " +
+                      std::to_string(tabrixdb::kFileNotActive) + ".",
+                  "AddArticleRecord|Error adding Article, Error " +
+                      std::to_string(tabrixdb::kResourceNotFound) + ".",
+              }));
+    for (int offset : {5, 4, 3, 2, 0}) EXPECT_EQ(tabrixdb::CLSFIL(kBare + offset, 0), 0);
+}
+
 // A handler failure on the location or keyword index, after the name entry
 // was added, is reported and fails the add, but the stored and named article
 // is still counted in "NumRecs".

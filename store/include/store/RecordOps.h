@@ -34,7 +34,8 @@ namespace store {
 // or no memory; a handler failure shows "Error adding Article, Error %d.".
 // Returns true when added, and also when counting the location or a keyword
 // in failed (reported by that step); the article is then stored, indexed and
-// counted in "NumRecs".
+// counted in "NumRecs". Whenever the article has its name entry, "NumRecs" is
+// counted up; a failure to do so is reported and gives false.
 bool AddArticleRecord(int dataFile, const ArticleRecord& record);
 
 // dataFile = nBaseFile + kArticleData. Counts the article's location and
