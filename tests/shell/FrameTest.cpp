@@ -490,3 +490,25 @@ TEST_F(ShellTest, ArrangeIconsLaysTheIconsAlongTheBottom) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShellTest, AWindowThatCannotBeMadeUndoesTheWholeOpen) {
+    shell::SetWindowFactory(shell::WindowKind::Keyword,
+                            []() -> shell::CatalogueWindow* { throw std::bad_alloc(); });
+    ASSERT_TRUE(start());
+    openNew(path("a"));
+    EXPECT_TRUE(windows().empty());
+    EXPECT_FALSE(App().databaseSlotUsed[0]);
+    ASSERT_EQ(boxes().shown().size(), 2u);  // "Create it?", then the out-of-memory box
+    EXPECT_EQ(boxes().shown()[1].text, "Not enough memory to perform requested action.");
+    EXPECT_EQ(boxes().shown()[1].icon, platform::Icon::Stop);
+    // The files were closed again: the catalogue opens once the windows can
+    // be made.
+    shell::SetWindowFactory(shell::WindowKind::Keyword, nullptr);
+    shell::OpenDatabase(false, path("a"), -1);
+    ASSERT_NE(article(0), nullptr);
+    EXPECT_EQ(windows().size(), 3u);
+}
+
+}  // namespace

@@ -59,3 +59,25 @@ TEST(ReadPlacement, NumbersMarkersAndRectanglesBroughtOnScreen) {
 }
 
 }  // namespace
+
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+TEST(FindIniFile, WindowsDirectoryFirstThenBesideTheProgramElseTheBareName) {
+    QTemporaryDir windows;
+    QTemporaryDir program;
+    ::setenv("TABRIX_WINDIR", windows.path().toLocal8Bit().constData(), 1);
+    const std::string own = program.path().toStdString();
+    EXPECT_EQ(shell::FindIniFile(own), "TABRIX.INI");
+    std::ofstream(own + "/TABRIX.INI") << "[Tabrix]\n";
+    EXPECT_EQ(shell::FindIniFile(own), own + "/TABRIX.INI");
+    const std::string inWindows = windows.path().toStdString() + "/TABRIX.INI";
+    std::ofstream(inWindows) << "[Tabrix]\n";
+    EXPECT_EQ(shell::FindIniFile(own), inWindows);
+    ::unsetenv("TABRIX_WINDIR");
+}
+
+}  // namespace
