@@ -2,6 +2,28 @@
 // members, the node cache, and the space of the file (growth, allocation and
 // the free-space index).
 //
+// Space:
+//  1. Records of the host's members are placed in the smallest free space of
+//     the same owner (member id; 0 for the host's own records) that is at
+//     least the length needed and less than twice it, else at the logical
+//     end + 1. A reused space keeps its whole length.
+//  2. Index nodes of members always go to the logical end + 1, moved forward
+//     to the next sector boundary (sectors x 128); the gap before them
+//     becomes free space of the host (mark 0xFDFD, owner 0), widened by one
+//     boundary step when it would be shorter than a record header.
+//  3. The free-space index is a B+tree like the others (12-byte keys, no
+//     compression, duplicates) whose nodes are host records of their own
+//     (mark 0xFBBF, 18 + 2048 bytes). They too go to the logical end + 1,
+//     without alignment, so that taking space never needs space. A node of
+//     it that empties becomes free space of the host once the index change
+//     under way is complete.
+//  4. Space given back by a member (records, resources, emptied index nodes)
+//     is marked 0xFCFC and listed under its owner, so only that member can
+//     use it again: emptied index nodes are therefore never reused, which is
+//     why the trees merge nodes sparingly (btree.h).
+//  5. When the logical end passes the physical end the file is extended in
+//     steps of the host's extension size (32768 bytes).
+//
 // Writes: record bytes are written as they are made (pwrite); nodes and file
 // headers changed by a call are written when the call ends (EndCall), so that
 // everything a call changed has been handed to the operating system when it

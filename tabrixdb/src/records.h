@@ -1,4 +1,10 @@
 // Variable-length data records of a data member.
+//
+// A new record has data length 0 until it is first written. Each record's
+// header names the record the member allocated before it, and the member
+// header the newest one. Freed records keep their link, and a reused space
+// takes a new one, so after reuse the chain can come back on itself; it is
+// a history of allocations, not a list of the records in use.
 #pragma once
 
 #include <cstdint>

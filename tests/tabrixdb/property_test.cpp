@@ -5,6 +5,7 @@
 // Seeded: a failure prints its seed and step; TABRIXDB_SEED replays one seed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "catalogue_fixture.h"
+#include "file.h"
 #include "globals.h"
 
 namespace tabrixdb::test {
@@ -27,6 +29,7 @@ struct Config {
     int steps;
     std::size_t cacheNodes;  // small: eviction on every call
     int alphabet;            // letters used in key texts: few = long shared prefixes
+    bool inMemory = false;   // files held by a MemoryFileSystem
 };
 
 class PropertyTest : public CatalogueTest, public ::testing::WithParamInterface<Config> {};
@@ -60,6 +63,12 @@ TEST_P(PropertyTest, IndexesAgreeWithModel) {
         seed = static_cast<std::uint32_t>(std::atoi(s));
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 rng(seed);
+    MemoryFileSystem memory;
+    if (cfg.inMemory)
+        SetFileSystem(&memory);
+    struct Restore {
+        ~Restore() { SetFileSystem(nullptr); }
+    } restore;
     SetNodeCacheLimits(cfg.cacheNodes, 1u << 30);
     ASSERT_EQ(CreateCatalogue(kBase, path_), 0);
 
@@ -168,6 +177,22 @@ TEST_P(PropertyTest, IndexesAgreeWithModel) {
             ASSERT_EQ(OpenCatalogue(kBase, path_), 0);
         }
     }
+    // Empty every index again in random order: the trees shrink level by
+    // level down to no root at all.
+    for (std::size_t which = 0; which < indexes.size(); ++which) {
+        const int filno = kBase + indexes[which].offset;
+        std::vector<std::pair<Key, RecPos>> left(model[which].begin(), model[which].end());
+        std::shuffle(left.begin(), left.end(), rng);
+        for (std::size_t i = 0; i < left.size(); ++i) {
+            ASSERT_EQ(DELCHK(filno, left[i].first.data(), left[i].second), 0);
+            if (i % 97 == 0) {
+                ASSERT_EQ(IDXENT(filno), static_cast<std::int32_t>(left.size() - i - 1));
+            }
+        }
+        Key out(indexes[which].keyLength);
+        ASSERT_EQ(FRSKEY(filno, out.data()), 0u);
+        ASSERT_EQ(uerr_cod(), 0);
+    }
     ASSERT_EQ(CloseCatalogue(kBase), 0);
     EXPECT_EQ(CheckFile(path_), std::vector<std::string>{});
 }
@@ -175,7 +200,8 @@ TEST_P(PropertyTest, IndexesAgreeWithModel) {
 INSTANTIATE_TEST_SUITE_P(Configs, PropertyTest,
                          ::testing::Values(Config{"LargeCache", 60000, 1u << 16, 3},
                                            Config{"FewNodes", 30000, 3, 3},
-                                           Config{"WideAlphabet", 60000, 1u << 16, 26}),
+                                           Config{"WideAlphabet", 60000, 1u << 16, 26},
+                                           Config{"InMemoryFewNodes", 30000, 4, 2, true}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

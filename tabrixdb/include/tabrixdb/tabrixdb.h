@@ -9,6 +9,16 @@
 // errors.h otherwise. Calls that return a record position give 0 when nothing
 // was found or on failure; uerr_cod() then tells the two apart (0 = not found).
 // Every call sets uerr_cod() (0 on success).
+//
+// Writing: what a call changed is written to the file (handed to the
+// operating system) before it returns, except in bulk work (below); CLSFIL
+// also syncs it to disk. After a write has failed, every call on that file
+// fails with kWriteFailed until it is closed, because its state in memory no
+// longer matches the disk.
+//
+// Memory: each open host keeps a cache of decoded index nodes of at most
+// 65536 nodes and about 32 MiB (never fewer nodes than INTREE's buffers),
+// plus the nodes changed since its last write.
 #pragma once
 
 #include <cstdint>
@@ -54,10 +64,28 @@ int CREIDX(int keyno, const char* name, int keylen, int keytyp, int keydup, int 
 // Opening and closing. Opening a host also opens its member directory under
 // filno + 1. A host is locked exclusively while it is open; a second open of
 // the same file, by this or another program, fails with kFileLocked.
+// Opening checks the file's header and refuses it with kUnknownFileType,
+// kNodeTooLarge (index files only), kSuperfileBlockSize (host),
+// kVersionMismatch, kKeyTooLong, kFileCompacted, kBadIndexMembers or, for
+// values that cannot hold together or point outside the file, kFileCorrupt.
+// A member already open under another number is refused with kFileLocked.
+// An open file shows update flag 255 on disk until it is closed.
+//
+// CLSFIL writes the file's final header with update flag 0; closing a host
+// also closes whatever of its members is still open and its member directory
+// (which cannot be closed on its own: kBadParameter), then syncs the file to
+// disk and drops the lock. kCloseFailed when a write or the sync failed, or
+// when an earlier write had failed: the update flag then stays 255 on disk.
 int OPNFIL(int filno, const char* name, int filmod);
 int CLSFIL(int filno, int filmod);
 
-// Variable-length records.
+// Variable-length records (data members only; other files: kWrongFileKind).
+// NEWVREC returns the position of a new record with room for varlen bytes
+// and no data yet (reading it gives kZeroLength); WRTVREC writes at most the
+// room the record has (kRecordTooLong beyond); RDVREC needs a buffer of at
+// least the record's data length (kBufferTooSmall); a position that is not a
+// record of this file in use gives kNotActiveRecord, 0 gives kZeroPosition.
+// RETVREC gives the space back for later records of the same file.
 RecPos NEWVREC(int datno, std::uint32_t varlen);
 int WRTVREC(int datno, RecPos pos, const void* rec, std::uint32_t varlen);
 int RDVREC(int datno, RecPos pos, void* rec, std::uint32_t bufsiz);
@@ -73,8 +101,12 @@ int ADDKEY(int keyno, const void* key, RecPos pos, int typadd);
 int DELCHK(int keyno, const void* key, RecPos pos);
 
 // Searches and walks. Each sets the index's current entry to the entry found;
-// NXTKEY and PRVKEY step from it. Where `idxval` is given, the found entry's
-// full key is copied into it (the index's key length). EQLKEY does not copy.
+// NXTKEY and PRVKEY step from it (kNoCurrentEntry when no call has set one
+// since the file was opened). A call that finds nothing returns 0 with
+// uerr_cod() 0 and leaves the current entry as it was. The current entry is
+// a key: after it is deleted, NXTKEY and PRVKEY give the entries after and
+// before that key. Where `idxval` is given, the found entry's full key is
+// copied into it (the index's key length). EQLKEY does not copy.
 RecPos EQLKEY(int keyno, const void* target);
 RecPos GTEKEY(int keyno, const void* target, void* idxval);
 RecPos GTKEY(int keyno, const void* target, void* idxval);
@@ -103,8 +135,8 @@ int UPDRES(int datno, const void* resptr, std::uint32_t varlen);
 // they change in memory and write them once a second has passed since the
 // last write (looked at when each call ends), at EndBulkWrites and at CLSFIL;
 // record data is written by its call as always. So at most about one second
-// of work is unwritten. A write that fails then is reported by the call that
-// made it, and every later call on that file fails too. Outside bulk work
+// of work is unwritten. A write that fails then is reported by the call at
+// whose end it was made, and every later call on that file fails too. Outside bulk work
 // every call writes what it changed before it returns. EndBulkWrites returns
 // 0 or the error of its final writes and sets uerr_cod().
 void BeginBulkWrites();
@@ -115,7 +147,14 @@ int uerr_cod();
 
 // Structural check of a catalogue file that is not open. Returns one line per
 // inconsistency found; empty when the file is sound. Never crashes on any
-// input; a file that cannot be read at all gives one line saying why.
+// input; a file that cannot be read at all gives one line saying why (a
+// file open for update elsewhere: "cannot open ...: error 412"). It checks
+// the host and member headers against the values they must have, the record
+// area (every record header, back to back up to the logical end), resource
+// chains, the member directory, every index tree (node records, levels and
+// their links, key order, greatest-key entries, byte limits, entry counts,
+// entries pointing at records in use of the index's data file) and the
+// free-space index against the free records.
 std::vector<std::string> CheckFile(const std::string& path);
 
 }  // namespace tabrixdb
