@@ -5,6 +5,11 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPalette>
+
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -15,6 +20,7 @@
 #include "articles/RecordingWindowHost.h"
 #include "platform/MessageBox.h"
 #include "platform/RecordingDeviceContext.h"
+#include "platform/qt/QPainterDeviceContext.h"
 #include "shell/RecordList.h"
 #include "shell/Regional.h"
 #include "store/FileSet.h"
@@ -139,6 +145,33 @@ void BM_ThumbDropAndPaint(benchmark::State& bench) {
 }
 BENCHMARK(BM_ThumbDropAndPaint)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
+// The same paint drawn with QPainter into an image of the window's size, with
+// the application's default font: what a repaint of the screen costs.
+void BM_PaintFullWindowQPainter(benchmark::State& bench) {
+    Window w(CatalogueOf(static_cast<int>(bench.range(0))));
+    QImage image(1200, 800, QImage::Format_RGB32);
+    QPainter painter(&image);
+    const QPalette palette = QGuiApplication::palette();
+    platform::qt::QPainterDeviceContext dc(painter, palette);
+    articles::RecordingWindowHost host(1200, 800, dc.averageCharWidth(), dc.lineHeight());
+    articles::VScrollArticles(w.state, w.catalogue, host, shell::ScrollCode::ThumbPosition, 50);
+    w.catalogue.reads = 0;
+    for (auto _ : bench) articles::PaintArticles(w.state, w.catalogue, dc, host);
+    bench.counters["reads/paint"] =
+        static_cast<double>(w.catalogue.reads) / static_cast<double>(bench.iterations());
+    bench.counters["lines"] = 800.0 / dc.lineHeight();
+}
+BENCHMARK(BM_PaintFullWindowQPainter)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

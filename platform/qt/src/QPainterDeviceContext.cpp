@@ -1,8 +1,11 @@
 #include "platform/qt/QPainterDeviceContext.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QString>
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "platform/Cp1252.h"
 
@@ -67,7 +70,25 @@ void QPainterDeviceContext::textOut(int x, int y, TextAlign align, std::string_v
 
 int QPainterDeviceContext::drawText(const Rect& rect, std::string_view text, unsigned flags) {
     const int width = (flags & kDtWordBreak) ? std::max(1, rect.width()) : 0;
-    auto lines = WrapText(text, width, [this](std::string_view s) { return textWidth(s); });
+    // Measuring every candidate line through the font would shape the text
+    // again for each word; the advances of the characters are summed instead
+    // (code page 1252 gives one character per byte).
+    const QString whole = ToQString(text);
+    std::vector<double> prefix;
+    if (width > 0 && static_cast<std::size_t>(whole.size()) == text.size()) {
+        const QFontMetricsF metricsF(painter_.font());
+        prefix.resize(text.size() + 1, 0.0);
+        for (qsizetype i = 0; i < whole.size(); ++i)
+            prefix[static_cast<std::size_t>(i) + 1] =
+                prefix[static_cast<std::size_t>(i)] + metricsF.horizontalAdvance(whole[i]);
+    }
+    auto measure = [&](std::string_view part) {
+        if (prefix.empty())
+            return textWidth(part);
+        const std::size_t from = static_cast<std::size_t>(part.data() - text.data());
+        return static_cast<int>(std::ceil(prefix[from + part.size()] - prefix[from]));
+    };
+    auto lines = WrapText(text, width, measure);
     const int lh = charHeight() + ((flags & kDtExternalLeading) ? externalLeading() : 0);
     if (!(flags & kDtCalcRect)) {
         int y = rect.top;
