@@ -142,7 +142,9 @@ static_assert(kMaxStoredArticleSize == 7624);
 inline constexpr std::size_t kMaxStoredKeywordSize = 4 + kKeywordSize;    // 68
 inline constexpr std::size_t kMaxStoredLocationSize = 9 + kLocationSize;  // 73
 
-// The stored record; its size is 8 + the length of the text.
+// The stored record. Its length is 8 + the length of the text for an
+// article, 5 + the length of the name for a keyword and 10 + the length of
+// the name for a location (each text cut to its field width).
 std::vector<std::uint8_t> EncodeArticleRecord(const ArticleRecord& record);
 std::vector<std::uint8_t> EncodeKeywordRecord(const KeywordRecord& record);
 std::vector<std::uint8_t> EncodeLocationRecord(const LocationRecord& record);
