@@ -19,6 +19,8 @@ class QPainterDeviceContextTest : public ::testing::Test {
         static int argc = 1;
         static char arg0[] = "test";
         static char* argv[] = {arg0, nullptr};
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
         if (!QGuiApplication::instance())
             new QGuiApplication(argc, argv);
     }
