@@ -123,6 +123,23 @@ TEST_F(SearchTest, LocationSteps) {
     EXPECT_TRUE(messages_->shown().empty());
 }
 
+// The first step leaves the key of the entry it reached in the caller's
+// buffer, also when that entry does not match.
+TEST_F(SearchTest, FirstStepKeepsTheKeyOfAnEntryThatDoesNotMatch) {
+    store::ArticleKeywordKey keywordKey{};
+    EXPECT_EQ(store::SearchFirstArticleKeyword(kBase, &keywordKey, "Tree"), 0u);
+    const auto trees = store::MakeArticleKeywordKey("TREES");
+    EXPECT_TRUE(std::equal(trees.begin(), trees.begin() + 64, keywordKey.begin()));
+    EXPECT_NE(store::GetBigEndian32(&keywordKey[64]), 0u);
+
+    store::ArticleLocationKey locationKey{};
+    EXPECT_EQ(store::SearchFirstArticleLocation(kBase, &locationKey, "Review", A, A, 90, A, A), 0u);
+    const auto a3 = store::MakeArticleLocationKey("REVIEW", 7, 0, 89, 2, 1);
+    EXPECT_TRUE(std::equal(a3.begin(), a3.begin() + 69, locationKey.begin()));
+    EXPECT_EQ(NameAt(store::GetBigEndian32(&locationKey[69])), "a3");
+    EXPECT_TRUE(messages_->shown().empty());
+}
+
 TEST_F(SearchTest, HandlerErrorsOfTheStepsAreShown) {
     ASSERT_EQ(tabrixdb::CLSFIL(kBase + store::kArticleLocationIndex, 0), 0);
     ASSERT_EQ(tabrixdb::CLSFIL(kBase + store::kArticleKeywordIndex, 0), 0);
