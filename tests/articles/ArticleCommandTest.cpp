@@ -124,7 +124,7 @@ TEST_F(ArticleCommandTest, CopyNeverRunsPastTheBlock) {
     // A full article: 127-character name, 63-character location, largest
     // numbers, 1023-character description, 100 keywords of 63 characters.
     auto fullArticle = [](char c) {
-        ArticleSpec a{std::string(127, c), std::string(63, 'l'), 16, 31, 99, 255, 255, 32767};
+        ArticleFields a{std::string(127, c), std::string(63, 'l'), 16, 31, 99, 255, 255, 32767};
         for (int i = 0; i < 100; ++i)
             a.keywords.push_back(std::string(62, 'k') + static_cast<char>('0' + i % 10));
         a.description = std::string(1023, 'd');

@@ -41,7 +41,7 @@ TEST_F(ArticleWindowTest, WrappedKeywordsMakeTheBlockTallerAndClicksMapOntoIt) {
     state.viewLocations = state.viewKeywords = state.viewDescriptions = true;
     // 30 keywords of 9 characters: "keyword01, keyword02, ..." wraps into
     // three lines of ten in the 115 columns right of "Keywords : ".
-    ArticleSpec wrapped{"Alpha"};
+    ArticleFields wrapped{"Alpha"};
     for (int i = 1; i <= 30; ++i) {
         char k[16];
         std::snprintf(k, sizeof k, "keyword%02d", i);
@@ -71,7 +71,7 @@ TEST_F(ArticleWindowTest, WrappedKeywordsMakeTheBlockTallerAndClicksMapOntoIt) {
 
 struct LocationCase {
     const char* label;
-    ArticleSpec article;
+    ArticleFields article;
     std::vector<std::pair<std::string, int>> texts;  // text, x in columns
 };
 

@@ -12,7 +12,7 @@
 
 namespace articles::test {
 
-struct ArticleSpec {
+struct ArticleFields {
     std::string name;
     std::string location = "";
     std::uint8_t month = 0, day = 0, year = 0, volumeMajor = 0, volumeMinor = 0;
@@ -21,7 +21,7 @@ struct ArticleSpec {
     std::string description = "";
 };
 
-inline store::ArticleRecord MakeRecord(const ArticleSpec& s) {
+inline store::ArticleRecord MakeRecord(const ArticleFields& s) {
     store::ArticleRecord r;
     store::SetText(r.name, s.name);
     store::SetText(r.location, s.location);
@@ -40,10 +40,10 @@ inline store::ArticleRecord MakeRecord(const ArticleSpec& s) {
 class FakeArticleCatalogue : public ArticleCatalogue {
   public:
     // Adds an article and returns its position.
-    std::uint32_t add(const ArticleSpec& spec) {
+    std::uint32_t add(const ArticleFields& fields) {
         const std::uint32_t pos = nextPosition_;
         nextPosition_ += 10;
-        records_[pos] = MakeRecord(spec);
+        records_[pos] = MakeRecord(fields);
         order_.push_back(pos);
         std::sort(order_.begin(), order_.end(), [this](std::uint32_t a, std::uint32_t b) {
             return upper(records_[a].name) < upper(records_[b].name);
