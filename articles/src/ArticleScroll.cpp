@@ -30,8 +30,7 @@ void MoveTop(ArticleWindowState& state, ArticleCatalogue& catalogue, store::Arti
 }
 
 // The element at `ordinal` (1-based) of the result list, or its last one.
-std::uint32_t ResultAt(const ArticleWindowState& state, std::uint32_t ordinal,
-                       std::uint32_t* reached) {
+std::uint32_t ResultAt(const ArticleWindowState& state, std::uint32_t ordinal) {
     shell::ListLink link = state.results;
     std::uint32_t i = 1;
     while (link != 0 && i < ordinal) {
@@ -41,7 +40,6 @@ std::uint32_t ResultAt(const ArticleWindowState& state, std::uint32_t ordinal,
         link = next;
         ++i;
     }
-    *reached = i;
     return shell::ListData(link);
 }
 
@@ -90,9 +88,8 @@ void VScrollArticles(ArticleWindowState& state, ArticleCatalogue& catalogue, Win
                 }
             } else if (n > 0) {
                 // The view follows the thumb to the element at p * N / 100.
-                std::uint32_t reached = 1;
                 const std::uint32_t r =
-                    ResultAt(state, std::max<std::uint32_t>(percent * n / 100, 1), &reached);
+                    ResultAt(state, std::max<std::uint32_t>(percent * n / 100, 1));
                 if (r != 0) {
                     state.topRecord = r;
                     state.topIndex = percent * n / 100;
@@ -111,12 +108,7 @@ void VScrollArticles(ArticleWindowState& state, ArticleCatalogue& catalogue, Win
             break;
         case ScrollCode::Bottom:
             if (n > 0) {
-                if (state.results != 0) {
-                    std::uint32_t reached = 1;
-                    state.topRecord = ResultAt(state, n, &reached);
-                } else {
-                    state.topRecord = catalogue.last();
-                }
+                state.topRecord = state.results != 0 ? ResultAt(state, n) : catalogue.last();
                 state.topIndex = n;
             }
             position = 100;
