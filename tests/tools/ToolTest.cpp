@@ -262,6 +262,13 @@ TEST_F(ToolTest, CreateImportListAndExport) {
     EXPECT_EQ(ex.status, 0);
     EXPECT_EQ(ex.out, "Wrote 4 of 4 articles; ended: completed.\n");
     EXPECT_EQ(Contents(out), kArticles);
+    ToolRun again2 = Tool({"export", cat_, out});
+    EXPECT_EQ(again2.status, 1);
+    EXPECT_NE(again2.err.find("--replace"), std::string::npos);
+    EXPECT_EQ(Tool({"export", cat_, out, "--replace"}).status, 0);
+    EXPECT_EQ(Contents(out), kArticles);
+    // Exporting over the catalogue itself would truncate it.
+    EXPECT_EQ(Tool({"export", cat_, cat_, "--replace"}).status, 2);
     EXPECT_EQ(Tool({"check", cat_}).out, "No problems found.\n");
 }
 

@@ -356,10 +356,24 @@ int Import(const std::vector<std::string>& args, StderrBoxes& boxes) {
     }
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
 int Export(const std::vector<std::string>& args, StderrBoxes& boxes) {
-    auto cl = Parse(args, {}, {});
-    if (!cl || !Operands(*cl, 2, "export FILE TEXTFILE")) {
+    auto cl = Parse(args, {}, {"--replace"});
+    if (!cl || !Operands(*cl, 2, "export FILE TEXTFILE [--replace]")) {
         return kExitUsage;
+    }
+    if (SameFile(cl->operands[0], cl->operands[1])) {
+        Fail("the export file is the catalogue itself; name another file");
+        return kExitUsage;
+    }
+    if (Exists(cl->operands[1]) && !cl->has("--replace")) {
+        Fail(cl->operands[1] + " exists already; give --replace to replace it");
+        return kExitFailed;
     }
     Catalogue cat;
     if (!cat.open(cl->operands[0])) {

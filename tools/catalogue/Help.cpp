@@ -44,9 +44,10 @@ Commands:
       (a duplicate), ends the import; the articles added before it stay.
       Prints the lines read, the articles added and why the import ended.
 
-  export FILE TEXTFILE
+  export FILE TEXTFILE [--replace]
       Writes every article, in name order, to an exchange file (lines
-      ended by CR LF, code page 1252).
+      ended by CR LF, code page 1252). An existing TEXTFILE is replaced
+      only with --replace.
 
   articles FILE [--at PERCENT] [--count N]
       The articles in name order, one row each: name, location, month,
