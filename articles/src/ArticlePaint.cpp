@@ -103,8 +103,8 @@ void PaintArticles(ArticleWindowState& state, ArticleCatalogue& catalogue,
     shell::ListLink link = resultMode ? shell::ListFind(state.results, state.topRecord) : 0;
     std::uint32_t current = state.topRecord;
     std::int32_t j = 0;
-    Painter p{dc, state.lineTable, cw,
-              lh, width,           host.scrollRange(shell::ScrollBar::Horizontal).pos};
+    const int h = host.scrollRange(shell::ScrollBar::Horizontal).pos;
+    Painter p{dc, state.lineTable, cw, lh, width, h};
     const bool focus = host.hasFocus();
 
     for (int v = 1; v <= windowLines; ++v) {
