@@ -137,6 +137,14 @@ TEST_F(ListWindowTest, ExactlyLRowsHideTheBarWithoutResettingTheView) {
     EXPECT_EQ(state.topIndex, 2u) << "N < L fails: no reset";
     EXPECT_EQ(names()[0], "k2");
 
+    host.resize(1000, 7 * 16 + 4);  // 7 lines: a size change that makes all fit
+    SizeList(kKeywordKind, state, catalogue, host);
+    EXPECT_EQ(state.topRecord, 0u);
+    EXPECT_EQ(state.topIndex, 0u);
+    host.resize(1000, 104);
+    state.topRecord = catalogue.at(0, 1);
+    state.topIndex = 2;
+
     catalogue.erase(catalogue.at(0, 5));  // 5 keywords now fit
     paint();
     EXPECT_EQ(state.topIndex, 1u);
