@@ -19,6 +19,9 @@
 #include "shell/Help.h"
 #include "shell/HelpViewer.h"
 #include "shell/Settings.h"
+#include "store/RecordOps.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -108,6 +111,33 @@ TEST_F(ShellTest, GetInfoShowsTheFileAndZeroCountsForANewCatalogue) {
     EXPECT_EQ(articles, QStringLiteral("0"));
     EXPECT_EQ(keywords, QStringLiteral("0"));
     EXPECT_EQ(locations, QStringLiteral("0"));
+}
+
+TEST_F(ShellTest, GetInfoCountsTheArticlesKeywordsAndLocationsOfItsCatalogue) {
+    ASSERT_TRUE(start());
+    openNew(path("a"));
+    openNew(path("b"));
+    // Two articles in b (slot 1): three keywords, two issues of one magazine.
+    for (int i = 0; i < 2; ++i) {
+        store::ArticleRecord r;
+        std::snprintf(r.name, sizeof r.name, "Article %d", i);
+        std::snprintf(r.location, sizeof r.location, "Monthly Review");
+        r.month = static_cast<std::uint8_t>(3 + i);
+        r.year = 90;
+        std::snprintf(r.keywords[0], sizeof r.keywords[0], "SORT");
+        std::snprintf(r.keywords[1], sizeof r.keywords[1], i == 0 ? "TREES" : "HEAPS");
+        ASSERT_TRUE(store::AddArticleRecord(12 + 2, r));
+    }
+    QString counts;
+    shell::OnNextDialog([&](QDialog* d) {
+        counts = Child<QLabel>(d, "articleCountValue")->text() + QLatin1Char(' ') +
+                 Child<QLabel>(d, "keywordCountValue")->text() + QLatin1Char(' ') +
+                 Child<QLabel>(d, "locationCountValue")->text();
+        d->accept();
+    });
+    frame()->mdiArea()->setActiveSubWindow(article(1)->locationWindow()->subWindow());
+    frame()->command(119);
+    EXPECT_EQ(counts, QStringLiteral("2 3 2"));
 }
 
 TEST_F(ShellTest, AboutShowsTheVersionAndFOneItsTopic) {
