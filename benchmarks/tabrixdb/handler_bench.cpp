@@ -278,7 +278,7 @@ BENCHMARK(BM_RDVREC);
 // transaction (three record tables, one table with an index per key kind).
 void BM_ImportHandler(benchmark::State& state) {
     Init();
-    const bool bulk = state.range(1) != 0;
+    const int mode = static_cast<int>(state.range(1));  // 0 per call, 1 whole import, 2 per article
     const std::size_t n = static_cast<std::size_t>(state.range(0));
     const std::vector<Key> keys = Keys(n * 5);
     std::vector<Key> dupKeys = keys;  // 68 bytes: text part and position suffix
@@ -293,9 +293,11 @@ void BM_ImportHandler(benchmark::State& state) {
             CREIDX(6, (path + "!ARTKEY.NDX").c_str(), 68, 4, 1, 0, 68, 0) != 0)
             std::abort();
         state.ResumeTiming();
-        if (bulk)
+        if (mode == 1)
             BeginBulkWrites();
         for (std::size_t i = 0; i < n; ++i) {
+            if (mode == 2)
+                BeginBulkWrites();
             const RecPos a = NEWVREC(5, 120);
             WRTVREC(5, a, rec.data(), 120);
             const RecPos l = NEWVREC(4, 30);
@@ -305,8 +307,10 @@ void BM_ImportHandler(benchmark::State& state) {
             for (int j = 0; j < 3; ++j) ADDKEY(6, dupKeys[i * 5 + j].data(), a, 0);
             ADDKEY(3, keys[i * 5 + 3].data(), k, 0);
             ADDKEY(3, keys[i * 5 + 4].data(), l, 0);
+            if (mode == 2)
+                EndBulkWrites();
         }
-        if (bulk)
+        if (mode == 1)
             EndBulkWrites();
         // The close writes the final headers and syncs, as SQLite's commit does.
         CLSFIL(6, 0);
@@ -316,10 +320,13 @@ void BM_ImportHandler(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
 }
-// Second argument 1: inside BeginBulkWrites / EndBulkWrites.
+// Second argument: 0 every call writes; 1 one BeginBulkWrites / EndBulkWrites
+// pair round the import (writes once a second); 2 one pair per article
+// (writes once per article, as a store operation wrapped in a pair does).
 BENCHMARK(BM_ImportHandler)
     ->Args({100000, 0})
     ->Args({100000, 1})
+    ->Args({100000, 2})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -35,7 +35,7 @@ int SetError(int err) {
 // call's error unless it failed already.
 int Finish(Host* host, int err) {
     if (host != nullptr) {
-        const int w = host->EndCall(g_current != nullptr && g_current->bulk);
+        const int w = host->EndCall(g_current != nullptr && g_current->bulk > 0);
         if (err == 0 || err == kKeyExists || err == kDeleteNotFound)
             err = w ? w : err;
     }
@@ -231,13 +231,16 @@ int INTREE(int buffers, int files, int sectors) {
 
 void BeginBulkWrites() {
     if (g_current != nullptr)
-        g_current->bulk = true;
+        ++g_current->bulk;
 }
 
 int EndBulkWrites() {
     if (int rc = CheckBlock())
         return SetError(rc);
-    g_current->bulk = false;
+    if (g_current->bulk > 0)
+        --g_current->bulk;
+    if (g_current->bulk > 0)
+        return SetError(0);
     int err = 0;
     for (FileSlot& s : g_current->slots) {
         if (s.host && s.member->kind == FileKind::kHost) {

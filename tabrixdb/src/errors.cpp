@@ -11,17 +11,18 @@ const char* ErrorText(int error) {
         case kDeleteNotFound:
             return "no index entry with that key and record position";
         case kFileNotOpened:
-            return "could not open the file (missing or unreadable)";
+            return "could not open the file: it is missing, or you may not read and write it";
         case kUnknownFileType:
             return "unknown file type";
         case kFileCorrupt:
-            return "file is damaged (a structure is wrong or points outside the file)";
+            return "the file is damaged (a structure in it is wrong or points outside it); restore "
+                   "it from a backup";
         case kFileCompacted:
-            return "file has been compacted";
+            return "the file has been compacted and must be rebuilt before use";
         case kCannotCreateIndex:
-            return "could not create index file";
+            return "could not create index file (the disk may be full)";
         case kCannotCreateData:
-            return "could not create data file";
+            return "could not create data file (the disk may be full)";
         case kFileExists:
             return "file already exists";
         case kHostNotOpen:
@@ -33,7 +34,8 @@ const char* ErrorText(int error) {
         case kBadIndexMembers:
             return "index members not supported";
         case kCloseFailed:
-            return "could not close the file properly (write or sync failed)";
+            return "could not close the file properly: a write or the final sync failed, so the "
+                   "file may be incomplete";
         case kBadParameter:
             return "bad parameter";
         case kFileNotActive:
@@ -41,13 +43,14 @@ const char* ErrorText(int error) {
         case kZeroPosition:
             return "record position 0";
         case kReadFailed:
-            return "read error";
+            return "could not read from the disk";
         case kWriteFailed:
-            return "write error (disk full?)";
+            return "could not write to the disk (it may be full); free some space, then close and "
+                   "open the file again";
         case kNodeTooLarge:
             return "node size exceeds the sector setting";
         case kVersionMismatch:
-            return "version incompatibility";
+            return "version incompatibility: the file was written by another version";
         case kKeyTooLong:
             return "key length too large";
         case kFileNumberInUse:
@@ -75,7 +78,8 @@ const char* ErrorText(int error) {
         case kResourceExists:
             return "resource already exists";
         case kFileLocked:
-            return "file is in use by another program";
+            return "the file is open in another program (or already open here); close it there and "
+                   "try again";
         case kSuperfileBlockSize:
             return "superfile block size is not 2048";
         case kNoMemory:

@@ -19,7 +19,7 @@ struct CtreeGlobals {
     int buffers = 0;
     int sectors = 8;
     int lastError = 0;
-    bool bulk = false;  // BeginBulkWrites: write at most once a second
+    int bulk = 0;  // BeginBulkWrites depth: write at most once a second
     std::vector<FileSlot> slots;
     // Node cache bounds for each host opened through this block: at least
     // the INTREE buffer count, by default 65536 nodes and 32 MiB of decoded

@@ -35,6 +35,9 @@ int Host::WriteAt(std::uint32_t pos, const void* buf, std::uint32_t n) {
     int rc = file_->Write(pos, buf, n);
     if (rc != 0)
         SetBroken(rc);
+    // A file cut short in its unused tail grows again as it is written.
+    if (rc == 0 && static_cast<std::uint64_t>(pos) + n > fileSize_)
+        fileSize_ = static_cast<std::uint64_t>(pos) + n;
     return rc;
 }
 

@@ -1,5 +1,6 @@
 #include "records.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -77,16 +78,38 @@ int WriteRecord(Host& host, MemberState& m, std::uint32_t pos, const void* data,
     return host.WriteAt(pos, b.data(), static_cast<std::uint32_t>(b.size()));
 }
 
+// One read for header and data: the header is checked as InUse does, from
+// the bytes read with it.
 int ReadRecord(Host& host, MemberState& m, std::uint32_t pos, void* buf, std::uint32_t bufsiz) {
-    RecordHeader h;
-    int rc = InUse(host, m, pos, &h);
+    if (pos == 0)
+        return kZeroPosition;
+    const std::uint64_t end =
+        std::min<std::uint64_t>(host.self().hdr.logicalEnd + 1ull, host.fileSize());
+    if (pos < format::kHostReserved ||
+        pos + static_cast<std::uint64_t>(format::kRecordHeaderSize) > end)
+        return kNotActiveRecord;
+    const std::uint64_t n = std::min<std::uint64_t>(
+        end - pos, format::kRecordHeaderSize + static_cast<std::uint64_t>(bufsiz));
+    std::vector<std::uint8_t> bytes(n);
+    int rc = host.ReadAt(pos, bytes.data(), static_cast<std::uint32_t>(n));
     if (rc != 0)
         return rc;
+    RecordHeader h = RecordHeader::Decode(bytes.data());
+    if (h.total < format::kRecordHeaderSize ||
+        pos + static_cast<std::uint64_t>(h.total) > host.self().hdr.logicalEnd + 1ull)
+        return kNotActiveRecord;
+    if (h.mark != format::kMarkInUse || h.memberId != m.hdr.memberId)
+        return kNotActiveRecord;
+    if (h.dataLength > h.total - format::kRecordHeaderSize)
+        return kFileCorrupt;
     if (h.dataLength == 0)
         return kZeroLength;
     if (bufsiz < h.dataLength)
         return kBufferTooSmall;
-    return host.ReadAt(pos + format::kRecordHeaderSize, buf, h.dataLength);
+    if (format::kRecordHeaderSize + static_cast<std::uint64_t>(h.dataLength) > n)
+        return kFileCorrupt;
+    std::memcpy(buf, bytes.data() + format::kRecordHeaderSize, h.dataLength);
+    return 0;
 }
 
 int RecordLength(Host& host, MemberState& m, std::uint32_t pos, std::uint32_t* len) {

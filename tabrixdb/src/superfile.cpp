@@ -332,6 +332,13 @@ int OpenHost(const std::string& path, const HostOptions& opts, std::shared_ptr<H
         h.resourceAnchor > h.logicalEnd || h.memberId != 0 || h.headerPos != 0)
         return kFileCorrupt;
     auto host = std::make_shared<Host>(path, fs.Canonical(path), std::move(file), opts);
+    if (size < static_cast<std::uint64_t>(h.physicalEnd) + 1) {
+        // Only the unused tail is missing: extend the file to its physical end again.
+        rc = host->file().Resize(static_cast<std::uint64_t>(h.physicalEnd) + 1);
+        if (rc != 0)
+            return rc;
+        size = static_cast<std::uint64_t>(h.physicalEnd) + 1;
+    }
     host->SetFileSize(size);
     host->self().hdr = h;
     host->self().fmt = FormatOf(h);

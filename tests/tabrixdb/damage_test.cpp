@@ -260,6 +260,26 @@ TEST_F(DamageTest, Truncation) {
     }
 }
 
+// A file that lacks only its unused tail (beyond the logical end) is whole:
+// it opens, takes new records and keys, and is sound after the close.
+TEST_F(DamageTest, MissingUnusedTailIsRestored) {
+    MakeGood(20);
+    const std::uint32_t logicalEnd =
+        good_[8] | good_[9] << 8 | good_[10] << 16 | static_cast<std::uint32_t>(good_[11]) << 24;
+    WriteWholeFile(path_, Bytes(good_.begin(), good_.begin() + logicalEnd + 1));
+    ASSERT_EQ(OpenAll(), 0);
+    const RecPos pos = NEWVREC(6, 5);
+    ASSERT_NE(pos, 0u);
+    ASSERT_EQ(WRTVREC(6, pos, "hello", 5), 0);
+    Bytes key(64, ' ');
+    key[63] = 0;
+    key[0] = '!';
+    ASSERT_EQ(ADDKEY(7, key.data(), pos, 0), 0);
+    ASSERT_EQ(CloseCatalogue(0), 0);
+    EXPECT_EQ(CheckFile(path_), std::vector<std::string>{});
+    EXPECT_EQ(ReadWholeFile(path_).size(), good_.size());
+}
+
 TEST_F(DamageTest, RandomByteFlips) {
     MakeGood(80);
     const std::uint32_t logicalEnd =

@@ -130,15 +130,18 @@ int ADDRES(int datno, const void* resptr, std::uint32_t varlen);
 RecPos GETRES(int datno, const void* resptr, void* bufptr, std::uint32_t bufsiz, int resmode);
 int UPDRES(int datno, const void* resptr, std::uint32_t varlen);
 
-// Bulk work such as an import. Between BeginBulkWrites and EndBulkWrites the
-// calls on the current block's files keep the index nodes and file headers
-// they change in memory and write them once a second has passed since the
-// last write (looked at when each call ends), at EndBulkWrites and at CLSFIL;
-// record data is written by its call as always. So at most about one second
-// of work is unwritten. A write that fails then is reported by the call at
-// whose end it was made, and every later call on that file fails too. Outside bulk work
-// every call writes what it changed before it returns. EndBulkWrites returns
-// 0 or the error of its final writes and sets uerr_cod().
+// Grouped writes. Between BeginBulkWrites and EndBulkWrites the calls on the
+// current block's files keep the index nodes and file headers they change in
+// memory and write them once a second has passed since the last write
+// (looked at when each call ends), at the outermost EndBulkWrites and at
+// CLSFIL; record data is written by its call as always. So at most about one
+// second of work is unwritten. The pairs nest: a store operation may wrap its
+// calls in one pair, so that it writes once when it returns, and an import
+// may wrap the whole loop in another, so that it writes about once a second.
+// A write that fails is reported by the call at whose end it was made (or by
+// EndBulkWrites), and every later call on that file fails too. Outside such
+// a pair every call writes what it changed before it returns. EndBulkWrites
+// returns 0 or the error of its writes and sets uerr_cod().
 void BeginBulkWrites();
 int EndBulkWrites();
 
