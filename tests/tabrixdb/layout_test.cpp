@@ -351,5 +351,42 @@ TEST_F(LayoutTest, DataRecordsAndTheirChain) {
     EXPECT_EQ(CheckFile(path_), std::vector<std::string>{});
 }
 
+// Free space: the smallest free space of the same member that fits, never
+// one of twice the needed length or more; the host grows in steps of 32768.
+TEST_F(LayoutTest, AllocationRulesAndGrowth) {
+    ASSERT_EQ(CreateCatalogue(0, path_), 0);
+    auto make = [](int dat, std::uint32_t len) {
+        const RecPos p = NEWVREC(dat, len);
+        EXPECT_NE(p, 0u);
+        return p;
+    };
+    const RecPos r100 = make(2, 100), r60 = make(2, 60), r200 = make(2, 200);
+    const RecPos k60 = make(6, 60);  // KEY.DAT's: never ART.DAT's
+    make(2, 10);                     // keeps the others from the end
+    for (RecPos p : {r100, r60, r200}) ASSERT_EQ(RETVREC(2, p), 0);
+    ASSERT_EQ(RETVREC(6, k60), 0);
+    // 50 bytes need 68: the 78-byte space of r60 is the smallest that fits.
+    EXPECT_EQ(NEWVREC(2, 50), r60);
+    // 45 bytes need 63: r100's 118 bytes are less than twice that.
+    EXPECT_EQ(NEWVREC(2, 45), r100);
+    // 40 bytes need 58: r200's 218 bytes are more than twice: the end.
+    const RecPos atEnd = NEWVREC(2, 40);
+    EXPECT_NE(atEnd, r200);
+    EXPECT_GT(atEnd, r200);
+    // KEY.DAT takes its own space back.
+    EXPECT_EQ(NEWVREC(6, 60), k60);
+
+    const std::string big(1000, 'g');
+    for (int i = 0; i < 40; ++i) {
+        const RecPos p = make(9, 1000);
+        ASSERT_EQ(WRTVREC(9, p, big.data(), 1000), 0);
+    }
+    ASSERT_EQ(CloseCatalogue(0), 0);
+    const auto f = ReadWholeFile(path_);
+    EXPECT_EQ(f.size(), 2048u + 2 * 32768u);
+    EXPECT_EQ(U32(f, 0), 2047u + 2 * 32768u);
+    EXPECT_EQ(CheckFile(path_), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace tabrixdb::test
