@@ -1,0 +1,210 @@
+// The three windows as the program makes them: registered with the shell's
+// window factory, opened by the real frame on a catalogue of its own, driven
+// by command ids, scroll-bar actions and mouse clicks.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdlib>
+
+#include "articles/RegisterWindows.h"
+#include "lists/RegisterWindows.h"
+#include "platform/MessageBox.h"
+#include "resources/CommandIds.h"
+#include "shell/CatalogueWindow.h"
+#include "shell/Frame.h"
+#include "shell/Globals.h"
+#include "shell/Help.h"
+#include "shell/RecordList.h"
+#include "shell/Startup.h"
+#include "store/FileSet.h"
+#include "store/RecordOps.h"
+#include "tabrixdb/tabrixdb.h"
+
+namespace {
+
+using namespace resources;
+
+class QtEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "lists_gui_tests";
+        static char* argv[] = {name, nullptr};
+        app_ = new QApplication(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+    void TearDown() override { delete app_; }
+
+  private:
+    QApplication* app_ = nullptr;
+};
+const auto* const qt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+class WindowsInFrameTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        ::setenv("TABRIX_WINDIR", dir_.path().toLocal8Bit().constData(), 1);
+        file_ = dir_.filePath(QStringLiteral("MAGS.DAT")).toStdString();
+        makeCatalogue();
+        articles::RegisterWindows();
+        lists::RegisterWindows();
+        shell::StartOptions options;
+        options.files = {file_};
+        options.singleInstance = false;
+        options.moduleDir = dir_.filePath(QStringLiteral("no-modules")).toStdString();
+        ASSERT_TRUE(shell::StartTabrix(options));
+        frame()->resize(1000, 700);
+        frame()->show();
+        frame()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame()));
+        for (std::size_t i = 0; i < 3; ++i) ASSERT_NE(shell::App().windowTable[i], nullptr);
+    }
+    void TearDown() override {
+        if (frame() && !frame()->closedForGood())
+            frame()->command(kCmdExit);
+        shell::ShutdownTabrix();
+        ::unsetenv("TABRIX_WINDIR");
+    }
+
+    // Twelve articles: "Article 01" ... "Article 12"; article n has the
+    // keywords "Common" and "Only n" and the location "Mag" of month n.
+    void makeCatalogue() {
+        tabrixdb::CtreeGlobals* saved = tabrixdb::GETCTREEGV();
+        tabrixdb::CtreeGlobals* own = tabrixdb::INITCTREEGV();
+        ASSERT_NE(own, nullptr);
+        ASSERT_EQ(tabrixdb::INTREE(6, 60, 8), 0);
+        ASSERT_TRUE(store::CreateDatabaseFiles(48, file_));
+        for (int n = 1; n <= 12; ++n) {
+            store::ArticleRecord a;
+            char text[32];
+            std::snprintf(text, sizeof text, "Article %02d", n);
+            store::SetText(a.name, text);
+            store::SetText(a.location, "Mag");
+            a.month = static_cast<std::uint8_t>(n);
+            a.year = 91;
+            store::SetText(a.keywords[0], "Common");
+            std::snprintf(text, sizeof text, "Only %02d", n);
+            store::SetText(a.keywords[1], text);
+            ASSERT_TRUE(store::AddArticleRecord(48 + store::kArticleData, a));
+        }
+        store::CloseDatabaseFiles(48);
+        tabrixdb::FREECTREEGV(own);
+        tabrixdb::SETCTREEGV(saved);
+    }
+
+    shell::FrameWindow* frame() const { return shell::App().frame; }
+    shell::CatalogueWindow* window(shell::WindowKind kind) const {
+        for (std::size_t i = 0; i < 3; ++i)
+            if (shell::App().windowTable[i]->kind() == kind)
+                return shell::App().windowTable[i];
+        return nullptr;
+    }
+    shell::ArticleWindow* article() const {
+        return static_cast<shell::ArticleWindow*>(window(shell::WindowKind::Article));
+    }
+    shell::ListWindow* list(shell::WindowKind kind) const {
+        return static_cast<shell::ListWindow*>(window(kind));
+    }
+    void activate(shell::CatalogueWindow* w) {
+        frame()->mdiArea()->setActiveSubWindow(w->subWindow());
+        QApplication::processEvents();
+    }
+    // Paints the client area now, through the window's own paint.
+    void repaint(shell::CatalogueWindow* w) { w->clientArea()->grab(); }
+    void clickLine(shell::CatalogueWindow* w, int line, Qt::KeyboardModifiers mods = {}) {
+        QTest::mouseClick(w->clientArea(), Qt::LeftButton, mods,
+                          QPoint(20, line * w->lineHeight() + w->lineHeight() / 2));
+    }
+    int selected(shell::ListLink head) const { return shell::ListNum(head); }
+
+    QTemporaryDir dir_;
+    std::string file_;
+    platform::ScopedRecordingMessages messages_;
+};
+
+TEST_F(WindowsInFrameTest, TheFactoryMakesTheWindowsWithTheirLogic) {
+    shell::ArticleWindow* a = article();
+    a->state().viewLocations = a->state().viewKeywords = a->state().viewDescriptions = false;
+    activate(a);
+    a->subWindow()->resize(600, 8 * a->lineHeight() + 60);
+    QApplication::processEvents();
+    repaint(a);
+    EXPECT_EQ(a->state().topIndex, 1u);
+    EXPECT_GE(a->state().lineTable.size(), 2u);
+    EXPECT_EQ(a->verticalBar()->maximum(), 100) << "12 articles do not fit";
+
+    a->verticalBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(a->state().topIndex, 2u);
+    EXPECT_EQ(a->verticalBar()->value(), 2 * 100 / 12);
+
+    clickLine(a, 1);
+    clickLine(a, 2, Qt::ShiftModifier);
+    EXPECT_EQ(selected(a->state().selection), 2);
+    EXPECT_TRUE(a->menuItemEnabled(kCmdCopy));
+    EXPECT_TRUE(a->menuItemEnabled(kCmdDeleteArticle));
+    EXPECT_TRUE(a->menuItemEnabled(kCmdSelectAll));
+    EXPECT_FALSE(a->menuItemEnabled(kCmdEditArticle));
+
+    frame()->command(kCmdCopy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Article 02\r\nArticle 03\r\n"));
+
+    frame()->command(kCmdViewKeywords);
+    EXPECT_TRUE(a->state().viewKeywords);
+    EXPECT_TRUE(a->menuItemChecked(kCmdViewKeywords));
+}
+
+TEST_F(WindowsInFrameTest, DeleteIsFollowedByTheKeywordAndLocationWindows) {
+    shell::ListWindow* keywords = list(shell::WindowKind::Keyword);
+    shell::ListWindow* locations = list(shell::WindowKind::Location);
+    activate(keywords);
+    frame()->command(kCmdSelectAll);
+    EXPECT_EQ(selected(keywords->state().selection), 13);
+    activate(locations);
+    frame()->command(kCmdSortByUsage);
+    EXPECT_EQ(locations->state().sortType, 1);
+    frame()->command(kCmdSelectAll);
+    EXPECT_EQ(selected(locations->state().selection), 12);
+
+    shell::ArticleWindow* a = article();
+    activate(a);
+    frame()->command(kCmdSelectAll);
+    messages_->queueAnswer(platform::Answer::Yes);     // Article 01
+    messages_->queueAnswer(platform::Answer::No);      // Article 02
+    messages_->queueAnswer(platform::Answer::Cancel);  // Article 03
+    frame()->command(kCmdDeleteArticle);
+    ASSERT_EQ(messages_->shown().size(), 3u);
+    EXPECT_EQ(messages_->shown()[0].text, "Delete article 'Article 01'?");
+    EXPECT_EQ(selected(a->state().selection), 10);
+
+    // "Only 01" and the location of month 1 are gone from the selections.
+    EXPECT_EQ(selected(keywords->state().selection), 12);
+    EXPECT_EQ(selected(locations->state().selection), 11);
+    EXPECT_EQ(keywords->state().topRecord, 0u);
+    activate(keywords);
+    frame()->command(kCmdCopy);
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(copied.startsWith(QStringLiteral("Common\t11\r\nOnly 02\t1\r\n")))
+        << copied.toStdString();
+    repaint(keywords);
+    repaint(locations);
+    EXPECT_EQ(messages_->shown().size(), 3u) << "nothing reported a freed record";
+}
+
+TEST_F(WindowsInFrameTest, HelpModeClicksShowTheWindowsContexts) {
+    shell::ListWindow* locations = list(shell::WindowKind::Location);
+    activate(locations);
+    repaint(locations);
+    shell::SetHelpMode(true);
+    clickLine(locations, 1);
+    EXPECT_FALSE(shell::HelpMode());
+    EXPECT_EQ(selected(locations->state().selection), 0) << "a help click selects nothing";
+}
+
+}  // namespace
