@@ -187,13 +187,13 @@ bool StartTabrix(const StartOptions& options) {
     // The file handler.
     app.fileHandler = tabrixdb::INITCTREEGV();
     if (!app.fileHandler) {
-        ShowStartupStop("Could not initialize the catalogue file handler.");
+        ShowStartupStop("Could not initialize the C-Tree DLL.");
         Fail(frame);
         return false;
     }
     store::KeepCtreeGlobals(app.fileHandler);
     if (const int e = tabrixdb::INTREE(6, 60, 8); e != 0) {
-        ShowStartupStop("Catalogue file handler initialization error " + std::to_string(e) + ".");
+        ShowStartupStop("C-Tree initialization error " + std::to_string(e) + ".");
         Fail(frame);
         return false;
     }
