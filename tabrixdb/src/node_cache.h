@@ -39,28 +39,25 @@ class NodeCache {
     std::size_t Bytes() const { return bytes_; }
 
   private:
-    struct Slot {
-        std::shared_ptr<Node> node;  // null: free slot
-        std::size_t bytes = 0;
-        bool referenced = false;
-    };
     static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+    struct Entry {
+        std::uint32_t pos = kEmpty;
+        bool referenced = false;
+        std::size_t bytes = 0;
+        std::shared_ptr<Node> node;
+    };
 
     std::size_t Locate(std::uint32_t pos) const;  // table index holding pos, or npos
-    void TableInsert(std::uint32_t pos, std::uint32_t slot);
-    void TableErase(std::size_t at);
+    void Place(Entry e);
+    void EraseAt(std::size_t at);
     void Grow();
-    void RemoveSlot(std::uint32_t slot);
 
     std::size_t maxNodes_;
     std::size_t maxBytes_;
     std::size_t bytes_ = 0;
     std::size_t count_ = 0;
-    std::vector<Slot> slots_;
-    std::vector<std::uint32_t> freeSlots_;
-    // Open addressing, linear probing: (position, slot) pairs; kEmpty = free.
-    std::vector<std::uint32_t> keys_;
-    std::vector<std::uint32_t> values_;
+    // Open addressing with linear probing; at most half full.
+    std::vector<Entry> table_;
     std::size_t hand_ = 0;
 };
 
