@@ -1,6 +1,7 @@
 #include "shell/Database.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -196,6 +197,10 @@ void OpenDatabase(bool create, const std::string& fileName, int remembered) {
     std::string name;
     if (!fileName.empty()) {
         name = CatalogueFileName(fileName);
+        if (name.front() != '/') {
+            name = platform::qt::ToAnsi(
+                QDir::current().absoluteFilePath(platform::qt::FromAnsi(name)));
+        }
         if (ArticleWindow* open = FindOpenCatalogue(name)) {
             raise(open);
             return;
@@ -228,6 +233,12 @@ void OpenDatabase(bool create, const std::string& fileName, int remembered) {
             raise(open);
             return;
         }
+    }
+
+    // A name relative to the current directory is kept whole, so that the
+    // workspace saved at exit names the same file at the next start.
+    if (!name.empty() && name.front() != '/') {
+        name = platform::qt::ToAnsi(QDir::current().absoluteFilePath(platform::qt::FromAnsi(name)));
     }
 
     // 3, 4. Titles.

@@ -38,7 +38,8 @@ std::vector<int> Contexts() {
 TEST_F(ShellTest, CommandLineCataloguesOpenInSlotOrderWithTheirTitles) {
     makeCatalogue(path("books.DAT"));
     makeCatalogue(path("films.cat"));
-    ASSERT_TRUE(start({path("books"), path("films.cat")}));
+    // A name relative to the current directory (the test's) is kept whole.
+    ASSERT_TRUE(start({"books", path("films.cat")}));
 
     ASSERT_NE(article(0), nullptr);
     ASSERT_NE(article(1), nullptr);
