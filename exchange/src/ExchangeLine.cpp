@@ -18,12 +18,20 @@ void AppendExchangeLine(const ArticleRecord& record, std::string& out) {
     out.append(numbers, static_cast<std::size_t>(n));
     std::string_view description = TextOf(record.description);
     out.append(description.empty() ? std::string_view(" ") : description);
+    bool anyKeyword = false;
     for (const auto& slot : record.keywords) {
         std::string_view keyword = TextOf(slot);
         if (!keyword.empty()) {
             out.push_back('\t');
             out.append(keyword);
+            anyKeyword = true;
         }
+    }
+    // A line that ends after its description is passed over by the import, so
+    // an article without keywords gets one empty keyword field: the line then
+    // imports as the same article.
+    if (!anyKeyword) {
+        out.push_back('\t');
     }
     out.append("\r\n");
 }

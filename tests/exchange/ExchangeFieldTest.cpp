@@ -284,6 +284,15 @@ TEST(FormatExchangeLine, WritesTheFieldsInOrder) {
     store::SetText(r.keywords[5], "TREES");
     EXPECT_EQ(FormatExchangeLine(r),
               "Sorting Notes\tMonthly Review\t5\t0\t90\t3\t1\t42\t \tSORT\tTREES\r\n");
+    // Without keywords, one empty keyword field keeps the line an article.
+    ArticleRecord bare = r;
+    std::memset(bare.keywords, 0, sizeof bare.keywords);
+    const std::string bareLine = FormatExchangeLine(bare);
+    EXPECT_EQ(bareLine, "Sorting Notes\tMonthly Review\t5\t0\t90\t3\t1\t42\t \t\r\n");
+    ExchangeInput in(bareLine);
+    ArticleRecord back;
+    EXPECT_EQ(ReadExchangeLine(in, back).end, LineEnd::Complete);
+
     store::SetText(r.description, "About trees");
     r.month = 255;
     r.page = -1;

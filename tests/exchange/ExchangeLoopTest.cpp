@@ -339,6 +339,19 @@ TEST_F(ExchangeLoop, LinesWithoutKeywordsArePassedOver) {
     ExpectSound(kA);
 }
 
+TEST_F(ExchangeLoop, ArticleWithoutKeywordsSurvivesExportAndImport) {
+    // An empty keyword field makes the line an article without keywords.
+    ImportReport in = ImportText(
+        kA, L({"Bare", "Mag", "1", "2", "91", "0", "0", "5", "d", ""}) + Article("Other", "Mag"));
+    ASSERT_EQ(in.added, 2u);
+    const std::string exported = ExportAll(kA);
+    ImportReport again = ImportText(kB, exported);
+    EXPECT_EQ(again.end, ImportEnd::EndOfFile);
+    EXPECT_EQ(again.added, 2u);
+    EXPECT_EQ(Dump(kB), Dump(kA));
+    ExpectSound(kB);
+}
+
 TEST_F(ExchangeLoop, MaximalArticleSurvivesStoreExportAndImport) {
     ArticleRecord r;
     store::SetText(r.name, std::string(126, 'N') + "\xe9");

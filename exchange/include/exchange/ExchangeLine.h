@@ -3,7 +3,8 @@
 // Fields, separated by one TAB:
 //   1 name  2 location  3 month  4 day  5 year  6 volume major
 //   7 volume minor  8 page  9 description (" " when empty)
-//   10.. one field per non-empty keyword slot, in slot order
+//   10.. one field per non-empty keyword slot, in slot order; one empty
+//        field for an article without keywords
 // Numbers are decimal without padding; the line ends with CR LF directly
 // after its last field. No field can hold a TAB, CR or LF.
 #pragma once
