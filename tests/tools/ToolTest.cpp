@@ -331,6 +331,29 @@ TEST_F(ToolTest, ImportStopsAtTheFirstBadLine) {
     EXPECT_NE(Tool({"info", cat_}).out.find("Number of Articles: 1\n"), std::string::npos);
 }
 
+TEST_F(ToolTest, AddTakesOneCompleteLine) {
+    ASSERT_EQ(Tool({"create", cat_}).status, 0);
+    const std::string good = Line({"One", "M", "5", "0", "90", "0", "0", "1", " ", "k"});
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {Line({"One", "M", "5", "45", "90", "0", "0", "1", " ", "k"}),
+         "the day field is out of range"},
+        {Line({"", "M", "5", "0", "90", "0", "0", "1", " ", "k"}), "the name field is empty"},
+        {Line({"One", "M", "5", "0", "90", "0", "0", "1", "desc"}),
+         "ends before its keyword fields"},
+        {good + good, "more than one line"},
+        {"", "ends before its keyword fields"},
+    };
+    for (const auto& [input, message] : refused) {
+        SCOPED_TRACE(message);
+        ToolRun r = Tool({"add", cat_}, input);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+    }
+    EXPECT_NE(Tool({"info", cat_}).out.find("Number of Articles: 0\n"), std::string::npos);
+    EXPECT_EQ(Tool({"add", cat_}, good + "\r\n").status, 0);  // trailing line breaks are fine
+    EXPECT_NE(Tool({"info", cat_}).out.find("Number of Articles: 1\n"), std::string::npos);
+}
+
 // ---------------------------------------------------------------------------
 // Random adds and deletes through the tool against a model of the catalogue.
 
