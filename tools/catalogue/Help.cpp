@@ -74,8 +74,12 @@ Commands:
       code (0 to 16), a month or season name, "none" (the default: articles
       without a month) or "any"; day (0 to 31), year (0 to 99) and the
       volumes (0 to 255) are a number, "*" for any value, or left out for
-      0. Prints the matching articles as the articles command does, or
-      "No entries found." on standard error.
+      0. The issue is matched in the order volume major, volume minor,
+      month, day, year: a value given after one left as "*" (a year with
+      any volume) finds only the matches that come before the first issue
+      that fails. A result holds at most 9999 articles. Prints the matching
+      articles as the articles command does, or "No entries found." on
+      standard error.
 
   add FILE
       Adds one article, given as one exchange line (as import reads it, in
