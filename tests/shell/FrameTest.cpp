@@ -2,6 +2,7 @@
 // slot limit, Close and Close All, Exit, menus following the active window,
 // routing to the active window, help mode.
 #include <QAction>
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -510,6 +511,26 @@ TEST_F(ShellTest, AWindowThatCannotBeMadeUndoesTheWholeOpen) {
     shell::OpenDatabase(false, path("a"), -1);
     ASSERT_NE(article(0), nullptr);
     EXPECT_EQ(windows().size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShellTest, TheActiveWindowAndItsMenuStayWhileAnotherTopLevelWindowHasTheFocus) {
+    ASSERT_TRUE(start());
+    openNew(path("a"));
+    shell::ShowHelpContents();  // the help viewer comes to the front
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_EQ(frame()->activeCatalogueWindow(), article(0));
+    EXPECT_EQ(&frame()->currentMenu(), &resources::kMenuArticle);
+    // A command chosen now still reaches the catalogue's window.
+    QSignalSpy spy(article(0), &shell::CatalogueWindow::commandReceived);
+    frame()->command(132);
+    EXPECT_EQ(spy.count(), 1);
 }
 
 }  // namespace
