@@ -85,7 +85,10 @@ Answer QtMessageBoxService::show(const MessageBoxRequest& request) {
     if (defaultIndex < pushButtons.size()) {
         box.setDefaultButton(pushButtons[defaultIndex]);
     }
+    // A wait or help cursor of the caller does not stand over the box.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
     box.exec();
+    QApplication::restoreOverrideCursor();
     for (std::size_t i = 0; i < pushButtons.size(); ++i) {
         if (box.clickedButton() == pushButtons[i]) {
             return specs[i].answer;
