@@ -68,6 +68,14 @@ int CheckHeader(const FileHeader& h, FileKind expected, int sectors) {
         if (h.usable != usable || h.leafCapacity > usable || h.leafCapacity < 2 * maxLeafEntry ||
             usable < 3 * f.MaxEntryBytes())
             return kFileCorrupt;
+        // The leaf capacity follows from node size, key length, key type and
+        // duplicates flag. Holding the header to it also catches a damaged
+        // key length, which would otherwise make the calls read and write
+        // past the key buffers their callers size for the real one.
+        if (h.leafCapacity !=
+                format::LeafCapacity(h.nodeSize, h.keyLength, h.keyType, f.duplicates) ||
+            h.nodeQuarter != h.nodeSize / 4 || h.duplicates > 1)
+            return kFileCorrupt;
     }
     if (expected == FileKind::kHost &&
         (h.keyLength != format::kFreeKeyLength || h.duplicates != 1 || h.keyType != 0))

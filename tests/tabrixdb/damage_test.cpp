@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -280,13 +281,14 @@ TEST_F(DamageTest, MissingUnusedTailIsRestored) {
     EXPECT_EQ(ReadWholeFile(path_).size(), good_.size());
 }
 
+// FLIPSEED and FLIPROUNDS replay or lengthen a run.
 TEST_F(DamageTest, RandomByteFlips) {
     MakeGood(80);
     const std::uint32_t logicalEnd =
         good_[8] | good_[9] << 8 | good_[10] << 16 | static_cast<std::uint32_t>(good_[11]) << 24;
-    std::mt19937 rng(777);
+    std::mt19937 rng(std::getenv("FLIPSEED") ? std::atoi(std::getenv("FLIPSEED")) : 777);
     int refused = 0, reported = 0;
-    const int rounds = 150;
+    const int rounds = std::getenv("FLIPROUNDS") ? std::atoi(std::getenv("FLIPROUNDS")) : 150;
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE(round);
         Bytes f = good_;
