@@ -227,7 +227,8 @@ void FrameWindow::updateWindowList() {
         QAction* a = windowPopup->addAction(i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(text)
                                                   : QStringLiteral("%1 %2").arg(i + 1).arg(text));
         a->setObjectName(QStringLiteral("windowListAction%1").arg(id));
-        a->setCheckable(true);
+        // Only the active window carries a mark.
+        a->setCheckable(sw == mdi_->activeSubWindow());
         a->setChecked(sw == mdi_->activeSubWindow());
         connect(a, &QAction::triggered, this, [this, id] { command(id); });
         windowList_.push_back(a);
