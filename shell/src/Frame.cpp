@@ -95,6 +95,7 @@ FrameWindow::FrameWindow() {
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    mdi_->setFocusPolicy(Qt::StrongFocus);  // F1 and Shift+F1 with no window open
     setCentralWidget(mdi_);
     mdi_->installEventFilter(this);
     mdi_->viewport()->installEventFilter(this);
