@@ -267,5 +267,32 @@ TEST_F(CallsTest, BulkWritesAreCompleteAfterTheirEnd) {
     EXPECT_EQ(EQLKEY(idx, TextKey("B01234", 64).data()), positions[1234]);
 }
 
+// Every call acts on the current block: its file numbers and its last error.
+TEST_F(CallsTest, InstanceGlobalsAreSeparate) {
+    ASSERT_EQ(ADDKEY(kBase + 7, TextKey("MINE", 64).data(), 4000, 0), 0);
+    EXPECT_EQ(ADDKEY(kBase + 7, TextKey("MINE", 64).data(), 4000, 0), kKeyExists);
+    CtreeGlobals* first = GETCTREEGV();
+    CtreeGlobals* second = INITCTREEGV();
+    ASSERT_NE(second, first);
+    EXPECT_EQ(GETCTREEGV(), second);
+    EXPECT_EQ(NXTKEY(kBase + 7, nullptr), 0u);
+    EXPECT_EQ(uerr_cod(), kNotInitialised);
+    ASSERT_EQ(INTREE(6, 60, 8), 0);
+    EXPECT_EQ(IDXENT(kBase + 7), 0);
+    EXPECT_EQ(uerr_cod(), kFileNotActive);  // the number is open in the other block only
+    const std::string other = dir_ + "/OTHER.DAT";
+    ASSERT_EQ(CreateCatalogue(kBase, other), 0);
+    EXPECT_EQ(IDXENT(kBase + 7), 0);
+    SETCTREEGV(first);
+    EXPECT_EQ(uerr_cod(), kKeyExists);  // this block's last error is kept
+    EXPECT_EQ(IDXENT(kBase + 7), 1);
+    SETCTREEGV(second);
+    EXPECT_EQ(CloseCatalogue(kBase), 0);
+    FREECTREEGV(second);
+    EXPECT_EQ(GETCTREEGV(), nullptr);
+    SETCTREEGV(first);
+    EXPECT_EQ(EQLKEY(kBase + 7, TextKey("MINE", 64).data()), 4000u);
+}
+
 }  // namespace
 }  // namespace tabrixdb::test

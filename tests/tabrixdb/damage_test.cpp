@@ -53,6 +53,11 @@ void Populate(int nBase, int count) {
             std::memcpy(key.data(), text.data(), text.size());
             const int rc = ADDKEY(nBase + m.offset, key.data(), pos, 0);
             ASSERT_TRUE(rc == 0 || rc == kKeyExists) << rc;
+            if (i % 3 == 0) {
+                // Freed space too, for the free-space index to list.
+                const RecPos scratch = NEWVREC(dat, 10 + static_cast<std::uint32_t>(i % 40));
+                ASSERT_EQ(RETVREC(dat, scratch), 0);
+            }
         }
     }
 }
