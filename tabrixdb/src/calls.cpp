@@ -292,12 +292,12 @@ int CREDAT(int filno, const char* name, int datlen, int xtdsiz, int filmod) {
         return SetError(rc);
     if (host->broken())
         return SetError(host->broken());
-    MemberSpec spec;
-    spec.kind = FileKind::kData;
-    spec.extension = xtdsiz;
-    spec.mode = filmod;
+    MemberParams params;
+    params.kind = FileKind::kData;
+    params.extension = xtdsiz;
+    params.mode = filmod;
     MemberState* m = nullptr;
-    int rc = CreateMember(*host, member, spec, &m);
+    int rc = CreateMember(*host, member, params, &m);
     if (rc == 0) {
         m->filno = filno;
         g_current->slots[filno] = FileSlot{host, m};
@@ -334,15 +334,15 @@ int CREIDX(int keyno, const char* name, int keylen, int keytyp, int keydup, int 
         return SetError(rc);
     if (host->broken())
         return SetError(host->broken());
-    MemberSpec spec;
-    spec.kind = FileKind::kIndex;
-    spec.keyLength = keylen;
-    spec.keyType = keytyp;
-    spec.duplicates = keydup != 0;
-    spec.extension = xtdsiz;
-    spec.mode = filmod;
+    MemberParams params;
+    params.kind = FileKind::kIndex;
+    params.keyLength = keylen;
+    params.keyType = keytyp;
+    params.duplicates = keydup != 0;
+    params.extension = xtdsiz;
+    params.mode = filmod;
     MemberState* m = nullptr;
-    int rc = CreateMember(*host, member, spec, &m);
+    int rc = CreateMember(*host, member, params, &m);
     if (rc == 0) {
         m->filno = keyno;
         g_current->slots[keyno] = FileSlot{host, m};

@@ -85,7 +85,7 @@ int CheckHeader(const FileHeader& h, FileKind expected, int sectors) {
 
 namespace {
 
-FileHeader NewMemberHeader(const MemberSpec& s, int sectors, std::uint32_t id,
+FileHeader NewMemberHeader(const MemberParams& s, int sectors, std::uint32_t id,
                            std::uint32_t hdrPos) {
     FileHeader h;
     h.version = format::kVersion;
@@ -196,10 +196,11 @@ MemberState* AddState(Host& host, FileKind kind, const FileHeader& h, std::uint3
 
 }  // namespace
 
-int CreateMember(Host& host, const std::string& name, const MemberSpec& spec, MemberState** out) {
+int CreateMember(Host& host, const std::string& name, const MemberParams& params,
+                 MemberState** out) {
     if (host.broken())
         return host.broken();
-    const bool directory = spec.kind == FileKind::kDirectory;
+    const bool directory = params.kind == FileKind::kDirectory;
     if (!directory) {
         std::uint32_t existing = 0;
         int rc = LookUpMember(host, name, &existing);
@@ -218,7 +219,7 @@ int CreateMember(Host& host, const std::string& name, const MemberSpec& spec, Me
     if (rc != 0)
         return rc;
     const std::uint32_t hdrPos = pos + format::kMemberHeaderOffset;
-    FileHeader h = NewMemberHeader(spec, host.options().sectors, id, hdrPos);
+    FileHeader h = NewMemberHeader(params, host.options().sectors, id, hdrPos);
 
     std::vector<std::uint8_t> rec(need, 0);
     format::RecordHeader rh;
@@ -234,7 +235,7 @@ int CreateMember(Host& host, const std::string& name, const MemberSpec& spec, Me
     rc = host.WriteAt(pos, rec.data(), need);
     if (rc != 0)
         return rc;
-    MemberState* m = AddState(host, spec.kind, h, hdrPos, name);
+    MemberState* m = AddState(host, params.kind, h, hdrPos, name);
     if ((h.fileMode & format::kModeNoResources) == 0) {
         rc = WriteAnchor(host, *m);
         if (rc != 0)
@@ -301,11 +302,11 @@ int CreateHost(const std::string& path, int extension, int mode, const HostOptio
         rc = WriteAnchor(*host, host->self());
     MemberState* dir = nullptr;
     if (rc == 0) {
-        MemberSpec spec;
-        spec.kind = FileKind::kDirectory;
-        spec.keyLength = format::kMemberNameSize;
-        spec.keyType = 12;
-        rc = CreateMember(*host, "", spec, &dir);
+        MemberParams params;
+        params.kind = FileKind::kDirectory;
+        params.keyLength = format::kMemberNameSize;
+        params.keyType = 12;
+        rc = CreateMember(*host, "", params, &dir);
     }
     if (rc == 0)
         rc = host->EndCall();

@@ -8,7 +8,7 @@
 
 namespace tabrixdb {
 
-struct MemberSpec {
+struct MemberParams {
     FileKind kind = FileKind::kData;  // kData, kIndex or kDirectory
     int keyLength = 0;
     int keyType = 0;
@@ -33,7 +33,8 @@ int CreateHost(const std::string& path, int extension, int mode, const HostOptio
 // Opens a host and its member directory; marks both open for update.
 int OpenHost(const std::string& path, const HostOptions& opts, std::shared_ptr<Host>* out);
 // Creates a member (name after "!") and enters it in the member directory.
-int CreateMember(Host& host, const std::string& name, const MemberSpec& spec, MemberState** out);
+int CreateMember(Host& host, const std::string& name, const MemberParams& params,
+                 MemberState** out);
 // Opens a member found in the member directory.
 int OpenMember(Host& host, const std::string& name, MemberState** out);
 // Writes a member's header with update flag 0 and forgets it.
