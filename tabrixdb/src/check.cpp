@@ -13,6 +13,7 @@
 #include "codec.h"
 #include "file.h"
 #include "format.h"
+#include "globals.h"
 #include "node.h"
 #include "superfile.h"
 #include "tabrixdb/tabrixdb.h"
@@ -48,7 +49,8 @@ struct MemberInfo {
 
 class Checker {
   public:
-    explicit Checker(std::vector<std::uint8_t> bytes) : f_(std::move(bytes)) {}
+    Checker(std::vector<std::uint8_t> bytes, int sectors)
+        : f_(std::move(bytes)), sectors_(sectors) {}
 
     std::vector<std::string> Run();
 
@@ -73,6 +75,7 @@ class Checker {
     TreeSpec TreeOfIndex(const MemberInfo& m) const;
 
     std::vector<std::uint8_t> f_;
+    int sectors_;  // the node-size rule's sector setting
     std::vector<std::string> out_;
     FileHeader host_;
     std::uint64_t limit_ = 0;  // bytes that may be read: min(file size, logical end + 1)
@@ -92,7 +95,7 @@ std::vector<std::string> Checker::Run() {
         return out_;
     }
     host_ = FileHeader::Decode(f_.data());
-    const int rc = CheckHeader(host_, FileKind::kHost, 8);
+    const int rc = CheckHeader(host_, FileKind::kHost, sectors_);
     if (rc != 0) {
         Report("host header refused on open: error ", rc, " (", ErrorText(rc), ")");
         return out_;
@@ -356,7 +359,7 @@ bool Checker::ReadMember(const std::string& name, std::uint32_t hdrPos, bool dir
         h,
         directory ? FileKind::kDirectory
                   : (h.fileType == format::kTypeIndex ? FileKind::kIndex : FileKind::kData),
-        8);
+        sectors_);
     if (rc != 0) {
         Report(what, ": header refused on open: error ", rc, " (", ErrorText(rc), ")");
         return false;
@@ -532,7 +535,10 @@ std::vector<std::string> CheckFile(const std::string& path) {
     if (rc != 0)
         return {"cannot read " + path + ": error " + std::to_string(rc) + " (" + ErrorText(rc) +
                 ")"};
-    return Checker(std::move(bytes)).Run();
+    // The node-size rule uses the current block's sector setting, or the
+    // program's 8 when there is none.
+    const CtreeGlobals* g = GETCTREEGV();
+    return Checker(std::move(bytes), g != nullptr && g->initialised ? g->sectors : 8).Run();
 }
 
 }  // namespace tabrixdb
