@@ -40,6 +40,17 @@ HelpViewer* EnsureViewer() {
 }
 
 void Present(HelpViewer* viewer) {
+    // Help asked for from a modal dialog must be usable while that dialog is
+    // open: the viewer then stands above it as a modal window of its own
+    // until it is closed; otherwise it is an ordinary window.
+    QWidget* modal = QApplication::activeModalWidget();
+    const Qt::WindowModality wanted = modal == viewer ? viewer->windowModality()
+                                      : modal         ? Qt::ApplicationModal
+                                                      : Qt::NonModal;
+    if (viewer->windowModality() != wanted) {
+        viewer->hide();
+        viewer->setWindowModality(wanted);
+    }
     viewer->show();
     viewer->raise();
     viewer->activateWindow();

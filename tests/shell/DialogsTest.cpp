@@ -45,6 +45,10 @@ TEST_F(ShellTest, PreferencesOkWritesAllElevenKeys) {
         QTest::keyClick(Child<QCheckBox>(d, "rememberCheck"), Qt::Key_F1);
         QCoreApplication::processEvents();
         helpShown = shell::HelpLog();
+        // The viewer can be used while the dialog is open.
+        ASSERT_NE(shell::CurrentHelpViewer(), nullptr);
+        EXPECT_EQ(shell::CurrentHelpViewer()->windowModality(), Qt::ApplicationModal);
+        shell::CurrentHelpViewer()->close();
         EXPECT_TRUE(Child<QCheckBox>(d, "viewKeywordsCheck")->isChecked());
         EXPECT_TRUE(Child<QRadioButton>(d, "byKeywordRadio")->isChecked());
         Child<QCheckBox>(d, "viewLocationsCheck")->setChecked(true);
@@ -217,6 +221,7 @@ TEST_F(ShellTest, HelpViewerShowsTopicsContentsAndItsOwnHelpAndQuitsWithTheFrame
     ASSERT_TRUE(viewer->fileLoaded());
     EXPECT_EQ(viewer->currentContext(), 230);
     EXPECT_TRUE(viewer->isVisible());
+    EXPECT_EQ(viewer->windowModality(), Qt::NonModal);  // beside the frame, not above it
     // Every context the shell asks for has a topic of its own.
     for (int context : {20,  100, 230, 6000, 240, 241, 242, 243, 244, 245, 246, 247,  248,  249,
                         500, 501, 503, 504,  506, 507, 508, 509, 511, 512, 513, 4000, 4001, 4002}) {
