@@ -1,0 +1,74 @@
+// Copying the product files disk by disk. The engine (WsCopy) reports every
+// event to a callback; the installer's callback supplies the dialogs and the
+// progress display.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "install/InfScript.h"
+
+namespace install {
+
+// Events of the copy engine and what the callback answers.
+enum CopyEvent {
+    kEventError = 1,   // number: error code, text: path. Answer 0 Exit, 1 Ignore, 2 Retry.
+    kEventFile = 2,    // number: 0 before, 100 after; text: the script line. 0 stops.
+    kEventDisk = 3,    // number: disk identifier, text in: directory looked in, out: the
+                       // directory entered. Answer 1 Cancel, 2 OK.
+    kEventFilter = 4,  // number: entry index, text: the script line. 0 skips the file.
+    kEventStart = 5,
+    kEventEnd = 6,  // number: the result.
+};
+inline constexpr int kAnswerExit = 0;
+inline constexpr int kAnswerIgnore = 1;
+inline constexpr int kAnswerRetry = 2;
+inline constexpr int kDiskCancel = 1;
+inline constexpr int kDiskOk = 2;
+
+// Stop codes of the engine.
+inline constexpr int kCopyStoppedBefore = 18;
+inline constexpr int kCopyStoppedAfter = 1;
+// An entry whose disk identifier names none of the disks 1 to 9 and A to Z.
+inline constexpr int kDosInvalidDrive = 15;
+
+using CopyCallback = std::function<int(int event, int number, std::string& text)>;
+
+// Where disks and the target are: the script, the directory disks are read
+// from (changed by the disk prompt) and the target directory.
+struct CopyContext {
+    const InfScript* script = nullptr;  // nullptr: the script in use
+    std::string sourceDir;
+    std::string targetDir;
+};
+
+// Appends a sub-path to a directory: a leading "./" and a drive letter with
+// its colon are dropped; "" and "." add nothing.
+std::string JoinSubPath(const std::string& directory, const std::string& subPath);
+// The directory of a disk from its [disks] line; "" when the script has no
+// line for it.
+std::string DiskDirectory(const CopyContext& context, char diskId);
+// "0:sub" under the target, "n:name" on disk n, anything else unchanged.
+// Backslashes are taken as directory separators.
+std::string ResolveDiskPath(const CopyContext& context, const std::string& spec);
+
+// Copies the files of a source specification ("n:pattern" or "#section") into
+// the destination directory. 0 when everything listed was dealt with, else
+// the error or stop code that ended it.
+int WsCopy(CopyContext& context, const std::string& destination, const std::string& source,
+           const CopyCallback& callback);
+
+// Copies one file specification (a path, possibly with wildcards) into a
+// directory. Returns 0 or a DOS error code; failedPath names what failed.
+int CopyFileSpec(const std::string& sourcePath, const std::string& destinationDir,
+                 std::string& failedPath);
+
+// The text of the copy error dialog for an error code and path.
+// destinationFree: free bytes where a write fault happened (-1 unknown).
+std::string CopyErrorText(int code, const std::string& path, std::int64_t destinationFree);
+
+// The copy buffer's size; tests make it small to copy in many chunks.
+void SetCopyBufferSize(size_t bytes);
+
+}  // namespace install

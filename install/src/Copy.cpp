@@ -1,0 +1,350 @@
+#include "install/Copy.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <new>
+#include <vector>
+
+#include "install/DosServices.h"
+#include "resources/StringIds.h"
+#include "resources/StringTable.h"
+
+namespace install {
+namespace {
+
+size_t g_bufferSize = 61440;
+
+char Upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
+}
+
+std::string Slashes(std::string path) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+std::string DropDotSlashes(std::string text) {
+    while (text.size() >= 2 && text[0] == '.' && (text[1] == '/' || text[1] == '\\'))
+        text.erase(0, 2);
+    return text;
+}
+
+bool ContainsNoCase(const std::string& text, const std::string& part) {
+    auto it = std::search(text.begin(), text.end(), part.begin(), part.end(),
+                          [](char a, char b) { return Upper(a) == Upper(b); });
+    return it != text.end();
+}
+
+bool HasDiskId(const std::string& spec) {
+    return spec.size() >= 2 && spec[1] == ':';
+}
+
+// The identifier of disk n: 1 to 9, then A onwards.
+char DiskIdOf(int n) {
+    return n <= 9 ? static_cast<char>('0' + n) : static_cast<char>('A' + (n - 10));
+}
+constexpr int kLastDisk = 9 + 26;
+
+std::vector<char> TakeBuffer() {
+    for (size_t size = g_bufferSize; size > 0; size /= 2) {
+        try {
+            return std::vector<char>(size);
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    return {};
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// Copies one file; 0 or a DOS error with failedPath set.
+int CopyOne(const std::string& from, const std::string& to, std::vector<char>& buffer,
+            std::string& failedPath) {
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        failedPath = from;
+        return DosErrorFromErrno(errno);
+    }
+    struct stat st;
+    if (::fstat(in, &st) != 0) {
+        failedPath = from;
+        int code = DosErrorFromErrno(errno);
+        ::close(in);
+        return code;
+    }
+    // The owner can always replace the file on a later run; other permission
+    // bits (an executable's x bits) come from the disk.
+    mode_t mode = (st.st_mode & 0777) | S_IRUSR | S_IWUSR;
+    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (out < 0) {
+        failedPath = to;
+        int code = DosErrorFromErrno(errno);
+        ::close(in);
+        return code;
+    }
+    int code = 0;
+    for (;;) {
+        ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            failedPath = from;
+            code = DosErrorFromErrno(errno);
+            break;
+        }
+        if (got == 0)
+            break;
+        if (!WriteAll(out, buffer.data(), static_cast<size_t>(got))) {
+            failedPath = to;
+            code = kDosWriteFault;
+            break;
+        }
+    }
+    if (code == 0) {
+        struct timespec times[2] = {st.st_atim, st.st_mtim};
+        ::futimens(out, times);
+    }
+    if (::close(out) != 0 && code == 0) {
+        failedPath = to;
+        code = kDosWriteFault;
+    }
+    ::close(in);
+    return code;
+}
+
+}  // namespace
+
+void SetCopyBufferSize(size_t bytes) {
+    g_bufferSize = bytes > 0 ? bytes : 1;
+}
+
+std::string JoinSubPath(const std::string& directory, const std::string& subPath) {
+    std::string sub = Slashes(subPath);
+    if (sub.size() >= 2 && sub[1] == ':' &&
+        ((sub[0] >= 'A' && sub[0] <= 'Z') || (sub[0] >= 'a' && sub[0] <= 'z')))
+        sub.erase(0, 2);
+    sub = DropDotSlashes(sub);
+    if (sub.empty() || sub == ".")
+        return directory;
+    std::string out = directory;
+    if (out.empty() || out.back() != '/')
+        out += '/';
+    return out + sub;
+}
+
+std::string DiskDirectory(const CopyContext& context, char diskId) {
+    std::string disksName = resources::FindString(resources::kInstDisksSection);
+    for (InfLine line = InfFindSection(disksName.c_str(), context.script); line;
+         line = InfNextLine(line)) {
+        std::string key;
+        if (!InfGetField(line, 0, key) || key.size() != 1 || Upper(key[0]) != Upper(diskId))
+            continue;
+        std::string dir;
+        InfGetField(line, 1, dir);
+        dir = Slashes(dir);
+        if (!dir.empty() && dir[0] != '.')
+            return dir;
+        std::string rest = DropDotSlashes(dir);
+        if (ContainsNoCase(context.sourceDir, rest))
+            return context.sourceDir;
+        return JoinSubPath(context.sourceDir, rest);
+    }
+    return std::string();
+}
+
+std::string ResolveDiskPath(const CopyContext& context, const std::string& spec) {
+    if (HasDiskId(spec)) {
+        if (spec[0] == '0')
+            return JoinSubPath(context.targetDir, spec.substr(2));
+        std::string dir = DiskDirectory(context, spec[0]);
+        if (!dir.empty())
+            return JoinSubPath(dir, spec.substr(2));
+    }
+    return Slashes(spec);
+}
+
+int CopyFileSpec(const std::string& sourcePath, const std::string& destinationDir,
+                 std::string& failedPath) {
+    std::vector<char> buffer = TakeBuffer();
+    if (buffer.empty()) {
+        failedPath = sourcePath;
+        return kDosNoMemory;
+    }
+    // A system file may stand on the disk with "$" as its last character
+    // (HIMEM.SY$) and is written under its listed name.
+    std::string listedName = NamePart(sourcePath);
+    size_t dot = listedName.find('.');
+    FileFinder finder;
+    bool systemRule = false;
+    if (dot != std::string::npos && listedName.size() - dot - 1 == 3) {
+        std::string ext = listedName.substr(dot + 1);
+        std::transform(ext.begin(), ext.end(), ext.begin(), Upper);
+        if (ext == "SYS") {
+            std::string packed = sourcePath;
+            packed.back() = '$';
+            systemRule = finder.findFirst(packed) == 0;
+        }
+    }
+    if (!systemRule) {
+        int code = finder.findFirst(sourcePath);
+        if (code != 0) {
+            failedPath = sourcePath;
+            return code;
+        }
+    }
+    do {
+        std::string from =
+            finder.directory().empty() ? finder.name() : finder.directory() + "/" + finder.name();
+        std::string to = JoinSubPath(destinationDir, systemRule ? listedName : finder.name());
+        int code = CopyOne(from, to, buffer, failedPath);
+        if (code != 0)
+            return code;
+    } while (finder.findNext());
+    return 0;
+}
+
+std::string CopyErrorText(int code, const std::string& path, std::int64_t destinationFree) {
+    std::string text;
+    const char* own = resources::FindString(resources::kInstDosErrorBase + code);
+    if (code > 0 && own) {
+        text = own;
+    } else if (code <= 32) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, resources::FindString(resources::kInstDosErrorBase),
+                      code);
+        text = buffer;
+    } else {
+        text = resources::FindString(resources::kInstNetworkError);
+    }
+    text += '\n';
+    if (code == kDosWriteFault && destinationFree < 50000)
+        text += resources::FindString(resources::kInstLowDiskSpace);
+    return text + path;
+}
+
+int WsCopy(CopyContext& context, const std::string& destination, const std::string& source,
+           const CopyCallback& callback) {
+    if (destination.empty() || source.empty())
+        return 0;
+    std::string scratch;
+    std::string destDir = ResolveDiskPath(context, destination);
+    if (!DirectoryExists(destDir)) {
+        int code = MakeDirectory(destDir);
+        if (code != 0) {
+            scratch = destDir;
+            callback(kEventError, code, scratch);
+            return code;
+        }
+    }
+    // The entries: the lines of a section, or the one specification.
+    std::vector<std::string> lines;
+    if (source[0] == '#') {
+        InfLine line = InfFindSection(source.c_str() + 1, context.script);
+        if (!line)
+            return 0;
+        for (; line; line = InfNextLine(line)) lines.emplace_back(line);
+    } else {
+        lines.push_back(source);
+    }
+    std::vector<std::string> specs;
+    int remaining = 0;
+    for (const std::string& line : lines) {
+        std::string spec;
+        InfGetField(line.c_str(), 1, spec);
+        specs.push_back(spec);
+        if (!spec.empty())
+            ++remaining;
+    }
+    scratch.clear();
+    callback(kEventStart, 0, scratch);
+    int result = 0;
+    std::vector<bool> handled(specs.size(), false);
+    auto finish = [&](int code) {
+        std::string none;
+        callback(kEventEnd, code, none);
+        return code;
+    };
+    // Copies entry i; returns 0 to go on or the code that ends the copy.
+    auto copyEntry = [&](size_t i, char diskId) -> int {
+        const std::string& spec = specs[i];
+        std::string line = lines[i];
+        if (callback(kEventFilter, static_cast<int>(i), line) == 0)
+            return 0;
+        line = lines[i];
+        if (callback(kEventFile, 0, line) == 0)
+            return kCopyStoppedBefore;
+        // A relative name without a disk identifier is on disk 1.
+        const std::string entry =
+            HasDiskId(spec) || spec[0] == '/' || spec[0] == '\\' ? spec : "1:" + spec;
+        std::string sourcePath = ResolveDiskPath(context, entry);
+        std::string fileName = NamePart(sourcePath);
+        for (;;) {
+            std::string failedPath;
+            int code = CopyFileSpec(sourcePath, destDir, failedPath);
+            if (code == 0)
+                break;
+            if (code == kDosFileNotFound || code == kDosPathNotFound) {
+                std::string dir = DirectoryPart(sourcePath);
+                if (callback(kEventDisk, diskId, dir) == kDiskOk) {
+                    sourcePath = JoinSubPath(Slashes(dir), fileName);
+                    continue;
+                }
+            }
+            std::string shown =
+                code == kDosWriteFault ? JoinSubPath(destDir, fileName) : failedPath;
+            int answer = callback(kEventError, code, shown);
+            if (answer == kAnswerRetry) {
+                sourcePath = ResolveDiskPath(context, entry);
+                continue;
+            }
+            if (answer == kAnswerExit)
+                return code;
+            break;  // Ignore, and any other answer
+        }
+        line = lines[i];
+        if (callback(kEventFile, 100, line) == 0)
+            return kCopyStoppedAfter;
+        return 0;
+    };
+    for (int n = 1; n <= kLastDisk && remaining > 0 && result == 0; ++n) {
+        char id = DiskIdOf(n);
+        for (size_t i = 0; i < specs.size() && result == 0; ++i) {
+            const std::string& spec = specs[i];
+            bool onDisk = HasDiskId(spec) ? Upper(spec[0]) == id : (!spec.empty() && n == 1);
+            if (!onDisk || handled[i])
+                continue;
+            handled[i] = true;
+            --remaining;
+            result = copyEntry(i, id);
+        }
+    }
+    // Entries whose identifier names no disk of the sequence.
+    for (size_t i = 0; i < specs.size() && result == 0 && remaining > 0; ++i) {
+        if (handled[i] || specs[i].empty())
+            continue;
+        handled[i] = true;
+        --remaining;
+        std::string shown = specs[i];
+        if (callback(kEventError, kDosInvalidDrive, shown) == kAnswerExit)
+            result = kDosInvalidDrive;
+    }
+    return finish(result);
+}
+
+}  // namespace install

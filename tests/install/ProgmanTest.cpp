@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "ProgmanMenu.h"
+#include "TestSupport.h"
+#include "install/DdeChannel.h"
+#include "install/Installer.h"
+#include "install/Progman.h"
+#include "platform/Profile.h"
+
+using namespace install;
+using installtest::ReadText;
+using installtest::ScriptedUi;
+using installtest::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RecordingLink : ProgmanLink {
+    bool answers = true;
+    int connects = 0;
+    std::vector<std::string> sent;
+    bool connect() override {
+        ++connects;
+        return answers;
+    }
+    bool execute(const std::string& command) override {
+        sent.push_back(command);
+        return true;
+    }
+    void close() override { sent.push_back("<close>"); }
+};
+
+// Points the Windows directory, the XDG directories and the socket at a
+// temporary directory for the test's lifetime.
+struct Environment {
+    TempDir dir;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    Environment() {
+        for (const char* name :
+             {"TABRIX_WINDIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
+            const char* old = std::getenv(name);
+            saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+            fs::create_directories(dir.path() / name);
+            ::setenv(name, dir.str(name).c_str(), 1);
+        }
+    }
+    ~Environment() {
+        for (auto& [name, value] : saved) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+    }
+    fs::path data() const { return dir.path() / "XDG_DATA_HOME"; }
+    fs::path config() const { return dir.path() / "XDG_CONFIG_HOME"; }
+};
+
+const char kGroups[] =
+    "[progman.groups]\nTabrix, 1\nExtras\n"
+    "[Tabrix]\nTabrix, TABRIX.EXE\n\"Read Me\", \\dist\\README.EXE, readme.ico, 2\n"
+    "[Extras]\nTool, bin/TOOL\n";
+
+}  // namespace
+
+TEST(ProgmanCommands, StringsAndPlacement) {
+    EXPECT_EQ(DeleteGroupCommand("Tabrix"), "[deletegroup(Tabrix)]");
+    EXPECT_EQ(CreateGroupCommand("My Group"), "[creategroup(\"My Group\")]");
+    EXPECT_EQ(ShowGroupCommand("Tabrix"), "[showgroup(Tabrix,2)]");
+    EXPECT_EQ(AddItemCommand("/opt/TABRIX/TABRIX.EXE", "Tabrix", "", 0),
+              "[additem(/opt/TABRIX/TABRIX.EXE,\"Tabrix\",,0)]");
+    // Separators and quotes in what the user or the script gave stay data.
+    EXPECT_EQ(AddItemCommand("/opt/a,b)]/X", "say \"hi\"", "i.ico", 3),
+              "[additem(\"/opt/a,b)]/X\",\"say \"\"hi\"\"\",i.ico,3)]");
+    EXPECT_EQ(ProgmanPlacement(640, 480), "64 48 576 384 1");
+
+    Environment env;
+    SetProgmanPlacement(1024, 768);
+    EXPECT_EQ(platform::GetPrivateProfileString("Settings", "Window", "", "progman.ini"),
+              "102 76 922 616 1");
+    EXPECT_TRUE(fs::exists(env.dir.path() / "TABRIX_WINDIR/progman.ini"));
+}
+
+TEST(ProgmanCommands, GroupsInOrder) {
+    Environment env;
+    ScriptedUi ui;
+    Installer installer(ui);
+    installer.useScript(std::make_unique<InfScript>(CondenseInfScript(kGroups)));
+    installer.context().targetDir = "/opt/TABRIX";
+    RecordingLink link;
+    BuildProgmanGroups(installer, &link);
+    EXPECT_EQ(link.sent, (std::vector<std::string>{
+                             "[deletegroup(Tabrix)]",
+                             "[creategroup(Tabrix)]",
+                             "[additem(/opt/TABRIX/TABRIX.EXE,\"Tabrix\",,0)]",
+                             "[additem(/opt/TABRIX/README.EXE,\"Read Me\",readme.ico,2)]",
+                             "[deletegroup(Extras)]",
+                             "[creategroup(Extras)]",
+                             "[additem(/opt/TABRIX/TOOL,\"Tool\",,0)]",
+                             "[showgroup(Extras,2)]",
+                             "[creategroup(Tabrix)]",
+                             "[exitprogman(1)]",
+                             "<close>",
+                         }));
+    EXPECT_EQ(installer.progress().openCount(), 0);
+
+    // Nobody answers: every group tries to connect, nothing is sent.
+    RecordingLink silent;
+    silent.answers = false;
+    BuildProgmanGroups(installer, &silent);
+    EXPECT_EQ(silent.connects, 2);
+    EXPECT_TRUE(silent.sent.empty());
+}
+
+TEST(ProgmanStandIn, CommandsBecomeMenuEntriesInsideTheMenuFolder) {
+    TempDir dir;
+    progman::ProgmanMenu menu(dir.path() / "data", dir.path() / "config");
+    ASSERT_TRUE(menu.execute("[creategroup(\"../../evil\")]"));
+    ASSERT_TRUE(menu.execute("[additem(\"/opt/my app/$HOME`x`\",\"a/../../b\",,0)]"));
+    fs::path folder = menu.groupFolder("../../evil");
+    EXPECT_EQ(folder, dir.path() / "data/applications/tabrix-progman/.._.._evil");
+    std::string entry = ReadText(folder / "a_.._.._b.desktop");
+    EXPECT_NE(entry.find("Name=a/../../b\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("Exec=\"/opt/my app/\\\\$HOME\\\\`x\\\\`\"\n"), std::string::npos)
+        << entry;
+    // Nothing was written outside the XDG directories.
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        EXPECT_TRUE(e.path().filename() == "data" || e.path().filename() == "config") << e.path();
+
+    std::vector<progman::Command> parsed;
+    EXPECT_FALSE(progman::ParseCommands("[additem(unclosed", parsed));
+    EXPECT_FALSE(progman::ParseCommands("creategroup(x)", parsed));
+    EXPECT_FALSE(menu.execute("[creategroup(..)]"));
+    EXPECT_FALSE(menu.execute("[frobnicate(x)]"));
+    EXPECT_FALSE(menu.execute("[deletegroup(nosuch)]"));
+    ASSERT_TRUE(progman::ParseCommands(" [A(x, \"y,\"\")\" ,)] [b]", parsed));
+    ASSERT_EQ(parsed.size(), 2u);
+    EXPECT_EQ(parsed[0].name, "a");
+    EXPECT_EQ(parsed[0].arguments, (std::vector<std::string>{"x", "y,\")", ""}));
+    EXPECT_EQ(parsed[1].name, "b");
+}
+
+TEST(ProgmanStandIn, ConversationStartsTheStandInAndBuildsThenDeletesAGroup) {
+    Environment env;
+    ScriptedUi ui;
+    Installer installer(ui);
+    installer.useScript(std::make_unique<InfScript>(CondenseInfScript(kGroups)));
+    installer.context().targetDir = "/opt/TABRIX";
+    installer.setProgmanProgram(TABRIX_PROGMAN_PROGRAM);
+    // Nobody answers before the stand-in is started.
+    DdeConversation probe;
+    ASSERT_FALSE(probe.initiate("PROGMAN", "PROGMAN", 200));
+
+    fs::path group = env.data() / "applications/tabrix-progman/Tabrix";
+    fs::path stale = group / "Old.desktop";
+    installtest::WriteText(stale, "[Desktop Entry]\n");
+    BuildProgmanGroups(installer);  // runs twice: the second replaces the first
+    BuildProgmanGroups(installer);
+
+    EXPECT_FALSE(fs::exists(stale));
+    std::string entry = ReadText(group / "Tabrix.desktop");
+    EXPECT_NE(entry.find("Exec=\"/opt/TABRIX/TABRIX.EXE\"\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("Categories=X-Tabrix-Progman-Tabrix;\n"), std::string::npos) << entry;
+    EXPECT_NE(ReadText(group / "Read Me.desktop").find("Icon=readme.ico\n"), std::string::npos);
+    EXPECT_TRUE(fs::exists(env.data() / "applications/tabrix-progman/Extras/Tool.desktop"));
+    EXPECT_NE(ReadText(env.config() / "menus/applications-merged/tabrix-progman-Tabrix.menu")
+                  .find("<Category>X-Tabrix-Progman-Tabrix</Category>"),
+              std::string::npos);
+    EXPECT_TRUE(fs::exists(env.data() / "desktop-directories/tabrix-progman-Tabrix.directory"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(group), fs::directory_iterator()), 2);
+    // exitprogman ended the stand-in.
+    ASSERT_FALSE(probe.initiate("PROGMAN", "PROGMAN", 200));
+
+    auto link = MakeSocketProgmanLink(TABRIX_PROGMAN_PROGRAM);
+    ASSERT_TRUE(link->connect());
+    EXPECT_TRUE(link->execute(DeleteGroupCommand("Tabrix")));
+    EXPECT_FALSE(link->execute(DeleteGroupCommand("Tabrix")));  // already gone: refused
+    EXPECT_FALSE(fs::exists(group));
+    EXPECT_FALSE(fs::exists(env.config() / "menus/applications-merged/tabrix-progman-Tabrix.menu"));
+    EXPECT_TRUE(link->execute(kExitProgmanCommand));
+    link->close();
+    EXPECT_FALSE(probe.initiate("PROGMAN", "PROGMAN", 200));
+}
