@@ -354,6 +354,23 @@ TEST_F(ToolTest, AddTakesOneCompleteLine) {
     EXPECT_NE(Tool({"info", cat_}).out.find("Number of Articles: 1\n"), std::string::npos);
 }
 
+TEST_F(ToolTest, CheckReportsADamagedFile) {
+    ASSERT_EQ(Tool({"create", cat_}).status, 0);
+    ASSERT_EQ(Tool({"import", cat_, File("a.txt", kArticles)}).status, 0);
+    {
+        std::fstream f(cat_, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(2048);  // the first record after the header area
+        f.write("\xde\xad\xbe\xef", 4);
+    }
+    ToolRun r = Tool({"check", cat_});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(r.out.empty());
+    EXPECT_EQ(r.out.find("No problems found."), std::string::npos);
+    ToolRun junk = Tool({"check", File("junk.dat", "not a catalogue")});
+    EXPECT_EQ(junk.status, 1);
+    EXPECT_FALSE(junk.out.empty());
+}
+
 // ---------------------------------------------------------------------------
 // Random adds and deletes through the tool against a model of the catalogue.
 
