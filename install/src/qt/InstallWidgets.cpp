@@ -1,0 +1,327 @@
+#include "InstallWidgets.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "platform/qt/QtMessageBox.h"
+
+namespace install::qt {
+namespace {
+
+QString Replaced(const Installer& installer, const QString& text) {
+    std::string raw = ToScript(text);
+    std::string value = installer.dialogText(raw);
+    return value == raw ? text : FromScript(value);
+}
+
+QPushButton* Button(const char* text, QWidget* parent) {
+    return new QPushButton(QString::fromLatin1(text), parent);
+}
+
+QLabel* Label(const char* text, QWidget* parent) {
+    auto* label = new QLabel(QString::fromLatin1(text), parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+// Asks for the exit from the event loop, as a posted exit command would: the
+// dialog may be destroyed by the answer.
+void PostExitRequest(Installer& installer) {
+    QTimer::singleShot(0, qApp, [&installer]() { installer.requestExit(); });
+}
+
+}  // namespace
+
+QString FromScript(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string ToScript(const QString& text) {
+    return text.toUtf8().toStdString();
+}
+
+void DialogOrigin(int screenWidth, int screenHeight, int width, int height, int& x, int& y) {
+    x = (screenWidth - width) / 2;
+    y = (screenHeight - height) / 3;
+}
+
+void SetUpDialog(QWidget* dialog, const Installer& installer) {
+    dialog->adjustSize();
+    if (QScreen* screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen()) {
+        QRect area = screen->availableGeometry();
+        int x = 0, y = 0;
+        DialogOrigin(area.width(), area.height(), dialog->width(), dialog->height(), x, y);
+        dialog->move(area.left() + x, area.top() + y);
+    }
+    dialog->setWindowTitle(Replaced(installer, dialog->windowTitle()));
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        label->setText(Replaced(installer, label->text()));
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+        button->setText(Replaced(installer, button->text()));
+    for (QLineEdit* edit : dialog->findChildren<QLineEdit*>())
+        edit->setText(Replaced(installer, edit->text()));
+}
+
+InstallDialog::InstallDialog(Installer& installer, const std::string& defaultDir, QWidget* parent)
+    : QDialog(parent) {
+    setWindowTitle(QStringLiteral("dialog.caption"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label("Installing Tabrix:", this));
+    layout->addWidget(
+        Label("Install will install the Tabrix application into the following "
+              "directory, which it will create on your hard disk.",
+              this));
+    layout->addWidget(
+        Label("If you want to install Tabrix in a different directory and/or "
+              "drive, type the name of the directory.",
+              this));
+    layout->addWidget(Label("Click Continue to begin the installation.", this));
+    auto* row = new QHBoxLayout;
+    row->addWidget(Label("Copy to:", this));
+    edit_ = new QLineEdit(this);
+    edit_->setMaxLength(255);
+    row->addWidget(edit_, 1);
+    layout->addLayout(row);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    continue_ = Button("Continue", this);
+    continue_->setDefault(true);
+    cancel_ = Button("Cancel", this);
+    buttons->addWidget(continue_);
+    buttons->addWidget(cancel_);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    SetUpDialog(this, installer);
+    // The default directory is set after the set-up: it is a value, never a
+    // reference to replace.
+    edit_->setText(FromScript(defaultDir));
+    edit_->setFocus();
+    edit_->setCursorPosition(static_cast<int>(edit_->text().size()));
+    connect(continue_, &QPushButton::clicked, this, [this]() {
+        directory_ = ToScript(edit_->text().trimmed());
+        accept();
+    });
+    connect(cancel_, &QPushButton::clicked, this, &InstallDialog::reject);
+}
+
+void InstallDialog::reject() {
+    if (ConfirmExit())
+        QDialog::reject();
+}
+
+DiskDialog::DiskDialog(Installer& installer, const std::string& label, const std::string& directory,
+                       QWidget* parent)
+    : QDialog(parent) {
+    setWindowTitle(QStringLiteral("dialog.caption"));
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    auto* icon = new QLabel(this);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_DriveFDIcon).pixmap(32, 32));
+    top->addWidget(icon);
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(Label("Install needs the following disk", this));
+    label_ = new QLabel(this);
+    texts->addWidget(label_);
+    top->addLayout(texts, 1);
+    layout->addLayout(top);
+    edit_ = new QLineEdit(this);
+    layout->addWidget(edit_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    QPushButton* ok = Button("OK", this);
+    ok->setDefault(true);
+    QPushButton* cancel = Button("Cancel", this);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    SetUpDialog(this, installer);
+    label_->setText(FromScript(label));
+    edit_->setText(FromScript(directory));
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    QApplication::beep();
+}
+
+CopyErrorDialog::CopyErrorDialog(Installer& installer, const std::string& text, QWidget* parent)
+    : QDialog(parent) {
+    setWindowTitle(QStringLiteral("File Copy Error"));
+    auto* layout = new QVBoxLayout(this);
+    message_ = new QLabel(this);
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    layout->addWidget(message_);
+    auto* row = new QHBoxLayout;
+    buttons_[kAnswerRetry] = Button("&Retry", this);
+    buttons_[kAnswerIgnore] = Button("&Ignore", this);
+    buttons_[kAnswerExit] = Button("&Exit", this);
+    buttons_[kAnswerRetry]->setDefault(true);
+    for (int answer : {kAnswerRetry, kAnswerIgnore, kAnswerExit}) {
+        row->addWidget(buttons_[answer]);
+        connect(buttons_[answer], &QPushButton::clicked, this, [this, answer]() { done(answer); });
+    }
+    layout->addLayout(row);
+    SetUpDialog(this, installer);
+    // The message holds paths and error texts, shown as they are.
+    message_->setTextFormat(Qt::PlainText);
+    message_->setText(platform::qt::FromAnsi(text));
+}
+
+QPushButton* CopyErrorDialog::button(int answer) const {
+    return answer >= 0 && answer < 3 ? buttons_[answer] : nullptr;
+}
+
+ProgressBar::ProgressBar(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumSize(180, 20);
+}
+
+bool ProgressBar::monochrome() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen && screen->depth() <= 1;
+}
+
+void ProgressBar::setBar(std::uint32_t range, std::uint32_t position) {
+    range_ = range;
+    position_ = position;
+    repaint();
+}
+
+void ProgressBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QRect client = rect();
+    painter.setPen(Qt::black);
+    painter.drawRect(client.adjusted(0, 0, -1, -1));
+    QRect inner = client.adjusted(1, 1, -1, -1);
+    BarPaint paint = ComputeBarPaint(range_, position_, inner.width());
+    QColor barColour = monochrome() ? QColor(Qt::black) : QColor(0, 0, 255);
+    QString text = QString::fromLatin1(paint.text.c_str());
+    QRect done(inner.left(), inner.top(), std::min(paint.split, inner.width()), inner.height());
+    QRect rest(inner.left() + done.width(), inner.top(), inner.width() - done.width(),
+               inner.height());
+    painter.setClipRect(done);
+    painter.fillRect(done, barColour);
+    painter.setPen(Qt::white);
+    painter.drawText(inner, Qt::AlignCenter, text);
+    painter.setClipRect(rest);
+    painter.fillRect(rest, Qt::white);
+    painter.setPen(barColour);
+    painter.drawText(inner, Qt::AlignCenter, text);
+}
+
+StatusLine::StatusLine(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumWidth(300);
+    setFixedHeight(fontMetrics().height() + 2);
+}
+
+void StatusLine::setText(const QString& text) {
+    text_ = text;
+    repaint();
+}
+
+void StatusLine::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Base));
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text_);
+}
+
+ProgressDialog::ProgressDialog(Installer& installer, QWidget* parent)
+    : QDialog(parent), installer_(installer) {
+    setWindowTitle(QStringLiteral("dialog.caption"));
+    setModal(false);
+    auto* layout = new QVBoxLayout(this);
+    for (StatusLine*& line : lines_) {
+        line = new StatusLine(this);
+        layout->addWidget(line);
+    }
+    layout->addWidget(Label("Press F3 to exit Install.", this));
+    bar_ = new ProgressBar(this);
+    layout->addWidget(bar_);
+    cancel_ = Button("Cancel", this);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(cancel_);
+    row->addStretch();
+    layout->addLayout(row);
+    SetUpDialog(this, installer);
+    connect(cancel_, &QPushButton::clicked, this, [this]() { PostExitRequest(installer_); });
+    show();
+    repaint();
+}
+
+StatusLine* ProgressDialog::line(int control) const {
+    if (control < kProgressLine1 || control > kProgressLine4)
+        return nullptr;
+    return lines_[control - kProgressLine1];
+}
+
+void ProgressDialog::lineChanged(int control, const std::string& text) {
+    if (StatusLine* l = line(control))
+        l->setText(platform::qt::FromAnsi(text));
+}
+
+void ProgressDialog::barChanged(std::uint32_t range, std::uint32_t position) {
+    bar_->setBar(range, position);
+}
+
+void ProgressDialog::reject() {
+    PostExitRequest(installer_);
+}
+
+void ProgressDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F3) {
+        PostExitRequest(installer_);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+std::optional<std::string> QtInstallerUi::installDialog(Installer& installer,
+                                                        const std::string& defaultDir) {
+    InstallDialog dialog(installer, defaultDir);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.directory();
+}
+
+std::optional<std::string> QtInstallerUi::diskPrompt(Installer& installer, const std::string& label,
+                                                     const std::string& directory) {
+    DiskDialog dialog(installer, label, directory, QApplication::activeWindow());
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return ToScript(dialog.directoryEdit()->text().trimmed());
+}
+
+int QtInstallerUi::copyErrorDialog(Installer& installer, const std::string& text) {
+    CopyErrorDialog dialog(installer, text, QApplication::activeWindow());
+    return dialog.exec();
+}
+
+void QtInstallerUi::pumpEvents(Installer&) {
+    QCoreApplication::processEvents();
+}
+
+std::unique_ptr<ProgressView> QtInstallerUi::makeProgressView(Installer& installer) {
+    return std::make_unique<ProgressDialog>(installer);
+}
+
+void QtInstallerUi::screenSize(int& width, int& height) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    QSize size = screen ? screen->size() : QSize(640, 480);
+    width = size.width();
+    height = size.height();
+}
+
+}  // namespace install::qt

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <functional>
+
+#include "InstallWidgets.h"
+#include "TestSupport.h"
+#include "platform/MessageBox.h"
+
+using namespace install;
+using namespace install::qt;
+
+namespace {
+
+QApplication* g_app = nullptr;
+
+// One application for the widget tests, made on first use (offscreen also
+// when the tests are started by hand) and ended after the last test.
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "install_tests";
+    static char* argv[] = {name, nullptr};
+    if (!g_app) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        g_app = new QApplication(argc, argv);
+    }
+    return *g_app;
+}
+
+struct AppEnvironment : ::testing::Environment {
+    void TearDown() override {
+        delete g_app;
+        g_app = nullptr;
+    }
+};
+[[maybe_unused]] ::testing::Environment* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+
+bool WaitFor(const std::function<bool()>& condition, int ms = 5000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+struct WidgetFixture : ::testing::Test {
+    WidgetFixture() { App(); }
+    platform::ScopedRecordingMessages boxes;
+    QtInstallerUi ui;
+    Installer installer{ui};
+    void SetUp() override {
+        installer.useScript(std::make_unique<InfScript>(
+            CondenseInfScript("[dialog]\ncaption=\"Tabrix Setup\"\n[data]\ndefdir=/opt/x\n")));
+    }
+};
+
+}  // namespace
+
+TEST(DialogPlacement, CentredAcrossAThirdDown) {
+    int x = 0, y = 0;
+    DialogOrigin(1024, 768, 400, 300, x, y);
+    EXPECT_EQ(x, 312);
+    EXPECT_EQ(y, 156);
+}
+
+TEST_F(WidgetFixture, InstallDialogContinueAndConfirmedCancel) {
+    InstallDialog dialog(installer, "/opt/TABRIX");
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Tabrix Setup"));
+    EXPECT_EQ(dialog.directoryEdit()->text(), QStringLiteral("/opt/TABRIX"));
+    EXPECT_EQ(dialog.directoryEdit()->cursorPosition(), 11);
+
+    int rejected = 0;
+    QObject::connect(&dialog, &QDialog::rejected, [&]() { ++rejected; });
+    boxes->queueAnswer(platform::Answer::No);
+    dialog.cancelButton()->click();
+    EXPECT_EQ(rejected, 0);
+    boxes->queueAnswer(platform::Answer::Yes);
+    dialog.cancelButton()->click();
+    EXPECT_EQ(rejected, 1);
+    ASSERT_EQ(boxes->shown().size(), 2u);
+    EXPECT_EQ(boxes->shown()[0].caption, "Install Error");
+
+    // Paths keep the letter case they were typed in.
+    dialog.directoryEdit()->setText(QStringLiteral("/home/u/Tabrix"));
+    dialog.continueButton()->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.directory(), "/home/u/Tabrix");
+}
+
+TEST_F(WidgetFixture, DiskPromptAndCopyErrorDialog) {
+    DiskDialog disk(installer, "Tabrix Disk 2", "/media/disk2");
+    EXPECT_EQ(disk.windowTitle(), QStringLiteral("Tabrix Setup"));
+    EXPECT_EQ(disk.labelText()->text(), QStringLiteral("Tabrix Disk 2"));
+    EXPECT_EQ(disk.directoryEdit()->text(), QStringLiteral("/media/disk2"));
+
+    for (int answer : {kAnswerExit, kAnswerIgnore, kAnswerRetry}) {
+        CopyErrorDialog dialog(installer, "File not found; unable to copy file\n/d/A.TXT");
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("File Copy Error"));
+        EXPECT_EQ(dialog.message()->text(),
+                  QStringLiteral("File not found; unable to copy file\n/d/A.TXT"));
+        dialog.setResult(-1);
+        dialog.reject();  // Esc does not end it
+        EXPECT_EQ(dialog.result(), -1);
+        dialog.button(answer)->click();
+        EXPECT_EQ(dialog.result(), answer);
+    }
+}
+
+TEST_F(WidgetFixture, ProgressDialogFollowsTheStateAndCancelAsks) {
+    Progress& progress = installer.progress();
+    progress.open();
+    auto* dialog = dynamic_cast<ProgressDialog*>(progress.view());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Tabrix Setup"));
+    progress.setText(kProgressLine2, "Copying Tabrix program");
+    progress.setRange(7);
+    progress.setPosition(3);
+    EXPECT_EQ(dialog->line(kProgressLine2)->text(), QStringLiteral("Copying Tabrix program"));
+    EXPECT_EQ(dialog->bar()->range(), 7u);
+    EXPECT_EQ(dialog->bar()->position(), 3u);
+
+    // The bar: blue up to the split, white after it.
+    dialog->bar()->resize(182, 17);
+    QImage image(dialog->bar()->size(), QImage::Format_RGB32);
+    dialog->bar()->render(&image);
+    BarPaint paint = ComputeBarPaint(7, 3, 180);
+    EXPECT_EQ(QColor(image.pixel(1 + paint.split - 1, 1)), QColor(0, 0, 255));
+    EXPECT_EQ(QColor(image.pixel(1 + paint.split + 1, 1)), QColor(Qt::white));
+    EXPECT_EQ(QColor(image.pixel(0, 0)), QColor(Qt::black));
+
+    progress.open();  // the groups phase: the same dialog, the bar reset
+    EXPECT_EQ(progress.view(), dialog);
+    EXPECT_EQ(dialog->bar()->position(), 0u);
+
+    boxes->queueAnswer(platform::Answer::No);
+    dialog->cancelButton()->click();
+    ASSERT_TRUE(WaitFor([&] { return boxes->shown().size() == 1; }));
+    EXPECT_FALSE(installer.quitRequested());
+    boxes->queueAnswer(platform::Answer::Yes);
+    dialog->cancelButton()->click();
+    ASSERT_TRUE(WaitFor([&] { return installer.quitRequested(); }));
+    EXPECT_EQ(progress.openCount(), 1);
+    progress.close();
+    EXPECT_EQ(progress.view(), nullptr);
+}
