@@ -126,6 +126,10 @@ class PosixFileSystemImpl : public FileSystem {
         return 0;
     }
 
+    int Remove(const std::string& path) override {
+        return ::unlink(path.c_str()) == 0 ? 0 : kFileNotOpened;
+    }
+
     std::string Canonical(const std::string& path) override {
         char buf[PATH_MAX];
         if (::realpath(path.c_str(), buf) != nullptr)
@@ -239,8 +243,8 @@ void MemoryFileSystem::SetBytes(const std::string& path, std::vector<std::uint8_
     slot->bytes = std::move(bytes);
 }
 
-void MemoryFileSystem::Remove(const std::string& path) {
-    files_.erase(path);
+int MemoryFileSystem::Remove(const std::string& path) {
+    return files_.erase(path) == 1 ? 0 : kFileNotOpened;
 }
 
 // ---- failures on demand ----

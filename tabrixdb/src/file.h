@@ -46,6 +46,8 @@ class FileSystem {
     virtual int Open(const std::string& path, OpenMode mode, std::unique_ptr<File>* out) = 0;
     // A name that is equal for two paths of the same file (realpath).
     virtual std::string Canonical(const std::string& path) = 0;
+    // Deletes a file (a host whose creation failed). 0 or kFileNotOpened.
+    virtual int Remove(const std::string& path) = 0;
 };
 
 // The real disk: pread/pwrite, ftruncate, fsync; exclusive open file
@@ -62,10 +64,10 @@ class MemoryFileSystem : public FileSystem {
   public:
     int Open(const std::string& path, OpenMode mode, std::unique_ptr<File>* out) override;
     std::string Canonical(const std::string& path) override { return path; }
+    int Remove(const std::string& path) override;
     // The bytes of a file (empty when it does not exist).
     std::vector<std::uint8_t> Bytes(const std::string& path) const;
     void SetBytes(const std::string& path, std::vector<std::uint8_t> bytes);
-    void Remove(const std::string& path);
 
     struct Shared;
 
@@ -91,6 +93,7 @@ class FaultyFileSystem : public FileSystem {
         : base_(base), plan_(std::move(plan)) {}
     int Open(const std::string& path, OpenMode mode, std::unique_ptr<File>* out) override;
     std::string Canonical(const std::string& path) override { return base_.Canonical(path); }
+    int Remove(const std::string& path) override { return base_.Remove(path); }
 
   private:
     FileSystem& base_;

@@ -310,8 +310,12 @@ int CreateHost(const std::string& path, int extension, int mode, const HostOptio
     }
     if (rc == 0)
         rc = host->EndCall();
-    if (rc != 0)
+    if (rc != 0) {
+        // A host that could not be made whole is of no use: it goes again.
+        host.reset();
+        fs.Remove(path);
         return rc == kWriteFailed ? kCannotCreateData : rc;
+    }
     *out = std::move(host);
     return 0;
 }

@@ -245,6 +245,45 @@ TEST_F(DamageTest, PointersIntoTheFileThatAreWrong) {
     EXPECT_EQ(ADDKEY(3, key.data(), 5000, 0), kFileCorrupt);
 }
 
+// Damage that the open does not see and the check names: a free record
+// marked as in use again (its free-space entry now overlaps a record in
+// use), and two index entries in the wrong order.
+TEST_F(DamageTest, CheckNamesOverlapsAndDisorder) {
+    MakeGood(30);
+    // The first free record of ART.DAT (mark 0xFCFC, owner 2).
+    std::size_t freeAt = 0;
+    for (std::size_t pos = 2048; pos + 18 <= good_.size();) {
+        const std::uint32_t total = good_[pos + 2] | good_[pos + 3] << 8 | good_[pos + 4] << 16 |
+                                    static_cast<std::uint32_t>(good_[pos + 5]) << 24;
+        if (good_[pos] == 0xFC && good_[pos + 1] == 0xFC && good_[pos + 10] == 2) {
+            freeAt = pos;
+            break;
+        }
+        if (total < 18)
+            break;
+        pos += total;
+    }
+    ASSERT_NE(freeAt, 0u);
+    Bytes f = good_;
+    f[freeAt] = f[freeAt + 1] = 0xFA;
+    WriteWholeFile(path_, f);
+    const auto overlap = CheckFile(path_);
+    ASSERT_FALSE(overlap.empty());
+    EXPECT_NE(overlap[0].find("overlaps a record in use"), std::string::npos) << overlap[0];
+
+    // ARTKEY.NDX's root (an inner node: 68-byte keys, no padding
+    // compression): its first entry's key made greater than those after it
+    // (entries: child pointer 4, L 1, then the text).
+    f = good_;
+    const std::size_t hdr = 7124 + 273;
+    const std::uint32_t root = f[hdr + 28] | f[hdr + 29] << 8 | f[hdr + 30] << 16 |
+                               static_cast<std::uint32_t>(f[hdr + 31]) << 24;
+    ASSERT_EQ(f[root + 17], 0);
+    f[root + 18 + 5] = 0xFF;
+    WriteWholeFile(path_, f);
+    EXPECT_FALSE(CheckFile(path_).empty());
+}
+
 TEST_F(DamageTest, Truncation) {
     MakeGood(60);
     std::vector<std::size_t> lengths = {0, 1, 127, 128, 2047, 2048, 2100, 2500, 3000, 4000, 6000};

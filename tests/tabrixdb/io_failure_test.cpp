@@ -39,7 +39,7 @@ TEST_F(IoFailureTest, FullDiskWhileCreating) {
     EXPECT_EQ(uerr_cod(), kCannotCreateData);
     EXPECT_EQ(CLSFIL(0, 0), kFileNotActive);  // nothing stays open
 
-    ::unlink(path_.c_str());
+    EXPECT_NE(::access(path_.c_str(), F_OK), 0);  // the half-made file is gone again
     plan_->resizesBeforeFailure = -1;
     ASSERT_EQ(CREDAT(0, path_.c_str(), 0, 0, 0x0204), 0);
     ASSERT_EQ(CREDAT(2, (path_ + "!ART.DAT").c_str(), 0, 0, 0x0004), 0);
