@@ -204,6 +204,19 @@ TEST_F(CallsTest, ResourcesByTypeAndNumber) {
     std::vector<std::uint8_t> got(200);
     EXPECT_NE(GETRES(dat, ask.data(), got.data(), 200, kResFindByTypeAndNumber), at);
     EXPECT_EQ(got, longer);
+    // A buffer shorter than the resource gets its first bytes.
+    std::vector<std::uint8_t> head(10);
+    EXPECT_NE(GETRES(dat, ask.data(), head.data(), 10, kResFindByTypeAndNumber), 0u);
+    EXPECT_EQ(head, std::vector<std::uint8_t>(longer.begin(), longer.begin() + 10));
+
+    // The host keeps resources of its own; KEY.DAT's only resource moves.
+    EXPECT_EQ(ADDRES(kBase, seven.data(), 22), 0);
+    EXPECT_NE(GETRES(kBase, ask.data(), buf.data(), 22, kResFindByTypeAndNumber), 0u);
+    EXPECT_EQ(UPDRES(kBase + 6, longer.data(), 200), 0);
+    EXPECT_NE(GETRES(kBase + 6, ask.data(), got.data(), 200, kResFindByTypeAndNumber), 0u);
+    EXPECT_EQ(got, longer);
+    ASSERT_EQ(CloseCatalogue(kBase), 0);
+    EXPECT_EQ(CheckFile(path_), std::vector<std::string>{});
 }
 
 TEST_F(CallsTest, SurvivesCloseAndReopen) {

@@ -30,6 +30,7 @@ struct Config {
     std::size_t cacheNodes;  // small: eviction on every call
     int alphabet;            // letters used in key texts: few = long shared prefixes
     bool inMemory = false;   // files held by a MemoryFileSystem
+    bool bulk = false;       // inside BeginBulkWrites / EndBulkWrites
 };
 
 class PropertyTest : public CatalogueTest, public ::testing::WithParamInterface<Config> {};
@@ -71,6 +72,8 @@ TEST_P(PropertyTest, IndexesAgreeWithModel) {
     } restore;
     SetNodeCacheLimits(cfg.cacheNodes, 1u << 30);
     ASSERT_EQ(CreateCatalogue(kBase, path_), 0);
+    if (cfg.bulk)
+        BeginBulkWrites();
 
     std::vector<MemberDef> indexes;
     for (const MemberDef& m : CatalogueMembers())
@@ -193,6 +196,9 @@ TEST_P(PropertyTest, IndexesAgreeWithModel) {
         ASSERT_EQ(FRSKEY(filno, out.data()), 0u);
         ASSERT_EQ(uerr_cod(), 0);
     }
+    if (cfg.bulk) {
+        ASSERT_EQ(EndBulkWrites(), 0);
+    }
     ASSERT_EQ(CloseCatalogue(kBase), 0);
     EXPECT_EQ(CheckFile(path_), std::vector<std::string>{});
 }
@@ -201,7 +207,8 @@ INSTANTIATE_TEST_SUITE_P(Configs, PropertyTest,
                          ::testing::Values(Config{"LargeCache", 60000, 1u << 16, 3},
                                            Config{"FewNodes", 30000, 3, 3},
                                            Config{"WideAlphabet", 60000, 1u << 16, 26},
-                                           Config{"InMemoryFewNodes", 30000, 4, 2, true}),
+                                           Config{"InMemoryFewNodes", 30000, 4, 2, true},
+                                           Config{"BulkFewNodes", 30000, 3, 3, false, true}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
