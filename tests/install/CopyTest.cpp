@@ -182,6 +182,16 @@ TEST_F(CopyFixture, DestinationThatCannotBeMadeEndsTheCopyWhateverTheAnswer) {
               "Path not found; unable to copy file\n" + dir.str("target/deep/er"));
 }
 
+TEST_F(CopyFixture, DestinationFileThatCannotBeMadeIsReportedNotPassedOver) {
+    WriteText(dir.path() / "disk/A.TXT", "a");
+    std::filesystem::create_directories(dir.path() / "target/A.TXT");  // in the way
+    useScript("[disks]\n1 = " + dir.str("disk") + "\n[list]\n1:A.TXT, 0:\n");
+    ui.errorAnswers.push_back({kAnswerExit, nullptr});
+    EXPECT_FALSE(installer.copyFileList("list"));
+    ASSERT_EQ(ui.errorTexts.size(), 1u);
+    EXPECT_EQ(ui.errorTexts[0], "Access denied; unable to copy file\n" + dir.str("target/A.TXT"));
+}
+
 TEST_F(CopyFixture, EntryOnADiskOutsideTheSequenceIsReportedAndPassesEnd) {
     WriteText(dir.path() / "disk/OK.TXT", "ok");
     useScript("[disks]\n1 = " + dir.str("disk") + "\n[list]\n#f, 0:\n[f]\n!:X.TXT\n1:OK.TXT\n");

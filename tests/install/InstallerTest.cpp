@@ -66,6 +66,15 @@ TEST_F(RunFixture, TooLittleSpaceAsksAgainFromTheDefaultDirectory) {
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "target/A.TXT"));
 }
 
+TEST_F(RunFixture, ATargetOnNothingFailsTheSpaceCheck) {
+    useScript("[data]\ndefdir=/opt/x\n");
+    ui.installAnswers = {std::string(), std::nullopt};
+    EXPECT_EQ(installer.run(), kExitCancelled);
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_EQ(boxes->shown()[0].text, "Insufficent disk space on\nspecified destination drive.");
+    EXPECT_EQ(ui.defaultDirs.size(), 2u);
+}
+
 TEST_F(RunFixture, EndsWithoutCompletionWhenCancelledOrNothingToCopy) {
     useScript("[data]\ndefdir=\n");
     ui.installAnswers = {std::nullopt};

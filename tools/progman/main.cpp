@@ -17,7 +17,8 @@ namespace {
 // One conversation: reads the messages of one client and answers them.
 class Conversation : public QObject {
   public:
-    Conversation(QLocalSocket* socket, progman::ProgmanMenu& menu) : socket_(socket), menu_(menu) {
+    Conversation(QLocalSocket* socket, progman::ProgmanMenu& menu, QObject* parent)
+        : QObject(parent), socket_(socket), menu_(menu) {
         socket_->setParent(this);
         connect(socket_, &QLocalSocket::readyRead, this, [this]() { serve(); });
         connect(socket_, &QLocalSocket::disconnected, this, [this]() { deleteLater(); });
@@ -111,7 +112,7 @@ int main(int argc, char** argv) {
                 socket->deleteLater();
                 continue;
             }
-            new Conversation(socket, menu);
+            new Conversation(socket, menu, &server);
         }
     });
     std::printf("ready\n");
