@@ -8,6 +8,7 @@
 #include "install/DdeChannel.h"
 #include "install/Installer.h"
 #include "install/Progman.h"
+#include "platform/MessageBox.h"
 #include "platform/Profile.h"
 
 using namespace install;
@@ -183,4 +184,28 @@ TEST(ProgmanStandIn, ConversationStartsTheStandInAndBuildsThenDeletesAGroup) {
     EXPECT_TRUE(link->execute(kExitProgmanCommand));
     link->close();
     EXPECT_FALSE(probe.initiate("PROGMAN", "PROGMAN", 200));
+}
+
+TEST(InstallerRun, CopiesThenBuildsTheGroupThroughTheStandIn) {
+    Environment env;
+    platform::ScopedRecordingMessages boxes;
+    ScriptedUi ui;
+    Installer installer(ui);
+    installtest::WriteText(env.dir.path() / "disk/TABRIX", "program");
+    installer.useScript(std::make_unique<InfScript>(CondenseInfScript(
+        "[data]\ndefdir=" + env.dir.str("target") + "\n[disks]\n1=" + env.dir.str("disk") +
+        "\n[app.copy.appstuff]\n1:TABRIX, 0:\n[progman.groups]\nTabrix,1\n[Tabrix]\n"
+        "Tabrix, TABRIX\n")));
+    installer.setProgmanProgram(TABRIX_PROGMAN_PROGRAM);
+    ui.installAnswers = {env.dir.str("target")};
+
+    EXPECT_EQ(installer.run(), kExitComplete);
+
+    EXPECT_EQ(ReadText(env.dir.path() / "target/TABRIX"), "program");
+    std::string entry = ReadText(env.data() / "applications/tabrix-progman/Tabrix/Tabrix.desktop");
+    EXPECT_NE(entry.find("Exec=\"" + env.dir.str("target") + "/TABRIX\"\n"), std::string::npos)
+        << entry;
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_EQ(boxes->shown()[0].text, "Tabrix installation complete.");
+    EXPECT_EQ(installer.progress().openCount(), 1);  // the copy level stays open to the end
 }
