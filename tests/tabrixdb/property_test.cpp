@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ struct Config {
     bool inMemory = false;   // files held by a MemoryFileSystem
     bool bulk = false;       // inside BeginBulkWrites / EndBulkWrites
 };
+
+void PrintTo(const Config& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PropertyTest : public CatalogueTest, public ::testing::WithParamInterface<Config> {};
 
