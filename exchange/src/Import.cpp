@@ -7,6 +7,7 @@
 #include "platform/MessageBox.h"
 #include "store/RecordOps.h"
 #include "store/Records.h"
+#include "tabrixdb/tabrixdb.h"
 
 namespace exchange {
 
@@ -35,6 +36,10 @@ ImportReport ImportArticles(int nBaseFile, ExchangeInput& in, ExchangeControl& c
         return report;
     }
 
+    // The handler keeps the index nodes and headers that the adds change in
+    // memory and writes them about once a second, instead of at the end of
+    // every call; what the loop has added is all written when it ends.
+    tabrixdb::BeginBulkWrites();
     for (;;) {
         const std::uint64_t line = in.currentLine();
         LineOutcome outcome = ReadExchangeLine(in, *record);
@@ -69,6 +74,11 @@ ImportReport ImportArticles(int nBaseFile, ExchangeInput& in, ExchangeControl& c
             break;
         }
     }
+    if (const int error = tabrixdb::EndBulkWrites(); error != 0) {
+        platform::ErrorBox("ImportArticles", "Error writing the catalogue, Error %d.", error);
+        report.end = ImportEnd::WriteFailed;
+        report.error = error;
+    }
     report.position = in.position();
     report.linesRead = in.lines();
     return report;
@@ -90,6 +100,8 @@ const char* ImportEndText(ImportEnd end) {
             return "the file could not be opened";
         case ImportEnd::NoMemory:
             return "not enough memory";
+        case ImportEnd::WriteFailed:
+            return "writing the catalogue failed";
     }
     return "";
 }

@@ -24,6 +24,8 @@ enum class ImportEnd {
     ReadFailed,  // reading the file failed (`error` holds errno); the line being read was not added
     CannotOpen,  // the file could not be opened (`error` holds errno); nothing shown
     NoMemory,    // no memory for the record (out-of-memory box shown)
+    WriteFailed,  // writing the added articles' index nodes failed at the end (`error` holds
+                  // the handler's error number; error box shown)
 };
 
 struct ImportReport {
