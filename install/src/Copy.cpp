@@ -40,8 +40,8 @@ bool ContainsNoCase(const std::string& text, const std::string& part) {
     return it != text.end();
 }
 
-bool HasDiskId(const std::string& spec) {
-    return spec.size() >= 2 && spec[1] == ':';
+bool HasDiskId(const std::string& item) {
+    return item.size() >= 2 && item[1] == ':';
 }
 
 // The identifier of disk n: 1 to 9, then A onwards.
@@ -168,19 +168,19 @@ std::string DiskDirectory(const CopyContext& context, char diskId) {
     return std::string();
 }
 
-std::string ResolveDiskPath(const CopyContext& context, const std::string& spec) {
-    if (HasDiskId(spec)) {
-        if (spec[0] == '0')
-            return JoinSubPath(context.targetDir, spec.substr(2));
-        std::string dir = DiskDirectory(context, spec[0]);
+std::string ResolveDiskPath(const CopyContext& context, const std::string& item) {
+    if (HasDiskId(item)) {
+        if (item[0] == '0')
+            return JoinSubPath(context.targetDir, item.substr(2));
+        std::string dir = DiskDirectory(context, item[0]);
         if (!dir.empty())
-            return JoinSubPath(dir, spec.substr(2));
+            return JoinSubPath(dir, item.substr(2));
     }
-    return Slashes(spec);
+    return Slashes(item);
 }
 
-int CopyFileSpec(const std::string& sourcePath, const std::string& destinationDir,
-                 std::string& failedPath) {
+int CopyFilePattern(const std::string& sourcePath, const std::string& destinationDir,
+                    std::string& failedPath) {
     std::vector<char> buffer = TakeBuffer();
     if (buffer.empty()) {
         failedPath = sourcePath;
@@ -252,7 +252,7 @@ int WsCopy(CopyContext& context, const std::string& destination, const std::stri
             return code;
         }
     }
-    // The entries: the lines of a section, or the one specification.
+    // The entries: the lines of a section, or the one file entry.
     std::vector<std::string> lines;
     if (source[0] == '#') {
         InfLine line = InfFindSection(source.c_str() + 1, context.script);
@@ -262,19 +262,19 @@ int WsCopy(CopyContext& context, const std::string& destination, const std::stri
     } else {
         lines.push_back(source);
     }
-    std::vector<std::string> specs;
+    std::vector<std::string> entries;
     int remaining = 0;
     for (const std::string& line : lines) {
-        std::string spec;
-        InfGetField(line.c_str(), 1, spec);
-        specs.push_back(spec);
-        if (!spec.empty())
+        std::string item;
+        InfGetField(line.c_str(), 1, item);
+        entries.push_back(item);
+        if (!item.empty())
             ++remaining;
     }
     scratch.clear();
     callback(kEventStart, 0, scratch);
     int result = 0;
-    std::vector<bool> handled(specs.size(), false);
+    std::vector<bool> handled(entries.size(), false);
     auto finish = [&](int code) {
         std::string none;
         callback(kEventEnd, code, none);
@@ -282,7 +282,7 @@ int WsCopy(CopyContext& context, const std::string& destination, const std::stri
     };
     // Copies entry i; returns 0 to go on or the code that ends the copy.
     auto copyEntry = [&](size_t i, char diskId) -> int {
-        const std::string& spec = specs[i];
+        const std::string& item = entries[i];
         std::string line = lines[i];
         if (callback(kEventFilter, static_cast<int>(i), line) == 0)
             return 0;
@@ -291,12 +291,12 @@ int WsCopy(CopyContext& context, const std::string& destination, const std::stri
             return kCopyStoppedBefore;
         // A relative name without a disk identifier is on disk 1.
         const std::string entry =
-            HasDiskId(spec) || spec[0] == '/' || spec[0] == '\\' ? spec : "1:" + spec;
+            HasDiskId(item) || item[0] == '/' || item[0] == '\\' ? item : "1:" + item;
         std::string sourcePath = ResolveDiskPath(context, entry);
         std::string fileName = NamePart(sourcePath);
         for (;;) {
             std::string failedPath;
-            int code = CopyFileSpec(sourcePath, destDir, failedPath);
+            int code = CopyFilePattern(sourcePath, destDir, failedPath);
             if (code == 0)
                 break;
             if (code == kDosFileNotFound || code == kDosPathNotFound) {
@@ -324,9 +324,9 @@ int WsCopy(CopyContext& context, const std::string& destination, const std::stri
     };
     for (int n = 1; n <= kLastDisk && remaining > 0 && result == 0; ++n) {
         char id = DiskIdOf(n);
-        for (size_t i = 0; i < specs.size() && result == 0; ++i) {
-            const std::string& spec = specs[i];
-            bool onDisk = HasDiskId(spec) ? Upper(spec[0]) == id : (!spec.empty() && n == 1);
+        for (size_t i = 0; i < entries.size() && result == 0; ++i) {
+            const std::string& item = entries[i];
+            bool onDisk = HasDiskId(item) ? Upper(item[0]) == id : (!item.empty() && n == 1);
             if (!onDisk || handled[i])
                 continue;
             handled[i] = true;
@@ -335,12 +335,12 @@ int WsCopy(CopyContext& context, const std::string& destination, const std::stri
         }
     }
     // Entries whose identifier names no disk of the sequence.
-    for (size_t i = 0; i < specs.size() && result == 0 && remaining > 0; ++i) {
-        if (handled[i] || specs[i].empty())
+    for (size_t i = 0; i < entries.size() && result == 0 && remaining > 0; ++i) {
+        if (handled[i] || entries[i].empty())
             continue;
         handled[i] = true;
         --remaining;
-        std::string shown = specs[i];
+        std::string shown = entries[i];
         if (callback(kEventError, kDosInvalidDrive, shown) == kAnswerExit)
             result = kDosInvalidDrive;
     }

@@ -204,10 +204,10 @@ int Installer::copyEvent(int event, int number, std::string& text) {
             return kDiskOk;
         }
         case kEventFilter: {
-            std::string spec;
-            InfGetField(text.c_str(), 1, spec);
-            size_t cut = spec.find_last_of("\\/:");
-            std::string name = cut == std::string::npos ? spec : spec.substr(cut + 1);
+            std::string item;
+            InfGetField(text.c_str(), 1, item);
+            size_t cut = item.find_last_of("\\/:");
+            std::string name = cut == std::string::npos ? item : item.substr(cut + 1);
             return !name.empty() && name[0] == '*' ? 0 : 1;
         }
         default:

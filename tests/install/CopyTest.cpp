@@ -21,7 +21,7 @@ TEST(CopyPaths, JoinResolveAndDiskDirectories) {
         "[disks]\n1 = /media/disk1, \"Disk 1\"\n2 = .\\DISK2, \"Disk 2\"\n3 = , \"Disk 3\"\n");
     CopyContext c{&script, "/dist", "/opt/TABRIX"};
     struct Case {
-        std::string sourceDir, spec, expected;
+        std::string sourceDir, item, expected;
     } cases[] = {
         {"/dist", "0:", "/opt/TABRIX"},
         {"/dist", "0:.", "/opt/TABRIX"},
@@ -36,7 +36,7 @@ TEST(CopyPaths, JoinResolveAndDiskDirectories) {
     };
     for (const Case& k : cases) {
         c.sourceDir = k.sourceDir;
-        EXPECT_EQ(ResolveDiskPath(c, k.spec), k.expected) << k.spec << " from " << k.sourceDir;
+        EXPECT_EQ(ResolveDiskPath(c, k.item), k.expected) << k.item << " from " << k.sourceDir;
     }
     EXPECT_EQ(JoinSubPath("/a/", "b"), "/a/b");
     EXPECT_EQ(JoinSubPath("/a", "./././b"), "/a/b");

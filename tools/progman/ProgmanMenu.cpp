@@ -260,13 +260,10 @@ bool ProgmanMenu::createGroup(const std::string& group) {
         return false;
     std::string safe = SafeFileName(group);
     std::string directory = "[Desktop Entry]\nType=Directory\nName=" + DesktopValue(group) + "\n";
-    std::string menu =
-        "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
-        " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
-        "<Menu>\n  <Name>Applications</Name>\n  <Menu>\n    <Name>" +
-        XmlText(kPrefix + safe) + "</Name>\n    <Directory>" + XmlText(kPrefix + safe) +
-        ".directory</Directory>\n    <Include><Category>" + Category(safe) +
-        "</Category></Include>\n  </Menu>\n</Menu>\n";
+    std::string menu = "<Menu>\n  <Name>Applications</Name>\n  <Menu>\n    <Name>" +
+                       XmlText(kPrefix + safe) + "</Name>\n    <Directory>" +
+                       XmlText(kPrefix + safe) + ".directory</Directory>\n    <Include><Category>" +
+                       Category(safe) + "</Category></Include>\n  </Menu>\n</Menu>\n";
     if (!WriteFile(directoryFile(group), directory) || !WriteFile(menuFile(group), menu))
         return false;
     current_ = group;

@@ -51,18 +51,18 @@ std::string JoinSubPath(const std::string& directory, const std::string& subPath
 std::string DiskDirectory(const CopyContext& context, char diskId);
 // "0:sub" under the target, "n:name" on disk n, anything else unchanged.
 // Backslashes are taken as directory separators.
-std::string ResolveDiskPath(const CopyContext& context, const std::string& spec);
+std::string ResolveDiskPath(const CopyContext& context, const std::string& item);
 
-// Copies the files of a source specification ("n:pattern" or "#section") into
+// Copies the files of a source ("n:pattern" or "#section") into
 // the destination directory. 0 when everything listed was dealt with, else
 // the error or stop code that ended it.
 int WsCopy(CopyContext& context, const std::string& destination, const std::string& source,
            const CopyCallback& callback);
 
-// Copies one file specification (a path, possibly with wildcards) into a
+// Copies one file pattern (a path, possibly with wildcards) into a
 // directory. Returns 0 or a DOS error code; failedPath names what failed.
-int CopyFileSpec(const std::string& sourcePath, const std::string& destinationDir,
-                 std::string& failedPath);
+int CopyFilePattern(const std::string& sourcePath, const std::string& destinationDir,
+                    std::string& failedPath);
 
 // The text of the copy error dialog for an error code and path.
 // destinationFree: free bytes where a write fault happened (-1 unknown).
