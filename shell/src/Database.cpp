@@ -324,6 +324,7 @@ void OpenDatabase(bool create, const std::string& fileName, int remembered) {
                 delete sw;
             }
         }
+        frame->windowsDestroyed();
         store::CloseDatabaseFiles(nBaseFile);
         app.databaseSlotUsed[static_cast<std::size_t>(slot)] = false;
         platform::OutOfMemoryBox();

@@ -409,9 +409,16 @@ void FrameWindow::closeActiveCatalogue() {
         delete w;
         delete sw;
     }
-    if (mdi_->subWindowList().isEmpty()) {
-        setFrameMenu(resources::kMenuInit);
+    windowsDestroyed();
+}
+
+void FrameWindow::windowsDestroyed() {
+    if (!mdi_->subWindowList().isEmpty()) {
+        return;
     }
+    setFrameMenu(resources::kMenuInit);
+    // The keys go to the workspace again, so that F1 and Shift+F1 work.
+    mdi_->setFocus(Qt::OtherFocusReason);
 }
 
 void FrameWindow::closeAllCatalogues() {

@@ -409,6 +409,31 @@ TEST_F(ShellTest, ShiftFOneAndEscapeInTheWorkspaceAndInAWindow) {
     EXPECT_EQ(shell::HelpLog(), (std::vector<HelpRequest>{{HelpCommand::Contents, 0}}));
 }
 
+TEST_F(ShellTest, TheWorkspaceTakesTheKeysAgainOnceTheLastCatalogueIsClosed) {
+    ASSERT_TRUE(start());
+    auto keysReachTheWorkspace = [&] {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus != frame()->mdiArea()) {
+            return false;
+        }
+        shell::ClearHelpLog();
+        QTest::keyClick(focus, Qt::Key_F1);
+        QTest::keyClick(focus, Qt::Key_F1, Qt::ShiftModifier);
+        const bool helpOn = shell::HelpMode();
+        shell::SetHelpMode(false);
+        return helpOn && shell::HelpLog() == std::vector<HelpRequest>{{HelpCommand::Contents, 0}};
+    };
+    openNew(path("a"));
+    frame()->command(102);
+    ASSERT_TRUE(windows().empty());
+    EXPECT_TRUE(keysReachTheWorkspace()) << "after Close";
+    openNew(path("a"));
+    openNew(path("b"));
+    frame()->command(163);
+    ASSERT_TRUE(windows().empty());
+    EXPECT_TRUE(keysReachTheWorkspace()) << "after Close All";
+}
+
 }  // namespace
 
 namespace {

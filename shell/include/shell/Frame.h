@@ -51,6 +51,9 @@ class FrameWindow : public QMainWindow {
     void closeActiveCatalogue();
     // Closes every catalogue (command 163).
     void closeAllCatalogues();
+    // To be called after catalogue windows were destroyed: with none left,
+    // the frame shows "MenuInit" and the workspace has the keyboard focus.
+    void windowsDestroyed();
 
     // Saves the workspace, closes every catalogue, and reports whether none
     // is left (the frame may close, the session may end).
