@@ -416,14 +416,21 @@ class FilesDialog : public HelpDialog {
                 okButton_->setEnabled(!text.isEmpty());
             });
         }
-        QObject::connect(dirList_, &QListWidget::itemClicked, this, [this] {
-            fileList_->clearSelection();
-            okButton_->setEnabled(true);
+        // A selection counts however it was made, with the mouse or the keys.
+        QObject::connect(dirList_, &QListWidget::itemSelectionChanged, this, [this] {
+            if (!dirList_->selectedItems().isEmpty()) {
+                fileList_->clearSelection();
+                okButton_->setEnabled(true);
+            }
         });
         QObject::connect(dirList_, &QListWidget::itemActivated, this,
                          [this](QListWidgetItem* item) { changeDirectory(item); });
-        QObject::connect(fileList_, &QListWidget::itemClicked, this,
-                         [this](QListWidgetItem* item) { fileChosen(item); });
+        QObject::connect(fileList_, &QListWidget::itemSelectionChanged, this, [this] {
+            const QList<QListWidgetItem*> selected = fileList_->selectedItems();
+            if (!selected.isEmpty()) {
+                fileChosen(selected.constFirst());
+            }
+        });
         QObject::connect(fileList_, &QListWidget::itemActivated, this,
                          [this](QListWidgetItem* item) {
                              fileChosen(item);

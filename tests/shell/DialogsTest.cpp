@@ -205,6 +205,48 @@ TEST_F(ShellTest, OwnCreateDialogMakesTheNameAsTypedInTheCurrentDirectory) {
     EXPECT_EQ(article(1)->state().databaseName, path("sub/old.dat"));
 }
 
+TEST_F(ShellTest, OwnFileDialogsTakeASelectionMadeWithTheKeys) {
+    makeCatalogue(path("old.dat"));
+    QDir(QString::fromStdString(path(""))).mkdir(QStringLiteral("sub"));
+    ASSERT_TRUE(start());
+    // Create: a file picked with the keys gives its name; a directory picked
+    // with the keys takes the file's selection away.
+    QString name;
+    bool fileDeselected = false;
+    shell::OnNextDialog([&](QDialog* d) {
+        auto* files = Child<QListWidget>(d, "fileList");
+        files->setFocus();
+        QTest::keyClick(files, Qt::Key_Home);
+        name = Child<QLineEdit>(d, "nameEdit")->text();
+        auto* dirs = Child<QListWidget>(d, "directoryList");
+        dirs->setFocus();
+        QTest::keyClick(dirs, Qt::Key_Home);
+        fileDeselected = files->selectedItems().isEmpty() && !dirs->selectedItems().isEmpty();
+        d->reject();
+    });
+    frame()->command(100);
+    EXPECT_EQ(name, QStringLiteral("old.dat"));
+    EXPECT_TRUE(fileDeselected);
+
+    // Open: the file picked with the keys is opened with the Open button.
+    bool enabled = false;
+    shell::OnNextDialog([&](QDialog* d) {
+        auto* files = Child<QListWidget>(d, "fileList");
+        files->setFocus();
+        QTest::keyClick(files, Qt::Key_Home);
+        auto* open = Child<QPushButton>(d, "openButton");
+        enabled = open->isEnabled();
+        open->click();
+        if (d->isVisible()) {
+            d->reject();
+        }
+    });
+    frame()->command(101);
+    EXPECT_TRUE(enabled);
+    ASSERT_NE(article(0), nullptr);
+    EXPECT_EQ(article(0)->state().databaseName, path("old.dat"));
+}
+
 TEST_F(ShellTest, CancelledFileDialogOpensNothing) {
     ASSERT_TRUE(start());
     shell::OnNextDialog([](QDialog* d) { Child<QPushButton>(d, "cancelButton")->click(); });
