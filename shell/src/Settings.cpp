@@ -87,8 +87,11 @@ std::string FindIniFile(const std::string& programDir) {
     return name;
 }
 
-void ReadSettings(Settings& settings, const std::string& programDir) {
+void ReadSettings(Settings& settings, const std::string& programDir, int screenWidth,
+                  int screenHeight) {
     settings.prefs = Preferences{};
+    settings.artEditX = settings.artEditY = kNoPosition;
+    settings.artSearchX = settings.artSearchY = kNoPosition;
     settings.iniFile = FindIniFile(programDir);
     if (settings.iniFile.empty()) {
         return;  // the out-of-memory box has been shown; all Preferences stay 0
@@ -102,15 +105,13 @@ void ReadSettings(Settings& settings, const std::string& programDir) {
         settings.prefs.*key.value = platform::GetPrivateProfileInt(section.c_str(), name.c_str(), 0,
                                                                    settings.iniFile.c_str());
     }
-    settings.artEditX = settings.artEditY = kNoPosition;
-    settings.artSearchX = settings.artSearchY = kNoPosition;
     if (settings.prefs.rememberWinPos) {
-        // Only a position comes from these entries; the screen size does not
-        // matter for it, as the markers and positions are taken as they are.
+        // A position off the screen (one saved on a larger screen) is
+        // brought back onto it; "no position" stays as it is.
         auto readPosition = [&](const char* key, int* x, int* y) {
             const std::string text = platform::GetPrivateProfileString(
                 kWinPosSection, key, "32767 32767", settings.iniFile.c_str());
-            const Placement p = ReadPlacement(text, 32767, 32767);
+            const Placement p = ReadPlacement(text, screenWidth, screenHeight);
             *y = p.top;
             *x = p.left;
         };

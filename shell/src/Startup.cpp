@@ -155,8 +155,10 @@ bool StartTabrix(const StartOptions& options) {
     const std::string moduleDir = options.moduleDir.empty() ? app.programDir : options.moduleDir;
     app.shellLibrary = LoadDropModule(moduleDir) == ModuleLoad::Loaded;
 
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize screenSize = screen ? screen->size() : QSize(640, 480);
     Settings& settings = AppSettings();
-    ReadSettings(settings, app.programDir);
+    ReadSettings(settings, app.programDir, screenSize.width(), screenSize.height());
     const Preferences& prefs = settings.prefs;
 
     // Where the frame goes.
@@ -167,9 +169,7 @@ bool StartTabrix(const StartOptions& options) {
         std::string text = platform::GetPrivateProfileString(kWinPosSection, kWindowMainKey, "",
                                                              settings.iniFile.c_str());
         text = text.substr(0, 255);
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        const QSize size = screen ? screen->size() : QSize(640, 480);
-        const Placement p = ReadPlacement(text, size.width(), size.height());
+        const Placement p = ReadPlacement(text, screenSize.width(), screenSize.height());
         if (p.maximized()) {
             frameMaximized = true;
         } else if (p.minimized()) {

@@ -1,7 +1,9 @@
 // The workspace kept in TABRIX.INI: written at every exit, read back at the
 // next start when "RememberWinPos" is set.
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <algorithm>
 
 #include "ShellFixture.h"
@@ -119,6 +121,22 @@ TEST_F(ShellTest, OffScreenRectanglesAndShortOptionsAreMadeSafe) {
     EXPECT_EQ(a->locationWindow()->state().sortType, 0);
     EXPECT_EQ(a->keywordWindow()->state().sortType, 1);
     EXPECT_EQ(frame()->geometry(), QRect(20, 10, 580, 390));
+}
+
+TEST_F(ShellTest, DialogPositionsOffTheScreenAreBroughtBackOntoIt) {
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    writeIni("[Tabrix]\nRememberWinPos=1\n[WinPos]\nArtEditDlgLoc=100 " +
+             std::to_string(screen.width() + 100) +
+             "\nArtSearchDlgLoc=" + std::to_string(screen.height() + 100) + " 40\n");
+    ASSERT_TRUE(start());
+    const shell::Settings& settings = shell::AppSettings();
+    EXPECT_EQ(settings.artEditX, 0);  // right of the screen
+    EXPECT_EQ(settings.artEditY, 100);
+    EXPECT_EQ(settings.artSearchX, 40);
+    EXPECT_EQ(settings.artSearchY, 0);  // below the screen
+    frame()->command(108);
+    EXPECT_EQ(iniValue("WinPos", "ArtEditDlgLoc"), "100 0");
+    EXPECT_EQ(iniValue("WinPos", "ArtSearchDlgLoc"), "0 40");
 }
 
 TEST_F(ShellTest, WithoutRememberWinPosNothingIsReopened) {

@@ -59,8 +59,10 @@ std::string WinOptionsKey(int index);  // "WinOptions%d"
 std::string FindIniFile(const std::string& programDir);
 
 // Finds the INI file and reads the Preferences and, with RememberWinPos set,
-// the two dialog positions. programDir is the directory of the executable.
-void ReadSettings(Settings& settings, const std::string& programDir);
+// the two dialog positions, brought onto a screen of the given size as
+// ReadPlacement does. programDir is the directory of the executable.
+void ReadSettings(Settings& settings, const std::string& programDir, int screenWidth,
+                  int screenHeight);
 
 // Writes the eleven Preferences keys ("RememberWinPos" last). Returns false
 // when a key name could not be loaded (writing stopped there).
