@@ -118,6 +118,8 @@ void Delete(ArticleWindowState& state, ArticleCatalogue& catalogue, WindowHost& 
     state.topRecord = 0;
     state.topIndex = 0;
     host.setScrollPos(shell::ScrollBar::Vertical, 0, false);
+    // Copy and Delete Article follow what is left of the selection.
+    ApplyArticleMenuState(state, host);
     host.invalidate(false);
     host.notifyCatalogueChanged();
 }

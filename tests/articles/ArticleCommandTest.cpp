@@ -186,6 +186,24 @@ TEST_F(ArticleCommandTest, DeleteAnsweredYesNoCancel) {
     EXPECT_EQ(state.topRecord, 0u);
     EXPECT_EQ(state.topIndex, 0u);
     EXPECT_EQ(host.notifications, 1);
+    EXPECT_TRUE(host.menuEnabled.at(kCmdCopy)) << "one article is still selected";
+    EXPECT_TRUE(host.menuEnabled.at(kCmdDeleteArticle));
+}
+
+TEST_F(ArticleCommandTest, DeletingTheWholeSelectionGraysCopyAndDelete) {
+    platform::ScopedRecordingMessages messages;
+    catalogue.addNumbered(3);
+    paint();
+    click(1);
+    click(2, true);
+    ASSERT_TRUE(host.menuEnabled.at(kCmdCopy));
+    messages->queueAnswer(platform::Answer::Yes);
+    messages->queueAnswer(platform::Answer::No);
+    command(kCmdDeleteArticle);
+    EXPECT_TRUE(selection().empty());
+    EXPECT_EQ(catalogue.count(), 2u);
+    EXPECT_FALSE(host.menuEnabled.at(kCmdCopy));
+    EXPECT_FALSE(host.menuEnabled.at(kCmdDeleteArticle));
 }
 
 TEST_F(ArticleCommandTest, AFailedDeleteEndsTheLoop) {
