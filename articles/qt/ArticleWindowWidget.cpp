@@ -3,7 +3,6 @@
 #include "articles/RegisterWindows.h"
 
 #include <QPainter>
-#include <QPointer>
 
 #include "articles/ArticleWindow.h"
 #include "platform/qt/QPainterDeviceContext.h"

@@ -63,8 +63,11 @@ void ActivateArticles(ArticleWindowState& state, WindowHost& host, bool active);
 // whose dialogs are not available.
 void ApplyArticleMenuState(const ArticleWindowState& state, WindowHost& host);
 
-// The clipboard text of the selection (Copy), or nothing when the text block
-// cannot be had. Exposed for tests; Copy hands it to the clipboard.
+// The clipboard text of the selection (Copy), in selection order; the empty
+// text when the record buffer cannot be had. Stops at the first article that
+// cannot be read, and, after the out-of-memory box, at the first whose line
+// and the terminating NUL would not fit the 64512-byte block. Exposed for
+// tests; Copy hands it to the clipboard.
 std::string ArticleCopyText(const ArticleWindowState& state, ArticleCatalogue& catalogue);
 
 }  // namespace articles

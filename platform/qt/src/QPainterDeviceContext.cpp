@@ -19,11 +19,6 @@ QString ToQString(std::string_view cp1252) {
 
 }  // namespace
 
-FontLineMetrics LineMetricsOf(const QFontMetrics& metrics) {
-    return {std::max(1, metrics.averageCharWidth()),
-            std::max(1, metrics.height() + std::max(0, metrics.leading()))};
-}
-
 QPainterDeviceContext::QPainterDeviceContext(QPainter& painter, const QPalette& palette)
     : painter_(painter), palette_(palette), metrics_(painter.fontMetrics()) {}
 

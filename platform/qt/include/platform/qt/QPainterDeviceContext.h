@@ -42,13 +42,4 @@ class QPainterDeviceContext : public DeviceContext {
     bool opaque_ = false;
 };
 
-// Line metrics of a font as the windows use them, for code that has no
-// painter at hand (scrolling, clicks): average character width and
-// character height + external leading.
-struct FontLineMetrics {
-    int charWidth;
-    int lineHeight;
-};
-FontLineMetrics LineMetricsOf(const QFontMetrics& metrics);
-
 }  // namespace platform::qt
