@@ -586,7 +586,17 @@ bool FrameWindow::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
-    if (watched == menuBar()) {
+    // The menu bar and the widgets on it: the controls of a maximized window
+    // stand in the menu bar, and in help mode a press on them is one on the
+    // menu bar.
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (watched == menuBar() || (widget && widget->parentWidget() == menuBar())) {
+        if (type == QEvent::ChildAdded && watched == menuBar()) {
+            if (QObject* child = static_cast<QChildEvent*>(event)->child(); child->isWidgetType()) {
+                child->installEventFilter(this);
+            }
+            return false;
+        }
         if (type == QEvent::MouseButtonPress && HelpMode()) {
             SetHelpMode(false);
             ShowHelpContext(resources::kHelpMenuBar);

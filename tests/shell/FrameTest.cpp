@@ -387,6 +387,28 @@ TEST_F(ShellTest, HelpModeOnThePartsTheProgramDraws) {
     EXPECT_TRUE(shell::HelpLog().empty());
 }
 
+TEST_F(ShellTest, HelpModeOnTheControlsThatAMaximizedWindowPutsInTheMenuBar) {
+    ASSERT_TRUE(start());
+    openNew(path("a"));
+    article(0)->subWindow()->showMaximized();
+    QCoreApplication::processEvents();
+    // The system menu box at the left, the buttons (close among them) at the
+    // right: in help mode both are the menu bar, and nothing closes.
+    for (Qt::Corner corner : {Qt::TopLeftCorner, Qt::TopRightCorner}) {
+        QWidget* controls = frame()->menuBar()->cornerWidget(corner);
+        ASSERT_NE(controls, nullptr) << corner;
+        shell::ClearHelpLog();
+        shell::SetHelpMode(true);
+        QTest::mouseClick(controls, Qt::LeftButton, {},
+                          QPoint(controls->width() - 4, controls->height() / 2));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Contexts(), std::vector<int>{246}) << corner;
+        EXPECT_FALSE(shell::HelpMode()) << corner;
+        ASSERT_EQ(windows().size(), 3u) << corner;
+        EXPECT_TRUE(article(0)->subWindow()->isMaximized()) << corner;
+    }
+}
+
 TEST_F(ShellTest, ShiftFOneAndEscapeInTheWorkspaceAndInAWindow) {
     ASSERT_TRUE(start());
     QWidget* area = frame()->mdiArea();
