@@ -34,15 +34,6 @@ std::map<int, std::function<void()>>& FrameHandlers() {
     return handlers;
 }
 
-int FrameCommandHelp(int id) {
-    for (const resources::CommandHelp& entry : resources::kFrameCommandHelp) {
-        if (entry.command == id) {
-            return entry.context;
-        }
-    }
-    return 0;
-}
-
 QString MenuObjectName(const resources::Menu& menu, const char* title) {
     QString name = QString::fromLatin1(menu.name) + QLatin1Char('_');
     for (const char* p = title; *p; ++p) {
@@ -273,7 +264,7 @@ void FrameWindow::accelerator(int id) {
 
 void FrameWindow::command(int id) {
     if (HelpMode()) {
-        if (const int context = FrameCommandHelp(id)) {
+        if (const int context = resources::FindCommandHelp(resources::kFrameCommandHelp, id)) {
             SetHelpMode(false);
             ShowHelpContext(context);
             emit commandDone(id);

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "resources/HelpContexts.h"
+
 namespace shell {
 
 enum class ScrollBar { Horizontal, Vertical };
@@ -43,17 +45,18 @@ enum class HitTest {
 // The keys the helpers know; every other key is Other.
 enum class ListKey { F1, Escape, PageUp, PageDown, Home, End, Up, Down, Left, Right, Other };
 
-// Help contexts of the window parts.
-inline constexpr int kHelpCaption = 240;
-inline constexpr int kHelpSizeBox = 241;
-inline constexpr int kHelpMinButton = 242;
-inline constexpr int kHelpMaxButton = 243;
-inline constexpr int kHelpSystemMenu = 244;
-inline constexpr int kHelpBorder = 245;
-inline constexpr int kHelpMenuBar = 246;
-inline constexpr int kHelpWorkspace = 247;
-inline constexpr int kHelpHScroll = 248;
-inline constexpr int kHelpVScroll = 249;
+// Help contexts of the window parts (the numbers are kept with all the
+// others in resources/HelpContexts.h).
+inline constexpr int kHelpCaption = resources::kHelpCaption;
+inline constexpr int kHelpSizeBox = resources::kHelpSizeBox;
+inline constexpr int kHelpMinButton = resources::kHelpMinimizeButton;
+inline constexpr int kHelpMaxButton = resources::kHelpMaximizeButton;
+inline constexpr int kHelpSystemMenu = resources::kHelpSystemMenu;
+inline constexpr int kHelpBorder = resources::kHelpSizingBorder;
+inline constexpr int kHelpMenuBar = resources::kHelpMenuBar;
+inline constexpr int kHelpWorkspace = resources::kHelpWorkspace;
+inline constexpr int kHelpHScroll = resources::kHelpHorizontalScrollBar;
+inline constexpr int kHelpVScroll = resources::kHelpVerticalScrollBar;
 
 struct ScrollRange {
     int min = 0;
