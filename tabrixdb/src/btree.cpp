@@ -151,11 +151,13 @@ int Settle(const TreeDesc& t, const NodePtr& n, bool append, std::vector<Sep>* o
             p->keys.assign(n->Key(a),
                            n->Key(a) + static_cast<std::size_t>(b - a) * t.fmt.keyLength);
             p->ptrs.assign(n->ptrs.begin() + a, n->ptrs.begin() + b);
+            p->packedBytes = -1;
             parts.push_back(p);
         }
         const std::uint32_t oldNext = n->next;
         n->keys.resize(static_cast<std::size_t>(cuts[0]) * t.fmt.keyLength);
         n->ptrs.resize(cuts[0]);
+        n->packedBytes = -1;
         for (std::size_t i = 1; i < parts.size(); ++i) {
             parts[i - 1]->next = parts[i]->pos;
             parts[i]->prev = parts[i - 1]->pos;
@@ -186,9 +188,9 @@ bool Replace(const TreeDesc& t, Node& n, int i, const std::vector<Sep>& seps) {
     if (seps.size() == 1 && seps[0].pos == n.ptrs[i] &&
         Compare(t, seps[0].key.data(), n.Key(i)) == 0)
         return false;
-    n.Erase(i);
+    EraseEntry(t.fmt, n, i);
     for (std::size_t k = 0; k < seps.size(); ++k)
-        n.Insert(i + static_cast<int>(k), seps[k].key.data(), seps[k].pos);
+        InsertEntry(t.fmt, n, i + static_cast<int>(k), seps[k].key.data(), seps[k].pos);
     return true;
 }
 
@@ -203,7 +205,7 @@ int InsertRec(const TreeDesc& t, const NodePtr& n, const std::uint8_t* key, std:
         const int i = Bound(t, *n, key, false);
         if (i < n->Count() && Compare(t, n->Key(i), key) == 0)
             return kKeyExists;
-        n->Insert(i, key, ptr);
+        InsertEntry(t.fmt, *n, i, key, ptr);
         Touch(t, n);
         const bool last = i == n->Count() - 1;
         if (!last && NodeBytes(t.fmt, *n) <= Limit(t, *n))
@@ -261,9 +263,11 @@ int MaybeMerge(const TreeDesc& t, const NodePtr& n, int i) {
             continue;
         left->keys = std::move(merged.keys);
         left->ptrs = std::move(merged.ptrs);
+        left->packedBytes = merged.packedBytes;
         Touch(t, left);
         right->keys.clear();
         right->ptrs.clear();
+        right->packedBytes = -1;
         rc = FreeNode(t, right);  // also links left to right's successor
         if (rc != 0)
             return rc;
@@ -286,7 +290,7 @@ int EraseRec(const TreeDesc& t, const NodePtr& n, const std::uint8_t* key, std::
     if (n->leaf) {
         if (Compare(t, n->Key(i), key) != 0 || (checkPtr && n->ptrs[i] != ptr))
             return kDeleteNotFound;
-        n->Erase(i);
+        EraseEntry(t.fmt, *n, i);
         Touch(t, n);
         return Settle(t, n, false, out);
     }

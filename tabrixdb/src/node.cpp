@@ -19,17 +19,20 @@ KeyFormat KeyFormat::ForKeyType(int keyLength, int keyType, bool duplicates, std
 }
 
 void Node::Insert(int i, const std::uint8_t* key, std::uint32_t ptr) {
+    packedBytes = -1;
     keys.insert(keys.begin() + static_cast<std::ptrdiff_t>(i) * keyLength, key, key + keyLength);
     ptrs.insert(ptrs.begin() + i, ptr);
 }
 
 void Node::Erase(int i) {
+    packedBytes = -1;
     auto b = keys.begin() + static_cast<std::ptrdiff_t>(i) * keyLength;
     keys.erase(b, b + keyLength);
     ptrs.erase(ptrs.begin() + i);
 }
 
 void Node::SetKey(int i, const std::uint8_t* key) {
+    packedBytes = -1;
     std::memcpy(Key(i), key, keyLength);
 }
 
@@ -82,6 +85,34 @@ int RangeBytes(const KeyFormat& f, const Node& n, int begin, int end) {
     for (int i = begin; i < end; ++i)
         total += EntryBytes(f, n.leaf, i > begin ? n.Key(i - 1) : nullptr, n.Key(i));
     return total;
+}
+
+void InsertEntry(const KeyFormat& f, Node& n, int i, const std::uint8_t* key, std::uint32_t ptr) {
+    const int known = n.packedBytes;
+    n.Insert(i, key, ptr);
+    if (known < 0)
+        return;
+    const std::uint8_t* before = i > 0 ? n.Key(i - 1) : nullptr;
+    int bytes = known + EntryBytes(f, n.leaf, before, n.Key(i));
+    if (i + 1 < n.Count()) {
+        bytes += EntryBytes(f, n.leaf, n.Key(i), n.Key(i + 1)) -
+                 EntryBytes(f, n.leaf, before, n.Key(i + 1));
+    }
+    n.packedBytes = bytes;
+}
+
+void EraseEntry(const KeyFormat& f, Node& n, int i) {
+    int bytes = n.packedBytes;
+    if (bytes >= 0) {
+        const std::uint8_t* before = i > 0 ? n.Key(i - 1) : nullptr;
+        bytes -= EntryBytes(f, n.leaf, before, n.Key(i));
+        if (i + 1 < n.Count()) {
+            bytes += EntryBytes(f, n.leaf, before, n.Key(i + 1)) -
+                     EntryBytes(f, n.leaf, n.Key(i), n.Key(i + 1));
+        }
+    }
+    n.Erase(i);
+    n.packedBytes = bytes;
 }
 
 void EncodeNode(const KeyFormat& f, const Node& n, std::uint8_t* out, std::size_t nodeSize) {
@@ -139,6 +170,7 @@ int DecodeNode(const KeyFormat& f, const std::uint8_t* in, std::size_t nodeSize,
     const bool hasPtr = HasPointer(f, n->leaf);
     n->keys.assign(static_cast<std::size_t>(count) * f.keyLength, 0);
     n->ptrs.assign(count, 0);
+    n->packedBytes = -1;
     for (int i = 0; i < count; ++i) {
         std::uint8_t* key = n->Key(i);
         if (hasPtr) {

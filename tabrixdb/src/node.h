@@ -23,7 +23,9 @@ struct KeyFormat {
 
 // A decoded node. Keys are kept unpacked, `keyLength` bytes each, in order;
 // `ptrs` holds one pointer per entry (in a leaf of an index with duplicates
-// the record position taken from the key's suffix).
+// the record position taken from the key's suffix). `packedBytes` remembers
+// the packed length of all entries (NodeBytes), -1 when not known: every
+// change of keys outside InsertEntry and EraseEntry must reset it.
 struct Node {
     std::uint32_t pos = 0;
     std::uint32_t next = 0;
@@ -40,6 +42,7 @@ struct Node {
     bool freed = false;         // given back as free space; never written again
     std::uint32_t ownerId = 0;  // member id of the tree it belongs to
     std::uint16_t mark = 0;     // record mark of its tree's nodes
+    mutable int packedBytes = -1;
 
     int Count() const { return static_cast<int>(ptrs.size()); }
     const std::uint8_t* Key(int i) const {
@@ -58,8 +61,15 @@ int EntryBytes(const KeyFormat& f, bool leaf, const std::uint8_t* prev, const st
 // Packed length of entries [begin, end) of `n` as the content of one node.
 int RangeBytes(const KeyFormat& f, const Node& n, int begin, int end);
 inline int NodeBytes(const KeyFormat& f, const Node& n) {
-    return RangeBytes(f, n, 0, n.Count());
+    if (n.packedBytes < 0)
+        n.packedBytes = RangeBytes(f, n, 0, n.Count());
+    return n.packedBytes;
 }
+
+// Node::Insert and Node::Erase that keep a known packed length up to date:
+// only the entry itself and the one after it change their packed form.
+void InsertEntry(const KeyFormat& f, Node& n, int i, const std::uint8_t* key, std::uint32_t ptr);
+void EraseEntry(const KeyFormat& f, Node& n, int i);
 
 // Writes the node (header and entries, zero after them) into `out` of
 // `nodeSize` bytes. Requires that the entries fit (NodeBytes <= nodeSize - 18).
