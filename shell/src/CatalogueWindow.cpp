@@ -607,6 +607,18 @@ CatalogueWindow* CatalogueWindowOf(QMdiSubWindow* subWindow) {
     return subWindow ? qobject_cast<CatalogueWindow*>(subWindow->widget()) : nullptr;
 }
 
+void DestroyCatalogueWindow(CatalogueWindow* window) {
+    if (!window) {
+        return;
+    }
+    QMdiSubWindow* sw = window->subWindow();
+    if (sw) {
+        sw->setWidget(nullptr);
+    }
+    delete window;
+    delete sw;
+}
+
 ListKey ListKeyOf(int qtKey) {
     switch (qtKey) {
         case Qt::Key_F1:

@@ -315,14 +315,7 @@ void OpenDatabase(bool create, const std::string& fileName, int remembered) {
         for (CatalogueWindow* w :
              {static_cast<CatalogueWindow*>(location), static_cast<CatalogueWindow*>(keyword),
               static_cast<CatalogueWindow*>(article)}) {
-            if (w) {
-                QMdiSubWindow* sw = w->subWindow();
-                if (sw) {
-                    sw->setWidget(nullptr);
-                }
-                delete w;
-                delete sw;
-            }
+            DestroyCatalogueWindow(w);
         }
         frame->windowsDestroyed();
         store::CloseDatabaseFiles(nBaseFile);

@@ -106,10 +106,11 @@ FrameWindow::FrameWindow() {
 FrameWindow::~FrameWindow() {
     // The windows go before the frame (their destruction closes files).
     for (QMdiSubWindow* sw : mdi_->subWindowList()) {
-        QWidget* w = sw->widget();
-        sw->setWidget(nullptr);
-        delete w;
-        delete sw;
+        if (CatalogueWindow* w = CatalogueWindowOf(sw)) {
+            DestroyCatalogueWindow(w);
+        } else {
+            delete sw;
+        }
     }
     if (App().frame == this) {
         App().frame = nullptr;
@@ -394,11 +395,7 @@ void FrameWindow::closeActiveCatalogue() {
         if (sw && sw->isMinimized()) {
             sw->showNormal();
         }
-        if (sw) {
-            sw->setWidget(nullptr);
-        }
-        delete w;
-        delete sw;
+        DestroyCatalogueWindow(w);
     }
     windowsDestroyed();
 }

@@ -227,6 +227,11 @@ CatalogueWindow* CreateCatalogueWindow(WindowKind kind);
 // The catalogue window inside an MDI sub-window, or nullptr.
 CatalogueWindow* CatalogueWindowOf(QMdiSubWindow* subWindow);
 
+// Destroys a catalogue window and the MDI sub-window around it (the window
+// first, while it is still in its sub-window; an article window's
+// destruction closes its catalogue's files).
+void DestroyCatalogueWindow(CatalogueWindow* window);
+
 // Converts between Qt keys and the helpers' keys.
 ListKey ListKeyOf(int qtKey);
 
