@@ -115,12 +115,14 @@ int AddResource(Host& host, MemberState& m, const std::uint8_t* res, std::uint32
     if (rc != 0)
         return rc;
     const std::uint32_t last = ah.prev;
-    ResourceHeader lh;
+    ResourceHeader lh = ah;
     if (last != anchor) {
         rc = ReadHeader(host, m, last, &lh);
         if (rc != 0)
             return rc;
     }
+    if (lh.next != anchor)
+        return kFileCorrupt;  // the chain does not close through the anchor
     std::uint32_t pos = 0, total = 0;
     rc = host.AllocRecord(OwnerId(m), format::kResourceHeaderSize + len, &pos, &total);
     if (rc != 0)
@@ -173,6 +175,16 @@ int UpdateResource(Host& host, MemberState& m, const std::uint8_t* res, std::uin
         return host.WriteAt(pos, b.data(), static_cast<std::uint32_t>(b.size()));
     }
     // Too long for its space: out of the chain, space given back, added anew.
+    // Both neighbours must be resource records of this file that link to it;
+    // a damaged link would otherwise have the unlinking write anywhere.
+    ResourceHeader ph, nh;
+    rc = ReadHeader(host, m, h.prev, &ph);
+    if (rc == 0)
+        rc = ReadHeader(host, m, h.next, &nh);
+    if (rc != 0)
+        return rc;
+    if (ph.next != pos || nh.prev != pos)
+        return kFileCorrupt;
     rc = WriteLink(host, h.prev, true, h.next);
     if (rc == 0)
         rc = WriteLink(host, h.next, false, h.prev);

@@ -344,6 +344,12 @@ int OpenHost(const std::string& path, const HostOptions& opts, std::shared_ptr<H
         static_cast<std::uint64_t>(h.logicalEnd) + 1 > size || h.root > h.logicalEnd ||
         h.resourceAnchor > h.logicalEnd || h.memberId != 0 || h.headerPos != 0)
         return kFileCorrupt;
+    // The file grows by whole extension steps only when the logical end passes
+    // the physical end, so the physical end lies less than one step beyond it.
+    // A physical end further out is damage, not a tail to restore below.
+    const std::uint32_t step = h.extensionSize ? h.extensionSize : format::kHostExtension;
+    if (h.physicalEnd - h.logicalEnd >= step)
+        return kFileCorrupt;
     auto host = std::make_shared<Host>(path, fs.Canonical(path), std::move(file), opts);
     if (size < static_cast<std::uint64_t>(h.physicalEnd) + 1) {
         // Only the unused tail is missing: extend the file to its physical end again.

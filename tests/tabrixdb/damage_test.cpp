@@ -134,6 +134,8 @@ TEST_F(DamageTest, OpenRefusesHeaderValues) {
         {"host 32 index members", kHostHeader, 68, 2, 32, kBadIndexMembers},
         {"host member number 1", kHostHeader, 70, 2, 1, kBadIndexMembers},
         {"host logical end beyond the file", kHostHeader, 8, 4, 0x7FFFFFF0, kFileCorrupt},
+        {"host physical end far beyond the file", kHostHeader, 0, 4, 0x7FFFFFF0, kFileCorrupt},
+        {"host physical end one step too far", kHostHeader, 0, 4, 2047 + 2 * 32768, kFileCorrupt},
         {"host directory position outside", kHostHeader, 84, 4, 0x7FFFFFF0, kFileCorrupt},
         {"host directory position inside a record", kHostHeader, 84, 4, 2100, kFileCorrupt},
         {"data member type 3", kArtDatHeader, 64, 2, 3, kUnknownFileType},
@@ -243,6 +245,55 @@ TEST_F(DamageTest, PointersIntoTheFileThatAreWrong) {
     EXPECT_EQ(FRSKEY(3, key.data()), 0u);
     EXPECT_EQ(uerr_cod(), kFileCorrupt);
     EXPECT_EQ(ADDKEY(3, key.data(), 5000, 0), kFileCorrupt);
+}
+
+// Resource links that lead astray: a resource that must move (UPDRES longer
+// than its space) or a new resource (ADDRES) changes the links of its
+// neighbours, so those must be resource records of the file that link back.
+// Otherwise the call answers 14 and writes nothing: the file keeps its size
+// and the resource keeps its space.
+TEST_F(DamageTest, ResourceLinksThatAreWrong) {
+    MakeGood(0);
+    // ART.DAT's chain in a new catalogue: anchor 2881, Revision 6162,
+    // NumRecs 6216; links at +14 (next) and +18 (previous).
+    struct LinkCase {
+        const char* what;
+        std::size_t at;
+        std::uint32_t value;
+        bool add;  // ADDRES of a new resource, else UPDRES of NumRecs, moved
+    };
+    const std::vector<LinkCase> cases = {
+        {"NumRecs links back outside the file", 6216 + 18, 0x7FFFFFF0, false},
+        {"NumRecs links back into free space", 6216 + 18, 2912, false},
+        {"NumRecs links back to the anchor, not to Revision", 6216 + 18, 2881, false},
+        {"NumRecs links on to the host's anchor", 6216 + 14, 2048, false},
+        {"anchor links back to Revision, which is not last", 2881 + 18, 6162, true},
+        {"anchor links back outside the file", 2881 + 18, 0x7FFFFFF0, true},
+    };
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes f = good_;
+        Put32(f, c.at, c.value);
+        WriteWholeFile(path_, f);
+        ASSERT_EQ(OpenAll(), 0);
+        if (c.add) {
+            Bytes other = NumRecsResource(0);
+            other[0] = 9;  // type 9: not present yet
+            EXPECT_EQ(ADDRES(2, other.data(), static_cast<std::uint32_t>(other.size())),
+                      kFileCorrupt);
+        } else {
+            Bytes longer = NumRecsResource(5);
+            longer.resize(60, 0);
+            EXPECT_EQ(UPDRES(2, longer.data(), static_cast<std::uint32_t>(longer.size())),
+                      kFileCorrupt);
+        }
+        ASSERT_EQ(CloseCatalogue(0), 0);
+        const Bytes after = ReadWholeFile(path_);
+        EXPECT_EQ(after.size(), good_.size());
+        if (after.size() == good_.size()) {
+            EXPECT_EQ(Bytes(after.begin() + 2048, after.end()), Bytes(f.begin() + 2048, f.end()));
+        }
+    }
 }
 
 // Damage that the open does not see and the check names: a free record
