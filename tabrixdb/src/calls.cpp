@@ -133,6 +133,17 @@ std::vector<std::uint8_t> EntryKey(const MemberState& m, const void* key, RecPos
     return k;
 }
 
+// Whether a GTKEY or LTKEY can step from the current entry: its target is
+// the current entry's key and the tree has not changed since it was found.
+bool FromCurrentEntry(const MemberState& m, btree::Seek seek, const void* target) {
+    if (seek != btree::Seek::kGreater && seek != btree::Seek::kLess)
+        return false;
+    const Cursor& c = m.cursor;
+    return c.valid && c.leaf != 0 && c.version == m.version &&
+           c.key.size() == static_cast<std::size_t>(m.fmt.keyLength) &&
+           std::memcmp(target, c.key.data(), c.key.size()) == 0;
+}
+
 RecPos Search(int keyno, btree::Seek seek, const void* target, void* idxval) {
     FileSlot* s = nullptr;
     int rc = Resolve(keyno, &s, {FileKind::kIndex, FileKind::kDirectory});
@@ -142,8 +153,17 @@ RecPos Search(int keyno, btree::Seek seek, const void* target, void* idxval) {
     if (needsTarget && target == nullptr)
         return SetError(kBadParameter), 0;
     MemberState& m = *s->member;
-    Cursor c;
     bool found = false;
+    if (FromCurrentEntry(m, seek, target)) {
+        // The entry after (before) the current one is the first key above
+        // (the last below) the current key: one step instead of a descent.
+        // The cursor changes only when an entry is found.
+        rc = btree::Step(s->host->TreeOf(m), seek == btree::Seek::kGreater, &m.cursor, &found);
+        if (rc == 0 && found)
+            CopyKey(m, idxval);
+        return FinishPos(s->host.get(), rc, found ? m.cursor.ptr : 0);
+    }
+    Cursor c;
     rc =
         btree::Find(s->host->TreeOf(m), seek, static_cast<const std::uint8_t*>(target), &c, &found);
     if (rc == 0 && found) {
