@@ -1,8 +1,8 @@
 #include "host.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
+#include <ctime>
 
 #include "btree.h"
 #include "codec.h"
@@ -359,9 +359,12 @@ int Host::EndCall() {
 
 namespace {
 
+// The coarse clock: a few milliseconds of resolution are plenty for a
+// one-second rule, and it is read from memory without asking the hardware.
 std::int64_t NowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
 }  // namespace
