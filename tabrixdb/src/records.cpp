@@ -78,8 +78,10 @@ int WriteRecord(Host& host, MemberState& m, std::uint32_t pos, const void* data,
     return host.WriteAt(pos, b.data(), static_cast<std::uint32_t>(b.size()));
 }
 
-// One read for header and data: the header is checked as InUse does, from
-// the bytes read with it.
+// Reads the header with the first bytes of the data, and the rest of the
+// data, if any, straight into buf: a record is usually much shorter than the
+// caller's buffer, so that most records take one small read. The header is
+// checked as InUse does, from the bytes read with it.
 int ReadRecord(Host& host, MemberState& m, std::uint32_t pos, void* buf, std::uint32_t bufsiz) {
     if (pos == 0)
         return kZeroPosition;
@@ -88,13 +90,15 @@ int ReadRecord(Host& host, MemberState& m, std::uint32_t pos, void* buf, std::ui
     if (pos < format::kHostReserved ||
         pos + static_cast<std::uint64_t>(format::kRecordHeaderSize) > end)
         return kNotActiveRecord;
+    // What the record may occupy: its header and at most bufsiz data bytes.
     const std::uint64_t n = std::min<std::uint64_t>(
         end - pos, format::kRecordHeaderSize + static_cast<std::uint64_t>(bufsiz));
-    std::vector<std::uint8_t> bytes(n);
-    int rc = host.ReadAt(pos, bytes.data(), static_cast<std::uint32_t>(n));
+    std::uint8_t first[512];
+    const std::uint32_t got = static_cast<std::uint32_t>(std::min<std::uint64_t>(n, sizeof first));
+    int rc = host.ReadAt(pos, first, got);
     if (rc != 0)
         return rc;
-    RecordHeader h = RecordHeader::Decode(bytes.data());
+    RecordHeader h = RecordHeader::Decode(first);
     if (h.total < format::kRecordHeaderSize ||
         pos + static_cast<std::uint64_t>(h.total) > host.self().hdr.logicalEnd + 1ull)
         return kNotActiveRecord;
@@ -108,8 +112,12 @@ int ReadRecord(Host& host, MemberState& m, std::uint32_t pos, void* buf, std::ui
         return kBufferTooSmall;
     if (format::kRecordHeaderSize + static_cast<std::uint64_t>(h.dataLength) > n)
         return kFileCorrupt;
-    std::memcpy(buf, bytes.data() + format::kRecordHeaderSize, h.dataLength);
-    return 0;
+    const std::uint32_t inFirst = std::min(h.dataLength, got - format::kRecordHeaderSize);
+    std::memcpy(buf, first + format::kRecordHeaderSize, inFirst);
+    if (inFirst == h.dataLength)
+        return 0;
+    return host.ReadAt(pos + format::kRecordHeaderSize + inFirst,
+                       static_cast<std::uint8_t*>(buf) + inFirst, h.dataLength - inFirst);
 }
 
 int RecordLength(Host& host, MemberState& m, std::uint32_t pos, std::uint32_t* len) {
