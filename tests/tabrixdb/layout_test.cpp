@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -323,6 +324,123 @@ TEST_F(LayoutTest, NodeEntriesWithLeadingAndPaddingCompression) {
     const auto problems = CheckFile(path_);
     EXPECT_EQ(problems.size(), 6u);
     for (const auto& p : problems) EXPECT_NE(p.find("no record in use"), std::string::npos) << p;
+}
+
+// The first node of an index goes to the next 1024-byte boundary after the
+// logical end; the gap before it is free space of the host, and a gap of
+// fewer than 18 bytes is widened by 1024. A new catalogue ends at 10235; a
+// data record of ART.DAT first moves the logical end on.
+TEST_F(LayoutTest, NodePlacementAndTheGapBeforeIt) {
+    struct GapCase {
+        std::uint32_t dataLength;  // record added before the key, 0 = none
+        std::uint32_t node;        // record position of the node
+        std::uint32_t gap;         // bytes of free space before it
+    };
+    const std::vector<GapCase> cases = {
+        {0, 11264, 1028},    // 4 bytes to the boundary: widened
+        {992, 11264, 18},    // exactly a record header
+        {993, 12288, 1041},  // 17 bytes: widened
+        {1010, 11264, 0},    // on the boundary: no gap
+    };
+    for (const GapCase& c : cases) {
+        SCOPED_TRACE(c.dataLength);
+        ASSERT_EQ(CreateCatalogue(0, path_), 0);
+        std::uint32_t start = 10236;
+        if (c.dataLength != 0) {
+            ASSERT_EQ(NEWVREC(2, c.dataLength), start);
+            start += 18 + c.dataLength;
+        }
+        Bytes key(64, ' ');
+        key[0] = 'K';
+        key[63] = 0;
+        ASSERT_EQ(ADDKEY(7, key.data(), 0x1234, 0), 0);
+        ASSERT_EQ(CloseCatalogue(0), 0);
+        const Bytes f = ReadWholeFile(path_);
+        EXPECT_EQ(U32(f, 8032 + 273 + 28), c.node + 18);  // KEYNAME.NDX's root
+        ExpectRecordHeader(f, c.node, 0xFAFA, 1024, 1006, 7, "node");
+        if (c.gap != 0) {
+            EXPECT_EQ(start + c.gap, c.node);
+            ExpectRecordHeader(f, start, 0xFDFD, c.gap, 0, 0, "gap");
+        }
+        EXPECT_EQ(U32(f, 8), c.node + 1023);
+        EXPECT_EQ(CheckFile(path_).size(), 1u);  // the entry's 0x1234 is no record
+        std::filesystem::remove(path_);
+    }
+}
+
+// Entry packing by key type: 4 (leading bytes) and 12 (leading and padding
+// bytes), with and without duplicates, and 0 (no compression), in indexes
+// of a host of their own. Duplicates: no pointer in a leaf, the text part
+// is the key less its last 4 bytes, which follow MSB first.
+TEST_F(LayoutTest, EntryPackingByKeyType) {
+    struct PackCase {
+        const char* name;
+        int keyLength;
+        int keyType;
+        int duplicates;
+        std::vector<std::pair<std::string, std::uint32_t>> keys;  // text, position
+        Bytes entries;
+    };
+    const std::vector<PackCase> cases = {
+        {"T12DUP.NDX",
+         20,
+         12,
+         1,
+         {{"ABC", 0x01020304}, {"ABC", 0x01020305}, {"ABD", 0x01020306}},
+         {0, 13, 'A', 'B', 'C', 1, 2, 3, 4,  // text part 16 bytes: 13 of padding
+          3, 13, 1,   2,   3,   5,           // all 3 text bytes shared
+          2, 13, 'D', 1,   2,   3, 6}},
+        {"T4DUP.NDX",
+         8,
+         4,
+         1,
+         {{"AB", 0x0A0B0C0D}, {"AC", 0x01}},
+         {0, 'A', 'B', ' ', ' ', 0x0A, 0x0B, 0x0C, 0x0D,  // suffix as stored
+          1, 'C', ' ', ' ', 0, 0, 0, 1}},
+        {"T4.NDX", 10, 4, 0, {{"XYZ", 7}, {"XYZW", 8}}, {7,   0,   0,   0,   0,   'X', 'Y',
+                                                         'Z', ' ', ' ', ' ', ' ', ' ', ' ',
+                                                         ' ', 8,   0,   0,   0,   3,   'W',
+                                                         ' ', ' ', ' ', ' ', ' ', ' '}},
+        {"T12.NDX",
+         10,
+         12,
+         0,
+         {{"", 5}, {"Q", 6}},
+         {5, 0, 0, 0, 0, 10,  // all padding: nothing stored
+          6, 0, 0, 0, 0, 9, 'Q'}},
+        {"T0.NDX", 6, 0, 0, {{"AB", 0x11}, {"ABC", 0x22}}, {0x11, 0,   0,   0,    'A', 'B', ' ',
+                                                            ' ',  ' ', ' ', 0x22, 0,   0,   0,
+                                                            'A',  'B', 'C', ' ',  ' ', ' '}},
+    };
+    ASSERT_EQ(CREDAT(0, path_.c_str(), 0, 0, 0x0204), 0);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const PackCase& c = cases[i];
+        const int keyno = 2 + static_cast<int>(i);
+        ASSERT_EQ(CREIDX(keyno, (path_ + "!" + c.name).c_str(), c.keyLength, c.keyType,
+                         c.duplicates, 0, c.keyLength, 0),
+                  0)
+            << c.name;
+        for (const auto& [text, pos] : c.keys) {
+            Bytes key(c.keyLength, ' ');
+            std::memcpy(key.data(), text.data(), text.size());
+            ASSERT_EQ(ADDKEY(keyno, key.data(), pos, 0), 0) << c.name;
+        }
+    }
+    for (int k = 1 + static_cast<int>(cases.size()); k >= 2; --k) ASSERT_EQ(CLSFIL(k, 0), 0);
+    ASSERT_EQ(CLSFIL(0, 0), 0);
+    const Bytes f = ReadWholeFile(path_);
+    // Member records in creation order: the directory's, then one per index.
+    std::vector<std::uint32_t> headers;
+    for (std::uint32_t at = 2048; at <= U32(f, 8) && U32(f, at + 2) >= 18; at += U32(f, at + 2))
+        if (U16(f, at) == 0xFAFA && U32(f, at + 10) == 0 && U32(f, at + 6) == 383)
+            headers.push_back(at + 273);
+    ASSERT_EQ(headers.size(), cases.size() + 1);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        std::uint16_t count = 0;
+        EXPECT_EQ(LeafOf(path_, headers[i + 1], &count), cases[i].entries);
+        EXPECT_EQ(count, cases[i].keys.size());
+    }
 }
 
 // The first data record of a member: placed at the logical end, its header
