@@ -168,6 +168,15 @@ void FrameWindow::createAccelerators() {
         const int id = acc.command;
         connect(shortcut, &QShortcut::activated, this, [this, id] { accelerator(id); });
     }
+    // The workspace's own keys for the next and the previous window, beside
+    // Ctrl+Tab and Ctrl+Shift+Tab, which the workspace knows already (Ctrl+F4
+    // is the window's own Close).
+    auto* next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F6), this);
+    next->setContext(Qt::WindowShortcut);
+    connect(next, &QShortcut::activated, mdi_, &QMdiArea::activateNextSubWindow);
+    auto* previous = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6), this);
+    previous->setContext(Qt::WindowShortcut);
+    connect(previous, &QShortcut::activated, mdi_, &QMdiArea::activatePreviousSubWindow);
 }
 
 void FrameWindow::setFrameMenu(const resources::Menu& menu) {

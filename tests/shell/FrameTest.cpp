@@ -257,6 +257,21 @@ TEST_F(ShellTest, CommandsTheFrameDoesNotCarryGoToTheActiveWindow) {
     EXPECT_EQ(articleSpy.count(), 0);
 }
 
+TEST_F(ShellTest, ControlFSixGoesToTheNextWindowAndWithShiftBack) {
+    ASSERT_TRUE(start());
+    openNew(path("a"));
+    openNew(path("b"));
+    shell::CatalogueWindow* first = frame()->activeCatalogueWindow();
+    ASSERT_EQ(first, article(1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, Qt::ControlModifier);
+    shell::CatalogueWindow* second = frame()->activeCatalogueWindow();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(QApplication::focusWidget(), second->clientArea());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6,
+                    Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(frame()->activeCatalogueWindow(), first);
+}
+
 TEST_F(ShellTest, HelpModeShowsTheTopicsOfFrameCommands) {
     ASSERT_TRUE(start());
     openNew(path("a"));
