@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -536,8 +537,24 @@ class FilesDialog : public HelpDialog {
             }
             path += name;
         }
+        // Creating a catalogue replaces a file of that name; the common Save
+        // dialog asks before it overwrites, and so does this one.
+        if (create_ && QFileInfo::exists(path) && !confirmReplace(path)) {
+            return;
+        }
         result_ = platform::qt::ToAnsi(path);
         accept();
+    }
+
+    bool confirmReplace(const QString& path) {
+        platform::MessageBoxRequest request;
+        request.owner = platform::Owner::ActiveWindow;
+        request.caption = App().programName;
+        request.text = platform::qt::ToAnsi(path) + " already exists.\nDo you want to replace it?";
+        request.icon = platform::Icon::Exclamation;
+        request.buttons = platform::Buttons::YesNo;
+        request.defaultButton = 1;  // No
+        return platform::Messages().show(request) == platform::Answer::Yes;
     }
 
     bool create_;

@@ -247,6 +247,42 @@ TEST_F(ShellTest, OwnFileDialogsTakeASelectionMadeWithTheKeys) {
     EXPECT_EQ(article(0)->state().databaseName, path("old.dat"));
 }
 
+// Creating over an existing file replaces it, so the own Create dialog asks
+// first, as the common Save dialog does; No keeps the dialog open and the file.
+TEST_F(ShellTest, OwnCreateDialogAsksBeforeReplacingAFile) {
+    makeCatalogue(path("old.dat"));
+    const auto size = QFileInfo(QString::fromStdString(path("old.dat"))).size();
+    ASSERT_TRUE(start());
+    boxes().queueAnswer(platform::Answer::No);
+    bool stayedOpen = false;
+    shell::OnNextDialog([&](QDialog* d) {
+        Child<QLineEdit>(d, "nameEdit")->setText(QStringLiteral("old.dat"));
+        Child<QPushButton>(d, "createButton")->click();
+        stayedOpen = d->isVisible() && d->result() != QDialog::Accepted;
+        d->reject();
+    });
+    frame()->command(100);
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(boxes().shown().size(), 1u);
+    EXPECT_EQ(boxes().shown()[0].text,
+              path("old.dat") + " already exists.\nDo you want to replace it?");
+    EXPECT_EQ(boxes().shown()[0].buttons, platform::Buttons::YesNo);
+    EXPECT_EQ(boxes().shown()[0].defaultButton, 1);
+    EXPECT_TRUE(windows().empty());
+    EXPECT_EQ(QFileInfo(QString::fromStdString(path("old.dat"))).size(), size);
+
+    boxes().clear();
+    boxes().queueAnswer(platform::Answer::Yes);
+    shell::OnNextDialog([&](QDialog* d) {
+        Child<QLineEdit>(d, "nameEdit")->setText(QStringLiteral("old.dat"));
+        Child<QPushButton>(d, "createButton")->click();
+    });
+    frame()->command(100);
+    ASSERT_NE(article(0), nullptr);
+    EXPECT_EQ(article(0)->state().databaseName, path("old.dat"));
+    EXPECT_EQ(boxes().shown().size(), 1u);
+}
+
 TEST_F(ShellTest, CancelledFileDialogOpensNothing) {
     ASSERT_TRUE(start());
     shell::OnNextDialog([](QDialog* d) { Child<QPushButton>(d, "cancelButton")->click(); });
