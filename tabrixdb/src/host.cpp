@@ -33,8 +33,12 @@ int Host::WriteAt(std::uint32_t pos, const void* buf, std::uint32_t n) {
     if (broken_)
         return broken_;
     int rc = file_->Write(pos, buf, n);
-    if (rc != 0)
+    if (rc != 0) {
         SetBroken(rc);
+        recentHeaders_.Forget();
+    } else {
+        recentHeaders_.Written(pos, buf, n);
+    }
     // A file cut short in its unused tail grows again as it is written.
     if (rc == 0 && static_cast<std::uint64_t>(pos) + n > fileSize_)
         fileSize_ = static_cast<std::uint64_t>(pos) + n;
@@ -45,9 +49,15 @@ int Host::ReadRecordHeader(std::uint32_t pos, RecordHeader* h) {
     if (pos < format::kHostReserved)
         return kFileCorrupt;
     std::uint8_t b[format::kRecordHeaderSize];
-    int rc = ReadAt(pos, b, sizeof b);
-    if (rc != 0)
-        return rc;
+    const std::uint64_t end = static_cast<std::uint64_t>(pos) + sizeof b;
+    if (end > static_cast<std::uint64_t>(self_.hdr.logicalEnd) + 1 || end > fileSize_)
+        return kFileCorrupt;  // as ReadAt
+    if (!recentHeaders_.Find(pos, b)) {
+        int rc = ReadAt(pos, b, sizeof b);
+        if (rc != 0)
+            return rc;
+        recentHeaders_.Keep(pos, b);
+    }
     *h = RecordHeader::Decode(b);
     if (h->total < format::kRecordHeaderSize ||
         static_cast<std::uint64_t>(pos) + h->total >

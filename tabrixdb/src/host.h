@@ -41,6 +41,7 @@
 #include "format.h"
 #include "node.h"
 #include "node_cache.h"
+#include "recent_headers.h"
 
 namespace tabrixdb {
 
@@ -120,7 +121,13 @@ class Host {
     int WriteAt(std::uint32_t pos, const void* buf, std::uint32_t n);
     // Reads and checks a record header: inside the records area, total
     // length at least the header and ending inside the file.
+    // The header may come from the copies of recent headers.
     int ReadRecordHeader(std::uint32_t pos, format::RecordHeader* h);
+    // The header bytes of a record as they now are in the file (just read or
+    // written), for the next ReadRecordHeader of it.
+    void KeepRecordHeader(std::uint32_t pos, const std::uint8_t* bytes) {
+        recentHeaders_.Keep(pos, bytes);
+    }
 
     // Space. AllocRecord finds room for `need` bytes (record header included)
     // for the owner `memberId`: the smallest free space of that owner that is
@@ -175,6 +182,7 @@ class Host {
     int broken_ = 0;
     std::uint64_t fileSize_ = 0;
     std::int64_t lastWriteMs_ = 0;
+    RecentHeaders recentHeaders_;
 };
 
 }  // namespace tabrixdb

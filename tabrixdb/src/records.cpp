@@ -56,6 +56,7 @@ int NewRecord(Host& host, MemberState& m, std::uint32_t len, std::uint32_t* pos)
     rc = host.WriteAt(*pos, b, sizeof b);
     if (rc != 0)
         return rc;
+    host.KeepRecordHeader(*pos, b);
     m.hdr.counter = *pos;
     m.dirty = true;
     return 0;
@@ -98,6 +99,7 @@ int ReadRecord(Host& host, MemberState& m, std::uint32_t pos, void* buf, std::ui
     int rc = host.ReadAt(pos, first, got);
     if (rc != 0)
         return rc;
+    host.KeepRecordHeader(pos, first);
     RecordHeader h = RecordHeader::Decode(first);
     if (h.total < format::kRecordHeaderSize ||
         pos + static_cast<std::uint64_t>(h.total) > host.self().hdr.logicalEnd + 1ull)
