@@ -135,6 +135,10 @@ void Checker::CheckHostHeader() {
         Report("host logical end ", h.logicalEnd, " is inside the header area");
     if (h.logicalEnd > h.physicalEnd)
         Report("host logical end ", h.logicalEnd, " is beyond the physical end ", h.physicalEnd);
+    else if (h.physicalEnd - h.logicalEnd >=
+             (h.extensionSize ? h.extensionSize : format::kHostExtension))
+        Report("host physical end ", h.physicalEnd, " is an extension step or more beyond the",
+               " logical end ", h.logicalEnd);
     if (static_cast<std::uint64_t>(h.physicalEnd) + 1 != f_.size())
         Report("file is ", f_.size(), " bytes long, physical end + 1 is ", h.physicalEnd + 1ull);
     limit_ = std::min<std::uint64_t>(f_.size(), static_cast<std::uint64_t>(h.logicalEnd) + 1);

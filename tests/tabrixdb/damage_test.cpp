@@ -247,6 +247,22 @@ TEST_F(DamageTest, PointersIntoTheFileThatAreWrong) {
     EXPECT_EQ(ADDKEY(3, key.data(), 5000, 0), kFileCorrupt);
 }
 
+// The file grows by one extension step when the logical end passes the
+// physical end, so a physical end a step or more beyond the logical end is
+// damage even when the file is that long: the open refuses it, the check
+// names it.
+TEST_F(DamageTest, PhysicalEndTooFarBeyondTheLogicalEnd) {
+    MakeGood(0);
+    Bytes f = good_;
+    f.resize(f.size() + 32768, 0);
+    Put32(f, 0, static_cast<std::uint32_t>(f.size() - 1));
+    WriteWholeFile(path_, f);
+    EXPECT_EQ(OPNFIL(0, path_.c_str(), 0), kFileCorrupt);
+    const auto lines = CheckFile(path_);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("physical end"), std::string::npos) << lines[0];
+}
+
 // Resource links that lead astray: a resource that must move (UPDRES longer
 // than its space) or a new resource (ADDRES) changes the links of its
 // neighbours, so those must be resource records of the file that link back.
