@@ -39,6 +39,7 @@ struct TreeSpec {
     std::uint32_t memberId = 0;
     std::uint32_t root = 0;
     std::uint32_t numEntries = 0;
+    bool aligned = false;  // member indexes: node records start on node-record boundaries
 };
 
 struct MemberInfo {
@@ -239,6 +240,7 @@ TreeSpec Checker::TreeOfIndex(const MemberInfo& m) const {
     t.memberId = m.h.memberId;
     t.root = m.h.root;
     t.numEntries = m.h.numEntries;
+    t.aligned = true;
     return t;
 }
 
@@ -281,6 +283,12 @@ void Checker::WalkTree(const TreeSpec& t,
                 return;
             }
             it->second.used = true;
+            // A member's node record takes the sector setting's 1024 bytes
+            // (node size + header) and starts where they begin.
+            const std::uint32_t span = format::kRecordHeaderSize + t.nodeSize;
+            if (t.aligned && (pos - format::kRecordHeaderSize) % span != 0)
+                Report(t.what, ": node record at ", pos - format::kRecordHeaderSize,
+                       " does not start on a ", span, "-byte boundary");
             Node n;
             if (DecodeNode(t.fmt, f_.data() + pos, t.nodeSize, &n) != 0 || n.Count() == 0) {
                 Report(t.what, ": node ", pos,

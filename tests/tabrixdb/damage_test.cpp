@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -349,6 +350,41 @@ TEST_F(DamageTest, CheckNamesOverlapsAndDisorder) {
     f[root + 18 + 5] = 0xFF;
     WriteWholeFile(path_, f);
     EXPECT_FALSE(CheckFile(path_).empty());
+}
+
+// A node record of a member index that does not start on a 1024-byte
+// boundary is read as well as any other, so only the check sees it. In a
+// new catalogue a 992-byte record of KEY.DAT leaves 18 bytes before the
+// boundary at 11264, which become free space in front of KEYNAME.NDX's
+// first node. Node and free record are swapped: the node then starts at
+// 11246, the free record at 12270 (listed so in the free-space index).
+TEST_F(DamageTest, CheckNamesAMisplacedNode) {
+    ASSERT_EQ(CreateCatalogue(0, path_), 0);
+    const RecPos rec = NEWVREC(6, 992);
+    ASSERT_EQ(rec, 10236u);
+    Bytes key(64, ' ');
+    key[0] = 'K';
+    key[63] = 0;
+    ASSERT_EQ(ADDKEY(7, key.data(), rec, 0), 0);
+    ASSERT_EQ(CloseCatalogue(0), 0);
+    ASSERT_EQ(CheckFile(path_), std::vector<std::string>{});
+    Bytes f = ReadWholeFile(path_);
+    ASSERT_EQ(f[11246], 0xFD);
+    ASSERT_EQ(f[11264], 0xFA);
+    std::memmove(&f[11246], &f[11264], 1024);
+    const Bytes freeHeader = {0xFD, 0xFD, 18, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::copy(freeHeader.begin(), freeHeader.end(), f.begin() + 12270);
+    Put32(f, 8032 + 273 + 28, 11246 + 18);                             // KEYNAME.NDX's root
+    const Bytes listed = {0, 0, 0, 0, 0, 0, 0, 18, 0, 0, 0x2B, 0xEE};  // owner, length, 11246
+    auto at = std::search(f.begin(), f.end(), listed.begin(), listed.end());
+    ASSERT_NE(at, f.end());
+    at[10] = 0x2F;  // 12270
+    WriteWholeFile(path_, f);
+    const auto lines = CheckFile(path_);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("node record at 11246 does not start on a 1024-byte boundary"),
+              std::string::npos)
+        << lines[0];
 }
 
 TEST_F(DamageTest, Truncation) {
