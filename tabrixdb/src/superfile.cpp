@@ -346,9 +346,13 @@ int OpenHost(const std::string& path, const HostOptions& opts, std::shared_ptr<H
         return kFileCorrupt;
     // The file grows by whole extension steps only when the logical end passes
     // the physical end, so the physical end lies less than one step beyond it.
-    // A physical end further out is damage, not a tail to restore below.
+    // A file that is shorter than a physical end further out is damaged, not
+    // missing a tail to restore below. A file that really is that long is
+    // opened: its space is there, and another writer may have grown it so
+    // (the check still names it).
     const std::uint32_t step = h.extensionSize ? h.extensionSize : format::kHostExtension;
-    if (h.physicalEnd - h.logicalEnd >= step)
+    if (h.physicalEnd - h.logicalEnd >= step &&
+        size < static_cast<std::uint64_t>(h.physicalEnd) + 1)
         return kFileCorrupt;
     auto host = std::make_shared<Host>(path, fs.Canonical(path), std::move(file), opts);
     if (size < static_cast<std::uint64_t>(h.physicalEnd) + 1) {

@@ -250,15 +250,20 @@ TEST_F(DamageTest, PointersIntoTheFileThatAreWrong) {
 
 // The file grows by one extension step when the logical end passes the
 // physical end, so a physical end a step or more beyond the logical end is
-// damage even when the file is that long: the open refuses it, the check
-// names it.
+// not one this handler writes: the check names it. A file shorter than it is
+// refused on open (the table above); one that really is that long opens.
 TEST_F(DamageTest, PhysicalEndTooFarBeyondTheLogicalEnd) {
     MakeGood(0);
     Bytes f = good_;
     f.resize(f.size() + 32768, 0);
     Put32(f, 0, static_cast<std::uint32_t>(f.size() - 1));
     WriteWholeFile(path_, f);
-    EXPECT_EQ(OPNFIL(0, path_.c_str(), 0), kFileCorrupt);
+    // The space is there, so the file opens and works; only a file shorter
+    // than such a physical end is refused (the table above).
+    ASSERT_EQ(OPNFIL(0, path_.c_str(), 0), 0);
+    EXPECT_EQ(OPNFIL(2, (path_ + "!ART.DAT").c_str(), 0), 0);
+    EXPECT_NE(NEWVREC(2, 10), 0u);
+    ASSERT_EQ(CLSFIL(0, 0), 0);
     const auto lines = CheckFile(path_);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("physical end"), std::string::npos) << lines[0];
