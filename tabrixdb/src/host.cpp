@@ -26,7 +26,12 @@ int Host::ReadAt(std::uint32_t pos, void* buf, std::uint32_t n) {
     const std::uint64_t end = static_cast<std::uint64_t>(pos) + n;
     if (end > static_cast<std::uint64_t>(self_.hdr.logicalEnd) + 1 || end > fileSize_)
         return kFileCorrupt;
-    return file_->Read(pos, buf, n);
+    if (n <= RecentReads::kMaxBytes && recentReads_.Find(pos, buf, n))
+        return 0;
+    const int rc = file_->Read(pos, buf, n);
+    if (rc == 0)
+        recentReads_.Keep(pos, buf, n);
+    return rc;
 }
 
 int Host::WriteAt(std::uint32_t pos, const void* buf, std::uint32_t n) {
@@ -35,9 +40,9 @@ int Host::WriteAt(std::uint32_t pos, const void* buf, std::uint32_t n) {
     int rc = file_->Write(pos, buf, n);
     if (rc != 0) {
         SetBroken(rc);
-        recentHeaders_.Forget();
+        recentReads_.Forget();
     } else {
-        recentHeaders_.Written(pos, buf, n);
+        recentReads_.Written(pos, buf, n);
     }
     // A file cut short in its unused tail grows again as it is written.
     if (rc == 0 && static_cast<std::uint64_t>(pos) + n > fileSize_)
@@ -49,15 +54,9 @@ int Host::ReadRecordHeader(std::uint32_t pos, RecordHeader* h) {
     if (pos < format::kHostReserved)
         return kFileCorrupt;
     std::uint8_t b[format::kRecordHeaderSize];
-    const std::uint64_t end = static_cast<std::uint64_t>(pos) + sizeof b;
-    if (end > static_cast<std::uint64_t>(self_.hdr.logicalEnd) + 1 || end > fileSize_)
-        return kFileCorrupt;  // as ReadAt
-    if (!recentHeaders_.Find(pos, b)) {
-        int rc = ReadAt(pos, b, sizeof b);
-        if (rc != 0)
-            return rc;
-        recentHeaders_.Keep(pos, b);
-    }
+    int rc = ReadAt(pos, b, sizeof b);
+    if (rc != 0)
+        return rc;
     *h = RecordHeader::Decode(b);
     if (h->total < format::kRecordHeaderSize ||
         static_cast<std::uint64_t>(pos) + h->total >

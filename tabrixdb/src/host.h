@@ -41,7 +41,7 @@
 #include "format.h"
 #include "node.h"
 #include "node_cache.h"
-#include "recent_headers.h"
+#include "recent_reads.h"
 
 namespace tabrixdb {
 
@@ -115,18 +115,18 @@ class Host {
     // Members open under some file number (the directory among them).
     std::vector<std::unique_ptr<MemberState>>& members() { return members_; }
 
-    // Reads inside [0, logical end]; a range outside is kFileCorrupt.
+    // Reads inside [0, logical end]; a range outside is kFileCorrupt. Small
+    // reads may be answered from the copies of recent small reads.
     int ReadAt(std::uint32_t pos, void* buf, std::uint32_t n);
     // Writes; a failure breaks the host.
     int WriteAt(std::uint32_t pos, const void* buf, std::uint32_t n);
     // Reads and checks a record header: inside the records area, total
     // length at least the header and ending inside the file.
-    // The header may come from the copies of recent headers.
     int ReadRecordHeader(std::uint32_t pos, format::RecordHeader* h);
     // The header bytes of a record as they now are in the file (just read or
     // written), for the next ReadRecordHeader of it.
     void KeepRecordHeader(std::uint32_t pos, const std::uint8_t* bytes) {
-        recentHeaders_.Keep(pos, bytes);
+        recentReads_.Keep(pos, bytes, format::kRecordHeaderSize);
     }
 
     // Space. AllocRecord finds room for `need` bytes (record header included)
@@ -182,7 +182,7 @@ class Host {
     int broken_ = 0;
     std::uint64_t fileSize_ = 0;
     std::int64_t lastWriteMs_ = 0;
-    RecentHeaders recentHeaders_;
+    RecentReads recentReads_;
 };
 
 }  // namespace tabrixdb
