@@ -1,6 +1,7 @@
 // The handler calls: argument checks, file numbers, and the last error code.
 // The work is done by the layers below; every call that reaches a host ends
 // with Host::EndCall, which writes what the call changed.
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -125,12 +126,12 @@ void CopyKey(const MemberState& m, void* idxval) {
 
 // A key of the index's length with, in an index with duplicates, the record
 // position written over its last four bytes (most significant byte first).
-std::vector<std::uint8_t> EntryKey(const MemberState& m, const void* key, RecPos pos) {
-    std::vector<std::uint8_t> k(static_cast<const std::uint8_t*>(key),
-                                static_cast<const std::uint8_t*>(key) + m.fmt.keyLength);
+// Keys are shorter than 256 bytes (CREIDX), so it fits on the stack.
+using KeyBuffer = std::array<std::uint8_t, 256>;
+void EntryKey(const MemberState& m, const void* key, RecPos pos, KeyBuffer* k) {
+    std::memcpy(k->data(), key, m.fmt.keyLength);
     if (m.fmt.duplicates)
-        codec::PutU32Msb(k.data() + m.fmt.keyLength - 4, pos);
-    return k;
+        codec::PutU32Msb(k->data() + m.fmt.keyLength - 4, pos);
 }
 
 // Whether a GTKEY or LTKEY can step from the current entry: its target is
@@ -163,11 +164,10 @@ RecPos Search(int keyno, btree::Seek seek, const void* target, void* idxval) {
             CopyKey(m, idxval);
         return FinishPos(s->host.get(), rc, found ? m.cursor.ptr : 0);
     }
-    Cursor c;
-    rc =
-        btree::Find(s->host->TreeOf(m), seek, static_cast<const std::uint8_t*>(target), &c, &found);
+    // Find sets the cursor only when it finds an entry.
+    rc = btree::Find(s->host->TreeOf(m), seek, static_cast<const std::uint8_t*>(target), &m.cursor,
+                     &found);
     if (rc == 0 && found) {
-        m.cursor = std::move(c);
         CopyKey(m, idxval);
         return FinishPos(s->host.get(), 0, m.cursor.ptr);
     }
@@ -490,7 +490,8 @@ int ADDKEY(int keyno, const void* key, RecPos pos, int /*typadd*/) {
         return SetError(kBadParameter);
     if (pos == 0)
         return SetError(kZeroPosition);
-    std::vector<std::uint8_t> k = EntryKey(*s->member, key, pos);
+    KeyBuffer k;
+    EntryKey(*s->member, key, pos, &k);
     return Finish(s->host.get(), btree::Insert(s->host->TreeOf(*s->member), k.data(), pos));
 }
 
@@ -502,7 +503,8 @@ int DELCHK(int keyno, const void* key, RecPos pos) {
         return SetError(kBadParameter);
     if (pos == 0)
         return SetError(kZeroPosition);
-    std::vector<std::uint8_t> k = EntryKey(*s->member, key, pos);
+    KeyBuffer k;
+    EntryKey(*s->member, key, pos, &k);
     return Finish(s->host.get(), btree::Erase(s->host->TreeOf(*s->member), k.data(), pos, true));
 }
 
