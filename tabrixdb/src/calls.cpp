@@ -278,6 +278,30 @@ int uerr_cod() {
 
 // ---- creating, opening, closing ----
 
+namespace {
+
+// Creates a member of the open host `hostPath` and opens it under filno. A
+// write that fails while the member is made is reported as `writeError`
+// (the data or index file could not be created: a full disk).
+int CreateMemberFile(int filno, const std::string& hostPath, const std::string& member,
+                     const MemberParams& params, int writeError) {
+    std::shared_ptr<Host> host;
+    if (int rc = FindHost(hostPath, &host))
+        return SetError(rc);
+    if (host->broken())
+        return SetError(host->broken());
+    MemberState* m = nullptr;
+    int rc = CreateMember(*host, member, params, &m);
+    if (rc == 0) {
+        m->filno = filno;
+        g_current->slots[filno] = FileSlot{host, m};
+    }
+    rc = Finish(host.get(), rc);
+    return SetError(rc == kWriteFailed ? writeError : rc);
+}
+
+}  // namespace
+
 int CREDAT(int filno, const char* name, int datlen, int xtdsiz, int filmod) {
     if (int rc = FreeNumber(filno))
         return SetError(rc);
@@ -307,23 +331,11 @@ int CREDAT(int filno, const char* name, int datlen, int xtdsiz, int filmod) {
         return SetError(kBadFileMode);
     if (int rc = CheckMemberName(member))
         return SetError(rc);
-    std::shared_ptr<Host> host;
-    if (int rc = FindHost(hostPath, &host))
-        return SetError(rc);
-    if (host->broken())
-        return SetError(host->broken());
     MemberParams params;
     params.kind = FileKind::kData;
     params.extension = xtdsiz;
     params.mode = filmod;
-    MemberState* m = nullptr;
-    int rc = CreateMember(*host, member, params, &m);
-    if (rc == 0) {
-        m->filno = filno;
-        g_current->slots[filno] = FileSlot{host, m};
-    }
-    rc = Finish(host.get(), rc);
-    return SetError(rc == kWriteFailed ? kCannotCreateData : rc);
+    return CreateMemberFile(filno, hostPath, member, params, kCannotCreateData);
 }
 
 int CREIDX(int keyno, const char* name, int keylen, int keytyp, int keydup, int nomemb, int xtdsiz,
@@ -349,11 +361,6 @@ int CREIDX(int keyno, const char* name, int keylen, int keytyp, int keydup, int 
     const int nodeSize = g_current->sectors * 128 - static_cast<int>(format::kRecordHeaderSize);
     if (format::LeafCapacity(nodeSize, keylen, keytyp, keydup != 0) == 0)
         return SetError(kTooFewKeysPerNode);
-    std::shared_ptr<Host> host;
-    if (int rc = FindHost(hostPath, &host))
-        return SetError(rc);
-    if (host->broken())
-        return SetError(host->broken());
     MemberParams params;
     params.kind = FileKind::kIndex;
     params.keyLength = keylen;
@@ -361,14 +368,7 @@ int CREIDX(int keyno, const char* name, int keylen, int keytyp, int keydup, int 
     params.duplicates = keydup != 0;
     params.extension = xtdsiz;
     params.mode = filmod;
-    MemberState* m = nullptr;
-    int rc = CreateMember(*host, member, params, &m);
-    if (rc == 0) {
-        m->filno = keyno;
-        g_current->slots[keyno] = FileSlot{host, m};
-    }
-    rc = Finish(host.get(), rc);
-    return SetError(rc == kWriteFailed ? kCannotCreateIndex : rc);
+    return CreateMemberFile(keyno, hostPath, member, params, kCannotCreateIndex);
 }
 
 int OPNFIL(int filno, const char* name, int /*filmod*/) {
