@@ -482,29 +482,36 @@ int RETVREC(int datno, RecPos pos) {
 
 // ---- keys ----
 
+namespace {
+
+// The index of an ADDKEY or DELCHK and the full key of its entry (the
+// position suffix written for an index with duplicates); 0 or the error.
+int ResolveEntry(int keyno, const void* key, RecPos pos, FileSlot** s, KeyBuffer* k) {
+    if (int rc = Resolve(keyno, s, {FileKind::kIndex}))
+        return rc;
+    if (key == nullptr)
+        return kBadParameter;
+    if (pos == 0)
+        return kZeroPosition;
+    EntryKey(*(*s)->member, key, pos, k);
+    return 0;
+}
+
+}  // namespace
+
 int ADDKEY(int keyno, const void* key, RecPos pos, int /*typadd*/) {
     FileSlot* s = nullptr;
-    if (int rc = Resolve(keyno, &s, {FileKind::kIndex}))
-        return SetError(rc);
-    if (key == nullptr)
-        return SetError(kBadParameter);
-    if (pos == 0)
-        return SetError(kZeroPosition);
     KeyBuffer k;
-    EntryKey(*s->member, key, pos, &k);
+    if (int rc = ResolveEntry(keyno, key, pos, &s, &k))
+        return SetError(rc);
     return Finish(s->host.get(), btree::Insert(s->host->TreeOf(*s->member), k.data(), pos));
 }
 
 int DELCHK(int keyno, const void* key, RecPos pos) {
     FileSlot* s = nullptr;
-    if (int rc = Resolve(keyno, &s, {FileKind::kIndex}))
-        return SetError(rc);
-    if (key == nullptr)
-        return SetError(kBadParameter);
-    if (pos == 0)
-        return SetError(kZeroPosition);
     KeyBuffer k;
-    EntryKey(*s->member, key, pos, &k);
+    if (int rc = ResolveEntry(keyno, key, pos, &s, &k))
+        return SetError(rc);
     return Finish(s->host.get(), btree::Erase(s->host->TreeOf(*s->member), k.data(), pos, true));
 }
 
