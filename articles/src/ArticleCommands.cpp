@@ -6,7 +6,7 @@
 #include "platform/MessageBox.h"
 #include "resources/HelpContexts.h"
 #include "resources/StringIds.h"
-#include "shell/RecordList.h"
+#include "recordlists/RecordList.h"
 
 namespace articles {
 
@@ -64,15 +64,15 @@ void Copy(const ArticleWindowState& state, ArticleCatalogue& catalogue, WindowHo
 
 void SelectAll(ArticleWindowState& state, ArticleCatalogue& catalogue, WindowHost& host) {
     host.showWaitCursor();
-    shell::ListFree(&state.selection);
+    recordlists::ListFree(&state.selection);
     if (state.nBaseFile != -1) {
         if (state.results != 0) {
-            for (shell::ListLink l = state.results; l != 0; l = shell::ListNext(l))
-                if (!shell::ListAdd(&state.selection, shell::ListData(l)))
+            for (recordlists::ListLink l = state.results; l != 0; l = recordlists::ListNext(l))
+                if (!recordlists::ListAdd(&state.selection, recordlists::ListData(l)))
                     break;
         } else {
             catalogue.walk(
-                [&](std::uint32_t position) { return shell::ListAdd(&state.selection, position); });
+                [&](std::uint32_t position) { return recordlists::ListAdd(&state.selection, position); });
         }
     }
     ApplyArticleMenuState(state, host);
@@ -93,7 +93,7 @@ void Delete(ArticleWindowState& state, ArticleCatalogue& catalogue, WindowHost& 
     if (!record)
         return;
     while (state.selection != 0) {
-        const std::uint32_t position = shell::ListData(state.selection);
+        const std::uint32_t position = recordlists::ListData(state.selection);
         bool loaded = false;
         const std::string pattern = platform::LoadText(resources::kDeleteArticleQuestion, &loaded);
         if (!loaded || position == 0 || !catalogue.read(position, record.get()))
@@ -111,9 +111,9 @@ void Delete(ArticleWindowState& state, ArticleCatalogue& catalogue, WindowHost& 
         } else if (answer != platform::Answer::No) {
             break;
         }
-        shell::ListRemove(&state.selection, position);
+        recordlists::ListRemove(&state.selection, position);
         if (state.results != 0)
-            shell::ListRemove(&state.results, position);
+            recordlists::ListRemove(&state.results, position);
     }
     state.topRecord = 0;
     state.topIndex = 0;
@@ -129,7 +129,7 @@ void DisplayAll(ArticleWindowState& state, WindowHost& host) {
     state.topIndex = 0;
     host.setScrollPos(shell::ScrollBar::Vertical, 0, false);
     host.invalidate(true);
-    shell::ListFree(&state.results);
+    recordlists::ListFree(&state.results);
     host.enableMenuItem(kCmdCopy, false);
     host.enableMenuItem(kCmdEditArticle, false);
     host.enableMenuItem(kCmdDeleteArticle, false);
@@ -148,8 +148,8 @@ std::string ArticleCopyText(const ArticleWindowState& state, ArticleCatalogue& c
     auto record = detail::AllocateRecord();
     if (!record)
         return text;
-    for (shell::ListLink l = state.selection; l != 0; l = shell::ListNext(l)) {
-        if (!catalogue.read(shell::ListData(l), record.get()))
+    for (recordlists::ListLink l = state.selection; l != 0; l = recordlists::ListNext(l)) {
+        if (!catalogue.read(recordlists::ListData(l), record.get()))
             break;
         std::string line = CopyLine(state, *record);
         // The text and its NUL must stay within the block.

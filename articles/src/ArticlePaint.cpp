@@ -2,9 +2,9 @@
 
 #include "Sequence.h"
 #include "articles/ArticleWindow.h"
-#include "shell/Format.h"
-#include "shell/RecordList.h"
-#include "shell/Regional.h"
+#include "display/Format.h"
+#include "recordlists/RecordList.h"
+#include "display/Regional.h"
 
 namespace articles {
 
@@ -61,7 +61,7 @@ struct Painter {
 
 std::string KeywordText(const store::ArticleRecord& record) {
     std::string text(store::TextOf(record.keywords[0]));
-    const std::string& separator = shell::Regional().list;
+    const std::string& separator = display::Regional().list;
     for (std::size_t slot = 1; slot < store::kKeywordSlots; ++slot) {
         std::string_view keyword = store::TextOf(record.keywords[slot]);
         if (keyword.empty())
@@ -100,7 +100,7 @@ void PaintArticles(ArticleWindowState& state, ArticleCatalogue& catalogue,
 
     detail::ChooseTop(state, catalogue, n);
     const bool resultMode = state.results != 0;
-    shell::ListLink link = resultMode ? shell::ListFind(state.results, state.topRecord) : 0;
+    recordlists::ListLink link = resultMode ? recordlists::ListFind(state.results, state.topRecord) : 0;
     std::uint32_t current = state.topRecord;
     std::int32_t j = 0;
     const int h = host.scrollRange(shell::ScrollBar::Horizontal).pos;
@@ -110,7 +110,7 @@ void PaintArticles(ArticleWindowState& state, ArticleCatalogue& catalogue,
     for (int v = 1; v <= windowLines; ++v) {
         if (current != 0 && !catalogue.read(current, record.get()))
             current = 0;
-        const bool inverted = current != 0 && focus && shell::ListCheck(&state.selection, current);
+        const bool inverted = current != 0 && focus && recordlists::ListCheck(&state.selection, current);
         p.fill = inverted ? SystemColor::WindowText : SystemColor::Window;
         dc.setTextColor(inverted ? SystemColor::Window : SystemColor::WindowText);
         dc.setBackgroundColor(p.fill);
@@ -127,14 +127,14 @@ void PaintArticles(ArticleWindowState& state, ArticleCatalogue& catalogue,
             ++v;
             p.fillLine(v);
             p.text(4, v, TextAlign::Left, store::TextOf(a.location));
-            p.text(69, v, TextAlign::Left, shell::MonthName(a.month));
-            p.text(69 + shell::DateColumnWidth, v, TextAlign::Right,
-                   shell::FormatDayYear(a.day, a.year));
-            p.text(70 + shell::DateColumnWidth, v, TextAlign::Left,
-                   shell::FormatVolume(a.volumeMajor, a.volumeMinor));
+            p.text(69, v, TextAlign::Left, display::MonthName(a.month));
+            p.text(69 + display::DateColumnWidth, v, TextAlign::Right,
+                   display::FormatDayYear(a.day, a.year));
+            p.text(70 + display::DateColumnWidth, v, TextAlign::Left,
+                   display::FormatVolume(a.volumeMajor, a.volumeMinor));
             p.text(
-                71 + shell::DateColumnWidth + shell::VolumeColumnWidth + shell::NumberColumnWidth,
-                v, TextAlign::Right, shell::FormatCount(static_cast<std::uint16_t>(a.page)));
+                71 + display::DateColumnWidth + display::VolumeColumnWidth + display::NumberColumnWidth,
+                v, TextAlign::Right, display::FormatCount(static_cast<std::uint16_t>(a.page)));
             p.mark(v, j);
         }
         if (state.viewKeywords)
@@ -142,8 +142,8 @@ void PaintArticles(ArticleWindowState& state, ArticleCatalogue& catalogue,
         if (state.viewDescriptions)
             v += p.wrapped(v + 1, kDescriptionLabel, store::TextOf(a.description), j);
         if (resultMode) {
-            link = link != 0 ? shell::ListNext(link) : 0;
-            current = link != 0 ? shell::ListData(link) : 0;
+            link = link != 0 ? recordlists::ListNext(link) : 0;
+            current = link != 0 ? recordlists::ListData(link) : 0;
         } else {
             current = catalogue.next(current, a);
         }

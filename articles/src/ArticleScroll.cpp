@@ -3,7 +3,7 @@
 #include "Sequence.h"
 #include "articles/ArticleWindow.h"
 #include "resources/HelpContexts.h"
-#include "shell/RecordList.h"
+#include "recordlists/RecordList.h"
 
 namespace articles {
 
@@ -31,16 +31,16 @@ void MoveTop(ArticleWindowState& state, ArticleCatalogue& catalogue, store::Arti
 
 // The element at `ordinal` (1-based) of the result list, or its last one.
 std::uint32_t ResultAt(const ArticleWindowState& state, std::uint32_t ordinal) {
-    shell::ListLink link = state.results;
+    recordlists::ListLink link = state.results;
     std::uint32_t i = 1;
     while (link != 0 && i < ordinal) {
-        const shell::ListLink next = shell::ListNext(link);
+        const recordlists::ListLink next = recordlists::ListNext(link);
         if (next == 0)
             break;
         link = next;
         ++i;
     }
-    return shell::ListData(link);
+    return recordlists::ListData(link);
 }
 
 }  // namespace
@@ -101,7 +101,7 @@ void VScrollArticles(ArticleWindowState& state, ArticleCatalogue& catalogue, Win
         case ScrollCode::Top:
             if (n > 0) {
                 state.topRecord =
-                    state.results != 0 ? shell::ListData(state.results) : catalogue.first();
+                    state.results != 0 ? recordlists::ListData(state.results) : catalogue.first();
                 state.topIndex = 1;
             }
             position = 0;
@@ -151,15 +151,15 @@ void ClickArticles(ArticleWindowState& state, ArticleCatalogue& catalogue, Windo
     const std::uint32_t target = ArticleAtY(state, catalogue, host, y);
     if (shift) {
         if (target != 0) {
-            if (shell::ListCheck(&state.selection, target))
-                shell::ListRemove(&state.selection, target);
+            if (recordlists::ListCheck(&state.selection, target))
+                recordlists::ListRemove(&state.selection, target);
             else
-                shell::ListAdd(&state.selection, target);
+                recordlists::ListAdd(&state.selection, target);
         }
     } else {
-        shell::ListFree(&state.selection);
+        recordlists::ListFree(&state.selection);
         if (target != 0)
-            shell::ListAdd(&state.selection, target);
+            recordlists::ListAdd(&state.selection, target);
     }
     ApplyArticleMenuState(state, host);
     host.invalidate(false);

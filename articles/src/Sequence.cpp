@@ -3,7 +3,7 @@
 #include <new>
 
 #include "platform/MessageBox.h"
-#include "shell/RecordList.h"
+#include "recordlists/RecordList.h"
 
 namespace articles {
 
@@ -11,7 +11,7 @@ std::uint32_t ArticleCount(const ArticleWindowState& state, ArticleCatalogue& ca
     if (state.nBaseFile == -1)
         return 0;
     if (state.results != 0)
-        return static_cast<std::uint32_t>(shell::ListNum(state.results));
+        return static_cast<std::uint32_t>(recordlists::ListNum(state.results));
     return catalogue.count();
 }
 
@@ -33,7 +33,7 @@ std::unique_ptr<store::ArticleRecord> AllocateRecord() {
 void ChooseTop(ArticleWindowState& state, ArticleCatalogue& catalogue, std::uint32_t n) {
     if (n == 0 || state.topRecord != 0)
         return;
-    state.topRecord = state.results != 0 ? shell::ListData(state.results) : catalogue.first();
+    state.topRecord = state.results != 0 ? recordlists::ListData(state.results) : catalogue.first();
     state.topIndex = 1;
 }
 
@@ -42,11 +42,11 @@ std::uint32_t StepForward(const ArticleWindowState& state, ArticleCatalogue& cat
     if (current == 0)
         return 0;
     if (state.results != 0) {
-        const shell::ListLink link = shell::ListFind(state.results, current);
+        const recordlists::ListLink link = recordlists::ListFind(state.results, current);
         if (link == 0)
             return 0;
-        const shell::ListLink next = shell::ListNext(link);
-        return next != 0 ? shell::ListData(next) : 0;
+        const recordlists::ListLink next = recordlists::ListNext(link);
+        return next != 0 ? recordlists::ListData(next) : 0;
     }
     if (!catalogue.read(current, &buffer))
         return 0;
@@ -58,11 +58,11 @@ std::uint32_t StepBack(const ArticleWindowState& state, ArticleCatalogue& catalo
     if (current == 0)
         return 0;
     if (state.results != 0) {
-        const shell::ListLink link = shell::ListFind(state.results, current);
+        const recordlists::ListLink link = recordlists::ListFind(state.results, current);
         if (link == 0)
             return 0;
-        const shell::ListLink prev = shell::ListPrev(state.results, link);
-        return prev != 0 ? shell::ListData(prev) : 0;
+        const recordlists::ListLink prev = recordlists::ListPrev(state.results, link);
+        return prev != 0 ? recordlists::ListData(prev) : 0;
     }
     if (!catalogue.read(current, &buffer))
         return 0;

@@ -21,8 +21,8 @@
 #include "platform/MessageBox.h"
 #include "platform/RecordingDeviceContext.h"
 #include "platform/qt/QPainterDeviceContext.h"
-#include "shell/RecordList.h"
-#include "shell/Regional.h"
+#include "recordlists/RecordList.h"
+#include "display/Regional.h"
 #include "store/FileSet.h"
 #include "store/RecordOps.h"
 #include "tabrixdb/tabrixdb.h"
@@ -52,7 +52,7 @@ int CatalogueOf(int articles) {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "windows-bench-XXXXXX").string();
         dir = ::mkdtemp(pattern.data()) ? pattern : "/tmp";
-        shell::SetRegionalSettings({",", "M/d/yy", ","});
+        display::SetRegionalSettings({",", "M/d/yy", ","});
     }
     const int base = static_cast<int>(bases.size()) * store::kFilesPerCatalogue;
     const std::string path = dir + "/bench" + std::to_string(articles) + ".dat";

@@ -87,8 +87,8 @@ class ArticleWalk {
         }
         if (source.onlySelected || source.results != 0) {
             link_ = source.onlySelected ? source.selection : source.results;
-            total_ = static_cast<std::uint32_t>(shell::ListNum(link_));
-            position_ = link_ != 0 ? shell::ListData(link_) : 0;
+            total_ = static_cast<std::uint32_t>(recordlists::ListNum(link_));
+            position_ = link_ != 0 ? recordlists::ListData(link_) : 0;
         } else {
             byName_ = true;
             total_ = static_cast<std::uint32_t>(
@@ -110,8 +110,8 @@ class ArticleWalk {
                                                      store::kIndexArticleName, current);
             failed_ = position_ == 0 && tabrixdb::uerr_cod() != 0;
         } else {
-            link_ = shell::ListNext(link_);
-            position_ = link_ != 0 ? shell::ListData(link_) : 0;
+            link_ = recordlists::ListNext(link_);
+            position_ = link_ != 0 ? recordlists::ListData(link_) : 0;
         }
     }
 
@@ -119,7 +119,7 @@ class ArticleWalk {
     const ExportSource& source_;
     bool byName_ = false;
     bool failed_ = false;
-    shell::ListLink link_ = 0;
+    recordlists::ListLink link_ = 0;
     store::RecPos position_ = 0;
     std::uint32_t total_ = 0;
 };

@@ -6,9 +6,9 @@
 
 #include "platform/MessageBox.h"
 #include "resources/CommandIds.h"
-#include "shell/Format.h"
+#include "display/Format.h"
 #include "shell/ListWnd.h"
-#include "shell/RecordList.h"
+#include "recordlists/RecordList.h"
 
 namespace lists {
 
@@ -71,10 +71,10 @@ void Copy(const ListKind& kind, const ListWindowState& state, ListCatalogue& cat
 
 void SelectAll(ListWindowState& state, ListCatalogue& catalogue, WindowHost& host) {
     host.showWaitCursor();
-    shell::ListFree(&state.selection);
+    recordlists::ListFree(&state.selection);
     if (state.nBaseFile != -1)
         catalogue.walk(state.sortType, [&](std::uint32_t position) {
-            return shell::ListAdd(&state.selection, position);
+            return recordlists::ListAdd(&state.selection, position);
         });
     ApplyMenuState(state, host);
     host.invalidate(false);
@@ -93,12 +93,12 @@ std::string CopyLine(const ListKind& kind, const ListRow& row) {
     std::string line = row.name;
     line += '\t';
     if (kind.locations) {
-        line += shell::FormatShortDate(row.month, row.day, row.year);
+        line += display::FormatShortDate(row.month, row.day, row.year);
         line += '\t';
-        line += shell::FormatVolume(row.volumeMajor, row.volumeMinor);
+        line += display::FormatVolume(row.volumeMajor, row.volumeMinor);
         line += '\t';
     }
-    line += shell::FormatCount(row.count);
+    line += display::FormatCount(row.count);
     line += "\r\n";
     return line;
 }
@@ -130,7 +130,7 @@ void PaintList(const ListKind& kind, ListWindowState& state, ListCatalogue& cata
     for (int k = 1; k <= lines; ++k) {
         if (current != 0 && !catalogue.read(current, &row))
             current = 0;
-        const bool inverted = current != 0 && focus && shell::ListCheck(&state.selection, current);
+        const bool inverted = current != 0 && focus && recordlists::ListCheck(&state.selection, current);
         const SystemColor fill = inverted ? SystemColor::WindowText : SystemColor::Window;
         dc.fillRect({0, k * lh, width, (k + 1) * lh}, fill);
         dc.setTextColor(inverted ? SystemColor::Window : SystemColor::WindowText);
@@ -141,13 +141,13 @@ void PaintList(const ListKind& kind, ListWindowState& state, ListCatalogue& cata
         const int y = k * lh;
         dc.textOut(x(1), y, TextAlign::Left, row.name);
         if (kind.locations) {
-            dc.textOut(x(66), y, TextAlign::Left, shell::MonthName(row.month));
-            dc.textOut(x(66 + shell::DateColumnWidth), y, TextAlign::Right,
-                       shell::FormatDayYear(row.day, row.year));
+            dc.textOut(x(66), y, TextAlign::Left, display::MonthName(row.month));
+            dc.textOut(x(66 + display::DateColumnWidth), y, TextAlign::Right,
+                       display::FormatDayYear(row.day, row.year));
             dc.textOut(x(85), y, TextAlign::Left,
-                       shell::FormatVolume(row.volumeMajor, row.volumeMinor));
+                       display::FormatVolume(row.volumeMajor, row.volumeMinor));
         }
-        dc.textOut(x(kind.rowWidth - 1), y, TextAlign::Right, shell::FormatCount(row.count));
+        dc.textOut(x(kind.rowWidth - 1), y, TextAlign::Right, display::FormatCount(row.count));
         current = catalogue.next(state.sortType, current, row);
     }
 }
@@ -260,15 +260,15 @@ void ClickList(const ListKind& kind, ListWindowState& state, ListCatalogue& cata
     const std::uint32_t r = ListRecordAtY(state, catalogue, host, y);
     if (shift) {
         if (r != 0) {
-            if (shell::ListCheck(&state.selection, r))
-                shell::ListRemove(&state.selection, r);
+            if (recordlists::ListCheck(&state.selection, r))
+                recordlists::ListRemove(&state.selection, r);
             else
-                shell::ListAdd(&state.selection, r);
+                recordlists::ListAdd(&state.selection, r);
         }
     } else {
-        shell::ListFree(&state.selection);
+        recordlists::ListFree(&state.selection);
         if (r != 0)
-            shell::ListAdd(&state.selection, r);
+            recordlists::ListAdd(&state.selection, r);
     }
     ApplyMenuState(state, host);
     host.invalidate(false);
@@ -327,24 +327,24 @@ void CatalogueChangedList(ListWindowState& state, ListCatalogue& catalogue, Wind
         return true;
     });
     std::vector<std::uint32_t> gone;
-    for (shell::ListLink l = state.selection; l != 0; l = shell::ListNext(l))
-        if (!existing.count(shell::ListData(l)))
-            gone.push_back(shell::ListData(l));
-    for (std::uint32_t position : gone) shell::ListRemove(&state.selection, position);
+    for (recordlists::ListLink l = state.selection; l != 0; l = recordlists::ListNext(l))
+        if (!existing.count(recordlists::ListData(l)))
+            gone.push_back(recordlists::ListData(l));
+    for (std::uint32_t position : gone) recordlists::ListRemove(&state.selection, position);
 }
 
 std::string ListCopyText(const ListKind& kind, const ListWindowState& state,
                          ListCatalogue& catalogue) {
     std::string text;
     ListRow row;
-    for (shell::ListLink l = state.selection; l != 0; l = shell::ListNext(l)) {
+    for (recordlists::ListLink l = state.selection; l != 0; l = recordlists::ListNext(l)) {
         // The room kept free before each row; a row longer than that (long
         // separators or date pictures) must still end within the block.
         if (text.size() + kind.copyRoom > kCopyBlockSize) {
             platform::OutOfMemoryBox();
             break;
         }
-        if (!catalogue.read(shell::ListData(l), &row))
+        if (!catalogue.read(recordlists::ListData(l), &row))
             break;
         const std::string line = CopyLine(kind, row);
         if (text.size() + line.size() + 1 > kCopyBlockSize) {

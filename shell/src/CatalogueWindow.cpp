@@ -21,7 +21,7 @@
 #include "shell/Globals.h"
 #include "shell/Help.h"
 #include "shell/Icons.h"
-#include "shell/RecordList.h"
+#include "recordlists/RecordList.h"
 #include "shell/Settings.h"
 #include "store/FileSet.h"
 
@@ -520,8 +520,8 @@ ArticleWindow::~ArticleWindow() {
         }
         state_.nBaseFile = -1;
     }
-    ListFree(&state_.selection);
-    ListFree(&state_.results);
+    recordlists::ListFree(&state_.selection);
+    recordlists::ListFree(&state_.results);
     if (App().searchDialogOwner == this) {
         App().searchDialogOwner = nullptr;
     }
@@ -554,7 +554,7 @@ ListWindow::ListWindow(WindowKind kind, int defaultSortType) : CatalogueWindow(k
 }
 
 ListWindow::~ListWindow() {
-    ListFree(&state_.selection);
+    recordlists::ListFree(&state_.selection);
 }
 
 ArticleWindow* ListWindow::articleWindow() {

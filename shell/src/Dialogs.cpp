@@ -24,7 +24,7 @@
 #include "resources/HelpContexts.h"
 #include "resources/StringIds.h"
 #include "shell/CatalogueWindow.h"
-#include "shell/Format.h"
+#include "display/Format.h"
 #include "shell/Frame.h"
 #include "shell/Globals.h"
 #include "shell/Help.h"
@@ -297,9 +297,9 @@ int RunGetInfoDialog(QWidget* owner, ArticleWindow* article) {
     const char* names[] = {"databaseFileValue", "articleCountValue", "keywordCountValue",
                            "locationCountValue"};
     const QString values[] = {platform::qt::FromAnsi(state.databaseName),
-                              platform::qt::FromAnsi(FormatCount(counts[0])),
-                              platform::qt::FromAnsi(FormatCount(counts[1])),
-                              platform::qt::FromAnsi(FormatCount(counts[2]))};
+                              platform::qt::FromAnsi(display::FormatCount(counts[0])),
+                              platform::qt::FromAnsi(display::FormatCount(counts[1])),
+                              platform::qt::FromAnsi(display::FormatCount(counts[2]))};
     for (int i = 0; i < 4; ++i) {
         grid->addWidget(new QLabel(QObject::tr(labels[i]), &dialog), i, 0);
         auto* value = new QLabel(values[i], &dialog);

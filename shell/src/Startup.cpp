@@ -20,8 +20,8 @@
 #include "shell/Globals.h"
 #include "shell/Help.h"
 #include "shell/Modules.h"
-#include "shell/RecordList.h"
-#include "shell/Regional.h"
+#include "recordlists/RecordList.h"
+#include "display/Regional.h"
 #include "shell/Settings.h"
 #include "store/FileSet.h"
 #include "tabrixdb/tabrixdb.h"
@@ -141,7 +141,7 @@ bool StartTabrix(const StartOptions& options) {
     if (options.singleInstance && !ClaimSingleInstance()) {
         return false;
     }
-    ReadRegionalSettings();
+    display::ReadRegionalSettings();
 
     const char* programName = resources::FindString(resources::kProgramName);
     const char* noMemory = resources::FindString(resources::kNoMemoryText);
@@ -288,7 +288,7 @@ void ShutdownTabrix() {
     }
     Server().reset();
     // Every record list must have been freed by its owner.
-    ListAssertReleased();
+    recordlists::ListAssertReleased();
 }
 
 int RunTabrix(QApplication& application, const StartOptions& options) {

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "platform/MessageBox.h"
-#include "shell/RecordList.h"
+#include "recordlists/RecordList.h"
 #include "tabrixdb/tabrixdb.h"
 
 namespace store {
@@ -119,7 +119,7 @@ namespace {
 
 // Adds a match unless the list holds it; false when the pool is full.
 bool AddMatch(std::uint16_t* list, RecPos position) {
-    return shell::ListCheck(list, position) || shell::ListAdd(list, position);
+    return recordlists::ListCheck(list, position) || recordlists::ListAdd(list, position);
 }
 
 }  // namespace
@@ -155,23 +155,23 @@ bool LocationMatches(int nBaseFile, std::uint16_t* list, std::string_view locati
 bool ListIntersect(std::uint16_t* p, std::uint16_t* q) {
     for (;;) {
         RecPos missing = 0;
-        for (std::uint16_t link = *p; link != 0; link = shell::ListNext(link)) {
-            const RecPos position = shell::ListData(link);
-            if (!shell::ListCheck(q, position)) {
+        for (std::uint16_t link = *p; link != 0; link = recordlists::ListNext(link)) {
+            const RecPos position = recordlists::ListData(link);
+            if (!recordlists::ListCheck(q, position)) {
                 missing = position;
                 break;
             }
         }
         if (missing == 0)
             return true;
-        shell::ListRemove(p, missing);
+        recordlists::ListRemove(p, missing);
     }
 }
 
 bool ListUnion(std::uint16_t* p, std::uint16_t* q) {
-    for (std::uint16_t link = *q; link != 0; link = shell::ListNext(link)) {
-        const RecPos position = shell::ListData(link);
-        if (!shell::ListCheck(p, position) && !shell::ListAdd(p, position))
+    for (std::uint16_t link = *q; link != 0; link = recordlists::ListNext(link)) {
+        const RecPos position = recordlists::ListData(link);
+        if (!recordlists::ListCheck(p, position) && !recordlists::ListAdd(p, position))
             break;
     }
     return true;
@@ -194,7 +194,7 @@ bool FindMatchingArticles(int nBaseFile, const SearchCriteria& criteria, std::ui
         } else {
             ListUnion(&p, &q);
         }
-        shell::ListFree(&q);
+        recordlists::ListFree(&q);
     }
     if (ok && !criteria.location.empty()) {
         ok = LocationMatches(nBaseFile, &q, criteria.location, criteria.month, criteria.day,
@@ -205,7 +205,7 @@ bool FindMatchingArticles(int nBaseFile, const SearchCriteria& criteria, std::ui
                 q = 0;
             } else {
                 ListIntersect(&p, &q);
-                shell::ListFree(&q);
+                recordlists::ListFree(&q);
             }
         }
     }

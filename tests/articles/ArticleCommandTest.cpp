@@ -64,8 +64,8 @@ TEST_F(ArticleCommandTest, SelectAllTakesTheDisplaySequenceInOrder) {
     EXPECT_EQ(selection().front(), catalogue.at(0));
     EXPECT_TRUE(host.menuEnabled[kCmdCopy]);
 
-    shell::ListAdd(&state.results, catalogue.at(4));
-    shell::ListAdd(&state.results, catalogue.at(1));
+    recordlists::ListAdd(&state.results, catalogue.at(4));
+    recordlists::ListAdd(&state.results, catalogue.at(1));
     command(kCmdSelectAll);
     EXPECT_EQ(selection(), (std::vector<std::uint32_t>{catalogue.at(4), catalogue.at(1)}));
 }
@@ -105,8 +105,8 @@ TEST_F(ArticleCommandTest, CopyTextsByteForByte) {
          "Name\tByte\t14\t5\t91\t3\t0\t120\tText\tone\ttwo\t\r\n"
          "Bare\t\t0\t0\t0\t0\t0\t0\t \t\r\n"},
     };
-    shell::ListAdd(&state.selection, full);  // selection order, not name order
-    shell::ListAdd(&state.selection, bare);
+    recordlists::ListAdd(&state.selection, full);  // selection order, not name order
+    recordlists::ListAdd(&state.selection, bare);
     for (const CopyCase& c : cases) {
         SCOPED_TRACE(c.label);
         state.viewLocations = c.locations;
@@ -148,7 +148,7 @@ TEST_F(ArticleCommandTest, CopyNeverRunsPastTheBlock) {
     }
     ASSERT_EQ(filled, padding);
     positions.push_back(catalogue.add(fullArticle('Z')));
-    for (std::uint32_t p : positions) ASSERT_TRUE(shell::ListAdd(&state.selection, p));
+    for (std::uint32_t p : positions) ASSERT_TRUE(recordlists::ListAdd(&state.selection, p));
 
     command(kCmdCopy);
     EXPECT_EQ(host.clipboard.size(), 56880u);
@@ -161,8 +161,8 @@ TEST_F(ArticleCommandTest, DeleteAnsweredYesNoCancel) {
     platform::ScopedRecordingMessages messages;
     catalogue.addNumbered(5);
     const std::uint32_t a = catalogue.at(1), b = catalogue.at(2), c = catalogue.at(3);
-    for (std::uint32_t p : {a, b, c, catalogue.at(4)}) shell::ListAdd(&state.results, p);
-    for (std::uint32_t p : {a, b, c}) shell::ListAdd(&state.selection, p);
+    for (std::uint32_t p : {a, b, c, catalogue.at(4)}) recordlists::ListAdd(&state.results, p);
+    for (std::uint32_t p : {a, b, c}) recordlists::ListAdd(&state.selection, p);
     paint();
     VScrollArticles(state, catalogue, host, shell::ScrollCode::LineDown, 0);
     messages->queueAnswer(platform::Answer::Yes);
@@ -209,8 +209,8 @@ TEST_F(ArticleCommandTest, DeletingTheWholeSelectionGraysCopyAndDelete) {
 TEST_F(ArticleCommandTest, AFailedDeleteEndsTheLoop) {
     platform::ScopedRecordingMessages messages;
     catalogue.addNumbered(3);
-    shell::ListAdd(&state.selection, catalogue.at(0));
-    shell::ListAdd(&state.selection, catalogue.at(1));
+    recordlists::ListAdd(&state.selection, catalogue.at(0));
+    recordlists::ListAdd(&state.selection, catalogue.at(1));
     catalogue.failRemove = catalogue.at(0);
     messages->queueAnswer(platform::Answer::Yes);
     command(kCmdDeleteArticle);
@@ -222,7 +222,7 @@ TEST_F(ArticleCommandTest, AFailedDeleteEndsTheLoop) {
 
 TEST_F(ArticleCommandTest, DisplayAllKeepsTheSelectionAndActivationRestoresTheMenu) {
     catalogue.addNumbered(4);
-    shell::ListAdd(&state.results, catalogue.at(2));
+    recordlists::ListAdd(&state.results, catalogue.at(2));
     paint();
     click(1);
     EXPECT_EQ(selection(), std::vector<std::uint32_t>{catalogue.at(2)});

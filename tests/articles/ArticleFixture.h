@@ -11,8 +11,8 @@
 #include "articles/ArticleWindow.h"
 #include "articles/RecordingWindowHost.h"
 #include "platform/RecordingDeviceContext.h"
-#include "shell/RecordList.h"
-#include "shell/Regional.h"
+#include "recordlists/RecordList.h"
+#include "display/Regional.h"
 
 namespace articles::test {
 
@@ -21,13 +21,13 @@ class ArticleWindowTest : public ::testing::Test {
     using Op = platform::RecordingDeviceContext::Op;
 
     void SetUp() override {
-        shell::SetRegionalSettings({",", "M/d/yy", ","});
+        display::SetRegionalSettings({",", "M/d/yy", ","});
         state.nBaseFile = 0;
     }
     void TearDown() override {
-        shell::ListFree(&state.selection);
-        shell::ListFree(&state.results);
-        EXPECT_FALSE(shell::ListPoolExists()) << "a record list was left behind";
+        recordlists::ListFree(&state.selection);
+        recordlists::ListFree(&state.results);
+        EXPECT_FALSE(recordlists::ListPoolExists()) << "a record list was left behind";
     }
 
     void paint() {
@@ -56,10 +56,10 @@ class ArticleWindowTest : public ::testing::Test {
                 return true;
         return false;
     }
-    std::vector<std::uint32_t> listOf(shell::ListLink head) const {
+    std::vector<std::uint32_t> listOf(recordlists::ListLink head) const {
         std::vector<std::uint32_t> v;
-        for (shell::ListLink l = head; l != 0; l = shell::ListNext(l))
-            v.push_back(shell::ListData(l));
+        for (recordlists::ListLink l = head; l != 0; l = recordlists::ListNext(l))
+            v.push_back(recordlists::ListData(l));
         return v;
     }
 

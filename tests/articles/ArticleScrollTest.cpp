@@ -87,7 +87,7 @@ TEST_F(ArticleScrollTest, ThumbDropUsesTheFractionOfTheNameIndex) {
 TEST_F(ArticleScrollTest, ThumbDropInResultModeMovesTheViewThroughTheResults) {
     catalogue.addNumbered(40);
     for (int i = 39; i >= 20; --i)  // 20 results in reverse name order
-        ASSERT_TRUE(shell::ListAdd(&state.results, catalogue.at(i)));
+        ASSERT_TRUE(recordlists::ListAdd(&state.results, catalogue.at(i)));
     paint();
     EXPECT_EQ(state.topRecord, catalogue.at(39));
     scroll(ScrollCode::ThumbPosition, 50);

@@ -13,7 +13,7 @@
 #include "exchange/Import.h"
 #include "platform/Cp1252.h"
 #include "platform/MessageBox.h"
-#include "shell/RecordList.h"
+#include "recordlists/RecordList.h"
 #include "store/FileSet.h"
 #include "store/Read.h"
 #include "store/RecordOps.h"
@@ -124,7 +124,7 @@ class ExchangeLoop : public ::testing::Test {
         store::CloseDatabaseFiles(kA);
         store::CloseDatabaseFiles(kB);
         fs::remove_all(dir_);
-        EXPECT_FALSE(shell::ListPoolExists());
+        EXPECT_FALSE(recordlists::ListPoolExists());
     }
 
     ImportReport ImportText(int base, const std::string& bytes) {
@@ -457,11 +457,11 @@ TEST_F(ExchangeLoop, ExportFollowsSelectionOrResultOrder) {
         r.volumeMinor = 1;
         return store::FindArticleRecord(kA + store::kArticleNameIndex, store::kIndexArticleName, r);
     };
-    shell::ListLink selection = 0, results = 0;
-    ASSERT_TRUE(shell::ListAdd(&selection, find("Gamma")));
-    ASSERT_TRUE(shell::ListAdd(&selection, find("Alpha")));
-    ASSERT_TRUE(shell::ListAdd(&results, find("Beta")));
-    ASSERT_TRUE(shell::ListAdd(&results, find("Alpha")));
+    recordlists::ListLink selection = 0, results = 0;
+    ASSERT_TRUE(recordlists::ListAdd(&selection, find("Gamma")));
+    ASSERT_TRUE(recordlists::ListAdd(&selection, find("Alpha")));
+    ASSERT_TRUE(recordlists::ListAdd(&results, find("Beta")));
+    ASSERT_TRUE(recordlists::ListAdd(&results, find("Alpha")));
 
     auto names = [&](const ExportSource& source) {
         const fs::path p = dir_ / ("sel" + std::to_string(files_++) + ".txt");
@@ -487,8 +487,8 @@ TEST_F(ExchangeLoop, ExportFollowsSelectionOrResultOrder) {
     EXPECT_EQ(names(s), "");  // only selected, nothing selected: an empty file
     s.nBaseFile = -1;
     EXPECT_EQ(names(s), "");
-    shell::ListFree(&selection);
-    shell::ListFree(&results);
+    recordlists::ListFree(&selection);
+    recordlists::ListFree(&results);
 }
 
 TEST_F(ExchangeLoop, FilesThatCannotBeOpenedOrWritten) {

@@ -9,8 +9,8 @@
 #include "platform/MessageBox.h"
 #include "platform/RecordingDeviceContext.h"
 #include "resources/CommandIds.h"
-#include "shell/RecordList.h"
-#include "shell/Regional.h"
+#include "recordlists/RecordList.h"
+#include "display/Regional.h"
 
 namespace lists::test {
 namespace {
@@ -25,12 +25,12 @@ using namespace resources;
 class ListWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        shell::SetRegionalSettings({",", "M/d/yy", ","});
+        display::SetRegionalSettings({",", "M/d/yy", ","});
         state.nBaseFile = 0;
     }
     void TearDown() override {
-        shell::ListFree(&state.selection);
-        EXPECT_FALSE(shell::ListPoolExists());
+        recordlists::ListFree(&state.selection);
+        EXPECT_FALSE(recordlists::ListPoolExists());
     }
     void paint(const ListKind& kind = kKeywordKind) {
         dc.clear();
@@ -44,8 +44,8 @@ class ListWindowTest : public ::testing::Test {
     }
     std::vector<std::uint32_t> selection() const {
         std::vector<std::uint32_t> v;
-        for (shell::ListLink l = state.selection; l != 0; l = shell::ListNext(l))
-            v.push_back(shell::ListData(l));
+        for (recordlists::ListLink l = state.selection; l != 0; l = recordlists::ListNext(l))
+            v.push_back(recordlists::ListData(l));
         return v;
     }
     std::vector<std::string> names() const {
@@ -230,7 +230,7 @@ TEST_F(ListWindowTest, ClicksSelectAndShiftToggles) {
 
 TEST_F(ListWindowTest, SelectedRowsAreInvertedOnlyWithTheFocus) {
     addKeywords(3);
-    shell::ListAdd(&state.selection, catalogue.at(0, 1));
+    recordlists::ListAdd(&state.selection, catalogue.at(0, 1));
     paint();
     EXPECT_EQ(dc.textsAt(32)[0].color, SystemColor::Window);
     EXPECT_EQ(dc.textsAt(16)[0].color, SystemColor::WindowText);
@@ -243,8 +243,8 @@ TEST_F(ListWindowTest, SelectedRowsAreInvertedOnlyWithTheFocus) {
 TEST_F(ListWindowTest, KeywordCopyFollowsTheSelectionOrder) {
     const std::uint32_t graphics = catalogue.add({"Graphics", 0, 0, 0, 0, 0, 1234});
     const std::uint32_t dos = catalogue.add({"DOS", 0, 0, 0, 0, 0, 1});
-    shell::ListAdd(&state.selection, graphics);
-    shell::ListAdd(&state.selection, dos);
+    recordlists::ListAdd(&state.selection, graphics);
+    recordlists::ListAdd(&state.selection, dos);
     EXPECT_TRUE(ListCommand(kKeywordKind, state, catalogue, host, kCmdCopy));
     EXPECT_EQ(host.clipboard, "Graphics\t1,234\r\nDOS\t1\r\n");
 }
@@ -270,13 +270,13 @@ TEST_F(ListWindowTest, LocationCopyWritesTheNumericDate) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        shell::SetRegionalSettings({",", c.picture, ","});
+        display::SetRegionalSettings({",", c.picture, ","});
         FakeListCatalogue one;
         ListWindowState s;
         s.nBaseFile = 0;
-        shell::ListAdd(&s.selection, one.add(c.row));
+        recordlists::ListAdd(&s.selection, one.add(c.row));
         EXPECT_EQ(ListCopyText(kLocationKind, s, one), c.expected);
-        shell::ListFree(&s.selection);
+        recordlists::ListFree(&s.selection);
     }
 }
 
@@ -284,7 +284,7 @@ TEST_F(ListWindowTest, CopyStopsBeforeTheBlockIsFull) {
     platform::ScopedRecordingMessages messages;
     // 63-character name and a count of 4,294,967,295: 79 bytes a line.
     for (int i = 0; i < 900; ++i)
-        ASSERT_TRUE(shell::ListAdd(
+        ASSERT_TRUE(recordlists::ListAdd(
             &state.selection, catalogue.add({std::string(60, 'x') + std::to_string(100 + i), 0, 0,
                                              0, 0, 0, 4294967295u})));
     const std::string text = ListCopyText(kKeywordKind, state, catalogue);
@@ -341,8 +341,8 @@ TEST_F(ListWindowTest, CatalogueChangedRestartsTheViewAndDropsVanishedRecords) {
     paint();
     scroll(ScrollCode::PageDown);
     const std::uint32_t kept = catalogue.at(0, 1), gone = catalogue.at(0, 2);
-    shell::ListAdd(&state.selection, gone);
-    shell::ListAdd(&state.selection, kept);
+    recordlists::ListAdd(&state.selection, gone);
+    recordlists::ListAdd(&state.selection, kept);
     catalogue.erase(gone);  // its last article was deleted
     CatalogueChangedList(state, catalogue, host);
     EXPECT_EQ(state.topRecord, 0u);

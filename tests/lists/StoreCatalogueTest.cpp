@@ -12,8 +12,8 @@
 #include "platform/MessageBox.h"
 #include "platform/RecordingDeviceContext.h"
 #include "resources/CommandIds.h"
-#include "shell/RecordList.h"
-#include "shell/Regional.h"
+#include "recordlists/RecordList.h"
+#include "display/Regional.h"
 #include "store/FileSet.h"
 #include "store/RecordOps.h"
 #include "tabrixdb/tabrixdb.h"
@@ -45,7 +45,7 @@ store::ArticleRecord Article(const char* name, const char* location, std::uint8_
 class StoreWindowsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        shell::SetRegionalSettings({",", "M/d/yy", ","});
+        display::SetRegionalSettings({",", "M/d/yy", ","});
         std::string pattern =
             (std::filesystem::temp_directory_path() / "windows-test-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -59,11 +59,11 @@ class StoreWindowsTest : public ::testing::Test {
         articleState.nBaseFile = 0;
     }
     void TearDown() override {
-        for (ListWindowState* s : {&keywords, &locations}) shell::ListFree(&s->selection);
-        shell::ListFree(&articleState.selection);
+        for (ListWindowState* s : {&keywords, &locations}) recordlists::ListFree(&s->selection);
+        recordlists::ListFree(&articleState.selection);
         store::CloseDatabaseFiles(0);
         std::filesystem::remove_all(dir_);
-        EXPECT_FALSE(shell::ListPoolExists());
+        EXPECT_FALSE(recordlists::ListPoolExists());
     }
     std::vector<std::string> rowsOf(const ListKind& kind, ListWindowState& s, ListCatalogue& c) {
         dc.clear();

@@ -20,7 +20,7 @@
 #include "shell/Frame.h"
 #include "shell/Globals.h"
 #include "shell/Help.h"
-#include "shell/RecordList.h"
+#include "recordlists/RecordList.h"
 #include "shell/Startup.h"
 #include "store/FileSet.h"
 #include "store/RecordOps.h"
@@ -122,7 +122,7 @@ class WindowsInFrameTest : public ::testing::Test {
         QTest::mouseClick(w->clientArea(), Qt::LeftButton, mods,
                           QPoint(20, line * w->lineHeight() + w->lineHeight() / 2));
     }
-    int selected(shell::ListLink head) const { return shell::ListNum(head); }
+    int selected(recordlists::ListLink head) const { return recordlists::ListNum(head); }
 
     QTemporaryDir dir_;
     std::string file_;

@@ -8,7 +8,7 @@
 #include <random>
 
 #include "TestCatalogue.h"
-#include "shell/RecordList.h"
+#include "recordlists/RecordList.h"
 #include "store/FileSet.h"
 #include "store/Read.h"
 #include "store/RecordOps.h"

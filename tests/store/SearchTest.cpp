@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "TestCatalogue.h"
-#include "shell/RecordList.h"
+#include "recordlists/RecordList.h"
 #include "store/Read.h"
 #include "store/RecordOps.h"
 #include "store/Search.h"
@@ -33,7 +33,7 @@ class SearchTest : public StoreTest {
     }
     void TearDown() override {
         StoreTest::TearDown();
-        EXPECT_FALSE(shell::ListPoolExists());
+        EXPECT_FALSE(recordlists::ListPoolExists());
     }
 
     std::string NameAt(store::RecPos p) {
@@ -63,10 +63,10 @@ class SearchTest : public StoreTest {
         }
         return out;
     }
-    Names ListNames(shell::ListLink head) {
+    Names ListNames(recordlists::ListLink head) {
         Names out;
-        for (shell::ListLink l = head; l != 0; l = shell::ListNext(l)) {
-            out.push_back(NameAt(shell::ListData(l)));
+        for (recordlists::ListLink l = head; l != 0; l = recordlists::ListNext(l)) {
+            out.push_back(NameAt(recordlists::ListData(l)));
         }
         return out;
     }
@@ -163,26 +163,26 @@ TEST_F(SearchTest, HandlerErrorsOfTheStepsAreShown) {
 }
 
 TEST_F(SearchTest, MatchesAreAddedOnce) {
-    shell::ListLink list = 0;
+    recordlists::ListLink list = 0;
     ASSERT_TRUE(store::KeywordMatches(kBase, &list, "*"));
     EXPECT_EQ(ListNames(list), (Names{"a4", "a1", "a2", "a3"}));
     ASSERT_TRUE(store::LocationMatches(kBase, &list, "Monthly", 0, 0, 0, 0, 0));
     EXPECT_EQ(ListNames(list), (Names{"a4", "a1", "a2", "a3", "a5"}));
-    shell::ListFree(&list);
+    recordlists::ListFree(&list);
 }
 
 TEST_F(SearchTest, IntersectAndUnionKeepTheFirstListsOrder) {
-    shell::ListLink p = 0, q = 0;
+    recordlists::ListLink p = 0, q = 0;
     store::KeywordMatches(kBase, &p, "*");                       // a4 a1 a2 a3
     store::LocationMatches(kBase, &q, "Review", A, A, A, A, A);  // a3 a1 a2
     store::ListIntersect(&p, &q);
     EXPECT_EQ(ListNames(p), (Names{"a1", "a2", "a3"}));
-    shell::ListFree(&q);
+    recordlists::ListFree(&q);
     store::KeywordMatches(kBase, &q, "trees");  // a2 a4
     store::ListUnion(&p, &q);
     EXPECT_EQ(ListNames(p), (Names{"a1", "a2", "a3", "a4"}));
-    shell::ListFree(&p);
-    shell::ListFree(&q);
+    recordlists::ListFree(&p);
+    recordlists::ListFree(&q);
 }
 
 TEST_F(SearchTest, CriteriaCombineLeftToRight) {
@@ -231,11 +231,11 @@ TEST_F(SearchTest, CriteriaCombineLeftToRight) {
         criteria.year = c.issue[2];
         criteria.volumeMajor = c.issue[3];
         criteria.volumeMinor = c.issue[4];
-        shell::ListLink results = 0;
+        recordlists::ListLink results = 0;
         EXPECT_TRUE(store::FindMatchingArticles(kBase, criteria, &results)) << c.what;
         EXPECT_EQ(ListNames(results), c.found) << c.what;
-        shell::ListFree(&results);
-        EXPECT_FALSE(shell::ListPoolExists()) << c.what << ": a temporary list was left";
+        recordlists::ListFree(&results);
+        EXPECT_FALSE(recordlists::ListPoolExists()) << c.what << ": a temporary list was left";
     }
     EXPECT_TRUE(messages_->shown().empty());
 }

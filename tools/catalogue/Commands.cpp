@@ -18,9 +18,9 @@
 #include "exchange/Export.h"
 #include "exchange/Import.h"
 #include "platform/Cp1252.h"
-#include "shell/Format.h"
-#include "shell/RecordList.h"
-#include "shell/Regional.h"
+#include "display/Format.h"
+#include "recordlists/RecordList.h"
+#include "display/Regional.h"
 #include "store/FileSet.h"
 #include "store/Read.h"
 #include "store/RecordOps.h"
@@ -147,8 +147,8 @@ bool Exists(const std::string& path) {
 // Rows as the windows show them, tab-separated.
 
 std::string Page(std::int16_t page) {
-    return page < 0 ? "-" + shell::FormatCount(static_cast<std::uint32_t>(-page))
-                    : shell::FormatCount(static_cast<std::uint32_t>(page));
+    return page < 0 ? "-" + display::FormatCount(static_cast<std::uint32_t>(-page))
+                    : display::FormatCount(static_cast<std::uint32_t>(page));
 }
 
 // name, location, month, day and year, volume, page, keywords, description.
@@ -159,7 +159,7 @@ std::string ArticleRow(const store::ArticleRecord& r) {
             continue;
         }
         if (!keywords.empty()) {
-            keywords += shell::Regional().list + " ";
+            keywords += display::Regional().list + " ";
         }
         keywords += TextOf(slot);
     }
@@ -167,9 +167,9 @@ std::string ArticleRow(const store::ArticleRecord& r) {
     row += TextOf(r.name);
     row += '\t';
     row += TextOf(r.location);
-    row += '\t' + shell::MonthName(r.month);
-    row += '\t' + shell::FormatDayYear(r.day, r.year);
-    row += '\t' + shell::FormatVolume(r.volumeMajor, r.volumeMinor);
+    row += '\t' + display::MonthName(r.month);
+    row += '\t' + display::FormatDayYear(r.day, r.year);
+    row += '\t' + display::FormatVolume(r.volumeMajor, r.volumeMinor);
     row += '\t' + Page(r.page);
     row += '\t' + keywords;
     row += '\t';
@@ -179,15 +179,15 @@ std::string ArticleRow(const store::ArticleRecord& r) {
 
 std::string KeywordRow(const store::KeywordRecord& k) {
     return Utf8(std::string(TextOf(k.name)) + '\t' +
-                shell::FormatCount(static_cast<std::uint32_t>(k.count)));
+                display::FormatCount(static_cast<std::uint32_t>(k.count)));
 }
 
 std::string LocationRow(const store::LocationRecord& l) {
     std::string row(TextOf(l.name));
-    row += '\t' + shell::MonthName(l.month);
-    row += '\t' + shell::FormatDayYear(l.day, l.year);
-    row += '\t' + shell::FormatVolume(l.volumeMajor, l.volumeMinor);
-    row += '\t' + shell::FormatCount(static_cast<std::uint32_t>(l.count));
+    row += '\t' + display::MonthName(l.month);
+    row += '\t' + display::FormatDayYear(l.day, l.year);
+    row += '\t' + display::FormatVolume(l.volumeMajor, l.volumeMinor);
+    row += '\t' + display::FormatCount(static_cast<std::uint32_t>(l.count));
     return Utf8(row);
 }
 
@@ -207,8 +207,8 @@ std::optional<std::uint8_t> MonthArgument(const std::string& text, bool allowAny
     if (upper == "NONE") {
         return 0;
     }
-    for (int code = 1; code <= shell::MonthWinter; ++code) {
-        if (platform::AnsiUpper(shell::MonthName(code)) == upper) {
+    for (int code = 1; code <= display::MonthWinter; ++code) {
+        if (platform::AnsiUpper(display::MonthName(code)) == upper) {
             return static_cast<std::uint8_t>(code);
         }
     }
@@ -227,7 +227,7 @@ struct Issue {
 std::optional<Issue> IssueOptions(const CommandLine& cl, bool search) {
     Issue issue;
     if (const Option* o = cl.find("--month")) {
-        auto m = MonthArgument(o->value, search, search ? shell::MonthWinter : 255);
+        auto m = MonthArgument(o->value, search, search ? display::MonthWinter : 255);
         if (!m) {
             return std::nullopt;
         }
@@ -301,7 +301,7 @@ int Info(const std::vector<std::string>& args, StderrBoxes& boxes) {
         return kExitFailed;
     }
     auto count = [](int file) {
-        return shell::FormatCount(static_cast<std::uint32_t>(store::GetNumRecords(kBase + file)));
+        return display::FormatCount(static_cast<std::uint32_t>(store::GetNumRecords(kBase + file)));
     };
     std::cout << "Database File: " << cl->operands[0] << '\n'
               << "Number of Articles: " << count(store::kArticleData) << '\n'
@@ -538,14 +538,14 @@ int Search(const std::vector<std::string>& args, StderrBoxes& boxes) {
     if (!cat.open(cl->operands[0])) {
         return kExitFailed;
     }
-    shell::ListLink results = 0;
+    recordlists::ListLink results = 0;
     const bool ok = store::FindMatchingArticles(kBase, criteria, &results);
     if (!ok) {
         platform::OutOfMemoryBox();
     }
     store::ArticleRecord r;
-    for (shell::ListLink l = results; l != 0; l = shell::ListNext(l)) {
-        if (!store::ReadArticleRecord(kBase + store::kArticleData, shell::ListData(l), &r)) {
+    for (recordlists::ListLink l = results; l != 0; l = recordlists::ListNext(l)) {
+        if (!store::ReadArticleRecord(kBase + store::kArticleData, recordlists::ListData(l), &r)) {
             break;
         }
         std::cout << ArticleRow(r) << '\n';
@@ -554,7 +554,7 @@ int Search(const std::vector<std::string>& args, StderrBoxes& boxes) {
         std::cout.flush();
         std::cerr << "No entries found.\n";
     }
-    shell::ListFree(&results);
+    recordlists::ListFree(&results);
     return boxes.shown() == 0 ? kExitOk : kExitFailed;
 }
 
@@ -698,7 +698,7 @@ int RunTool(int argc, char** argv) {
 
     StderrBoxes boxes;
     platform::SetMessageBoxService(&boxes);
-    shell::ReadRegionalSettings();
+    display::ReadRegionalSettings();
     tabrixdb::CtreeGlobals* globals = tabrixdb::INITCTREEGV();
     if (globals == nullptr || tabrixdb::INTREE(6, 60, 8) != 0) {
         Fail("the catalogue file handler could not be started (not enough memory?)");

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "exchange/ExchangeControl.h"
-#include "shell/RecordList.h"
+#include "recordlists/RecordList.h"
 
 namespace exchange {
 
@@ -13,8 +13,8 @@ namespace exchange {
 struct ExportSource {
     int nBaseFile = -1;         // -1: no catalogue, nothing is written
     bool onlySelected = false;  // the selection, in selection order
-    shell::ListLink selection = 0;
-    shell::ListLink results = 0;  // not empty: the search result, in result order
+    recordlists::ListLink selection = 0;
+    recordlists::ListLink results = 0;  // not empty: the search result, in result order
 };
 
 enum class ExportEnd {

@@ -1,4 +1,4 @@
-#include "shell/RecordList.h"
+#include "recordlists/RecordList.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "platform/MessageBox.h"
 
-namespace shell {
+namespace recordlists {
 namespace {
 
 using platform::Buttons;
@@ -277,4 +277,4 @@ TEST_F(RecordListDeathTest, BrokenPreconditionsEndTheProgramNamingTheExpression)
 }
 
 }  // namespace
-}  // namespace shell
+}  // namespace recordlists

@@ -1,11 +1,11 @@
-#include "shell/RecordList.h"
+#include "recordlists/RecordList.h"
 
 #include <new>
 
 #include "platform/Assert.h"
 #include "platform/MessageBox.h"
 
-namespace shell {
+namespace recordlists {
 namespace {
 
 // Invariants of the pool:
@@ -230,4 +230,4 @@ void SetListPoolFault(ListPoolFault fault) {
     g_fault = fault;
 }
 
-}  // namespace shell
+}  // namespace recordlists

@@ -1,10 +1,10 @@
-#include "shell/Regional.h"
+#include "display/Regional.h"
 
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "resources/StringIds.h"
 
-namespace shell {
+namespace display {
 namespace {
 
 RegionalSettings g_regional;
@@ -53,4 +53,4 @@ void ReadRegionalSettings() {
     }
 }
 
-}  // namespace shell
+}  // namespace display

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace shell {
+namespace display {
 
 struct RegionalSettings {
     std::string list;       // "sList": between keywords in article rows; up to 9 characters
@@ -27,4 +27,4 @@ void SetRegionalSettings(const RegionalSettings& settings);
 // shown and that setting and the ones after it keep their values.
 void ReadRegionalSettings();
 
-}  // namespace shell
+}  // namespace display

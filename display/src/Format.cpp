@@ -1,12 +1,12 @@
-#include "shell/Format.h"
+#include "display/Format.h"
 
 #include <cstdio>
 
 #include "platform/MessageBox.h"
 #include "resources/StringIds.h"
-#include "shell/Regional.h"
+#include "display/Regional.h"
 
-namespace shell {
+namespace display {
 namespace {
 
 // Formats one number with printf.
@@ -99,4 +99,4 @@ std::string FormatShortDate(int monthCode, int day, int year) {
     return text;
 }
 
-}  // namespace shell
+}  // namespace display

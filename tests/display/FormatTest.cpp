@@ -1,4 +1,4 @@
-#include "shell/Format.h"
+#include "display/Format.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 
 #include "platform/MessageBox.h"
-#include "shell/Regional.h"
+#include "display/Regional.h"
 
-namespace shell {
+namespace display {
 namespace {
 
 // The regional settings of a test, put back afterwards.
@@ -187,4 +187,4 @@ TEST_F(RegionalSettingsTest, ValuesFromWinIniAreCutToTheirLengthsAndReadOnce) {
 }
 
 }  // namespace
-}  // namespace shell
+}  // namespace display

@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-namespace shell {
+namespace recordlists {
 
 using ListLink = std::uint16_t;
 
@@ -63,4 +63,4 @@ int ListSlotsInUse();
 enum class ListPoolFault { None, Allocate, Lock };
 void SetListPoolFault(ListPoolFault fault);
 
-}  // namespace shell
+}  // namespace recordlists

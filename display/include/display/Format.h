@@ -1,13 +1,13 @@
 // Text forms of dates, seasons, volumes and counts, shared by the windows, the
 // printouts, Get Info and the clipboard, and the widths of the columns that
 // hold them. Each formatter is a pure function of its arguments and of the
-// regional settings (shell/Regional.h); each returns a new text.
+// regional settings (display/Regional.h); each returns a new text.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-namespace shell {
+namespace display {
 
 // Column widths in average character widths of the window's or printer's font.
 inline constexpr int DateColumnWidth = 18;    // month name left, FormatDayYear right
@@ -31,4 +31,4 @@ std::string FormatCount(std::uint32_t value);
 // The date in the "sShortDate" picture; "" when all three are 0.
 std::string FormatShortDate(int monthCode, int day, int year);
 
-}  // namespace shell
+}  // namespace display
