@@ -1,6 +1,7 @@
 // The common-dialog module: the Qt file and print dialogs behind the entries
 // of platform/qt/CommonDialogs.h.
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPrintDialog>
@@ -57,7 +58,7 @@ int RunFileDialog(TabrixOpenFileName* ofn, bool save) {
         dialog.selectNameFilter(filters.at(ofn->filterIndex - 1));
     }
     if (ofn->initialName && *ofn->initialName) {
-        dialog.selectFile(QString::fromUtf8(ofn->initialName));
+        dialog.selectFile(QFile::decodeName(ofn->initialName));
     }
     if ((ofn->flags & kOfnShowHelp) && ofn->help) {
         if (auto* box = dialog.findChild<QDialogButtonBox*>()) {
@@ -82,7 +83,7 @@ int RunFileDialog(TabrixOpenFileName* ofn, bool save) {
         if ((ofn->flags & kOfnPathMustExist) && !QFileInfo(chosen).absoluteDir().exists()) {
             continue;
         }
-        const QByteArray bytes = chosen.toUtf8();
+        const QByteArray bytes = QFile::encodeName(chosen);
         if (static_cast<std::size_t>(bytes.size()) + 1 > ofn->maxFile) {
             return 0;
         }

@@ -2,6 +2,7 @@
 // accepts them as a DropFilesEvent (platform/qt/ShellDrop.h).
 #include <QCoreApplication>
 #include <QDragEnterEvent>
+#include <QFile>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -17,7 +18,7 @@
 namespace {
 
 struct Drop {
-    std::vector<std::string> files;  // UTF-8 paths
+    std::vector<std::string> files;  // the file system's names, as its bytes
 };
 
 std::vector<std::string> LocalFiles(const QMimeData* mime) {
@@ -25,7 +26,7 @@ std::vector<std::string> LocalFiles(const QMimeData* mime) {
     if (mime && mime->hasUrls()) {
         for (const QUrl& url : mime->urls()) {
             if (url.isLocalFile()) {
-                files.push_back(url.toLocalFile().toStdString());
+                files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
             }
         }
     }

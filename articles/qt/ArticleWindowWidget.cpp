@@ -1,40 +1,79 @@
-#include "ArticleWindowWidget.h"
-
-#include "articles/RegisterWindows.h"
+#include "articles/ArticleWindowWidget.h"
 
 #include <QPainter>
 
 #include "articles/ArticleWindow.h"
+#include "articles/RegisterWindows.h"
 #include "platform/qt/QPainterDeviceContext.h"
+#include "recordlists/RecordList.h"
+#include "shell/Application.h"
+#include "shell/OpenCatalogue.h"
+#include "shell/Settings.h"
 
 namespace articles::qt {
 
-void ShellWindowHost::notifyCatalogueChanged() {
-    auto* article = dynamic_cast<shell::ArticleWindow*>(&w_);
-    if (!article)
-        return;
-    // Handled at once, before either window paints again, so that neither
-    // paints from a record that is gone.
-    for (shell::CatalogueWindow* w :
-         {static_cast<shell::CatalogueWindow*>(article->locationWindow()),
-          static_cast<shell::CatalogueWindow*>(article->keywordWindow())}) {
-        if (w) {
-            w->catalogueChanged();
-            w->invalidate(false);
-        }
-    }
+namespace {
+
+StoreArticleCatalogue CatalogueOf(const shell::CatalogueWindow& window) {
+    return StoreArticleCatalogue(window.catalogue().nBaseFile());
 }
 
-ArticleWindowWidget::ArticleWindowWidget() : host_(*this) {}
+}  // namespace
+
+ArticleWindowWidget::ArticleWindowWidget(shell::OpenCatalogue& catalogue)
+    : CatalogueWindow(shell::WindowKind::Article, catalogue) {
+    setObjectName(QStringLiteral("TabrixArticleWndChild"));
+    const shell::Preferences& prefs = shell::AppSettings().prefs;
+    state_.nBaseFile = static_cast<std::int16_t>(catalogue.nBaseFile());
+    state_.viewLocations = prefs.defViewLocation != 0;
+    state_.viewKeywords = prefs.defViewKeywords != 0;
+    state_.viewDescriptions = prefs.defViewDescription != 0;
+}
+
+ArticleWindowWidget::~ArticleWindowWidget() {
+    recordlists::ListFree(&state_.selection);
+    recordlists::ListFree(&state_.results);
+}
 
 bool ArticleWindowWidget::command(int id) {
-    StoreArticleCatalogue catalogue(state().nBaseFile);
-    return ArticleCommand(state(), catalogue, host_, id);
+    StoreArticleCatalogue catalogue = CatalogueOf(*this);
+    return ArticleCommand(state_, catalogue, *this, id);
+}
+
+shell::MenuState ArticleWindowWidget::menuState(const shell::ProgramState& program) const {
+    return ArticleMenuState(state_, program);
 }
 
 void ArticleWindowWidget::activate(bool active) {
-    shell::ArticleWindow::activate(active);
-    ActivateArticles(state(), host_, active);
+    ActivateArticles(state_, *this, active);
+}
+
+std::string ArticleWindowWidget::placementOptions() const {
+    // "1 0 1": locations, keywords, descriptions.
+    return std::to_string(int{state_.viewLocations}) + ' ' + std::to_string(int{state_.viewKeywords}) +
+           ' ' + std::to_string(int{state_.viewDescriptions});
+}
+
+void ArticleWindowWidget::applyPlacementOptions(const std::string& views) {
+    // Only a text of exactly five characters is read; a view whose digit
+    // differs from the default of the Preferences takes it ('1' on, else off).
+    if (views.size() != 5)
+        return;
+    const shell::Preferences& prefs = shell::AppSettings().prefs;
+    struct View {
+        char c;
+        int defaultValue;
+        bool* flag;
+    };
+    const View list[] = {{views[0], prefs.defViewLocation, &state_.viewLocations},
+                         {views[2], prefs.defViewKeywords, &state_.viewKeywords},
+                         {views[4], prefs.defViewDescription, &state_.viewDescriptions}};
+    for (const View& v : list) {
+        if (v.c != static_cast<char>('0' + v.defaultValue)) {
+            *v.flag = v.c == '1';
+            invalidate();
+        }
+    }
 }
 
 void ArticleWindowWidget::paintClient(QPainter& painter, const QRect& exposed) {
@@ -42,23 +81,23 @@ void ArticleWindowWidget::paintClient(QPainter& painter, const QRect& exposed) {
     // the window logic; the background shows there.
     painter.fillRect(exposed, clientArea()->palette().color(QPalette::Base));
     platform::qt::QPainterDeviceContext dc(painter, clientArea()->palette());
-    StoreArticleCatalogue catalogue(state().nBaseFile);
-    PaintArticles(state(), catalogue, dc, host_);
+    StoreArticleCatalogue catalogue = CatalogueOf(*this);
+    PaintArticles(state_, catalogue, dc, *this);
 }
 
 void ArticleWindowWidget::sizeClient(const QSize&) {
-    StoreArticleCatalogue catalogue(state().nBaseFile);
-    SizeArticles(state(), catalogue, host_);
+    StoreArticleCatalogue catalogue = CatalogueOf(*this);
+    SizeArticles(state_, catalogue, *this);
 }
 
 void ArticleWindowWidget::vScroll(shell::ScrollCode code, int thumb) {
-    StoreArticleCatalogue catalogue(state().nBaseFile);
-    VScrollArticles(state(), catalogue, host_, code, thumb);
+    StoreArticleCatalogue catalogue = CatalogueOf(*this);
+    VScrollArticles(state_, catalogue, *this, code, thumb);
 }
 
 void ArticleWindowWidget::clientPress(const QPoint& pos, Qt::KeyboardModifiers modifiers) {
-    StoreArticleCatalogue catalogue(state().nBaseFile);
-    ClickArticles(state(), catalogue, host_, pos.y(), (modifiers & Qt::ShiftModifier) != 0);
+    StoreArticleCatalogue catalogue = CatalogueOf(*this);
+    ClickArticles(state_, catalogue, *this, pos.y(), (modifiers & Qt::ShiftModifier) != 0);
 }
 
 void ArticleWindowWidget::clientDoubleClick(const QPoint&, Qt::KeyboardModifiers) {
@@ -71,7 +110,9 @@ void ArticleWindowWidget::clientDoubleClick(const QPoint&, Qt::KeyboardModifiers
 namespace articles {
 
 void RegisterWindows() {
-    shell::SetWindowFactory(shell::WindowKind::Article, [] { return new qt::ArticleWindowWidget; });
+    shell::SetWindowFactory(shell::WindowKind::Article, [](shell::OpenCatalogue& catalogue) {
+        return new qt::ArticleWindowWidget(catalogue);
+    });
 }
 
 }  // namespace articles

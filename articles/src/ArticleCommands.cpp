@@ -75,7 +75,8 @@ void SelectAll(ArticleWindowState& state, ArticleCatalogue& catalogue, WindowHos
                 [&](std::uint32_t position) { return recordlists::ListAdd(&state.selection, position); });
         }
     }
-    ApplyArticleMenuState(state, host);
+    state.selectionCommandsGrayed = false;
+    host.updateMenus();
     host.invalidate(false);
 }
 
@@ -115,29 +116,27 @@ void Delete(ArticleWindowState& state, ArticleCatalogue& catalogue, WindowHost& 
         if (state.results != 0)
             recordlists::ListRemove(&state.results, position);
     }
-    state.topRecord = 0;
-    state.topIndex = 0;
+    state.reset();
     host.setScrollPos(shell::ScrollBar::Vertical, 0, false);
     // Copy and Delete Article follow what is left of the selection.
-    ApplyArticleMenuState(state, host);
+    state.selectionCommandsGrayed = false;
+    host.updateMenus();
     host.invalidate(false);
     host.notifyCatalogueChanged();
 }
 
 void DisplayAll(ArticleWindowState& state, WindowHost& host) {
-    state.topRecord = 0;
-    state.topIndex = 0;
+    state.reset();
     host.setScrollPos(shell::ScrollBar::Vertical, 0, false);
     host.invalidate(true);
     recordlists::ListFree(&state.results);
-    host.enableMenuItem(kCmdCopy, false);
-    host.enableMenuItem(kCmdEditArticle, false);
-    host.enableMenuItem(kCmdDeleteArticle, false);
+    state.selectionCommandsGrayed = true;
+    host.updateMenus();
 }
 
-void ToggleView(bool& flag, int id, WindowHost& host) {
+void ToggleView(bool& flag, WindowHost& host) {
     flag = !flag;
-    host.checkMenuItem(id, flag);
+    host.updateMenus();
     host.invalidate(true);
 }
 
@@ -162,10 +161,19 @@ std::string ArticleCopyText(const ArticleWindowState& state, ArticleCatalogue& c
     return text;
 }
 
-void ApplyArticleMenuState(const ArticleWindowState& state, WindowHost& host) {
-    host.enableMenuItem(kCmdCopy, state.selection != 0);
-    host.enableMenuItem(kCmdDeleteArticle, state.selection != 0);
-    for (int id : kUnavailableCommands) host.enableMenuItem(id, false);
+shell::MenuState ArticleMenuState(const ArticleWindowState& state, const shell::ProgramState&) {
+    shell::MenuState menu;
+    const bool selected = state.selection != 0 && !state.selectionCommandsGrayed;
+    for (int id :
+         {kCmdSelectAll, kCmdDisplayAll, kCmdViewLocations, kCmdViewKeywords, kCmdViewDescriptions})
+        menu.enable(id, true);
+    menu.enable(kCmdCopy, selected);
+    menu.enable(kCmdDeleteArticle, selected);
+    for (int id : kUnavailableCommands) menu.enable(id, false);
+    menu.check(kCmdViewLocations, state.viewLocations);
+    menu.check(kCmdViewKeywords, state.viewKeywords);
+    menu.check(kCmdViewDescriptions, state.viewDescriptions);
+    return menu;
 }
 
 bool ArticleCommand(ArticleWindowState& state, ArticleCatalogue& catalogue, WindowHost& host,
@@ -192,13 +200,13 @@ bool ArticleCommand(ArticleWindowState& state, ArticleCatalogue& catalogue, Wind
             DisplayAll(state, host);
             break;
         case kCmdViewLocations:
-            ToggleView(state.viewLocations, id, host);
+            ToggleView(state.viewLocations, host);
             break;
         case kCmdViewKeywords:
-            ToggleView(state.viewKeywords, id, host);
+            ToggleView(state.viewKeywords, host);
             break;
         case kCmdViewDescriptions:
-            ToggleView(state.viewDescriptions, id, host);
+            ToggleView(state.viewDescriptions, host);
             break;
         default:
             break;  // grayed until their dialogs exist
@@ -207,19 +215,11 @@ bool ArticleCommand(ArticleWindowState& state, ArticleCatalogue& catalogue, Wind
 }
 
 void ActivateArticles(ArticleWindowState& state, WindowHost& host, bool active) {
-    if (active) {
-        host.setFrameMenu(true);
+    // Activation makes the selection's commands follow the selection again.
+    state.selectionCommandsGrayed = false;
+    host.setFrameMenu(active);
+    if (active)
         host.takeFocus();
-    }
-    for (int id :
-         {kCmdSelectAll, kCmdDisplayAll, kCmdViewLocations, kCmdViewKeywords, kCmdViewDescriptions})
-        host.enableMenuItem(id, true);
-    ApplyArticleMenuState(state, host);
-    host.checkMenuItem(kCmdViewLocations, state.viewLocations);
-    host.checkMenuItem(kCmdViewKeywords, state.viewKeywords);
-    host.checkMenuItem(kCmdViewDescriptions, state.viewDescriptions);
-    if (!active)
-        host.setFrameMenu(false);
     host.invalidate(false);
 }
 

@@ -1,4 +1,5 @@
-// Stepping through the display sequence of an article window.
+// The display sequence of an article window: the result list in list order
+// when state.results is not empty, else every article in name order.
 #pragma once
 
 #include <cstdint>
@@ -6,12 +7,33 @@
 
 #include "articles/ArticleCatalogue.h"
 #include "articles/ArticleWindowState.h"
+#include "shell/VerticalScroll.h"
 
 namespace articles::detail {
 
 // The record buffer of one paint, scroll step or click; null (after the
 // out-of-memory box) when it cannot be had.
 std::unique_ptr<store::ArticleRecord> AllocateRecord();
+
+// The sequence as the scrolling helpers walk it. Steps in name order read
+// the current article into `buffer`.
+class DisplaySequence : public shell::ScrollSequence {
+  public:
+    DisplaySequence(const ArticleWindowState& state, ArticleCatalogue& catalogue,
+                    store::ArticleRecord& buffer)
+        : state_(state), catalogue_(catalogue), buffer_(buffer) {}
+
+    std::uint32_t size() override;
+    std::uint32_t first() override;
+    std::uint32_t last() override;
+    std::uint32_t step(std::uint32_t from, bool forward) override;
+    std::uint32_t atPercent(int percent) override;
+
+  private:
+    const ArticleWindowState& state_;
+    ArticleCatalogue& catalogue_;
+    store::ArticleRecord& buffer_;
+};
 
 // When N > 0 and no top is set: the first article of the sequence becomes
 // the top, with ordinal 1.

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "articles/ArticleWindow.h"
-#include "articles/RecordingWindowHost.h"
+#include "shell/RecordingWindowHost.h"
 #include "platform/MessageBox.h"
 #include "platform/RecordingDeviceContext.h"
 #include "platform/qt/QPainterDeviceContext.h"
@@ -95,7 +95,7 @@ struct Window {
     articles::ArticleWindowState state;
     CountingCatalogue catalogue;
     platform::RecordingDeviceContext dc{8, 14, 2};
-    articles::RecordingWindowHost host{1200, 50 * 16, 8, 16};
+    shell::RecordingWindowHost host{1200, 50 * 16, 8, 16};
 };
 
 void BM_PaintFullWindow(benchmark::State& bench) {
@@ -153,7 +153,7 @@ void BM_PaintFullWindowQPainter(benchmark::State& bench) {
     QPainter painter(&image);
     const QPalette palette = QGuiApplication::palette();
     platform::qt::QPainterDeviceContext dc(painter, palette);
-    articles::RecordingWindowHost host(1200, 800, dc.averageCharWidth(), dc.lineHeight());
+    shell::RecordingWindowHost host(1200, 800, dc.averageCharWidth(), dc.lineHeight());
     articles::VScrollArticles(w.state, w.catalogue, host, shell::ScrollCode::ThumbPosition, 50);
     w.catalogue.reads = 0;
     for (auto _ : bench) articles::PaintArticles(w.state, w.catalogue, dc, host);

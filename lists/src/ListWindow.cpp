@@ -35,8 +35,7 @@ std::uint32_t RecordCount(const ListWindowState& state, ListCatalogue& catalogue
 void ResetWhenAllFit(ListWindowState& state, WindowHost& host, std::uint32_t n, int lines) {
     if (n < static_cast<std::uint32_t>(std::max(lines, 0))) {
         host.setScrollPos(ScrollBar::Vertical, 0, false);
-        state.topIndex = 0;
-        state.topRecord = 0;
+        state.reset();
     }
 }
 
@@ -57,9 +56,25 @@ std::uint32_t Step(const ListWindowState& state, ListCatalogue& catalogue, std::
                    : catalogue.previous(state.sortType, current, row);
 }
 
-void ApplyMenuState(const ListWindowState& state, WindowHost& host) {
-    host.enableMenuItem(resources::kCmdCopy, state.selection != 0);
-}
+// The records in the order in force, as the scrolling helpers walk them.
+class ListSequence : public shell::ScrollSequence {
+  public:
+    ListSequence(const ListWindowState& state, ListCatalogue& catalogue)
+        : state_(state), catalogue_(catalogue) {}
+    std::uint32_t size() override { return RecordCount(state_, catalogue_); }
+    std::uint32_t first() override { return catalogue_.first(state_.sortType); }
+    std::uint32_t last() override { return catalogue_.last(state_.sortType); }
+    std::uint32_t step(std::uint32_t from, bool forward) override {
+        return Step(state_, catalogue_, from, forward);
+    }
+    std::uint32_t atPercent(int percent) override {
+        return catalogue_.fraction(state_.sortType, percent);
+    }
+
+  private:
+    const ListWindowState& state_;
+    ListCatalogue& catalogue_;
+};
 
 void Copy(const ListKind& kind, const ListWindowState& state, ListCatalogue& catalogue,
           WindowHost& host) {
@@ -76,16 +91,14 @@ void SelectAll(ListWindowState& state, ListCatalogue& catalogue, WindowHost& hos
         catalogue.walk(state.sortType, [&](std::uint32_t position) {
             return recordlists::ListAdd(&state.selection, position);
         });
-    ApplyMenuState(state, host);
+    host.updateMenus();
     host.invalidate(false);
 }
 
 void Sort(ListWindowState& state, WindowHost& host, int id) {
-    host.checkMenuItem(resources::kCmdSortByName + state.sortType, false);
     state.sortType = static_cast<std::uint16_t>(id - resources::kCmdSortByName);
-    host.checkMenuItem(id, true);
-    state.topIndex = 0;
-    state.topRecord = 0;
+    state.reset();
+    host.updateMenus();
     host.invalidate(false);
 }
 
@@ -123,33 +136,44 @@ void PaintList(const ListKind& kind, ListWindowState& state, ListCatalogue& cata
         return;
 
     const int h = host.scrollRange(ScrollBar::Horizontal).pos;
-    auto x = [&](int column) { return (column - h) * cw; };
-    const bool focus = host.hasFocus();
+    const bool focus = host.clientHasFocus();
     std::uint32_t current = state.topRecord;
     ListRow row;
     for (int k = 1; k <= lines; ++k) {
         if (current != 0 && !catalogue.read(current, &row))
             current = 0;
-        const bool inverted = current != 0 && focus && recordlists::ListCheck(&state.selection, current);
-        const SystemColor fill = inverted ? SystemColor::WindowText : SystemColor::Window;
-        dc.fillRect({0, k * lh, width, (k + 1) * lh}, fill);
-        dc.setTextColor(inverted ? SystemColor::Window : SystemColor::WindowText);
-        dc.setBackgroundColor(fill);
-        dc.setBackgroundOpaque(true);
-        if (current == 0)
+        if (current == 0) {
+            dc.fillRect({0, k * lh, width, (k + 1) * lh}, SystemColor::Window);
+            dc.setTextColor(SystemColor::WindowText);
+            dc.setBackgroundColor(SystemColor::Window);
+            dc.setBackgroundOpaque(true);
             continue;
-        const int y = k * lh;
-        dc.textOut(x(1), y, TextAlign::Left, row.name);
-        if (kind.locations) {
-            dc.textOut(x(66), y, TextAlign::Left, display::MonthName(row.month));
-            dc.textOut(x(66 + display::DateColumnWidth), y, TextAlign::Right,
-                       display::FormatDayYear(row.day, row.year));
-            dc.textOut(x(85), y, TextAlign::Left,
-                       display::FormatVolume(row.volumeMajor, row.volumeMinor));
         }
-        dc.textOut(x(kind.rowWidth - 1), y, TextAlign::Right, display::FormatCount(row.count));
+        const bool inverted = focus && recordlists::ListCheck(&state.selection, current);
+        DrawListRow(kind, dc, {-h * cw, k * lh, width, cw, lh}, row,
+                    inverted ? SystemColor::Window : SystemColor::WindowText,
+                    inverted ? SystemColor::WindowText : SystemColor::Window);
         current = catalogue.next(state.sortType, current, row);
     }
+}
+
+void DrawListRow(const ListKind& kind, platform::DeviceContext& dc, const RowPlace& place,
+                 const ListRow& row, SystemColor text, SystemColor fill) {
+    auto x = [&](int column) { return place.left + column * place.charWidth; };
+    const int y = place.top;
+    dc.fillRect({0, y, place.right, y + place.lineHeight}, fill);
+    dc.setTextColor(text);
+    dc.setBackgroundColor(fill);
+    dc.setBackgroundOpaque(true);
+    dc.textOut(x(1), y, TextAlign::Left, row.name);
+    if (kind.locations) {
+        dc.textOut(x(66), y, TextAlign::Left, display::MonthName(row.month));
+        dc.textOut(x(66 + display::DateColumnWidth), y, TextAlign::Right,
+                   display::FormatDayYear(row.day, row.year));
+        dc.textOut(x(85), y, TextAlign::Left,
+                   display::FormatVolume(row.volumeMajor, row.volumeMinor));
+    }
+    dc.textOut(x(kind.rowWidth - 1), y, TextAlign::Right, display::FormatCount(row.count));
 }
 
 void SizeList(const ListKind& kind, ListWindowState& state, ListCatalogue& catalogue,
@@ -163,77 +187,9 @@ void SizeList(const ListKind& kind, ListWindowState& state, ListCatalogue& catal
 
 void VScrollList(ListWindowState& state, ListCatalogue& catalogue, WindowHost& host,
                  ScrollCode code, int thumb) {
-    if (host.helpMode()) {
-        shell::ListWndVScrollHelp(host, code);
-        return;
-    }
     const int lines = VisibleLines(host, host.lineHeight());
-    const std::uint32_t n = RecordCount(state, catalogue);
-    ChooseTop(state, catalogue, n);
-    const bool attached = state.nBaseFile != -1 && n > 0;
-
-    int position = 0;
-    switch (code) {
-        case ScrollCode::LineUp:
-        case ScrollCode::PageUp:
-        case ScrollCode::LineDown:
-        case ScrollCode::PageDown: {
-            const bool forward = code == ScrollCode::LineDown || code == ScrollCode::PageDown;
-            const bool byPage = code == ScrollCode::PageUp || code == ScrollCode::PageDown;
-            const int steps = byPage ? std::max(lines - 2, 1) : 1;
-            for (int i = 0; attached && i < steps; ++i) {
-                const std::uint32_t next = Step(state, catalogue, state.topRecord, forward);
-                if (next == 0)
-                    break;
-                state.topRecord = next;
-                if (forward)
-                    ++state.topIndex;
-                else if (state.topIndex > 0)
-                    --state.topIndex;
-            }
-            position = !forward && state.topIndex == 1
-                           ? 0
-                           : static_cast<int>(shell::ListWndThumbPos(state.topIndex, n));
-            break;
-        }
-        case ScrollCode::ThumbPosition: {
-            const int percent = std::clamp(thumb, 0, 100);
-            if (attached) {
-                const std::uint32_t r = catalogue.fraction(state.sortType, percent);
-                if (r != 0) {
-                    state.topRecord = r;
-                    state.topIndex = static_cast<std::uint32_t>(percent) * n / 100;
-                }
-            }
-            position = percent;
-            break;
-        }
-        case ScrollCode::Top:
-            if (attached) {
-                const std::uint32_t r = catalogue.first(state.sortType);
-                if (r != 0) {
-                    state.topRecord = r;
-                    state.topIndex = 1;
-                }
-            }
-            position = 0;
-            break;
-        case ScrollCode::Bottom:
-            if (attached) {
-                const std::uint32_t r = catalogue.last(state.sortType);
-                if (r != 0) {
-                    state.topRecord = r;
-                    state.topIndex = n;
-                }
-            }
-            position = 100;
-            break;
-        case ScrollCode::ThumbTrack:
-        case ScrollCode::EndScroll:
-            return;
-    }
-    host.setScrollPos(ScrollBar::Vertical, position, false);
-    host.invalidate(false);
+    ListSequence sequence(state, catalogue);
+    shell::ScrollVertically(host, state, sequence, code, thumb, std::max(lines - 2, 1));
 }
 
 std::uint32_t ListRecordAtY(const ListWindowState& state, ListCatalogue& catalogue,
@@ -270,7 +226,7 @@ void ClickList(const ListKind& kind, ListWindowState& state, ListCatalogue& cata
         if (r != 0)
             recordlists::ListAdd(&state.selection, r);
     }
-    ApplyMenuState(state, host);
+    host.updateMenus();
     host.invalidate(false);
 }
 
@@ -301,23 +257,25 @@ bool ListCommand(const ListKind& kind, ListWindowState& state, ListCatalogue& ca
     return true;
 }
 
-void ActivateList(ListWindowState& state, WindowHost& host, bool active) {
-    if (active) {
-        host.setFrameMenu(true);
+void ActivateList(ListWindowState&, WindowHost& host, bool active) {
+    host.setFrameMenu(active);
+    if (active)
         host.takeFocus();
-    }
-    for (int id : {resources::kCmdSelectAll, resources::kCmdSortByName, resources::kCmdSortByUsage})
-        host.enableMenuItem(id, true);
-    ApplyMenuState(state, host);
-    host.checkMenuItem(resources::kCmdSortByName + state.sortType, active);
-    if (!active)
-        host.setFrameMenu(false);
     host.invalidate(false);
 }
 
+shell::MenuState ListMenuState(const ListWindowState& state, const shell::ProgramState&) {
+    shell::MenuState menu;
+    menu.enable(resources::kCmdCopy, state.selection != 0);
+    for (int id : {resources::kCmdSelectAll, resources::kCmdSortByName, resources::kCmdSortByUsage})
+        menu.enable(id, true);
+    menu.check(resources::kCmdSortByName, state.sortType == 0);
+    menu.check(resources::kCmdSortByUsage, state.sortType == 1);
+    return menu;
+}
+
 void CatalogueChangedList(ListWindowState& state, ListCatalogue& catalogue, WindowHost& host) {
-    state.topIndex = 0;
-    state.topRecord = 0;
+    state.reset();
     host.setScrollPos(ScrollBar::Vertical, 0, false);
     if (state.selection == 0 || state.nBaseFile == -1)
         return;

@@ -12,18 +12,19 @@
 #include <QScrollBar>
 #include <QSizeGrip>
 #include <QTimer>
+#include <utility>
 
-#include "platform/qt/QtMessageBox.h"
+#include "platform/Assert.h"
+
+#include "platform/qt/Cp1252Text.h"
 #include "resources/CommandIds.h"
 #include "resources/HelpContexts.h"
 #include "resources/Menus.h"
+#include "shell/Application.h"
 #include "shell/Frame.h"
-#include "shell/Globals.h"
 #include "shell/Help.h"
 #include "shell/Icons.h"
-#include "recordlists/RecordList.h"
-#include "shell/Settings.h"
-#include "store/FileSet.h"
+#include "shell/OpenCatalogue.h"
 
 namespace shell {
 
@@ -133,7 +134,8 @@ const resources::Menu& MenuOfKind(WindowKind kind) {
 
 }  // namespace
 
-CatalogueWindow::CatalogueWindow(WindowKind kind) : kind_(kind) {
+CatalogueWindow::CatalogueWindow(WindowKind kind, OpenCatalogue& catalogue)
+    : kind_(kind), catalogue_(catalogue) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     client_ = new ClientArea(this);
     vBar_ = new QScrollBar(Qt::Vertical, this);
@@ -178,23 +180,14 @@ CatalogueWindow::CatalogueWindow(WindowKind kind) : kind_(kind) {
 
 QSize CatalogueWindow::sizeHint() const {
     // A new or cascaded window takes about two thirds of the workspace.
-    if (App().frame) {
+    if (HasApp() && App().frame) {
         const QSize space = App().frame->mdiArea()->viewport()->size();
         return QSize(std::max(space.width() * 2 / 3, 240), std::max(space.height() * 2 / 3, 160));
     }
     return QSize(360, 240);
 }
 
-CatalogueWindow::~CatalogueWindow() {
-    for (CatalogueWindow*& w : App().windowTable) {
-        if (w == this) {
-            w = nullptr;
-        }
-    }
-    if (App().maximizeAtStart == this) {
-        App().maximizeAtStart = nullptr;
-    }
-}
+CatalogueWindow::~CatalogueWindow() = default;
 
 const resources::Menu& CatalogueWindow::menu() const {
     return MenuOfKind(kind_);
@@ -213,6 +206,10 @@ bool CatalogueWindow::command(int id) {
     return false;
 }
 
+MenuState CatalogueWindow::menuState(const ProgramState&) const {
+    return {};
+}
+
 bool CatalogueWindow::queryClose() {
     return !refuseClose_;
 }
@@ -220,39 +217,34 @@ bool CatalogueWindow::queryClose() {
 void CatalogueWindow::catalogueChanged() {}
 
 void CatalogueWindow::activate(bool active) {
-    FrameWindow* frame = App().frame;
-    if (!frame) {
-        return;
-    }
+    setFrameMenu(active);
     if (active) {
-        // The shell's own class carries none of its kind's commands; a
-        // subclass that does enables them after this.
-        for (int id : ownCommands()) {
-            enableMenuItem(id, false);
-        }
-        frame->setFrameMenu(menu());
         takeFocus();
-    } else {
-        frame->setFrameMenu(resources::kMenuInit);
     }
     invalidate(false);
 }
 
-void CatalogueWindow::enableMenuItem(int id, bool enabled) {
-    if (App().frame) {
-        if (QAction* a = App().frame->menuAction(menu(), id)) {
-            a->setEnabled(enabled);
-        }
+std::string CatalogueWindow::placementOptions() const {
+    return {};
+}
+
+void CatalogueWindow::applyPlacementOptions(const std::string&) {}
+
+void CatalogueWindow::setFrameMenu(bool active) {
+    if (FrameWindow* frame = App().frame) {
+        frame->setFrameMenu(active ? menu() : resources::kMenuInit);
     }
 }
 
-void CatalogueWindow::checkMenuItem(int id, bool checked) {
-    if (App().frame) {
-        if (QAction* a = App().frame->menuAction(menu(), id)) {
-            a->setCheckable(true);
-            a->setChecked(checked);
-        }
+void CatalogueWindow::updateMenus() {
+    // Only the active window's state stands in the menu bar.
+    if (FrameWindow* frame = App().frame; frame && frame->activeCatalogueWindow() == this) {
+        frame->updateMenus();
     }
+}
+
+void CatalogueWindow::notifyCatalogueChanged() {
+    catalogue_.catalogueChanged(this);
 }
 
 bool CatalogueWindow::menuItemEnabled(int id) const {
@@ -502,105 +494,15 @@ void CatalogueWindow::updateSizeBox() {
     sizeBox_->setVisible(vBar_->isVisibleTo(this) && hBar_->isVisibleTo(this));
 }
 
-ArticleWindow::ArticleWindow() : CatalogueWindow(WindowKind::Article) {
-    setObjectName(QStringLiteral("TabrixArticleWndChild"));
-    const Preferences& prefs = AppSettings().prefs;
-    state_.nBaseFile = -1;
-    state_.viewLocations = prefs.defViewLocation != 0;
-    state_.viewKeywords = prefs.defViewKeywords != 0;
-    state_.viewDescriptions = prefs.defViewDescription != 0;
+WindowFactory SetWindowFactory(WindowKind kind, WindowFactory factory) {
+    return std::exchange(Factory(kind), std::move(factory));
 }
 
-ArticleWindow::~ArticleWindow() {
-    if (state_.nBaseFile != -1) {
-        store::CloseDatabaseFiles(state_.nBaseFile);
-        const int slot = state_.nBaseFile / kFilesPerSlot;
-        if (slot >= 0 && slot < kDatabaseSlots) {
-            App().databaseSlotUsed[static_cast<std::size_t>(slot)] = false;
-        }
-        state_.nBaseFile = -1;
-    }
-    recordlists::ListFree(&state_.selection);
-    recordlists::ListFree(&state_.results);
-    if (App().searchDialogOwner == this) {
-        App().searchDialogOwner = nullptr;
-    }
-    if (App().editorDialogOwner == this) {
-        App().editorDialogOwner = nullptr;
-    }
-}
-
-LocationWindow* ArticleWindow::locationWindow() const {
-    return static_cast<LocationWindow*>(static_cast<CatalogueWindow*>(state_.locationWindow));
-}
-
-KeywordWindow* ArticleWindow::keywordWindow() const {
-    return static_cast<KeywordWindow*>(static_cast<CatalogueWindow*>(state_.keywordWindow));
-}
-
-std::span<const int> ArticleWindow::ownCommands() const {
-    static constexpr int kIds[] = {
-        resources::kCmdImport,          resources::kCmdExport,        resources::kCmdCopy,
-        resources::kCmdSelectAll,       resources::kCmdAddArticle,    resources::kCmdEditArticle,
-        resources::kCmdDeleteArticle,   resources::kCmdSearchNew,     resources::kCmdSearchNarrow,
-        resources::kCmdDisplayAll,      resources::kCmdViewLocations, resources::kCmdViewKeywords,
-        resources::kCmdViewDescriptions};
-    return kIds;
-}
-
-ListWindow::ListWindow(WindowKind kind, int defaultSortType) : CatalogueWindow(kind) {
-    state_.nBaseFile = -1;
-    state_.sortType = static_cast<std::uint16_t>(defaultSortType != 0 ? 1 : 0);
-}
-
-ListWindow::~ListWindow() {
-    recordlists::ListFree(&state_.selection);
-}
-
-ArticleWindow* ListWindow::articleWindow() {
-    return static_cast<ArticleWindow*>(static_cast<CatalogueWindow*>(state_.articleWindow));
-}
-
-void ListWindow::activate(bool active) {
-    CatalogueWindow::activate(active);
-    checkMenuItem(resources::kCmdSortByName + state_.sortType, active);
-}
-
-std::span<const int> ListWindow::ownCommands() const {
-    static constexpr int kIds[] = {resources::kCmdCopy, resources::kCmdSelectAll,
-                                   resources::kCmdSortByName, resources::kCmdSortByUsage};
-    return kIds;
-}
-
-LocationWindow::LocationWindow()
-    : ListWindow(WindowKind::Location, AppSettings().prefs.defLocationSortType) {
-    setObjectName(QStringLiteral("TabrixLocationWndChild"));
-}
-
-KeywordWindow::KeywordWindow()
-    : ListWindow(WindowKind::Keyword, AppSettings().prefs.defKeywordSortType) {
-    setObjectName(QStringLiteral("TabrixKeywordWndChild"));
-}
-
-void SetWindowFactory(WindowKind kind, WindowFactory factory) {
-    Factory(kind) = std::move(factory);
-}
-
-CatalogueWindow* CreateCatalogueWindow(WindowKind kind) {
-    if (const WindowFactory& factory = Factory(kind)) {
-        if (CatalogueWindow* w = factory()) {
-            return w;
-        }
-    }
-    switch (kind) {
-        case WindowKind::Article:
-            return new ArticleWindow;
-        case WindowKind::Location:
-            return new LocationWindow;
-        case WindowKind::Keyword:
-            return new KeywordWindow;
-    }
-    return nullptr;
+CatalogueWindow* CreateCatalogueWindow(WindowKind kind, OpenCatalogue& catalogue) {
+    const WindowFactory& factory = Factory(kind);
+    // The program registers every kind before it opens a catalogue.
+    TABRIX_ASSERT(factory);
+    return factory(catalogue);
 }
 
 CatalogueWindow* CatalogueWindowOf(QMdiSubWindow* subWindow) {

@@ -10,13 +10,14 @@
 
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
-#include "platform/qt/QtMessageBox.h"
+#include "platform/qt/Cp1252Text.h"
 #include "resources/StringIds.h"
+#include "shell/Application.h"
 #include "shell/CatalogueWindow.h"
 #include "shell/Dialogs.h"
 #include "shell/Frame.h"
-#include "shell/Globals.h"
 #include "shell/Modules.h"
+#include "shell/OpenCatalogue.h"
 #include "shell/Settings.h"
 #include "store/FileSet.h"
 
@@ -35,10 +36,13 @@ class WaitCursor {
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-std::string CanonicalPath(const std::string& path) {
-    const QFileInfo info(platform::qt::FromAnsi(path));
-    const QString canonical = info.canonicalFilePath();
-    return platform::qt::ToAnsi(canonical.isEmpty() ? info.absoluteFilePath() : canonical);
+// A name relative to the current directory made absolute, so that the
+// workspace saved at exit names the same file at the next start.
+std::string AbsolutePath(const std::string& name) {
+    if (name.empty() || name.front() == '/') {
+        return name;
+    }
+    return platform::qt::ToPath(QDir::current().absoluteFilePath(platform::qt::FromPath(name)));
 }
 
 QRect RectOf(const Placement& p) {
@@ -73,25 +77,20 @@ bool AskForName(bool create, std::string* name) {
     return create ? RunCreateFilesDialog(owner, name) : RunOpenFilesDialog(owner, name);
 }
 
-void PlaceRemembered(ArticleWindow* article, LocationWindow* location, KeywordWindow* keyword,
-                     int index) {
+void PlaceRemembered(OpenCatalogue& catalogue, int index) {
     const Settings& settings = AppSettings();
     const char* ini = settings.iniFile.c_str();
     const QSize screen = App().frame->mdiArea()->viewport()->size();
     const QSize desktop = App().frame->screen() ? App().frame->screen()->size() : screen;
-    struct Entry {
-        CatalogueWindow* window;
-        int windowIndex;
-    };
-    const Entry entries[] = {
-        {article, 3 * index}, {keyword, 3 * index + 2}, {location, 3 * index + 1}};
-    for (const Entry& e : entries) {
+    for (WindowKind kind : {WindowKind::Article, WindowKind::Keyword, WindowKind::Location}) {
+        CatalogueWindow* window = catalogue.window(kind);
+        const int windowIndex = 3 * index + static_cast<int>(kind);
         const std::string text = platform::GetPrivateProfileString(
-            kWinPosSection, WindowKey(e.windowIndex).c_str(), "", ini);
+            kWinPosSection, WindowKey(windowIndex).c_str(), "", ini);
         const Placement p = ReadPlacement(text.substr(0, 39), desktop.width(), desktop.height());
-        QMdiSubWindow* sw = e.window->subWindow();
+        QMdiSubWindow* sw = window->subWindow();
         if (p.maximized()) {
-            App().maximizeAtStart = e.window;
+            App().maximizeAtStart = window;
         } else if (p.minimized()) {
             sw->showMinimized();
         } else {
@@ -99,41 +98,14 @@ void PlaceRemembered(ArticleWindow* article, LocationWindow* location, KeywordWi
                 sw->showNormal();
             }
             sw->setGeometry(RectOf(p));
-            e.window->invalidate();
+            window->invalidate();
         }
     }
-    // Sort orders: only 0 and 1 name an order; anything else keeps the
-    // default (the order picks an index file).
-    auto sortOption = [&](ListWindow* w, int windowIndex, int defaultSort) {
-        const int value = platform::GetPrivateProfileInt(
-            kWinPosSection, WinOptionsKey(windowIndex).c_str(), defaultSort, ini);
-        if (value != defaultSort && (value == 0 || value == 1)) {
-            w->state().sortType = static_cast<std::uint16_t>(value);
-            w->invalidate();
-        }
-    };
-    sortOption(location, 3 * index + 1, settings.prefs.defLocationSortType);
-    sortOption(keyword, 3 * index + 2, settings.prefs.defKeywordSortType);
-
-    const std::string views = platform::GetPrivateProfileString(
-        kWinPosSection, WinOptionsKey(3 * index).c_str(), "", ini);
-    if (views.size() == 5) {
-        articles::ArticleWindowState& state = article->state();
-        struct View {
-            char c;
-            int defaultValue;
-            bool* flag;
-        };
-        const View list[] = {
-            {views[0], settings.prefs.defViewLocation, &state.viewLocations},
-            {views[2], settings.prefs.defViewKeywords, &state.viewKeywords},
-            {views[4], settings.prefs.defViewDescription, &state.viewDescriptions}};
-        for (const View& v : list) {
-            if (v.c != static_cast<char>('0' + v.defaultValue)) {
-                *v.flag = v.c == '1';
-                article->invalidate();
-            }
-        }
+    // The options of each window: its views or its order.
+    for (WindowKind kind : {WindowKind::Location, WindowKind::Keyword, WindowKind::Article}) {
+        const int windowIndex = 3 * index + static_cast<int>(kind);
+        catalogue.window(kind)->applyPlacementOptions(platform::GetPrivateProfileString(
+            kWinPosSection, WinOptionsKey(windowIndex).c_str(), "", ini));
     }
 }
 
@@ -164,30 +136,21 @@ std::string DisplayName(const std::string& path) {
     return "/.../" + base;
 }
 
-ArticleWindow* FindOpenCatalogue(const std::string& path) {
-    if (!App().frame) {
-        return nullptr;
-    }
-    const std::string wanted = CanonicalPath(path);
-    for (CatalogueWindow* w : App().frame->catalogueWindows()) {
-        if (w->kind() == WindowKind::Article) {
-            auto* article = static_cast<ArticleWindow*>(w);
-            if (article->nBaseFile() != -1 &&
-                CanonicalPath(article->state().databaseName) == wanted) {
-                return article;
-            }
-        }
-    }
-    return nullptr;
+OpenCatalogue* FindOpenCatalogue(const std::string& path) {
+    return HasApp() ? App().findCatalogue(path) : nullptr;
 }
 
 void OpenDatabase(bool create, const std::string& fileName, int remembered) {
-    AppGlobals& app = App();
+    Application& app = App();
     FrameWindow* frame = app.frame;
     if (!frame) {
         return;
     }
-    auto raise = [frame](ArticleWindow* article) {
+    auto raise = [frame](OpenCatalogue* open) {
+        CatalogueWindow* article = open->window(WindowKind::Article);
+        if (!article) {
+            return;
+        }
         QMdiSubWindow* sw = article->subWindow();
         if (sw->isMinimized()) {
             sw->showNormal();
@@ -196,25 +159,15 @@ void OpenDatabase(bool create, const std::string& fileName, int remembered) {
     };
     std::string name;
     if (!fileName.empty()) {
-        name = CatalogueFileName(fileName);
-        if (name.front() != '/') {
-            name = platform::qt::ToAnsi(
-                QDir::current().absoluteFilePath(platform::qt::FromAnsi(name)));
-        }
-        if (ArticleWindow* open = FindOpenCatalogue(name)) {
+        name = AbsolutePath(CatalogueFileName(fileName));
+        if (OpenCatalogue* open = FindOpenCatalogue(name)) {
             raise(open);
             return;
         }
     }
 
     // 1. The lowest free slot.
-    int slot = -1;
-    for (int s = 0; s < kDatabaseSlots; ++s) {
-        if (!app.databaseSlotUsed[static_cast<std::size_t>(s)]) {
-            slot = s;
-            break;
-        }
-    }
+    const int slot = app.freeSlot();
     if (slot < 0) {
         bool ok = false;
         const std::string text = platform::LoadText(resources::kTooManyDatabases, &ok);
@@ -229,21 +182,16 @@ void OpenDatabase(bool create, const std::string& fileName, int remembered) {
         if (!AskForName(create, &name) || name.empty()) {
             return;
         }
-        if (ArticleWindow* open = FindOpenCatalogue(name)) {
+        name = AbsolutePath(name);
+        if (OpenCatalogue* open = FindOpenCatalogue(name)) {
             raise(open);
             return;
         }
     }
 
-    // A name relative to the current directory is kept whole, so that the
-    // workspace saved at exit names the same file at the next start.
-    if (!name.empty() && name.front() != '/') {
-        name = platform::qt::ToAnsi(QDir::current().absoluteFilePath(platform::qt::FromAnsi(name)));
-    }
-
     // 3, 4. Titles.
     const WaitCursor wait;
-    const std::string display = DisplayName(name);
+    const QString display = platform::qt::FromPath(DisplayName(name));
     bool ok1 = false;
     bool ok2 = false;
     bool ok3 = false;
@@ -262,26 +210,27 @@ void OpenDatabase(bool create, const std::string& fileName, int remembered) {
 
     // 5. The file set.
     const int nBaseFile = slot * kFilesPerSlot;
-    app.databaseSlotUsed[static_cast<std::size_t>(slot)] = true;
     const bool opened = create ? store::CreateDatabaseFiles(nBaseFile, name)
                                : store::OpenDatabaseFiles(nBaseFile, name);
     if (!opened) {
-        app.databaseSlotUsed[static_cast<std::size_t>(slot)] = false;
         return;
     }
+    auto owner = std::make_unique<OpenCatalogue>(slot, name);
+    OpenCatalogue& catalogue = *owner;
 
     // 6. The three windows: location, keyword, article.
     const Preferences& prefs = AppSettings().prefs;
     QMdiArea* area = frame->mdiArea();
-    auto make = [&](WindowKind kind, const std::string& title, bool minimized) -> CatalogueWindow* {
+    auto make = [&](WindowKind kind, const std::string& title, bool minimized) -> bool {
         CatalogueWindow* w = nullptr;
         try {
-            w = CreateCatalogueWindow(kind);
+            w = CreateCatalogueWindow(kind, catalogue);
             if (!w) {
-                return nullptr;
+                return false;
             }
-            w->setWindowTitle(platform::qt::FromAnsi(display + " - " + title));
+            w->setWindowTitle(display + QStringLiteral(" - ") + platform::qt::FromAnsi(title));
             QMdiSubWindow* sw = area->addSubWindow(w);
+            catalogue.setWindow(kind, w);
             sw->setObjectName(w->objectName() + QStringLiteral("Frame"));
             sw->setAttribute(Qt::WA_DeleteOnClose, false);
             sw->installEventFilter(frame);
@@ -293,59 +242,37 @@ void OpenDatabase(bool create, const std::string& fileName, int remembered) {
                 sw->show();
             }
         } catch (const std::bad_alloc&) {
-            delete w;
-            return nullptr;
+            if (w && catalogue.window(kind) != w) {
+                delete w;
+            }
+            return false;
         }
-        return w;
+        return true;
     };
-    auto* location = static_cast<LocationWindow*>(
-        make(WindowKind::Location, locations, prefs.minLocationWin != 0));
-    KeywordWindow* keyword = nullptr;
-    ArticleWindow* article = nullptr;
-    if (location) {
-        keyword = static_cast<KeywordWindow*>(
-            make(WindowKind::Keyword, keywords, prefs.minKeywordWin != 0));
-    }
-    if (location && keyword) {
-        article = static_cast<ArticleWindow*>(make(WindowKind::Article, articlesTitle, false));
-    }
+    const bool made = make(WindowKind::Location, locations, prefs.minLocationWin != 0) &&
+                      make(WindowKind::Keyword, keywords, prefs.minKeywordWin != 0) &&
+                      make(WindowKind::Article, articlesTitle, false);
 
-    // 7. Any window missing: undo.
-    if (!location || !keyword || !article) {
-        for (CatalogueWindow* w :
-             {static_cast<CatalogueWindow*>(location), static_cast<CatalogueWindow*>(keyword),
-              static_cast<CatalogueWindow*>(article)}) {
-            DestroyCatalogueWindow(w);
-        }
+    // 7. Any window missing: undo (the catalogue destroys what it has made
+    // and closes its files).
+    if (!made) {
+        owner.reset();
         frame->windowsDestroyed();
-        store::CloseDatabaseFiles(nBaseFile);
-        app.databaseSlotUsed[static_cast<std::size_t>(slot)] = false;
         platform::OutOfMemoryBox();
         return;
     }
 
-    // 8. Tie them together.
-    location->state().articleWindow = static_cast<CatalogueWindow*>(article);
-    location->state().nBaseFile = static_cast<std::int16_t>(nBaseFile);
-    keyword->state().articleWindow = static_cast<CatalogueWindow*>(article);
-    keyword->state().nBaseFile = static_cast<std::int16_t>(nBaseFile);
-    article->state().locationWindow = static_cast<CatalogueWindow*>(location);
-    article->state().keywordWindow = static_cast<CatalogueWindow*>(keyword);
-    article->state().nBaseFile = static_cast<std::int16_t>(nBaseFile);
-    article->state().databaseName = name;
-    for (CatalogueWindow* w :
-         {static_cast<CatalogueWindow*>(location), static_cast<CatalogueWindow*>(keyword),
-          static_cast<CatalogueWindow*>(article)}) {
+    // 8. The catalogue is open.
+    app.adopt(std::move(owner));
+    CatalogueWindow* article = catalogue.window(WindowKind::Article);
+    for (CatalogueWindow* w : catalogue.windows()) {
         w->invalidate();
     }
-    app.windowTable[static_cast<std::size_t>(slot * 3 + 0)] = article;
-    app.windowTable[static_cast<std::size_t>(slot * 3 + 1)] = location;
-    app.windowTable[static_cast<std::size_t>(slot * 3 + 2)] = keyword;
     area->setActiveSubWindow(article->subWindow());
 
     // 9. Placement.
     if (prefs.rememberWinPos && remembered >= 0 && remembered < kDatabaseSlots) {
-        PlaceRemembered(article, location, keyword, remembered);
+        PlaceRemembered(catalogue, remembered);
     } else {
         if (prefs.windowPlacement) {
             area->tileSubWindows();
@@ -373,25 +300,14 @@ void SaveWindowPlacement() {
     std::string order;
     if (frame) {
         for (CatalogueWindow* w : frame->catalogueWindows()) {
-            if (w->nBaseFile() < 0) {
-                continue;
-            }
-            const int slot = w->nBaseFile() / kFilesPerSlot;
+            const int slot = w->catalogue().slot();
             const int index = slot * 3 + static_cast<int>(w->kind());
             if (w->kind() == WindowKind::Article) {
-                const auto& state = static_cast<ArticleWindow*>(w)->state();
                 platform::WritePrivateProfileString(kWinPosSection, DatabaseKey(slot).c_str(),
-                                                    state.databaseName.c_str(), ini);
-                const std::string views = std::to_string(int(state.viewLocations)) + ' ' +
-                                          std::to_string(int(state.viewKeywords)) + ' ' +
-                                          std::to_string(int(state.viewDescriptions));
-                platform::WritePrivateProfileString(kWinPosSection, WinOptionsKey(index).c_str(),
-                                                    views.c_str(), ini);
-            } else {
-                const auto& state = static_cast<ListWindow*>(w)->state();
-                platform::WritePrivateProfileString(kWinPosSection, WinOptionsKey(index).c_str(),
-                                                    std::to_string(state.sortType).c_str(), ini);
+                                                    w->catalogue().path().c_str(), ini);
             }
+            platform::WritePrivateProfileString(kWinPosSection, WinOptionsKey(index).c_str(),
+                                                w->placementOptions().c_str(), ini);
             const QMdiSubWindow* sw = w->subWindow();
             const QRect r = sw->geometry();
             Placement p{r.top(), r.left(), r.top() + r.height(), r.left() + r.width()};
@@ -433,7 +349,7 @@ void ApplyWindowOrder(const std::string& order) {
     }
     auto raise = [frame](int index) {
         if (index >= 0 && index < kWindowTableSize) {
-            if (CatalogueWindow* w = App().windowTable[static_cast<std::size_t>(index)]) {
+            if (CatalogueWindow* w = App().windowAt(index)) {
                 frame->mdiArea()->setActiveSubWindow(w->subWindow());
             }
         }

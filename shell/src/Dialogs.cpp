@@ -20,16 +20,19 @@
 #include <deque>
 
 #include "platform/MessageBox.h"
-#include "platform/qt/QtMessageBox.h"
+#include "platform/qt/Cp1252Text.h"
 #include "resources/HelpContexts.h"
+#include "platform/TextFormat.h"
 #include "resources/StringIds.h"
+#include "resources/Version.h"
 #include "shell/CatalogueWindow.h"
 #include "display/Format.h"
 #include "shell/Frame.h"
-#include "shell/Globals.h"
+#include "shell/Application.h"
 #include "shell/Help.h"
 #include "shell/Icons.h"
 #include "shell/Settings.h"
+#include "shell/OpenCatalogue.h"
 #include "store/Read.h"
 
 namespace shell {
@@ -278,25 +281,22 @@ int RunPreferencesDialog(QWidget* owner) {
 
 // Get Information --------------------------------------------------------------
 
-int RunGetInfoDialog(QWidget* owner, ArticleWindow* article) {
+int RunGetInfoDialog(QWidget* owner, const OpenCatalogue& catalogue) {
     QDialog dialog(owner);  // no help topic: F1 does nothing here
     dialog.setObjectName(QStringLiteral("GetInfo"));
     dialog.setWindowTitle(QObject::tr("Get Information"));
-    const auto& state = article->state();
     std::uint32_t counts[3] = {0, 0, 0};
-    if (state.nBaseFile != -1) {
-        const int offsets[3] = {2, 6, 9};
-        for (int i = 0; i < 3; ++i) {
-            const std::int32_t n = store::GetNumRecords(state.nBaseFile + offsets[i]);
-            counts[i] = n > 0 ? static_cast<std::uint32_t>(n) : 0;
-        }
+    const int dataFiles[3] = {store::kArticleData, store::kKeywordData, store::kLocationData};
+    for (int i = 0; i < 3; ++i) {
+        const std::int32_t n = store::GetNumRecords(catalogue.nBaseFile() + dataFiles[i]);
+        counts[i] = n > 0 ? static_cast<std::uint32_t>(n) : 0;
     }
     auto* grid = new QGridLayout(&dialog);
     const char* labels[] = {
         "Database File:", "Number of Articles:", "Number of Keywords:", "Number of Locations:"};
     const char* names[] = {"databaseFileValue", "articleCountValue", "keywordCountValue",
                            "locationCountValue"};
-    const QString values[] = {platform::qt::FromAnsi(state.databaseName),
+    const QString values[] = {platform::qt::FromPath(catalogue.path()),
                               platform::qt::FromAnsi(display::FormatCount(counts[0])),
                               platform::qt::FromAnsi(display::FormatCount(counts[1])),
                               platform::qt::FromAnsi(display::FormatCount(counts[2]))};
@@ -344,12 +344,8 @@ int RunAboutDialog(QWidget* owner) {
     };
     centred(QStringLiteral("TABRIX"), "nameLabel");
     centred(QStringLiteral("The Tabrix"), "subtitleLabel");
-    std::string version = format;
-    const std::size_t at = version.find("%s");
-    if (at != std::string::npos) {
-        version.replace(at, 2, std::to_string(1) + "." + std::to_string(3));
-    }
-    centred(platform::qt::FromAnsi(version), "versionLabel");
+    centred(platform::qt::FromAnsi(platform::FormatText(format, {resources::kVersionText})),
+            "versionLabel");
     centred(QObject::tr("Copyright \u00a9 the Tabrix developers. Tabrix keeps catalogues of "
                         "magazine articles."),
             "noticeLabel");
@@ -542,7 +538,7 @@ class FilesDialog : public HelpDialog {
         if (create_ && QFileInfo::exists(path) && !confirmReplace(path)) {
             return;
         }
-        result_ = platform::qt::ToAnsi(path);
+        result_ = platform::qt::ToPath(path);
         accept();
     }
 

@@ -13,16 +13,18 @@
 #include <QStyleOptionTitleBar>
 #include <QTimer>
 
-#include "platform/qt/QtMessageBox.h"
+#include "platform/qt/Cp1252Text.h"
+#include "platform/qt/ShellDrop.h"
 #include "resources/CommandIds.h"
 #include "resources/HelpContexts.h"
 #include "resources/Menus.h"
+#include "shell/Application.h"
 #include "shell/Database.h"
 #include "shell/Dialogs.h"
-#include "shell/Globals.h"
 #include "shell/Help.h"
 #include "shell/Icons.h"
 #include "shell/Modules.h"
+#include "shell/OpenCatalogue.h"
 #include "store/FileSet.h"
 
 namespace shell {
@@ -104,16 +106,13 @@ FrameWindow::FrameWindow() {
 }
 
 FrameWindow::~FrameWindow() {
-    // The windows go before the frame (their destruction closes files).
-    for (QMdiSubWindow* sw : mdi_->subWindowList()) {
-        if (CatalogueWindow* w = CatalogueWindowOf(sw)) {
-            DestroyCatalogueWindow(w);
-        } else {
-            delete sw;
+    // The catalogues go before the frame: they own the windows in its
+    // workspace.
+    if (HasApp()) {
+        App().closeAll();
+        if (App().frame == this) {
+            App().frame = nullptr;
         }
-    }
-    if (App().frame == this) {
-        App().frame = nullptr;
     }
 }
 
@@ -149,12 +148,38 @@ void FrameWindow::createMenus() {
         }
         menus_.emplace(menu, std::move(built));
     }
+    applyFrameCommands();
+}
+
+void FrameWindow::applyFrameCommands() {
     // Page Setup and Print stay grayed until a module carries them.
     for (const resources::Menu* menu : resources::kMenus) {
         for (int id : {resources::kCmdPageSetup, resources::kCmdPrint}) {
             if (QAction* a = menuAction(*menu, id)) {
                 a->setEnabled(FrameHandlers().count(id) != 0);
             }
+        }
+    }
+}
+
+void FrameWindow::updateMenus() {
+    applyFrameCommands();
+    CatalogueWindow* w = activeCatalogueWindow();
+    if (!w) {
+        return;
+    }
+    const MenuState state = w->menuState(App().programState());
+    for (const MenuState::Item& item : state.items()) {
+        QAction* a = menuAction(w->menu(), item.id);
+        if (!a) {
+            continue;
+        }
+        if (item.enabled) {
+            a->setEnabled(*item.enabled);
+        }
+        if (item.checked) {
+            a->setCheckable(true);
+            a->setChecked(*item.checked);
         }
     }
 }
@@ -339,9 +364,11 @@ void FrameWindow::command(int id) {
         default: {
             // Everything else goes unchanged to the active window, and a
             // window-list entry then activates its window.
-            if (CatalogueWindow* w = activeCatalogueWindow()) {
+            if (QPointer<CatalogueWindow> w = activeCatalogueWindow()) {
                 const bool handled = w->command(id);
-                emit w->commandReceived(id, handled);
+                if (w) {
+                    emit w->commandReceived(id, handled);
+                }
             }
             const int index = id - resources::kFirstChildWindowId;
             const QList<QMdiSubWindow*> windows = mdi_->subWindowList(QMdiArea::CreationOrder);
@@ -355,16 +382,14 @@ void FrameWindow::command(int id) {
             break;
         }
     }
+    // Every command may have changed what the menu offers.
+    updateMenus();
     emit commandDone(id);
 }
 
 void FrameWindow::getInfo() {
-    CatalogueWindow* w = activeCatalogueWindow();
-    if (!w) {
-        return;
-    }
-    if (ArticleWindow* article = w->articleWindow()) {
-        RunGetInfoDialog(this, article);
+    if (CatalogueWindow* w = activeCatalogueWindow()) {
+        RunGetInfoDialog(this, w->catalogue());
     }
 }
 
@@ -373,39 +398,12 @@ void FrameWindow::closeActiveCatalogue() {
     if (!active) {
         return;
     }
-    ArticleWindow* article = active->articleWindow();
-    if (!article) {
+    OpenCatalogue& catalogue = active->catalogue();
+    if (!catalogue.mayClose()) {
         return;
     }
-    LocationWindow* location = article->locationWindow();
-    KeywordWindow* keyword = article->keywordWindow();
-    for (CatalogueWindow* w :
-         {static_cast<CatalogueWindow*>(location), static_cast<CatalogueWindow*>(article),
-          static_cast<CatalogueWindow*>(keyword)}) {
-        if (w && !w->queryClose()) {
-            return;
-        }
-    }
-    AppGlobals& app = App();
-    if (app.searchDialog && app.searchDialogOwner == article) {
-        app.searchDialog->close();
-    }
-    if (app.editorDialog && app.editorDialogOwner == article) {
-        app.editorDialog->close();
-    }
-    // The article window goes last: its destruction closes the files.
-    for (CatalogueWindow* w :
-         {static_cast<CatalogueWindow*>(location), static_cast<CatalogueWindow*>(keyword),
-          static_cast<CatalogueWindow*>(article)}) {
-        if (!w) {
-            continue;
-        }
-        QMdiSubWindow* sw = w->subWindow();
-        if (sw && sw->isMinimized()) {
-            sw->showNormal();
-        }
-        DestroyCatalogueWindow(w);
-    }
+    // Its dialogs, its windows and then its files go.
+    App().close(catalogue);
     windowsDestroyed();
 }
 
@@ -421,14 +419,17 @@ void FrameWindow::windowsDestroyed() {
 void FrameWindow::closeAllCatalogues() {
     // One Close per catalogue, each with one of that catalogue's windows
     // active, so that a catalogue that refuses does not keep the others open.
-    std::vector<QPointer<ArticleWindow>> articles;
+    // The catalogues are taken from the top of the stacking order down.
+    std::vector<int> order;
     for (CatalogueWindow* w : catalogueWindows()) {
-        ArticleWindow* article = w->articleWindow();
-        if (article && std::find(articles.begin(), articles.end(), article) == articles.end()) {
-            articles.emplace_back(article);
+        const int slot = w->catalogue().slot();
+        if (std::find(order.begin(), order.end(), slot) == order.end()) {
+            order.push_back(slot);
         }
     }
-    for (const QPointer<ArticleWindow>& article : articles) {
+    for (int slot : order) {
+        OpenCatalogue* catalogue = App().catalogue(slot);
+        CatalogueWindow* article = catalogue ? catalogue->window(WindowKind::Article) : nullptr;
         if (!article || !article->subWindow()) {
             continue;
         }
@@ -471,10 +472,21 @@ void FrameWindow::subWindowActivated(QMdiSubWindow* window) {
     }
     if (active_) {
         active_->activate(false);
+        // The menu of a window that is no longer active keeps no marks of
+        // its own: the next window of that kind sets its own.
+        const MenuState state = active_->menuState(App().programState());
+        for (const MenuState::Item& item : state.items()) {
+            if (item.checked) {
+                if (QAction* a = menuAction(active_->menu(), item.id)) {
+                    a->setChecked(false);
+                }
+            }
+        }
     }
     active_ = next;
     if (next) {
         next->activate(true);
+        updateMenus();
     } else {
         setFrameMenu(resources::kMenuInit);
     }
@@ -499,7 +511,8 @@ void FrameWindow::dropFiles(void* drop) {
         std::string name(length + 1, '\0');
         module.dragQueryFile(drop, i, name.data(), length + 1);
         name.resize(length);
-        names.push_back(platform::qt::ToAnsi(QString::fromUtf8(name.c_str())));
+        // The module hands over the file system's names as they are.
+        names.push_back(name);
     }
     module.dragFinish(drop);
     for (const std::string& name : names) {

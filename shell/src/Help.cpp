@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "resources/HelpFile.h"
-#include "shell/Globals.h"
+#include "shell/Application.h"
 #include "shell/HelpViewer.h"
 
 namespace shell {

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/qt/QtMessageBox.h"
+#include "platform/qt/Cp1252Text.h"
 #include "resources/HelpContexts.h"
 #include "shell/Dialogs.h"
 #include "shell/Frame.h"
-#include "shell/Globals.h"
+#include "shell/Application.h"
 #include "shell/Help.h"
 
 namespace shell {
@@ -171,7 +171,7 @@ bool RunCommonFileDialog(bool save, const std::string& title, const char* filter
         return false;
     }
     buffer.resize(std::strlen(buffer.c_str()));
-    *path = platform::qt::ToAnsi(QString::fromUtf8(buffer.c_str()));
+    *path = buffer;  // the file system's own name
     return true;
 }
 

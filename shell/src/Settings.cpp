@@ -5,13 +5,12 @@
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "resources/StringIds.h"
-#include "shell/Globals.h"
+#include "shell/Application.h"
 
 namespace shell {
 
 Settings& AppSettings() {
-    static Settings settings;
-    return settings;
+    return App().settings;
 }
 
 std::string DatabaseKey(int slot) {

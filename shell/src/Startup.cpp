@@ -17,7 +17,7 @@
 #include "shell/Database.h"
 #include "shell/Dialogs.h"
 #include "shell/Frame.h"
-#include "shell/Globals.h"
+#include "shell/Application.h"
 #include "shell/Help.h"
 #include "shell/Modules.h"
 #include "recordlists/RecordList.h"
@@ -122,19 +122,19 @@ void Fail(FrameWindow* frame) {
 }  // namespace
 
 std::vector<std::string> CatalogueArguments(int argc, char** argv) {
+    // File names stay the file system's own bytes.
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         if (argv[i] && *argv[i]) {
-            files.push_back(platform::qt::ToAnsi(QString::fromLocal8Bit(argv[i])));
+            files.push_back(argv[i]);
         }
     }
     return files;
 }
 
 bool StartTabrix(const StartOptions& options) {
-    ResetApp();
     ClearHelpLog();
-    AppGlobals& app = App();
+    Application& app = App();
     app.programPath = QCoreApplication::applicationFilePath().toStdString();
     app.programDir = QCoreApplication::applicationDirPath().toStdString();
 
@@ -247,7 +247,6 @@ bool StartTabrix(const StartOptions& options) {
     }
     frame->mdiArea()->setFocus();
 
-    app.windowTable.fill(nullptr);
     app.maximizeAtStart = nullptr;
     if (prefs.rememberWinPos) {
         for (int i = 0; i < kDatabaseSlots; ++i) {
@@ -274,8 +273,9 @@ bool StartTabrix(const StartOptions& options) {
 void ShutdownTabrix() {
     RemoveDialogHelpHook();
     UnloadModules();
-    AppGlobals& app = App();
-    delete app.frame;  // normally closed already; its windows went with it
+    Application& app = App();
+    app.closeAll();
+    delete app.frame;  // normally closed already
     app.frame = nullptr;
     WinHelp(HelpCommand::Quit);
     app.printerDevice.clear();
@@ -292,6 +292,7 @@ void ShutdownTabrix() {
 }
 
 int RunTabrix(QApplication& application, const StartOptions& options) {
+    Application program;
     platform::qt::QtMessageBoxService boxes([](platform::Owner owner) -> QWidget* {
         FrameWindow* frame = App().frame;
         switch (owner) {

@@ -9,7 +9,7 @@
 
 #include "FakeArticleCatalogue.h"
 #include "articles/ArticleWindow.h"
-#include "articles/RecordingWindowHost.h"
+#include "shell/RecordingWindowHost.h"
 #include "platform/RecordingDeviceContext.h"
 #include "recordlists/RecordList.h"
 #include "display/Regional.h"
@@ -23,6 +23,7 @@ class ArticleWindowTest : public ::testing::Test {
     void SetUp() override {
         display::SetRegionalSettings({",", "M/d/yy", ","});
         state.nBaseFile = 0;
+        host.menuSource = [this] { return ArticleMenuState(state, program); };
     }
     void TearDown() override {
         recordlists::ListFree(&state.selection);
@@ -66,7 +67,8 @@ class ArticleWindowTest : public ::testing::Test {
     FakeArticleCatalogue catalogue;
     ArticleWindowState state;
     platform::RecordingDeviceContext dc{8, 14, 2};
-    RecordingWindowHost host{1200, 184, 8, 16};
+    shell::ProgramState program;
+    shell::RecordingWindowHost host{1200, 184, 8, 16};
 };
 
 }  // namespace articles::test

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeListCatalogue.h"
-#include "articles/RecordingWindowHost.h"
+#include "shell/RecordingWindowHost.h"
 #include "lists/ListWindow.h"
 #include "platform/MessageBox.h"
 #include "platform/RecordingDeviceContext.h"
@@ -27,6 +27,7 @@ class ListWindowTest : public ::testing::Test {
     void SetUp() override {
         display::SetRegionalSettings({",", "M/d/yy", ","});
         state.nBaseFile = 0;
+        host.menuSource = [this] { return ListMenuState(state, shell::ProgramState{}); };
     }
     void TearDown() override {
         recordlists::ListFree(&state.selection);
@@ -66,7 +67,7 @@ class ListWindowTest : public ::testing::Test {
     FakeListCatalogue catalogue;
     ListWindowState state;
     platform::RecordingDeviceContext dc{8, 14, 2};
-    articles::RecordingWindowHost host{1000, 104, 8, 16};
+    shell::RecordingWindowHost host{1000, 104, 8, 16};
 };
 
 TEST_F(ListWindowTest, RowColumns) {

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "articles/ArticleWindow.h"
-#include "articles/RecordingWindowHost.h"
+#include "shell/RecordingWindowHost.h"
 #include "lists/ListWindow.h"
 #include "platform/MessageBox.h"
 #include "platform/RecordingDeviceContext.h"
@@ -80,7 +80,7 @@ class StoreWindowsTest : public ::testing::Test {
     std::string dir_;
     platform::ScopedRecordingMessages messages;
     platform::RecordingDeviceContext dc{8, 14, 2};
-    articles::RecordingWindowHost host{1000, 104, 8, 16};
+    shell::RecordingWindowHost host{1000, 104, 8, 16};
     articles::ArticleWindowState articleState;
     articles::StoreArticleCatalogue articleCatalogue{0};
     ListWindowState keywords, locations;

@@ -1,6 +1,7 @@
-// The article window's logic: painting, vertical scrolling, clicks, commands
-// and activation, as plain functions over its state block, its catalogue, a
-// device context and the window host. The Qt window forwards its events here.
+// The article window's logic: painting, vertical scrolling, clicks, commands,
+// activation and the menu state, as plain functions over its state block, its
+// catalogue, a device context and the window host. The Qt window forwards its
+// events here.
 //
 // The display sequence is the result list in list order when state.results
 // is not empty, else every article in name order. N is its length, L the
@@ -10,22 +11,26 @@
 
 #include <cstdint>
 
+#include "articles/ArticleBlock.h"
 #include "articles/ArticleCatalogue.h"
 #include "articles/ArticleWindowState.h"
-#include "articles/WindowHost.h"
 #include "platform/DeviceContext.h"
-#include "shell/ListWnd.h"
+#include "shell/MenuState.h"
+#include "shell/WindowHost.h"
 
 namespace articles {
 
-// Width of an article line in character columns: the horizontal extent and
-// the wrap edge of keyword and description text.
-inline constexpr int kArticleRowWidth = 130;
+using shell::WindowHost;
 
 // N, L and T of the window as it stands. N is 0 while no catalogue is
 // attached.
 std::uint32_t ArticleCount(const ArticleWindowState& state, ArticleCatalogue& catalogue);
 int LinesPerArticle(const ArticleWindowState& state);
+
+// The view options as the block drawing takes them.
+inline ArticleViews ViewsOf(const ArticleWindowState& state) {
+    return {state.viewLocations, state.viewKeywords, state.viewDescriptions};
+}
 
 // Paints the client area from the top article down to the last full or cut
 // line, sets the scroll ranges (redrawing) and rebuilds state.lineTable.
@@ -59,9 +64,11 @@ bool ArticleCommand(ArticleWindowState& state, ArticleCatalogue& catalogue, Wind
 // Activation or deactivation of the window.
 void ActivateArticles(ArticleWindowState& state, WindowHost& host, bool active);
 
-// Enables Copy and Delete Article by the selection and grays the commands
-// whose dialogs are not available.
-void ApplyArticleMenuState(const ArticleWindowState& state, WindowHost& host);
+// The state of the article menu: Copy and Delete Article by the selection,
+// the view options checked, and grayed the commands whose dialogs are not
+// available.
+shell::MenuState ArticleMenuState(const ArticleWindowState& state,
+                                  const shell::ProgramState& program);
 
 // The clipboard text of the selection (Copy), in selection order; the empty
 // text when the record buffer cannot be had. Stops at the first article that

@@ -1,13 +1,15 @@
 #pragma once
 
-// The per-window data of an article window. The shell's window object owns one
-// of these; the paint, scroll, click and command functions of this module work
+// The per-window data of an article window. The article window owns one of
+// these; the paint, scroll, click and command functions of this module work
 // on it. No Qt here: the logic is tested without a display.
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "shell/VerticalScroll.h"
 
 namespace articles {
 
@@ -21,21 +23,11 @@ struct IssueCode {
     std::uint8_t volumeMinor = 0;
 };
 
-struct ArticleWindowState {
-    // The shell's window objects of the catalogue's location and keyword
-    // windows; opaque here, set by the code that opens the catalogue.
-    void* locationWindow = nullptr;
-    void* keywordWindow = nullptr;
-    // Catalogue path, whole (no width limit).
-    std::string databaseName;
+// topIndex and topRecord (shell::ScrollView) are the article on the first
+// row, in the display sequence.
+struct ArticleWindowState : shell::ScrollView {
     // First file number of the catalogue; -1 while no catalogue is attached.
     std::int16_t nBaseFile = -1;
-    // 1-based ordinal of the top article in the display sequence; 0 = not set.
-    // Only places the vertical thumb.
-    std::uint32_t topIndex = 0;
-    // Record position of the article drawn first; 0 = start at the first
-    // article of the display sequence at the next paint or scroll.
-    std::uint32_t topRecord = 0;
     // View options. The creator sets them from the default view of the
     // preferences.
     bool viewLocations = false;
@@ -45,6 +37,10 @@ struct ArticleWindowState {
     // current search result (empty = the whole catalogue is shown).
     std::uint16_t selection = 0;
     std::uint16_t results = 0;
+    // Display All grays Copy, Edit Article and Delete Article while the
+    // selection stays; a click, Select All or the next activation makes
+    // them follow the selection again.
+    bool selectionCommandsGrayed = false;
     // What the editor stored last.
     std::string lastLocation;
     IssueCode lastIssue;

@@ -12,15 +12,16 @@
 #include <span>
 #include <string>
 
-#include "articles/WindowHost.h"
 #include "lists/ListCatalogue.h"
 #include "lists/ListWindowState.h"
 #include "platform/DeviceContext.h"
 #include "resources/HelpContexts.h"
+#include "shell/MenuState.h"
+#include "shell/WindowHost.h"
 
 namespace lists {
 
-using articles::WindowHost;
+using shell::WindowHost;
 
 struct ListKind {
     bool locations;        // false: keyword window
@@ -34,6 +35,23 @@ inline constexpr ListKind kKeywordKind{false, 78, 79, resources::kKeywordCommand
                                        resources::kHelpKeywordWindow};
 inline constexpr ListKind kLocationKind{true, 104, 105, resources::kLocationCommandHelp,
                                         resources::kHelpLocationWindow};
+
+// Where a row goes on the device: x of column 0 (a view scrolled sideways by
+// h columns: -h * charWidth), the row's top and the x where its background
+// ends.
+struct RowPlace {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int charWidth = 1;
+    int lineHeight = 1;
+};
+
+// Draws one row, its line filled first: the name at column 1; for locations
+// the month at column 66, the day and year right-aligned at 66 + 18 and the
+// volume at 85; the count right-aligned at the row's last column.
+void DrawListRow(const ListKind& kind, platform::DeviceContext& dc, const RowPlace& place,
+                 const ListRow& row, platform::SystemColor text, platform::SystemColor fill);
 
 // Paints the rows from the top record down; resets the view when every row
 // fits and sets the scroll ranges (redrawing).
@@ -64,6 +82,9 @@ bool ListCommand(const ListKind& kind, ListWindowState& state, ListCatalogue& ca
 
 // Activation or deactivation of the window.
 void ActivateList(ListWindowState& state, WindowHost& host, bool active);
+
+// The state of the window's menu: Copy by the selection, the order checked.
+shell::MenuState ListMenuState(const ListWindowState& state, const shell::ProgramState& program);
 
 // The article window changed the catalogue: the view restarts at the first
 // record, and selected positions whose records no longer exist are dropped.

@@ -10,16 +10,6 @@
 
 namespace platform::qt {
 
-QString FromAnsi(const std::string& text) {
-    return QString::fromStdString(Cp1252ToUtf8(text));
-}
-
-std::string ToAnsi(const QString& text) {
-    std::string out;
-    Utf8ToCp1252(text.toStdString(), &out);
-    return out;
-}
-
 QtMessageBoxService::QtMessageBoxService(std::function<QWidget*(Owner)> ownerWidget)
     : ownerWidget_(std::move(ownerWidget)) {}
 

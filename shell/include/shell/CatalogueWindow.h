@@ -1,43 +1,33 @@
-// The three windows of an open catalogue: the article, location and keyword
-// windows, MDI children of the frame's workspace.
+// The windows of an open catalogue: MDI children of the frame's workspace.
 //
-// Every window is a CatalogueWindow inside a QMdiSubWindow. It answers its
-// kind (0 article, 1 location, 2 keyword), owns its state block
-// (articles::ArticleWindowState or lists::ListWindowState), has a client
-// area, both scroll bars and the size box between them, and reaches the
-// list-window helpers through ListWndHost.
+// CatalogueWindow is the one base of the three kinds. It knows its kind
+// (0 article, 1 location, 2 keyword) and its catalogue, has a client area,
+// both scroll bars and the size box between them, and is itself the window
+// host that the window logic talks to (shell::WindowHost). The article and
+// list modules derive their windows from it and register a factory for each
+// kind (SetWindowFactory); the shell knows no kind's state or logic.
 //
-// Extending a window: the shell creates its windows through a factory
-// (SetWindowFactory), so the article and list modules register subclasses of
-// ArticleWindow, KeywordWindow and LocationWindow that override the hooks
-// below. The shell's own classes paint only the background and handle no
-// commands of their own; what they do besides (links, menus, closing,
-// destruction) the subclasses inherit.
-//
-//   command(id)           a command the frame forwards; return true if handled
-//   paintClient(...)      paint the client area (QPainter over the client)
-//   sizeClient(size)      the client area changed size
-//   vScroll(code, thumb)  vertical scroll code (also posted by the keys)
-//   hScroll(code, thumb)  horizontal scroll code; default: ListWndHScroll
-//   clientPress(...)      left button in the client area; the default shows
-//                         the window's client help in help mode
-//   clientDoubleClick     double click (the article window's class takes them)
-//   keyDown(key, mods)    a key in the client area; default: ListWndKeyDown
-//   activate(active)      activation; the default switches the frame menu and
-//                         grays the commands the shell's class does not carry
-//   queryClose()          may the window close (the frame's Close asks)
-//   catalogueChanged()    the catalogue-changed notification
+// The hooks a kind overrides:
+//   command(id)             a command the frame forwards; true if handled
+//   menuState(program)      the state of the window's menu (one pure function
+//                           of the window's logic); the frame applies it
+//   activate(active)        activation; the default puts the kind's menu on
+//                           the frame and takes the focus
+//   queryClose()            may the window close (the frame's Close asks)
+//   catalogueChanged()      another window of the catalogue changed it
+//   placementOptions()      the text of "WinOptions%d" and its reading back
+//   paintClient, sizeClient, vScroll, hScroll, clientPress,
+//   clientDoubleClick, keyDown: the client area's events
 #pragma once
 
 #include <QPointer>
 #include <QWidget>
 #include <functional>
-#include <span>
 #include <string>
 
-#include "articles/ArticleWindowState.h"
-#include "lists/ListWindowState.h"
-#include "shell/ListWnd.h"
+#include "shell/MenuState.h"
+#include "shell/WindowHost.h"
+#include "shell/WindowKind.h"
 
 class QMdiSubWindow;
 class QScrollBar;
@@ -49,26 +39,18 @@ struct Menu;
 
 namespace shell {
 
-enum class WindowKind { Article = 0, Location = 1, Keyword = 2 };
-
-class ArticleWindow;
-class LocationWindow;
-class KeywordWindow;
 class ClientArea;
 class SizeBox;
+class OpenCatalogue;
 
-class CatalogueWindow : public QWidget, public ListWndHost {
+class CatalogueWindow : public QWidget, public WindowHost {
     Q_OBJECT
   public:
     ~CatalogueWindow() override;
 
     // Window word 0.
     WindowKind kind() const { return kind_; }
-    // The catalogue's article window (this window for the article window);
-    // nullptr before the windows are tied together.
-    virtual ArticleWindow* articleWindow() = 0;
-    // The catalogue's first file number; -1 while not attached.
-    virtual int nBaseFile() const = 0;
+    OpenCatalogue& catalogue() const { return catalogue_; }
     // The menu this kind of window puts on the frame.
     const resources::Menu& menu() const;
 
@@ -80,13 +62,16 @@ class CatalogueWindow : public QWidget, public ListWndHost {
 
     // The frame forwards every command it does not carry out itself here.
     virtual bool command(int id);
+    virtual MenuState menuState(const ProgramState& program) const;
     virtual bool queryClose();
     virtual void catalogueChanged();
     virtual void activate(bool active);
+    // The window's options as "WinOptions%d" keeps them, and the text read
+    // back from there when the window is placed as it was.
+    virtual std::string placementOptions() const;
+    virtual void applyPlacementOptions(const std::string& text);
 
-    // Menu items of this window's menu.
-    void enableMenuItem(int id, bool enabled);
-    void checkMenuItem(int id, bool checked);
+    // The state of a menu item of this window's menu (tests).
     bool menuItemEnabled(int id) const;
     bool menuItemChecked(int id) const;
 
@@ -111,14 +96,17 @@ class CatalogueWindow : public QWidget, public ListWndHost {
     void showHelpContext(int context) override;
     void showHelpContents() override;
 
-    // More of what the window logic needs.
-    int clientHeight() const;
-    int lineHeight() const;
-    bool clientHasFocus() const;
-    void invalidate(bool erase);
-    void takeFocus();
-    void showWaitCursor();
-    bool setClipboardText(const std::string& text);  // code page 1252
+    // WindowHost.
+    int clientHeight() const override;
+    int lineHeight() const override;
+    bool clientHasFocus() const override;
+    void invalidate(bool erase) override;
+    void setFrameMenu(bool active) override;
+    void updateMenus() override;
+    void takeFocus() override;
+    void showWaitCursor() override;
+    bool setClipboardText(const std::string& text) override;  // code page 1252
+    void notifyCatalogueChanged() override;
 
     // The help context of a click in the client area in help mode.
     int clientHelpContext() const;
@@ -135,7 +123,7 @@ class CatalogueWindow : public QWidget, public ListWndHost {
     void commandReceived(int id, bool handled);
 
   protected:
-    explicit CatalogueWindow(WindowKind kind);
+    CatalogueWindow(WindowKind kind, OpenCatalogue& catalogue);
 
     friend class ClientArea;
     virtual void paintClient(QPainter& painter, const QRect& exposed);
@@ -148,15 +136,12 @@ class CatalogueWindow : public QWidget, public ListWndHost {
 
     void closeEvent(QCloseEvent* event) override;
 
-    // The commands of this kind of window, grayed by the shell's own class
-    // on activation because it carries none of them.
-    virtual std::span<const int> ownCommands() const = 0;
-
   private:
     void onScrollAction(ScrollBar bar, int action);
     void updateSizeBox();
 
     WindowKind kind_;
+    OpenCatalogue& catalogue_;
     ClientArea* client_ = nullptr;
     QScrollBar* vBar_ = nullptr;
     QScrollBar* hBar_ = nullptr;
@@ -165,71 +150,18 @@ class CatalogueWindow : public QWidget, public ListWndHost {
     bool cornerDrag_ = false;
 };
 
-class ArticleWindow : public CatalogueWindow {
-    Q_OBJECT
-  public:
-    ArticleWindow();
-    // Closes the catalogue's files, frees its slot and its record lists.
-    ~ArticleWindow() override;
-
-    articles::ArticleWindowState& state() { return state_; }
-    const articles::ArticleWindowState& state() const { return state_; }
-    ArticleWindow* articleWindow() override { return this; }
-    int nBaseFile() const override { return state_.nBaseFile; }
-    LocationWindow* locationWindow() const;
-    KeywordWindow* keywordWindow() const;
-
-  protected:
-    std::span<const int> ownCommands() const override;
-
-  private:
-    articles::ArticleWindowState state_;
-};
-
-class ListWindow : public CatalogueWindow {
-    Q_OBJECT
-  public:
-    // Frees the selection.
-    ~ListWindow() override;
-
-    lists::ListWindowState& state() { return state_; }
-    const lists::ListWindowState& state() const { return state_; }
-    ArticleWindow* articleWindow() override;
-    int nBaseFile() const override { return state_.nBaseFile; }
-    void activate(bool active) override;
-
-  protected:
-    ListWindow(WindowKind kind, int defaultSortType);
-    std::span<const int> ownCommands() const override;
-
-  private:
-    lists::ListWindowState state_;
-};
-
-class LocationWindow : public ListWindow {
-    Q_OBJECT
-  public:
-    LocationWindow();
-};
-
-class KeywordWindow : public ListWindow {
-    Q_OBJECT
-  public:
-    KeywordWindow();
-};
-
-// Makes the windows of a kind; an empty factory restores the shell's own
-// class. The article and list modules register theirs at start (app/main.cpp).
-using WindowFactory = std::function<CatalogueWindow*()>;
-void SetWindowFactory(WindowKind kind, WindowFactory factory);
-CatalogueWindow* CreateCatalogueWindow(WindowKind kind);
+// Makes the windows of a kind for a catalogue. The article and list modules
+// register theirs at start (app/); the previous factory comes back, so that
+// a test can put it back.
+using WindowFactory = std::function<CatalogueWindow*(OpenCatalogue&)>;
+WindowFactory SetWindowFactory(WindowKind kind, WindowFactory factory);
+// A window of that kind for the catalogue; nullptr when none could be made.
+CatalogueWindow* CreateCatalogueWindow(WindowKind kind, OpenCatalogue& catalogue);
 
 // The catalogue window inside an MDI sub-window, or nullptr.
 CatalogueWindow* CatalogueWindowOf(QMdiSubWindow* subWindow);
 
-// Destroys a catalogue window and the MDI sub-window around it (the window
-// first, while it is still in its sub-window; an article window's
-// destruction closes its catalogue's files).
+// Destroys a catalogue window and the MDI sub-window around it.
 void DestroyCatalogueWindow(CatalogueWindow* window);
 
 // Converts between Qt keys and the helpers' keys.

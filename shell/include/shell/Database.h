@@ -6,10 +6,11 @@
 
 namespace shell {
 
-class ArticleWindow;
+class OpenCatalogue;
 
 // Opens (or with create, creates) a catalogue in the lowest free slot and
-// gives it its three windows. fileName empty: the user is asked. remembered
+// gives it its three windows. fileName empty: the user is asked. A file name
+// is the file system's own bytes; a relative one is made absolute. remembered
 // is the index of the INI entries to place the windows from (0 to 4), or -1.
 // Everything it reports it shows itself.
 void OpenDatabase(bool create, const std::string& fileName, int remembered);
@@ -22,8 +23,9 @@ std::string CatalogueFileName(const std::string& given);
 // else "/.../" and the file's base name without its extension.
 std::string DisplayName(const std::string& path);
 
-// The article window of an open catalogue with that path, or nullptr.
-ArticleWindow* FindOpenCatalogue(const std::string& path);
+// The open catalogue with that path (the same file, whatever the name), or
+// nullptr.
+OpenCatalogue* FindOpenCatalogue(const std::string& path);
 
 // Writes the section "WinPos": the open catalogues, every window's
 // rectangle and options, the window order, the frame's rectangle and the two

@@ -10,7 +10,7 @@
 
 namespace shell {
 
-class ArticleWindow;
+class OpenCatalogue;
 
 // Centres a window over the frame, kept on the screen.
 void CenterOverFrame(QWidget* dialog);
@@ -51,8 +51,8 @@ class HelpDialog : public QDialog {
 
 // Preferences: edits and writes the Preferences. Returns 1 for OK.
 int RunPreferencesDialog(QWidget* owner);
-// Get Information for the catalogue of an article window.
-int RunGetInfoDialog(QWidget* owner, ArticleWindow* article);
+// Get Information for an open catalogue.
+int RunGetInfoDialog(QWidget* owner, const OpenCatalogue& catalogue);
 // About Tabrix.
 int RunAboutDialog(QWidget* owner);
 

@@ -42,6 +42,10 @@ class FrameWindow : public QMainWindow {
     QAction* menuAction(const resources::Menu& menu, int id) const;
     QMenu* popup(const resources::Menu& menu, int index) const;
 
+    // Applies the active window's menu state (and the frame's own commands'
+    // state) to the menu. Runs after activation and after every command.
+    void updateMenus();
+
     // The active catalogue window, or nullptr.
     CatalogueWindow* activeCatalogueWindow() const;
     // All catalogue windows, from the top of the stacking order down.
@@ -84,6 +88,7 @@ class FrameWindow : public QMainWindow {
     };
     void createMenus();
     void createAccelerators();
+    void applyFrameCommands();
     void updateWindowList();
     void subWindowActivated(QMdiSubWindow* window);
     void dropFiles(void* drop);

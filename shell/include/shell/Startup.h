@@ -22,16 +22,17 @@ struct StartOptions {
     bool showMinimized = false;
 };
 
-// The start-up steps up to the reopened catalogues. Returns false when the
-// program is to end at once (another copy runs, or start-up failed); the
-// exit code is then 0.
+// The start-up steps up to the reopened catalogues, into the Application
+// that the caller made (App()). Returns false when the program is to end at
+// once (another copy runs, or start-up failed); the exit code is then 0.
 bool StartTabrix(const StartOptions& options);
 
 // Shutdown after the loop: frees the modules and checks that no record list
 // is left.
 void ShutdownTabrix();
 
-// The whole program: start-up, the loop, shutdown. Returns the exit code.
+// The whole program with an Application of its own: start-up, the loop,
+// shutdown. Returns the exit code.
 int RunTabrix(QApplication& app, const StartOptions& options);
 
 // The arguments of the command line that name catalogues.

@@ -27,8 +27,8 @@ struct TabrixOpenFileName {
     // regard to case.
     const char* filter;
     int filterIndex;          // 1-based filter selected at first
-    const char* initialName;  // UTF-8, may be empty
-    char* file;               // receives the chosen path, UTF-8, NUL-terminated
+    const char* initialName;  // a file name (the file system's bytes), may be empty
+    char* file;               // receives the chosen path (the file system's bytes), NUL-terminated
     std::size_t maxFile;      // size of file; a longer path fails the call
     unsigned flags;
     // Called once the dialog runs, with the dialog (a QFileDialog*); the

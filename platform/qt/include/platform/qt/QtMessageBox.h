@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/MessageBox.h"
+#include "platform/qt/Cp1252Text.h"
 
 class QWidget;
 class QString;
@@ -21,10 +22,5 @@ class QtMessageBoxService : public MessageBoxService {
   private:
     std::function<QWidget*(Owner)> ownerWidget_;
 };
-
-// Code page 1252 to QString and back; characters outside the code page
-// become '?'.
-QString FromAnsi(const std::string& text);
-std::string ToAnsi(const QString& text);
 
 }  // namespace platform::qt

@@ -12,7 +12,7 @@ extern "C" {
 // accept != 0: the widget takes dropped files; 0: it no longer does.
 typedef void (*DragAcceptFilesProc)(void* widget, int accept);
 // index 0xFFFFFFFF: the number of files. Otherwise copies the name of file
-// `index` (UTF-8) into buffer, at most size - 1 bytes and a NUL, and returns
+// `index` (the file system's bytes) into buffer, at most size - 1 bytes and a NUL, and returns
 // its length; with buffer nullptr only returns the length.
 typedef unsigned (*DragQueryFileProc)(void* drop, unsigned index, char* buffer, unsigned size);
 // Releases the drop handle.

@@ -1,15 +1,19 @@
 // A window host for tests and benchmarks: a client area of a given size,
 // fixed line metrics, scroll bars as plain numbers, and a record of menu
 // states, help requests, invalidations, clipboard texts and notifications.
+// Menu states come from `menuSource`, the window's own menu-state function,
+// each time the window logic asks for the menus to be updated.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "articles/WindowHost.h"
+#include "shell/MenuState.h"
+#include "shell/WindowHost.h"
 
-namespace articles {
+namespace shell {
 
 class RecordingWindowHost : public WindowHost {
   public:
@@ -17,17 +21,13 @@ class RecordingWindowHost : public WindowHost {
         : width_(clientWidth), height_(clientHeight), cw_(charWidth), lh_(lineHeight) {}
 
     // ListWndHost
-    shell::ScrollRange scrollRange(shell::ScrollBar bar) const override {
-        return bars_[index(bar)];
-    }
-    void setScrollRange(shell::ScrollBar bar, int min, int max, bool) override {
+    ScrollRange scrollRange(ScrollBar bar) const override { return bars_[index(bar)]; }
+    void setScrollRange(ScrollBar bar, int min, int max, bool) override {
         bars_[index(bar)].min = min;
         bars_[index(bar)].max = max;
     }
-    void setScrollPos(shell::ScrollBar bar, int pos, bool) override { bars_[index(bar)].pos = pos; }
-    void postScroll(shell::ScrollBar bar, shell::ScrollCode code) override {
-        posted.push_back({bar, code});
-    }
+    void setScrollPos(ScrollBar bar, int pos, bool) override { bars_[index(bar)].pos = pos; }
+    void postScroll(ScrollBar bar, ScrollCode code) override { posted.push_back({bar, code}); }
     int charWidth() const override { return cw_; }
     int clientWidth() const override { return width_; }
     void scrollClient(int) override {}
@@ -44,11 +44,24 @@ class RecordingWindowHost : public WindowHost {
     // WindowHost
     int clientHeight() const override { return height_; }
     int lineHeight() const override { return lh_; }
-    bool hasFocus() const override { return focus; }
+    bool clientHasFocus() const override { return focus; }
     void invalidate(bool erase) override { ++(erase ? erasures : invalidations); }
-    void enableMenuItem(int id, bool enabled) override { menuEnabled[id] = enabled; }
-    void checkMenuItem(int id, bool checked) override { menuChecked[id] = checked; }
-    void setFrameMenu(bool active) override { frameMenuActive = active; }
+    void setFrameMenu(bool active) override {
+        frameMenuActive = active;
+        updateMenus();
+    }
+    void updateMenus() override {
+        ++menuUpdates;
+        if (!menuSource)
+            return;
+        const MenuState state = menuSource();
+        for (const MenuState::Item& item : state.items()) {
+            if (item.enabled)
+                menuEnabled[item.id] = *item.enabled;
+            if (item.checked)
+                menuChecked[item.id] = *item.checked;
+        }
+    }
     void takeFocus() override { focus = true; }
     void showWaitCursor() override {}
     bool setClipboardText(const std::string& text) override {
@@ -66,8 +79,8 @@ class RecordingWindowHost : public WindowHost {
     }
 
     struct Posted {
-        shell::ScrollBar bar;
-        shell::ScrollCode code;
+        ScrollBar bar;
+        ScrollCode code;
     };
     std::vector<Posted> posted;
     bool helpModeOn = false;
@@ -75,6 +88,9 @@ class RecordingWindowHost : public WindowHost {
     bool focus = true;
     int invalidations = 0;
     int erasures = 0;
+    // The window's menu-state function; the last state applied is recorded.
+    std::function<MenuState()> menuSource;
+    int menuUpdates = 0;
     std::map<int, bool> menuEnabled;
     std::map<int, bool> menuChecked;
     bool frameMenuActive = false;
@@ -84,12 +100,12 @@ class RecordingWindowHost : public WindowHost {
     int notifications = 0;
 
   private:
-    static int index(shell::ScrollBar bar) { return bar == shell::ScrollBar::Vertical ? 1 : 0; }
+    static int index(ScrollBar bar) { return bar == ScrollBar::Vertical ? 1 : 0; }
     int width_;
     int height_;
     int cw_;
     int lh_;
-    shell::ScrollRange bars_[2];
+    ScrollRange bars_[2];
 };
 
-}  // namespace articles
+}  // namespace shell

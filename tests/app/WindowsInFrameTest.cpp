@@ -12,13 +12,16 @@
 #include <QTest>
 #include <cstdlib>
 
-#include "articles/RegisterWindows.h"
-#include "lists/RegisterWindows.h"
+#include <memory>
+
+#include "articles/ArticleWindowWidget.h"
+#include "lists/ListWindowWidget.h"
 #include "platform/MessageBox.h"
 #include "resources/CommandIds.h"
 #include "shell/CatalogueWindow.h"
 #include "shell/Frame.h"
-#include "shell/Globals.h"
+#include "shell/Application.h"
+#include "shell/OpenCatalogue.h"
 #include "shell/Help.h"
 #include "recordlists/RecordList.h"
 #include "shell/Startup.h"
@@ -30,22 +33,11 @@ namespace {
 
 using namespace resources;
 
-class QtEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "lists_gui_tests";
-        static char* argv[] = {name, nullptr};
-        app_ = new QApplication(argc, argv);
-        QApplication::setQuitOnLastWindowClosed(false);
-    }
-    void TearDown() override { delete app_; }
+using ArticleWindow = articles::qt::ArticleWindowWidget;
+using ListWindow = lists::qt::ListWindowWidget;
 
-  private:
-    QApplication* app_ = nullptr;
-};
-const auto* const qt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
+// The QApplication and the registered window kinds come from the program's
+// test environment (ShellFixture.cpp).
 class WindowsInFrameTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -53,8 +45,7 @@ class WindowsInFrameTest : public ::testing::Test {
         ::setenv("TABRIX_WINDIR", dir_.path().toLocal8Bit().constData(), 1);
         file_ = dir_.filePath(QStringLiteral("MAGS.DAT")).toStdString();
         makeCatalogue();
-        articles::RegisterWindows();
-        lists::RegisterWindows();
+        app_ = std::make_unique<shell::Application>();
         shell::StartOptions options;
         options.files = {file_};
         options.singleInstance = false;
@@ -64,12 +55,13 @@ class WindowsInFrameTest : public ::testing::Test {
         frame()->show();
         frame()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(frame()));
-        for (std::size_t i = 0; i < 3; ++i) ASSERT_NE(shell::App().windowTable[i], nullptr);
+        for (int i = 0; i < 3; ++i) ASSERT_NE(shell::App().windowAt(i), nullptr);
     }
     void TearDown() override {
         if (frame() && !frame()->closedForGood())
             frame()->command(kCmdExit);
         shell::ShutdownTabrix();
+        app_.reset();
         ::unsetenv("TABRIX_WINDIR");
     }
 
@@ -101,16 +93,16 @@ class WindowsInFrameTest : public ::testing::Test {
 
     shell::FrameWindow* frame() const { return shell::App().frame; }
     shell::CatalogueWindow* window(shell::WindowKind kind) const {
-        for (std::size_t i = 0; i < 3; ++i)
-            if (shell::App().windowTable[i]->kind() == kind)
-                return shell::App().windowTable[i];
+        for (int i = 0; i < 3; ++i)
+            if (shell::App().windowAt(i)->kind() == kind)
+                return shell::App().windowAt(i);
         return nullptr;
     }
-    shell::ArticleWindow* article() const {
-        return static_cast<shell::ArticleWindow*>(window(shell::WindowKind::Article));
+    ArticleWindow* article() const {
+        return static_cast<ArticleWindow*>(window(shell::WindowKind::Article));
     }
-    shell::ListWindow* list(shell::WindowKind kind) const {
-        return static_cast<shell::ListWindow*>(window(kind));
+    ListWindow* list(shell::WindowKind kind) const {
+        return static_cast<ListWindow*>(window(kind));
     }
     void activate(shell::CatalogueWindow* w) {
         frame()->mdiArea()->setActiveSubWindow(w->subWindow());
@@ -124,13 +116,14 @@ class WindowsInFrameTest : public ::testing::Test {
     }
     int selected(recordlists::ListLink head) const { return recordlists::ListNum(head); }
 
+    std::unique_ptr<shell::Application> app_;
     QTemporaryDir dir_;
     std::string file_;
     platform::ScopedRecordingMessages messages_;
 };
 
 TEST_F(WindowsInFrameTest, TheFactoryMakesTheWindowsWithTheirLogic) {
-    shell::ArticleWindow* a = article();
+    ArticleWindow* a = article();
     a->state().viewLocations = a->state().viewKeywords = a->state().viewDescriptions = false;
     activate(a);
     a->subWindow()->resize(600, 8 * a->lineHeight() + 60);
@@ -161,8 +154,8 @@ TEST_F(WindowsInFrameTest, TheFactoryMakesTheWindowsWithTheirLogic) {
 }
 
 TEST_F(WindowsInFrameTest, DeleteIsFollowedByTheKeywordAndLocationWindows) {
-    shell::ListWindow* keywords = list(shell::WindowKind::Keyword);
-    shell::ListWindow* locations = list(shell::WindowKind::Location);
+    ListWindow* keywords = list(shell::WindowKind::Keyword);
+    ListWindow* locations = list(shell::WindowKind::Location);
     activate(keywords);
     frame()->command(kCmdSelectAll);
     EXPECT_EQ(selected(keywords->state().selection), 13);
@@ -172,7 +165,7 @@ TEST_F(WindowsInFrameTest, DeleteIsFollowedByTheKeywordAndLocationWindows) {
     frame()->command(kCmdSelectAll);
     EXPECT_EQ(selected(locations->state().selection), 12);
 
-    shell::ArticleWindow* a = article();
+    ArticleWindow* a = article();
     activate(a);
     frame()->command(kCmdSelectAll);
     messages_->queueAnswer(platform::Answer::Yes);     // Article 01
@@ -198,7 +191,7 @@ TEST_F(WindowsInFrameTest, DeleteIsFollowedByTheKeywordAndLocationWindows) {
 }
 
 TEST_F(WindowsInFrameTest, HelpModeClicksShowTheWindowsContexts) {
-    shell::ListWindow* locations = list(shell::WindowKind::Location);
+    ListWindow* locations = list(shell::WindowKind::Location);
     activate(locations);
     repaint(locations);
     shell::SetHelpMode(true);

@@ -17,7 +17,8 @@
 #include "resources/Menus.h"
 #include "shell/Database.h"
 #include "shell/Dialogs.h"
-#include "shell/Globals.h"
+#include "shell/Application.h"
+#include "shell/OpenCatalogue.h"
 #include "shell/Help.h"
 
 namespace {
@@ -44,9 +45,9 @@ TEST_F(ShellTest, CommandLineCataloguesOpenInSlotOrderWithTheirTitles) {
 
     ASSERT_NE(article(0), nullptr);
     ASSERT_NE(article(1), nullptr);
-    EXPECT_EQ(article(0)->state().databaseName, path("books.DAT"));  // ".DAT" appended
-    EXPECT_EQ(article(0)->nBaseFile(), 0);
-    EXPECT_EQ(article(1)->nBaseFile(), 12);
+    EXPECT_EQ(article(0)->catalogue().path(), path("books.DAT"));  // ".DAT" appended
+    EXPECT_EQ(article(0)->catalogue().nBaseFile(), 0);
+    EXPECT_EQ(article(1)->catalogue().nBaseFile(), 12);
     const std::string books = shell::DisplayName(path("books.DAT"));
     const std::string films = shell::DisplayName(path("films.cat"));
     EXPECT_EQ(titles(), (std::vector<std::string>{books + " - Locations", books + " - Keywords",
@@ -54,16 +55,16 @@ TEST_F(ShellTest, CommandLineCataloguesOpenInSlotOrderWithTheirTitles) {
                                                   films + " - Keywords", films + " - Articles"}));
     // Tied together both ways, each list window with the catalogue's numbers.
     for (int slot : {0, 1}) {
-        shell::ArticleWindow* a = article(slot);
-        EXPECT_EQ(a->locationWindow(), App().windowTable[std::size_t(slot * 3 + 1)]);
-        EXPECT_EQ(a->keywordWindow(), App().windowTable[std::size_t(slot * 3 + 2)]);
-        EXPECT_EQ(a->locationWindow()->articleWindow(), a);
-        EXPECT_EQ(a->keywordWindow()->articleWindow(), a);
-        EXPECT_EQ(a->keywordWindow()->nBaseFile(), slot * 12);
+        ArticleWindow* a = article(slot);
+        EXPECT_EQ(LocationOf(a), App().windowAt(slot * 3 + 1));
+        EXPECT_EQ(KeywordOf(a), App().windowAt(slot * 3 + 2));
+        EXPECT_EQ(ArticleOf(LocationOf(a)), a);
+        EXPECT_EQ(ArticleOf(KeywordOf(a)), a);
+        EXPECT_EQ(KeywordOf(a)->catalogue().nBaseFile(), slot * 12);
         EXPECT_EQ(int(a->kind()), 0);
-        EXPECT_EQ(int(a->locationWindow()->kind()), 1);
-        EXPECT_EQ(int(a->keywordWindow()->kind()), 2);
-        EXPECT_TRUE(App().databaseSlotUsed[std::size_t(slot)]);
+        EXPECT_EQ(int(LocationOf(a)->kind()), 1);
+        EXPECT_EQ(int(KeywordOf(a)->kind()), 2);
+        EXPECT_TRUE(App().slotUsed(slot));
     }
     // The last catalogue's article window is active, with the article menu.
     EXPECT_EQ(frame()->activeCatalogueWindow(), article(1));
@@ -82,18 +83,18 @@ TEST_F(ShellTest, StateBlocksStartFromThePreferences) {
         "MinLocationWin=1\nMinKeywordWin=1\n");
     makeCatalogue(path("a.DAT"));
     ASSERT_TRUE(start({path("a.DAT")}));
-    shell::ArticleWindow* a = article(0);
+    ArticleWindow* a = article(0);
     ASSERT_NE(a, nullptr);
     EXPECT_TRUE(a->state().viewLocations);
     EXPECT_FALSE(a->state().viewKeywords);
     EXPECT_TRUE(a->state().viewDescriptions);
     EXPECT_EQ(a->state().selection, 0);
     EXPECT_EQ(a->state().results, 0);
-    EXPECT_EQ(a->keywordWindow()->state().sortType, 1);
-    EXPECT_EQ(a->locationWindow()->state().sortType, 0);
+    EXPECT_EQ(KeywordOf(a)->state().sortType, 1);
+    EXPECT_EQ(LocationOf(a)->state().sortType, 0);
     // Both list windows start as icons; the article window is active.
-    EXPECT_TRUE(a->locationWindow()->subWindow()->isMinimized());
-    EXPECT_TRUE(a->keywordWindow()->subWindow()->isMinimized());
+    EXPECT_TRUE(LocationOf(a)->subWindow()->isMinimized());
+    EXPECT_TRUE(KeywordOf(a)->subWindow()->isMinimized());
     EXPECT_FALSE(a->subWindow()->isMinimized());
     EXPECT_EQ(frame()->activeCatalogueWindow(), a);
     // Created with both scroll bars and the size box.
@@ -101,7 +102,7 @@ TEST_F(ShellTest, StateBlocksStartFromThePreferences) {
     EXPECT_NE(a->horizontalBar(), nullptr);
     EXPECT_NE(a->findChild<QWidget*>(QStringLiteral("sizeBox")), nullptr);
     // The sort order of a new keyword window is checked in its menu.
-    frame()->mdiArea()->setActiveSubWindow(a->keywordWindow()->subWindow());
+    frame()->mdiArea()->setActiveSubWindow(KeywordOf(a)->subWindow());
     EXPECT_TRUE(frame()->menuAction(resources::kMenuKeyword, 151)->isChecked());
 }
 
@@ -137,22 +138,24 @@ TEST_F(ShellTest, CloseAllClosesEveryCatalogueButOneThatRefuses) {
     }
     ASSERT_EQ(windows().size(), 9u);
     // b's keyword window refuses; a and c close with all their windows.
-    article(1)->keywordWindow()->setRefuseClose(true);
+    KeywordOf(article(1))->setRefuseClose(true);
     frame()->command(163);
     ASSERT_EQ(windows().size(), 3u);
     EXPECT_EQ(windows()[2], article(1));
-    EXPECT_EQ(App().databaseSlotUsed, (std::array<bool, 5>{false, true, false, false, false}));
+    for (int slot = 0; slot < shell::kDatabaseSlots; ++slot) {
+        EXPECT_EQ(App().slotUsed(slot), slot == 1) << slot;
+    }
     EXPECT_EQ(article(0), nullptr);  // the window table forgets closed windows
 
     // Close on the refusing catalogue closes nothing; once it agrees, all
     // three go and its slot is free again.
     frame()->command(102);
     EXPECT_EQ(windows().size(), 3u);
-    article(1)->keywordWindow()->setRefuseClose(false);
-    frame()->mdiArea()->setActiveSubWindow(article(1)->locationWindow()->subWindow());
+    KeywordOf(article(1))->setRefuseClose(false);
+    frame()->mdiArea()->setActiveSubWindow(LocationOf(article(1))->subWindow());
     frame()->command(102);
     EXPECT_TRUE(windows().empty());
-    EXPECT_FALSE(App().databaseSlotUsed[1]);
+    EXPECT_FALSE(App().slotUsed(1));
     EXPECT_EQ(&frame()->currentMenu(), &resources::kMenuInit);
     // Close with nothing open does nothing.
     frame()->command(102);
@@ -165,7 +168,7 @@ TEST_F(ShellTest, ClosingOneWindowClosesTheWholeCatalogue) {
     openNew(path("b"));
     ASSERT_EQ(windows().size(), 6u);
     // The window's own close (its system menu, Ctrl+F4) on a's keyword window.
-    QMdiSubWindow* keyword = article(0)->keywordWindow()->subWindow();
+    QMdiSubWindow* keyword = KeywordOf(article(0))->subWindow();
     frame()->mdiArea()->setActiveSubWindow(keyword);
     keyword->close();
     QTRY_COMPARE(windows().size(), 3u);
@@ -174,7 +177,7 @@ TEST_F(ShellTest, ClosingOneWindowClosesTheWholeCatalogue) {
     // The freed slot is the lowest free one again.
     openNew(path("c"));
     ASSERT_NE(article(0), nullptr);
-    EXPECT_EQ(article(0)->state().databaseName, path("c.DAT"));
+    EXPECT_EQ(article(0)->catalogue().path(), path("c.DAT"));
 }
 
 TEST_F(ShellTest, ExitWithNothingOpenEndsAtOnce) {
@@ -205,13 +208,13 @@ TEST_F(ShellTest, MenusFollowTheActiveWindowWithTheWindowList) {
     EXPECT_FALSE(frame()->menuAction(resources::kMenuInit, 115)->isEnabled());
     EXPECT_FALSE(frame()->menuAction(resources::kMenuInit, 119)->isEnabled());
     openNew(path("a"));
-    shell::ArticleWindow* a = article(0);
+    ArticleWindow* a = article(0);
     EXPECT_EQ(&frame()->currentMenu(), &resources::kMenuArticle);
     EXPECT_EQ(frame()->menuBar()->actions().size(), 6);
-    frame()->mdiArea()->setActiveSubWindow(a->keywordWindow()->subWindow());
+    frame()->mdiArea()->setActiveSubWindow(KeywordOf(a)->subWindow());
     EXPECT_EQ(&frame()->currentMenu(), &resources::kMenuKeyword);
     EXPECT_TRUE(frame()->menuAction(resources::kMenuKeyword, 150)->isChecked());
-    frame()->mdiArea()->setActiveSubWindow(a->locationWindow()->subWindow());
+    frame()->mdiArea()->setActiveSubWindow(LocationOf(a)->subWindow());
     EXPECT_EQ(&frame()->currentMenu(), &resources::kMenuLocation);
     EXPECT_FALSE(frame()->menuAction(resources::kMenuKeyword, 150)->isChecked());
 
@@ -231,7 +234,7 @@ TEST_F(ShellTest, MenusFollowTheActiveWindowWithTheWindowList) {
 TEST_F(ShellTest, CommandsTheFrameDoesNotCarryGoToTheActiveWindow) {
     ASSERT_TRUE(start());
     openNew(path("a"));
-    shell::KeywordWindow* keyword = article(0)->keywordWindow();
+    ListWindow* keyword = KeywordOf(article(0));
     frame()->mdiArea()->setActiveSubWindow(keyword->subWindow());
     QSignalSpy keywordSpy(keyword, &shell::CatalogueWindow::commandReceived);
     QSignalSpy articleSpy(article(0), &shell::CatalogueWindow::commandReceived);
@@ -331,9 +334,11 @@ TEST_F(ShellTest, FOneOnAnOpenMenuShowsTheHighlightedCommandsTopic) {
 }
 
 TEST_F(ShellTest, HelpModeOnThePartsTheProgramDraws) {
+    // Enough articles for both scroll bars (and so the size box) to show.
+    makeCatalogue(path("a.DAT"), 60);
     ASSERT_TRUE(start());
-    openNew(path("a"));
-    shell::ArticleWindow* a = article(0);
+    shell::OpenDatabase(false, path("a"), -1);
+    ArticleWindow* a = article(0);
     QMdiSubWindow* sw = a->subWindow();
     sw->showNormal();
     sw->resize(400, 300);
@@ -385,9 +390,9 @@ TEST_F(ShellTest, HelpModeOnThePartsTheProgramDraws) {
 
     // The client areas, the workspace and the menu bar.
     EXPECT_EQ(helpClick(a->clientArea(), QPoint(5, 5)).first, std::vector<int>{3013});
-    EXPECT_EQ(helpClick(a->keywordWindow()->clientArea(), QPoint(5, 5)).first,
+    EXPECT_EQ(helpClick(KeywordOf(a)->clientArea(), QPoint(5, 5)).first,
               std::vector<int>{1004});
-    EXPECT_EQ(helpClick(a->locationWindow()->clientArea(), QPoint(5, 5)).first,
+    EXPECT_EQ(helpClick(LocationOf(a)->clientArea(), QPoint(5, 5)).first,
               std::vector<int>{2004});
     for (QMdiSubWindow* w : frame()->mdiArea()->subWindowList()) {
         w->showMinimized();
@@ -480,7 +485,9 @@ namespace {
 template <typename Base>
 class LoggingWindow : public Base {
   public:
-    LoggingWindow(std::vector<std::string>* log, const char* name) : log_(log), name_(name) {}
+    template <typename... Args>
+    LoggingWindow(std::vector<std::string>* log, const char* name, Args&&... args)
+        : Base(std::forward<Args>(args)...), log_(log), name_(name) {}
     ~LoggingWindow() override { log_->push_back(std::string("destroy ") + name_); }
     bool queryClose() override {
         log_->push_back(std::string("query ") + name_);
@@ -498,15 +505,19 @@ class LoggingWindow : public Base {
 
 TEST_F(ShellTest, CloseAsksLocationArticleKeywordAndDestroysTheArticleWindowLast) {
     std::vector<std::string> log;
-    shell::SetWindowFactory(shell::WindowKind::Article, [&] {
-        return new LoggingWindow<shell::ArticleWindow>(&log, "article");
-    });
-    shell::SetWindowFactory(shell::WindowKind::Location, [&] {
-        return new LoggingWindow<shell::LocationWindow>(&log, "location");
-    });
-    shell::SetWindowFactory(shell::WindowKind::Keyword, [&] {
-        return new LoggingWindow<shell::KeywordWindow>(&log, "keyword");
-    });
+    std::vector<shell::WindowFactory> saved;
+    saved.push_back(shell::SetWindowFactory(
+        shell::WindowKind::Article, [&](shell::OpenCatalogue& c) -> shell::CatalogueWindow* {
+            return new LoggingWindow<ArticleWindow>(&log, "article", c);
+        }));
+    saved.push_back(shell::SetWindowFactory(
+        shell::WindowKind::Location, [&](shell::OpenCatalogue& c) -> shell::CatalogueWindow* {
+            return new LoggingWindow<ListWindow>(&log, "location", lists::kLocationKind, c);
+        }));
+    saved.push_back(shell::SetWindowFactory(
+        shell::WindowKind::Keyword, [&](shell::OpenCatalogue& c) -> shell::CatalogueWindow* {
+            return new LoggingWindow<ListWindow>(&log, "keyword", lists::kKeywordKind, c);
+        }));
     ASSERT_TRUE(start());
     openNew(path("a"));
     ASSERT_NE(article(0), nullptr);
@@ -517,21 +528,20 @@ TEST_F(ShellTest, CloseAsksLocationArticleKeywordAndDestroysTheArticleWindowLast
     // The modeless dialogs of the closing catalogue close with it.
     QDialog search;
     search.show();
-    App().searchDialog = &search;
-    App().searchDialogOwner = article(0);
+    App().setModeless(shell::ModelessKind::Search, &search, article(0));
     log.clear();
     frame()->command(102);
     EXPECT_EQ(log,
               (std::vector<std::string>{"query location", "query article", "query keyword",
                                         "destroy location", "destroy keyword", "destroy article"}));
     EXPECT_FALSE(search.isVisible());
-    EXPECT_EQ(App().searchDialogOwner, nullptr);
-    EXPECT_FALSE(App().databaseSlotUsed[0]);
-    App().searchDialog = nullptr;
+    EXPECT_EQ(App().modelessOwner(shell::ModelessKind::Search), nullptr);
+    EXPECT_FALSE(App().slotUsed(0));
     stop();
+    int i = 0;
     for (auto kind :
          {shell::WindowKind::Article, shell::WindowKind::Location, shell::WindowKind::Keyword}) {
-        shell::SetWindowFactory(kind, nullptr);
+        shell::SetWindowFactory(kind, saved[static_cast<std::size_t>(i++)]);
     }
 }
 
@@ -558,18 +568,19 @@ TEST_F(ShellTest, ArrangeIconsLaysTheIconsAlongTheBottom) {
 namespace {
 
 TEST_F(ShellTest, AWindowThatCannotBeMadeUndoesTheWholeOpen) {
-    shell::SetWindowFactory(shell::WindowKind::Keyword,
-                            []() -> shell::CatalogueWindow* { throw std::bad_alloc(); });
+    shell::WindowFactory keywords = shell::SetWindowFactory(
+        shell::WindowKind::Keyword,
+        [](shell::OpenCatalogue&) -> shell::CatalogueWindow* { throw std::bad_alloc(); });
     ASSERT_TRUE(start());
     openNew(path("a"));
     EXPECT_TRUE(windows().empty());
-    EXPECT_FALSE(App().databaseSlotUsed[0]);
+    EXPECT_FALSE(App().slotUsed(0));
     ASSERT_EQ(boxes().shown().size(), 2u);  // "Create it?", then the out-of-memory box
     EXPECT_EQ(boxes().shown()[1].text, "Not enough memory to perform requested action.");
     EXPECT_EQ(boxes().shown()[1].icon, platform::Icon::Stop);
     // The files were closed again: the catalogue opens once the windows can
     // be made.
-    shell::SetWindowFactory(shell::WindowKind::Keyword, nullptr);
+    shell::SetWindowFactory(shell::WindowKind::Keyword, keywords);
     shell::OpenDatabase(false, path("a"), -1);
     ASSERT_NE(article(0), nullptr);
     EXPECT_EQ(windows().size(), 3u);

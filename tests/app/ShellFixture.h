@@ -7,14 +7,28 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "articles/ArticleWindowWidget.h"
+#include "lists/ListWindowWidget.h"
 #include "platform/MessageBox.h"
+#include "shell/Application.h"
 #include "shell/CatalogueWindow.h"
 #include "shell/Frame.h"
+#include "shell/OpenCatalogue.h"
 #include "shell/Startup.h"
+
+// The program's three kinds of window.
+using ArticleWindow = articles::qt::ArticleWindowWidget;
+using ListWindow = lists::qt::ListWindowWidget;
+
+// The other windows of a window's catalogue.
+ArticleWindow* ArticleOf(const shell::CatalogueWindow* window);
+ListWindow* LocationOf(const shell::CatalogueWindow* window);
+ListWindow* KeywordOf(const shell::CatalogueWindow* window);
 
 class ShellTest : public ::testing::Test {
   protected:
@@ -28,8 +42,9 @@ class ShellTest : public ::testing::Test {
 
     // A path in the test's directory.
     std::string path(const std::string& name) const;
-    // Creates an empty catalogue file on disk (and closes it again).
-    void makeCatalogue(const std::string& file);
+    // Creates a catalogue file on disk with `articles` articles ("Article 1"
+    // ...), and closes it again.
+    void makeCatalogue(const std::string& file, int articles = 0);
 
     // Starts the frame. Answers are queued before start-up runs.
     bool start(std::vector<std::string> files = {}, bool withModules = false);
@@ -37,8 +52,9 @@ class ShellTest : public ::testing::Test {
     void stop();
 
     shell::FrameWindow* frame() const;
-    // The windows of the catalogue in a slot, or nullptr.
-    shell::ArticleWindow* article(int slot) const;
+    // The catalogue in a slot and its article window, or nullptr.
+    shell::OpenCatalogue* catalogue(int slot) const;
+    ArticleWindow* article(int slot) const;
     std::vector<shell::CatalogueWindow*> windows() const;
     std::vector<std::string> titles() const;
 
@@ -47,6 +63,7 @@ class ShellTest : public ::testing::Test {
 
     platform::RecordingMessageBoxService& boxes() { return messages_.service(); }
 
+    std::unique_ptr<shell::Application> app_;
     QTemporaryDir dir_;
     platform::ScopedRecordingMessages messages_;
     bool started_ = false;

@@ -15,7 +15,8 @@
 
 #include "ShellFixture.h"
 #include "shell/Dialogs.h"
-#include "shell/Globals.h"
+#include "shell/Application.h"
+#include "shell/OpenCatalogue.h"
 #include "shell/Help.h"
 
 namespace {
@@ -48,7 +49,7 @@ TEST_F(ShellTest, CommonDialogsCreateAndOpenCatalogues) {
     EXPECT_EQ(title, QStringLiteral("Create Tabrix Database File"));
     EXPECT_EQ(helpShown, (std::vector<HelpRequest>{{HelpCommand::Context, 4001}}));
     ASSERT_NE(article(0), nullptr);
-    EXPECT_EQ(article(0)->state().databaseName, path("new.DAT"));
+    EXPECT_EQ(article(0)->catalogue().path(), path("new.DAT"));
     frame()->command(102);
     ASSERT_TRUE(windows().empty());
 
@@ -70,7 +71,7 @@ TEST_F(ShellTest, CommonDialogsCreateAndOpenCatalogues) {
     EXPECT_EQ(title, QStringLiteral("Open Tabrix Database File"));
     EXPECT_EQ(helpShown, (std::vector<HelpRequest>{{HelpCommand::Context, 4002}}));
     ASSERT_NE(article(0), nullptr);
-    EXPECT_EQ(article(0)->state().databaseName, path("new.DAT"));
+    EXPECT_EQ(article(0)->catalogue().path(), path("new.DAT"));
 }
 
 void Drop(QWidget* target, const QList<QUrl>& urls) {
@@ -95,8 +96,8 @@ TEST_F(ShellTest, DroppedFilesOpenWithTheDropModule) {
                      QUrl::fromLocalFile(QString::fromStdString(path("missing.DAT"))),
                      QUrl::fromLocalFile(QString::fromStdString(path("b.DAT")))});
     QTRY_COMPARE(windows().size(), 6u);
-    EXPECT_EQ(article(0)->state().databaseName, path("a.DAT"));
-    EXPECT_EQ(article(1)->state().databaseName, path("b.DAT"));
+    EXPECT_EQ(article(0)->catalogue().path(), path("a.DAT"));
+    EXPECT_EQ(article(1)->catalogue().path(), path("b.DAT"));
     ASSERT_EQ(boxes().shown().size(), 1u);  // "... does not exist. Create it?" answered Cancel
 }
 

@@ -1,33 +1,34 @@
 // What the window logic of the article, keyword and location windows needs
-// from the window that shows it. The Qt child window implements it; tests use
-// RecordingWindowHost. It extends the list-window helpers' host with the
-// focus, the line metrics, menus, the clipboard and the change notification.
+// from the window that shows it. The shell's catalogue window implements it;
+// tests use RecordingWindowHost. It extends the list-window helpers' host with
+// the focus, the line metrics, the menu, the clipboard and the change
+// notification.
 #pragma once
 
 #include <string>
 
 #include "shell/ListWnd.h"
 
-namespace articles {
+namespace shell {
 
-class WindowHost : public shell::ListWndHost {
+class WindowHost : public ListWndHost {
   public:
     virtual int clientHeight() const = 0;
     virtual int lineHeight() const = 0;
     // Whether the window has the keyboard focus (the selection shows only
     // then).
-    virtual bool hasFocus() const = 0;
+    virtual bool clientHasFocus() const = 0;
     // Invalidates the whole client area, erasing the background first when
     // asked. ListWndHost::invalidate() is the same without erasing.
-    using shell::ListWndHost::invalidate;
+    using ListWndHost::invalidate;
     virtual void invalidate(bool erase) = 0;
 
-    // Menu items of the frame's current menu, by command id.
-    virtual void enableMenuItem(int id, bool enabled) = 0;
-    virtual void checkMenuItem(int id, bool checked) = 0;
     // On activation the window's own menu becomes the frame menu; on
     // deactivation the initial menu. The menu bar is then redrawn.
     virtual void setFrameMenu(bool active) = 0;
+    // The window's menu state changed (its selection, a view, an order):
+    // the frame applies the window's menu state again.
+    virtual void updateMenus() = 0;
     // Gives the window the keyboard focus.
     virtual void takeFocus() = 0;
 
@@ -36,9 +37,9 @@ class WindowHost : public shell::ListWndHost {
     // CR LF line ends). Returns false when the clipboard cannot be had.
     virtual bool setClipboardText(const std::string& text) = 0;
 
-    // Tells the catalogue's keyword and location windows that articles
-    // changed and invalidates them without erasing.
+    // Tells the catalogue's other windows that articles changed; each
+    // returns to its first row and is invalidated without erasing.
     virtual void notifyCatalogueChanged() = 0;
 };
 
-}  // namespace articles
+}  // namespace shell

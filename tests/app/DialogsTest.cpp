@@ -15,7 +15,8 @@
 #include "ShellFixture.h"
 #include "resources/HelpContexts.h"
 #include "shell/Dialogs.h"
-#include "shell/Globals.h"
+#include "shell/Application.h"
+#include "shell/OpenCatalogue.h"
 #include "shell/Help.h"
 #include "shell/HelpViewer.h"
 #include "shell/Settings.h"
@@ -109,7 +110,7 @@ TEST_F(ShellTest, GetInfoShowsTheFileAndZeroCountsForANewCatalogue) {
         d->accept();
     });
     // From the keyword window too: Get Info finds the catalogue's article window.
-    frame()->mdiArea()->setActiveSubWindow(article(0)->keywordWindow()->subWindow());
+    frame()->mdiArea()->setActiveSubWindow(KeywordOf(article(0))->subWindow());
     frame()->command(119);
     EXPECT_EQ(file.toStdString(), path("a.DAT"));
     EXPECT_EQ(articles, QStringLiteral("0"));
@@ -139,7 +140,7 @@ TEST_F(ShellTest, GetInfoCountsTheArticlesKeywordsAndLocationsOfItsCatalogue) {
                  Child<QLabel>(d, "locationCountValue")->text();
         d->accept();
     });
-    frame()->mdiArea()->setActiveSubWindow(article(1)->locationWindow()->subWindow());
+    frame()->mdiArea()->setActiveSubWindow(LocationOf(article(1))->subWindow());
     frame()->command(119);
     EXPECT_EQ(counts, QStringLiteral("2 3 2"));
 }
@@ -177,7 +178,7 @@ TEST_F(ShellTest, OwnCreateDialogMakesTheNameAsTypedInTheCurrentDirectory) {
     frame()->command(100);
     EXPECT_TRUE(helped);
     ASSERT_NE(article(0), nullptr);
-    EXPECT_EQ(article(0)->state().databaseName, path("Films"));  // no extension added
+    EXPECT_EQ(article(0)->catalogue().path(), path("Films"));  // no extension added
     EXPECT_TRUE(QFile::exists(QString::fromStdString(path("Films"))));
 
     // Open: the file list shows catalogues of the current directory, without
@@ -202,7 +203,7 @@ TEST_F(ShellTest, OwnCreateDialogMakesTheNameAsTypedInTheCurrentDirectory) {
     frame()->command(101);
     EXPECT_TRUE(listed);
     ASSERT_NE(article(1), nullptr);
-    EXPECT_EQ(article(1)->state().databaseName, path("sub/old.dat"));
+    EXPECT_EQ(article(1)->catalogue().path(), path("sub/old.dat"));
 }
 
 TEST_F(ShellTest, OwnFileDialogsTakeASelectionMadeWithTheKeys) {
@@ -244,7 +245,7 @@ TEST_F(ShellTest, OwnFileDialogsTakeASelectionMadeWithTheKeys) {
     frame()->command(101);
     EXPECT_TRUE(enabled);
     ASSERT_NE(article(0), nullptr);
-    EXPECT_EQ(article(0)->state().databaseName, path("old.dat"));
+    EXPECT_EQ(article(0)->catalogue().path(), path("old.dat"));
 }
 
 // Creating over an existing file replaces it, so the own Create dialog asks
@@ -279,7 +280,7 @@ TEST_F(ShellTest, OwnCreateDialogAsksBeforeReplacingAFile) {
     });
     frame()->command(100);
     ASSERT_NE(article(0), nullptr);
-    EXPECT_EQ(article(0)->state().databaseName, path("old.dat"));
+    EXPECT_EQ(article(0)->catalogue().path(), path("old.dat"));
     EXPECT_EQ(boxes().shown().size(), 1u);
 }
 
@@ -288,7 +289,7 @@ TEST_F(ShellTest, CancelledFileDialogOpensNothing) {
     shell::OnNextDialog([](QDialog* d) { Child<QPushButton>(d, "cancelButton")->click(); });
     frame()->command(101);
     EXPECT_TRUE(windows().empty());
-    EXPECT_FALSE(shell::App().databaseSlotUsed[0]);
+    EXPECT_FALSE(shell::App().slotUsed(0));
 }
 
 TEST_F(ShellTest, HelpViewerShowsTopicsContentsAndItsOwnHelpAndQuitsWithTheFrame) {

@@ -7,14 +7,17 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "app/Program.h"
 #include "platform/Profile.h"
 #include "platform/qt/QtMessageBox.h"
 #include "shell/Database.h"
 #include "shell/Dialogs.h"
-#include "shell/Globals.h"
+#include "shell/Application.h"
+#include "shell/OpenCatalogue.h"
 #include "shell/Help.h"
 #include "shell/Settings.h"
 #include "store/FileSet.h"
+#include "store/RecordOps.h"
 #include "tabrixdb/tabrixdb.h"
 
 namespace {
@@ -28,6 +31,7 @@ class QtEnvironment : public ::testing::Environment {
         static char* argv[] = {name, nullptr};
         app_ = new QApplication(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
+        app::RegisterWindowKinds();
     }
     void TearDown() override {
         delete app_;
@@ -79,7 +83,7 @@ std::string ShellTest::path(const std::string& name) const {
     return dir_.filePath(QString::fromStdString(name)).toStdString();
 }
 
-void ShellTest::makeCatalogue(const std::string& file) {
+void ShellTest::makeCatalogue(const std::string& file, int articles) {
     // The store creates it under a slot's numbers that no open catalogue
     // uses, with a handler state of its own.
     tabrixdb::CtreeGlobals* saved = tabrixdb::GETCTREEGV();
@@ -87,12 +91,22 @@ void ShellTest::makeCatalogue(const std::string& file) {
     ASSERT_NE(own, nullptr);
     ASSERT_EQ(tabrixdb::INTREE(6, 60, 8), 0);
     ASSERT_TRUE(store::CreateDatabaseFiles(48, file));
+    for (int n = 1; n <= articles; ++n) {
+        store::ArticleRecord a;
+        store::SetText(a.name, "Article " + std::to_string(n));
+        store::SetText(a.location, "Magazine");
+        store::SetText(a.keywords[0], "Keyword");
+        ASSERT_TRUE(store::AddArticleRecord(48 + store::kArticleData, a));
+    }
     store::CloseDatabaseFiles(48);
     tabrixdb::FREECTREEGV(own);
     tabrixdb::SETCTREEGV(saved);
 }
 
 bool ShellTest::start(std::vector<std::string> files, bool withModules) {
+    // A test may shut down and start again: the program's state starts anew.
+    app_.reset();
+    app_ = std::make_unique<shell::Application>();
     shell::StartOptions options;
     options.files = std::move(files);
     options.singleInstance = false;
@@ -116,6 +130,7 @@ void ShellTest::stop() {
         shell::App().frame->command(108);
     }
     shell::ShutdownTabrix();
+    app_.reset();
     started_ = false;
 }
 
@@ -123,9 +138,24 @@ shell::FrameWindow* ShellTest::frame() const {
     return shell::App().frame;
 }
 
-shell::ArticleWindow* ShellTest::article(int slot) const {
-    auto* w = shell::App().windowTable[static_cast<std::size_t>(slot * 3)];
-    return static_cast<shell::ArticleWindow*>(w);
+shell::OpenCatalogue* ShellTest::catalogue(int slot) const {
+    return shell::App().catalogue(slot);
+}
+
+ArticleWindow* ShellTest::article(int slot) const {
+    return static_cast<ArticleWindow*>(shell::App().windowAt(slot * 3));
+}
+
+ArticleWindow* ArticleOf(const shell::CatalogueWindow* window) {
+    return static_cast<ArticleWindow*>(window->catalogue().window(shell::WindowKind::Article));
+}
+
+ListWindow* LocationOf(const shell::CatalogueWindow* window) {
+    return static_cast<ListWindow*>(window->catalogue().window(shell::WindowKind::Location));
+}
+
+ListWindow* KeywordOf(const shell::CatalogueWindow* window) {
+    return static_cast<ListWindow*>(window->catalogue().window(shell::WindowKind::Keyword));
 }
 
 std::vector<shell::CatalogueWindow*> ShellTest::windows() const {

@@ -8,7 +8,8 @@
 
 #include "ShellFixture.h"
 #include "shell/Database.h"
-#include "shell/Globals.h"
+#include "shell/Application.h"
+#include "shell/OpenCatalogue.h"
 #include "shell/Settings.h"
 
 namespace {
@@ -21,12 +22,12 @@ TEST_F(ShellTest, WorkspaceIsWrittenAtExitAndComesBackAtTheNextStart) {
     openNew(path("a"));
     openNew(path("b"));
     QMdiArea* area = frame()->mdiArea();
-    shell::ArticleWindow* a = article(0);
-    shell::ArticleWindow* b = article(1);
+    ArticleWindow* a = article(0);
+    ArticleWindow* b = article(1);
     a->subWindow()->setGeometry(10, 20, 300, 200);      // Window0: top 20, left 10
-    a->locationWindow()->subWindow()->showMinimized();  // Window1: minimized
-    b->keywordWindow()->subWindow()->setGeometry(50, 60, 250, 150);
-    b->keywordWindow()->state().sortType = 1;  // WinOptions5
+    LocationOf(a)->subWindow()->showMinimized();  // Window1: minimized
+    KeywordOf(b)->subWindow()->setGeometry(50, 60, 250, 150);
+    KeywordOf(b)->state().sortType = 1;  // WinOptions5
     a->state().viewKeywords = true;            // WinOptions0
     area->setActiveSubWindow(b->subWindow());
     area->setActiveSubWindow(a->subWindow());  // a's article window on top
@@ -57,11 +58,11 @@ TEST_F(ShellTest, WorkspaceIsWrittenAtExitAndComesBackAtTheNextStart) {
     ASSERT_TRUE(start());
     ASSERT_NE(article(0), nullptr);
     ASSERT_NE(article(1), nullptr);
-    EXPECT_EQ(article(0)->state().databaseName, path("a.DAT"));
+    EXPECT_EQ(article(0)->catalogue().path(), path("a.DAT"));
     EXPECT_EQ(article(0)->subWindow()->geometry(), QRect(10, 20, 300, 200));
-    EXPECT_TRUE(article(0)->locationWindow()->subWindow()->isMinimized());
-    EXPECT_EQ(article(1)->keywordWindow()->subWindow()->geometry(), QRect(50, 60, 250, 150));
-    EXPECT_EQ(article(1)->keywordWindow()->state().sortType, 1);
+    EXPECT_TRUE(LocationOf(article(0))->subWindow()->isMinimized());
+    EXPECT_EQ(KeywordOf(article(1))->subWindow()->geometry(), QRect(50, 60, 250, 150));
+    EXPECT_EQ(KeywordOf(article(1))->state().sortType, 1);
     EXPECT_TRUE(article(0)->state().viewKeywords);
     EXPECT_EQ(frame()->activeCatalogueWindow(), article(0));
     for (const auto& box : boxes().shown()) {
@@ -79,7 +80,7 @@ TEST_F(ShellTest, MaximizedWindowComesBackMaximizedOnceAllAreOpen) {
     ASSERT_TRUE(start());
     ASSERT_NE(article(1), nullptr);
     EXPECT_TRUE(article(0)->subWindow()->isMaximized());
-    EXPECT_TRUE(App().windowTable[4]->subWindow()->isMinimized());
+    EXPECT_TRUE(App().windowAt(4)->subWindow()->isMinimized());
     EXPECT_TRUE(frame()->isMaximized());  // even with MaxMainWin 0
     // Saved again with the markers.
     frame()->command(108);
@@ -99,9 +100,9 @@ TEST_F(ShellTest, WindowOrderRaisesFromTheLastListedToTheFirst) {
     ASSERT_TRUE(start());
     const std::vector<shell::CatalogueWindow*> stack = frame()->catalogueWindows();
     ASSERT_EQ(stack.size(), 6u);
-    EXPECT_EQ(stack[0], App().windowTable[4]);  // slot 1's location window on top
-    EXPECT_EQ(stack[1], App().windowTable[0]);
-    EXPECT_EQ(stack[5], App().windowTable[5]);  // the lowest raised
+    EXPECT_EQ(stack[0], App().windowAt(4));  // slot 1's location window on top
+    EXPECT_EQ(stack[1], App().windowAt(0));
+    EXPECT_EQ(stack[5], App().windowAt(5));  // the lowest raised
 }
 
 TEST_F(ShellTest, OffScreenRectanglesAndShortOptionsAreMadeSafe) {
@@ -110,7 +111,7 @@ TEST_F(ShellTest, OffScreenRectanglesAndShortOptionsAreMadeSafe) {
              "\nWindow0=10 99999 300 100400\nWinOptions0=01 \nWinOptions1=7\nWinOptions2=1\n"
              "WindowMain=10 20 400 600\n");
     ASSERT_TRUE(start());
-    shell::ArticleWindow* a = article(0);
+    ArticleWindow* a = article(0);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->subWindow()->geometry().left(), 0);
     EXPECT_EQ(a->subWindow()->geometry().width(), 200);
@@ -118,8 +119,8 @@ TEST_F(ShellTest, OffScreenRectanglesAndShortOptionsAreMadeSafe) {
     EXPECT_TRUE(a->state().viewLocations);
     EXPECT_FALSE(a->state().viewKeywords);
     // A sort order other than 0 or 1 is not taken; 1 is.
-    EXPECT_EQ(a->locationWindow()->state().sortType, 0);
-    EXPECT_EQ(a->keywordWindow()->state().sortType, 1);
+    EXPECT_EQ(LocationOf(a)->state().sortType, 0);
+    EXPECT_EQ(KeywordOf(a)->state().sortType, 1);
     EXPECT_EQ(frame()->geometry(), QRect(20, 10, 580, 390));
 }
 
@@ -167,7 +168,7 @@ TEST_F(ShellTest, RememberedCatalogueThatIsGoneAsksWhetherToCreateIt) {
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path("gone.DAT"))));
     // b takes slot 0 but is placed from the entries of index 1.
     ASSERT_NE(article(0), nullptr);
-    EXPECT_EQ(article(0)->state().databaseName, path("b.DAT"));
+    EXPECT_EQ(article(0)->catalogue().path(), path("b.DAT"));
     EXPECT_EQ(article(0)->subWindow()->geometry(), QRect(40, 30, 300, 200));
 }
 

@@ -1,0 +1,36 @@
+// The article window: the shell's catalogue window with the article window
+// logic plugged into its hooks. It owns the window's state block.
+#pragma once
+
+#include "articles/ArticleWindowState.h"
+#include "shell/CatalogueWindow.h"
+
+namespace articles::qt {
+
+class ArticleWindowWidget : public shell::CatalogueWindow {
+  public:
+    explicit ArticleWindowWidget(shell::OpenCatalogue& catalogue);
+    // Frees the selection and the result list.
+    ~ArticleWindowWidget() override;
+
+    ArticleWindowState& state() { return state_; }
+    const ArticleWindowState& state() const { return state_; }
+
+    bool command(int id) override;
+    shell::MenuState menuState(const shell::ProgramState& program) const override;
+    void activate(bool active) override;
+    std::string placementOptions() const override;
+    void applyPlacementOptions(const std::string& text) override;
+
+  protected:
+    void paintClient(QPainter& painter, const QRect& exposed) override;
+    void sizeClient(const QSize& size) override;
+    void vScroll(shell::ScrollCode code, int thumb) override;
+    void clientPress(const QPoint& pos, Qt::KeyboardModifiers modifiers) override;
+    void clientDoubleClick(const QPoint& pos, Qt::KeyboardModifiers modifiers) override;
+
+  private:
+    ArticleWindowState state_;
+};
+
+}  // namespace articles::qt

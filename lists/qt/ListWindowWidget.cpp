@@ -1,0 +1,110 @@
+#include "lists/ListWindowWidget.h"
+
+#include <QPainter>
+#include <cstdlib>
+
+#include "lists/RegisterWindows.h"
+#include "platform/qt/QPainterDeviceContext.h"
+#include "recordlists/RecordList.h"
+#include "shell/OpenCatalogue.h"
+#include "shell/Settings.h"
+
+namespace lists::qt {
+
+template <class Work>
+auto ListWindowWidget::withCatalogue(Work&& work) {
+    if (kind_.locations) {
+        StoreLocationCatalogue catalogue(this->catalogue().nBaseFile());
+        return work(catalogue);
+    }
+    StoreKeywordCatalogue catalogue(this->catalogue().nBaseFile());
+    return work(catalogue);
+}
+
+ListWindowWidget::ListWindowWidget(const ListKind& kind, shell::OpenCatalogue& catalogue)
+    : CatalogueWindow(kind.locations ? shell::WindowKind::Location : shell::WindowKind::Keyword,
+                      catalogue),
+      kind_(kind) {
+    const shell::Preferences& prefs = shell::AppSettings().prefs;
+    setObjectName(kind.locations ? QStringLiteral("TabrixLocationWndChild")
+                                 : QStringLiteral("TabrixKeywordWndChild"));
+    const int defaultSort = kind.locations ? prefs.defLocationSortType : prefs.defKeywordSortType;
+    state_.sortType = static_cast<std::uint16_t>(defaultSort != 0 ? 1 : 0);
+    state_.nBaseFile = static_cast<std::int16_t>(catalogue.nBaseFile());
+}
+
+ListWindowWidget::~ListWindowWidget() {
+    recordlists::ListFree(&state_.selection);
+}
+
+bool ListWindowWidget::command(int id) {
+    return withCatalogue(
+        [&](ListCatalogue& catalogue) { return ListCommand(kind_, state_, catalogue, *this, id); });
+}
+
+shell::MenuState ListWindowWidget::menuState(const shell::ProgramState& program) const {
+    return ListMenuState(state_, program);
+}
+
+void ListWindowWidget::activate(bool active) {
+    ActivateList(state_, *this, active);
+}
+
+void ListWindowWidget::catalogueChanged() {
+    withCatalogue([&](ListCatalogue& catalogue) { CatalogueChangedList(state_, catalogue, *this); });
+}
+
+std::string ListWindowWidget::placementOptions() const {
+    return std::to_string(state_.sortType);
+}
+
+void ListWindowWidget::applyPlacementOptions(const std::string& text) {
+    // A leading whole number, as the profile reads numbers; only 0 and 1 name
+    // an order (the order picks an index), anything else keeps the default.
+    const shell::Preferences& prefs = shell::AppSettings().prefs;
+    const int defaultSort = kind_.locations ? prefs.defLocationSortType : prefs.defKeywordSortType;
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str())
+        return;
+    if (value != defaultSort && (value == 0 || value == 1)) {
+        state_.sortType = static_cast<std::uint16_t>(value);
+        invalidate();
+    }
+}
+
+void ListWindowWidget::paintClient(QPainter& painter, const QRect& exposed) {
+    painter.fillRect(exposed, clientArea()->palette().color(QPalette::Base));
+    platform::qt::QPainterDeviceContext dc(painter, clientArea()->palette());
+    withCatalogue([&](ListCatalogue& catalogue) { PaintList(kind_, state_, catalogue, dc, *this); });
+}
+
+void ListWindowWidget::sizeClient(const QSize&) {
+    withCatalogue([&](ListCatalogue& catalogue) { SizeList(kind_, state_, catalogue, *this); });
+}
+
+void ListWindowWidget::vScroll(shell::ScrollCode code, int thumb) {
+    withCatalogue(
+        [&](ListCatalogue& catalogue) { VScrollList(state_, catalogue, *this, code, thumb); });
+}
+
+void ListWindowWidget::clientPress(const QPoint& pos, Qt::KeyboardModifiers modifiers) {
+    withCatalogue([&](ListCatalogue& catalogue) {
+        ClickList(kind_, state_, catalogue, *this, pos.y(), (modifiers & Qt::ShiftModifier) != 0);
+    });
+}
+
+}  // namespace lists::qt
+
+namespace lists {
+
+void RegisterWindows() {
+    shell::SetWindowFactory(shell::WindowKind::Keyword, [](shell::OpenCatalogue& catalogue) {
+        return new qt::ListWindowWidget(kKeywordKind, catalogue);
+    });
+    shell::SetWindowFactory(shell::WindowKind::Location, [](shell::OpenCatalogue& catalogue) {
+        return new qt::ListWindowWidget(kLocationKind, catalogue);
+    });
+}
+
+}  // namespace lists

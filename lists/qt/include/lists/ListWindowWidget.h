@@ -1,0 +1,43 @@
+// The keyword and location windows: the shell's catalogue window with the
+// list window logic plugged into its hooks. Each owns its state block.
+#pragma once
+
+#include "lists/ListWindow.h"
+#include "lists/ListWindowState.h"
+#include "shell/CatalogueWindow.h"
+
+namespace lists::qt {
+
+class ListWindowWidget : public shell::CatalogueWindow {
+  public:
+    // kind: kKeywordKind or kLocationKind.
+    ListWindowWidget(const ListKind& kind, shell::OpenCatalogue& catalogue);
+    // Frees the selection.
+    ~ListWindowWidget() override;
+
+    ListWindowState& state() { return state_; }
+    const ListWindowState& state() const { return state_; }
+
+    bool command(int id) override;
+    shell::MenuState menuState(const shell::ProgramState& program) const override;
+    void activate(bool active) override;
+    void catalogueChanged() override;
+    std::string placementOptions() const override;
+    void applyPlacementOptions(const std::string& text) override;
+
+  protected:
+    void paintClient(QPainter& painter, const QRect& exposed) override;
+    void sizeClient(const QSize& size) override;
+    void vScroll(shell::ScrollCode code, int thumb) override;
+    void clientPress(const QPoint& pos, Qt::KeyboardModifiers modifiers) override;
+
+  private:
+    // Runs `work` with the window's keywords or locations in the store.
+    template <class Work>
+    auto withCatalogue(Work&& work);
+
+    const ListKind& kind_;
+    ListWindowState state_;
+};
+
+}  // namespace lists::qt

@@ -1,0 +1,64 @@
+// One open catalogue: its database slot, its path, its file set and its three
+// windows. The frame's open path makes one when a catalogue opens and the
+// Application keeps it until the catalogue closes. Destroying it destroys the
+// windows (location, keyword, then article) and then closes the files, so the
+// order of the teardown follows from what owns what.
+#pragma once
+
+#include <QPointer>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "shell/WindowKind.h"
+
+namespace shell {
+
+class CatalogueWindow;
+
+class OpenCatalogue {
+  public:
+    // The catalogue's files are open under the slot's file numbers; the new
+    // object closes them when it goes. `path` is the file system's name of
+    // the file (its own bytes, made absolute).
+    OpenCatalogue(int slot, std::string path);
+    ~OpenCatalogue();
+    OpenCatalogue(const OpenCatalogue&) = delete;
+    OpenCatalogue& operator=(const OpenCatalogue&) = delete;
+
+    int slot() const { return slot_; }
+    // The first of the slot's twelve file numbers.
+    int nBaseFile() const;
+    const std::string& path() const { return path_; }
+
+    // The window of a kind, or nullptr (before it is made, or once gone).
+    CatalogueWindow* window(WindowKind kind) const;
+    // The windows that exist, in the order they are made: location, keyword,
+    // article.
+    std::vector<CatalogueWindow*> windows() const;
+    // The open path hands each window over once it is made; the catalogue
+    // destroys it when it goes.
+    void setWindow(WindowKind kind, CatalogueWindow* window);
+    // Destroys the windows made so far (the open path undoing itself).
+    void destroyWindows();
+
+    // Whether every window agrees to close: location, article, keyword.
+    bool mayClose() const;
+
+    // The catalogue changed through `source`: every other window returns to
+    // its first row and is repainted.
+    void catalogueChanged(CatalogueWindow* source);
+
+  private:
+    int slot_;
+    std::string path_;
+    // Closes the files when the catalogue goes, after the windows (members
+    // go in the reverse order of their declaration).
+    struct Files {
+        int nBaseFile;
+        ~Files();
+    } files_;
+    std::array<QPointer<CatalogueWindow>, 3> windows_;
+};
+
+}  // namespace shell

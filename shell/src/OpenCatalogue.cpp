@@ -1,0 +1,75 @@
+#include "shell/OpenCatalogue.h"
+
+#include <QMdiSubWindow>
+
+#include "shell/Application.h"
+#include "shell/CatalogueWindow.h"
+#include "store/FileSet.h"
+
+namespace shell {
+
+OpenCatalogue::OpenCatalogue(int slot, std::string path)
+    : slot_(slot), path_(std::move(path)), files_{slot * kFilesPerSlot} {}
+
+OpenCatalogue::~OpenCatalogue() {
+    destroyWindows();
+}
+
+OpenCatalogue::Files::~Files() {
+    store::CloseDatabaseFiles(nBaseFile);
+}
+
+int OpenCatalogue::nBaseFile() const {
+    return files_.nBaseFile;
+}
+
+CatalogueWindow* OpenCatalogue::window(WindowKind kind) const {
+    return windows_[static_cast<std::size_t>(kind)];
+}
+
+std::vector<CatalogueWindow*> OpenCatalogue::windows() const {
+    std::vector<CatalogueWindow*> list;
+    for (WindowKind kind : {WindowKind::Location, WindowKind::Keyword, WindowKind::Article}) {
+        if (CatalogueWindow* w = window(kind)) {
+            list.push_back(w);
+        }
+    }
+    return list;
+}
+
+void OpenCatalogue::setWindow(WindowKind kind, CatalogueWindow* window) {
+    windows_[static_cast<std::size_t>(kind)] = window;
+}
+
+void OpenCatalogue::destroyWindows() {
+    for (CatalogueWindow* w : windows()) {
+        QMdiSubWindow* sw = w->subWindow();
+        if (sw && sw->isMinimized()) {
+            sw->showNormal();
+        }
+        DestroyCatalogueWindow(w);
+    }
+    windows_.fill(nullptr);
+}
+
+bool OpenCatalogue::mayClose() const {
+    for (WindowKind kind : {WindowKind::Location, WindowKind::Article, WindowKind::Keyword}) {
+        if (CatalogueWindow* w = window(kind); w && !w->queryClose()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void OpenCatalogue::catalogueChanged(CatalogueWindow* source) {
+    // Handled at once, before any window paints again, so that none paints
+    // from a record that is gone.
+    for (CatalogueWindow* w : windows()) {
+        if (w != source) {
+            w->catalogueChanged();
+            w->invalidate(false);
+        }
+    }
+}
+
+}  // namespace shell
