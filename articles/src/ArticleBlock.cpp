@@ -2,6 +2,8 @@
 
 #include "display/Format.h"
 #include "display/Regional.h"
+#include "platform/MessageBox.h"
+#include "resources/StringIds.h"
 
 namespace articles {
 
@@ -10,8 +12,6 @@ namespace {
 using platform::Rect;
 using platform::TextAlign;
 
-constexpr std::string_view kKeywordsLabel = "Keywords : ";
-constexpr std::string_view kDescriptionLabel = "Description : ";
 constexpr unsigned kWrapFlags =
     platform::kDtWordBreak | platform::kDtNoPrefix | platform::kDtExternalLeading;
 
@@ -51,6 +51,16 @@ struct Lines {
     }
 };
 
+// The labels of the keyword and the description lines.
+const std::string& KeywordsLabel() {
+    static const std::string label = platform::LoadText(resources::kTextKeywordsLabel);
+    return label;
+}
+const std::string& DescriptionLabel() {
+    static const std::string label = platform::LoadText(resources::kTextDescriptionLabel);
+    return label;
+}
+
 }  // namespace
 
 std::string KeywordText(const store::ArticleRecord& record) {
@@ -74,9 +84,9 @@ int MeasureArticleBlock(platform::DeviceContext& dc, const BlockPlace& place,
     if (views.locations)
         ++n;
     if (views.keywords)
-        n += lines.measureWrapped(n, kKeywordsLabel, KeywordText(record));
+        n += lines.measureWrapped(n, KeywordsLabel(), KeywordText(record));
     if (views.descriptions)
-        n += lines.measureWrapped(n, kDescriptionLabel, store::TextOf(record.description));
+        n += lines.measureWrapped(n, DescriptionLabel(), store::TextOf(record.description));
     return n;
 }
 
@@ -104,9 +114,9 @@ int DrawArticleBlock(platform::DeviceContext& dc, const BlockPlace& place,
                line, TextAlign::Right, display::FormatCount(static_cast<std::uint16_t>(a.page)));
     }
     if (views.keywords)
-        line += p.wrapped(line + 1, kKeywordsLabel, KeywordText(a));
+        line += p.wrapped(line + 1, KeywordsLabel(), KeywordText(a));
     if (views.descriptions)
-        line += p.wrapped(line + 1, kDescriptionLabel, store::TextOf(a.description));
+        line += p.wrapped(line + 1, DescriptionLabel(), store::TextOf(a.description));
     return line + 1;
 }
 

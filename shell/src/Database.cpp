@@ -25,8 +25,13 @@ namespace shell {
 
 namespace {
 
-// The filters of the common file dialogs.
-constexpr char kCatalogueFilter[] = "Tabrix Files (*.DAT)\0*.dat\0All files (*.*)\0*\0";
+// The filters of the common file dialogs: pairs of a name and a pattern,
+// each closed by a NUL, and an empty name at the end.
+std::string CatalogueFilter() {
+    using namespace std::string_literals;
+    return platform::LoadText(resources::kTextCatalogueFilterName) + "\0*.dat\0"s +
+           platform::LoadText(resources::kTextAllFilesFilterName) + "\0*\0"s;
+}
 
 class WaitCursor {
   public:
@@ -60,18 +65,20 @@ void ShowStop(const std::string& text) {
 
 bool AskForName(bool create, std::string* name) {
     if (App().commonDialogs) {
+        const std::string filter = CatalogueFilter();
         if (create) {
             App().commonDialogKind = CommonDialogKind::CreateDatabase;
-            return RunCommonFileDialog(true, "Create Tabrix Database File", kCatalogueFilter,
-                                       "TABRIX.DAT",
+            return RunCommonFileDialog(true, platform::LoadText(resources::kTextCreateCatalogueTitle),
+                                       filter.c_str(), "TABRIX.DAT",
                                        kOfnOverwritePrompt | kOfnHideReadOnly | kOfnShowHelp |
                                            kOfnPathMustExist | kOfnCreatePrompt,
                                        name);
         }
         App().commonDialogKind = CommonDialogKind::OpenDatabase;
         return RunCommonFileDialog(
-            false, "Open Tabrix Database File", kCatalogueFilter, std::string(),
-            kOfnFileMustExist | kOfnPathMustExist | kOfnShowHelp | kOfnHideReadOnly, name);
+            false, platform::LoadText(resources::kTextOpenCatalogueTitle), filter.c_str(),
+            std::string(), kOfnFileMustExist | kOfnPathMustExist | kOfnShowHelp | kOfnHideReadOnly,
+            name);
     }
     QWidget* owner = App().frame ? App().frame->mdiArea() : nullptr;
     return create ? RunCreateFilesDialog(owner, name) : RunOpenFilesDialog(owner, name);

@@ -20,6 +20,7 @@
 #include <deque>
 
 #include "platform/MessageBox.h"
+#include "platform/PathText.h"
 #include "platform/qt/Cp1252Text.h"
 #include "resources/HelpContexts.h"
 #include "platform/TextFormat.h"
@@ -32,6 +33,7 @@
 #include "shell/Help.h"
 #include "shell/Icons.h"
 #include "shell/Settings.h"
+#include "shell/Texts.h"
 #include "shell/OpenCatalogue.h"
 #include "store/Read.h"
 
@@ -166,7 +168,7 @@ bool HelpDialog::event(QEvent* event) {
 int RunPreferencesDialog(QWidget* owner) {
     HelpDialog dialog(owner, resources::kHelpPreferencesDialog);
     dialog.setObjectName(QStringLiteral("Preferences"));
-    dialog.setWindowTitle(QObject::tr("Preferences"));
+    dialog.setWindowTitle(Text(resources::kTextPreferencesTitle));
     Preferences& prefs = AppSettings().prefs;
 
     auto check = [&](const char* name, const QString& text, int value) {
@@ -188,15 +190,15 @@ int RunPreferencesDialog(QWidget* owner) {
         return std::pair{a, b};
     };
 
-    auto* articleBox = new QGroupBox(QObject::tr("Article Window"), &dialog);
+    auto* articleBox = new QGroupBox(Text(resources::kTextArticleWindowGroup), &dialog);
     auto* viewLocations =
-        check("viewLocationsCheck", QObject::tr("View &Locations"), prefs.defViewLocation);
+        check("viewLocationsCheck", Text(resources::kTextViewLocations), prefs.defViewLocation);
     auto* viewKeywords =
-        check("viewKeywordsCheck", QObject::tr("View &Keywords"), prefs.defViewKeywords);
+        check("viewKeywordsCheck", Text(resources::kTextViewKeywords), prefs.defViewKeywords);
     auto* viewDescriptions =
-        check("viewDescriptionsCheck", QObject::tr("View &Descriptions"), prefs.defViewDescription);
+        check("viewDescriptionsCheck", Text(resources::kTextViewDescriptions), prefs.defViewDescription);
     auto* maxArticle =
-        check("maxArticleCheck", QObject::tr("&Maximize on Open"), prefs.maxArticleWin);
+        check("maxArticleCheck", Text(resources::kTextMaximizeArticleOnOpen), prefs.maxArticleWin);
     {
         auto* l = new QVBoxLayout(articleBox);
         for (QWidget* w :
@@ -205,36 +207,36 @@ int RunPreferencesDialog(QWidget* owner) {
             l->addWidget(w);
         }
     }
-    auto* keywordBox = new QGroupBox(QObject::tr("Keyword Window"), &dialog);
+    auto* keywordBox = new QGroupBox(Text(resources::kTextKeywordWindowGroup), &dialog);
     auto [byKeyword, keywordByUsage] =
-        pair("byKeywordRadio", QObject::tr("By &Keyword"), "keywordByUsageRadio",
-             QObject::tr("By &Usage"), prefs.defKeywordSortType, keywordBox);
+        pair("byKeywordRadio", Text(resources::kTextByKeyword), "keywordByUsageRadio",
+             Text(resources::kTextKeywordByUsage), prefs.defKeywordSortType, keywordBox);
     auto* minKeyword =
-        check("minKeywordCheck", QObject::tr("M&inimize on Open"), prefs.minKeywordWin);
+        check("minKeywordCheck", Text(resources::kTextMinimizeKeywordOnOpen), prefs.minKeywordWin);
     {
         auto* l = new QVBoxLayout(keywordBox);
         l->addWidget(byKeyword);
         l->addWidget(keywordByUsage);
         l->addWidget(minKeyword);
     }
-    auto* locationBox = new QGroupBox(QObject::tr("Location Window"), &dialog);
+    auto* locationBox = new QGroupBox(Text(resources::kTextLocationWindowGroup), &dialog);
     auto [byName, locationByUsage] =
-        pair("byNameRadio", QObject::tr("By &Name"), "locationByUsageRadio",
-             QObject::tr("By U&sage"), prefs.defLocationSortType, locationBox);
+        pair("byNameRadio", Text(resources::kTextByName), "locationByUsageRadio",
+             Text(resources::kTextLocationByUsage), prefs.defLocationSortType, locationBox);
     auto* minLocation =
-        check("minLocationCheck", QObject::tr("Mi&nimize on Open"), prefs.minLocationWin);
+        check("minLocationCheck", Text(resources::kTextMinimizeLocationOnOpen), prefs.minLocationWin);
     {
         auto* l = new QVBoxLayout(locationBox);
         l->addWidget(byName);
         l->addWidget(locationByUsage);
         l->addWidget(minLocation);
     }
-    auto* generalBox = new QGroupBox(QObject::tr("General"), &dialog);
-    auto [cascade, tile] = pair("cascadeRadio", QObject::tr("&Cascade"), "tileRadio",
-                                QObject::tr("&Tile"), prefs.windowPlacement, generalBox);
-    auto* maxMain = check("maxMainCheck", QObject::tr("Maximize &on Open"), prefs.maxMainWin);
+    auto* generalBox = new QGroupBox(Text(resources::kTextGeneralGroup), &dialog);
+    auto [cascade, tile] = pair("cascadeRadio", Text(resources::kTextCascade), "tileRadio",
+                                Text(resources::kTextTile), prefs.windowPlacement, generalBox);
+    auto* maxMain = check("maxMainCheck", Text(resources::kTextMaximizeMainOnOpen), prefs.maxMainWin);
     auto* remember =
-        check("rememberCheck", QObject::tr("&Remember Settings"), prefs.rememberWinPos);
+        check("rememberCheck", Text(resources::kTextRememberSettings), prefs.rememberWinPos);
     {
         auto* l = new QVBoxLayout(generalBox);
         l->addWidget(cascade);
@@ -284,7 +286,7 @@ int RunPreferencesDialog(QWidget* owner) {
 int RunGetInfoDialog(QWidget* owner, const OpenCatalogue& catalogue) {
     QDialog dialog(owner);  // no help topic: F1 does nothing here
     dialog.setObjectName(QStringLiteral("GetInfo"));
-    dialog.setWindowTitle(QObject::tr("Get Information"));
+    dialog.setWindowTitle(Text(resources::kTextGetInfoTitle));
     std::uint32_t counts[3] = {0, 0, 0};
     const int dataFiles[3] = {store::kArticleData, store::kKeywordData, store::kLocationData};
     for (int i = 0; i < 3; ++i) {
@@ -292,8 +294,8 @@ int RunGetInfoDialog(QWidget* owner, const OpenCatalogue& catalogue) {
         counts[i] = n > 0 ? static_cast<std::uint32_t>(n) : 0;
     }
     auto* grid = new QGridLayout(&dialog);
-    const char* labels[] = {
-        "Database File:", "Number of Articles:", "Number of Keywords:", "Number of Locations:"};
+    const int labels[] = {resources::kTextDatabaseFileLabel, resources::kTextArticleCountLabel,
+                          resources::kTextKeywordCountLabel, resources::kTextLocationCountLabel};
     const char* names[] = {"databaseFileValue", "articleCountValue", "keywordCountValue",
                            "locationCountValue"};
     const QString values[] = {platform::qt::FromPath(catalogue.path()),
@@ -301,14 +303,14 @@ int RunGetInfoDialog(QWidget* owner, const OpenCatalogue& catalogue) {
                               platform::qt::FromAnsi(display::FormatCount(counts[1])),
                               platform::qt::FromAnsi(display::FormatCount(counts[2]))};
     for (int i = 0; i < 4; ++i) {
-        grid->addWidget(new QLabel(QObject::tr(labels[i]), &dialog), i, 0);
+        grid->addWidget(new QLabel(Text(labels[i]), &dialog), i, 0);
         auto* value = new QLabel(values[i], &dialog);
         value->setObjectName(QLatin1String(names[i]));
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         grid->addWidget(value, i, 1);
     }
-    auto* ok = new QPushButton(QObject::tr("OK"), &dialog);
+    auto* ok = new QPushButton(Text(resources::kTextOk), &dialog);
     ok->setObjectName(QStringLiteral("okButton"));
     ok->setDefault(true);
     QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
@@ -327,7 +329,7 @@ int RunAboutDialog(QWidget* owner) {
     }
     HelpDialog dialog(owner, resources::kHelpAboutDialog);
     dialog.setObjectName(QStringLiteral("About"));
-    dialog.setWindowTitle(QObject::tr("About Tabrix"));
+    dialog.setWindowTitle(Text(resources::kTextAboutTitle));
     auto* layout = new QVBoxLayout(&dialog);
     auto* icon = new QLabel(&dialog);
     icon->setObjectName(QStringLiteral("iconLabel"));
@@ -342,17 +344,13 @@ int RunAboutDialog(QWidget* owner) {
         layout->addWidget(label);
         return label;
     };
-    centred(QStringLiteral("TABRIX"), "nameLabel");
-    centred(QStringLiteral("The Tabrix"), "subtitleLabel");
+    centred(Text(resources::kTextAboutName), "nameLabel");
+    centred(Text(resources::kTextAboutSubtitle), "subtitleLabel");
     centred(platform::qt::FromAnsi(platform::FormatText(format, {resources::kVersionText})),
             "versionLabel");
-    centred(QObject::tr("Copyright \u00a9 the Tabrix developers. Tabrix keeps catalogues of "
-                        "magazine articles."),
-            "noticeLabel");
-    centred(QObject::tr("Catalogue files are kept by the Tabrix file handler, part of this "
-                        "program."),
-            "handlerNoticeLabel");
-    auto* okButton = new QPushButton(QObject::tr("OK"), &dialog);
+    centred(Text(resources::kTextCopyrightNotice), "noticeLabel");
+    centred(Text(resources::kTextHandlerNotice), "handlerNoticeLabel");
+    auto* okButton = new QPushButton(Text(resources::kTextOk), &dialog);
     okButton->setObjectName(QStringLiteral("okButton"));
     okButton->setDefault(true);
     QObject::connect(okButton, &QPushButton::clicked, &dialog, &QDialog::accept);
@@ -372,21 +370,21 @@ class FilesDialog : public HelpDialog {
                                    : resources::kHelpOpenDatabaseDialog),
           create_(create) {
         setObjectName(create ? QStringLiteral("CreateFiles") : QStringLiteral("OpenFiles"));
-        setWindowTitle(create ? QObject::tr("Create Database") : QObject::tr("Open Database"));
+        setWindowTitle(create ? Text(resources::kTextCreateDatabaseTitle) : Text(resources::kTextOpenDatabaseTitle));
         auto* grid = new QGridLayout(this);
         int row = 0;
         if (create) {
-            grid->addWidget(new QLabel(QObject::tr("File &Name:"), this), row, 0);
+            grid->addWidget(new QLabel(Text(resources::kTextFileNameLabel), this), row, 0);
             nameEdit_ = new QLineEdit(this);
             nameEdit_->setObjectName(QStringLiteral("nameEdit"));
             grid->addWidget(nameEdit_, row++, 1);
         }
-        grid->addWidget(new QLabel(QObject::tr("Directory:"), this), row, 0);
+        grid->addWidget(new QLabel(Text(resources::kTextDirectoryLabel), this), row, 0);
         dirLabel_ = new QLabel(this);
         dirLabel_->setObjectName(QStringLiteral("directoryLabel"));
         grid->addWidget(dirLabel_, row++, 1);
-        grid->addWidget(new QLabel(QObject::tr("&Files:"), this), row, 0);
-        grid->addWidget(new QLabel(QObject::tr("&Directories:"), this), row++, 1);
+        grid->addWidget(new QLabel(Text(resources::kTextFilesLabel), this), row, 0);
+        grid->addWidget(new QLabel(Text(resources::kTextDirectoriesLabel), this), row++, 1);
         fileList_ = new QListWidget(this);
         fileList_->setObjectName(QStringLiteral("fileList"));
         dirList_ = new QListWidget(this);
@@ -394,7 +392,7 @@ class FilesDialog : public HelpDialog {
         grid->addWidget(fileList_, row, 0);
         grid->addWidget(dirList_, row++, 1);
         auto* buttons = new QDialogButtonBox(this);
-        okButton_ = buttons->addButton(create ? QObject::tr("&Create") : QObject::tr("&Open"),
+        okButton_ = buttons->addButton(create ? Text(resources::kTextCreateButton) : Text(resources::kTextOpenButton),
                                        QDialogButtonBox::AcceptRole);
         okButton_->setObjectName(create ? QStringLiteral("createButton")
                                         : QStringLiteral("openButton"));
@@ -546,7 +544,8 @@ class FilesDialog : public HelpDialog {
         platform::MessageBoxRequest request;
         request.owner = platform::Owner::ActiveWindow;
         request.caption = App().programName;
-        request.text = platform::qt::ToAnsi(path) + " already exists.\nDo you want to replace it?";
+        request.text = platform::FormatTextId(resources::kTextReplaceQuestion,
+                                              {platform::PathForText(platform::qt::ToPath(path))});
         request.icon = platform::Icon::Exclamation;
         request.buttons = platform::Buttons::YesNo;
         request.defaultButton = 1;  // No

@@ -8,9 +8,12 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "platform/qt/Cp1252Text.h"
 #include "resources/HelpFile.h"
+#include "resources/StringIds.h"
 #include "shell/Application.h"
 #include "shell/HelpViewer.h"
+#include "shell/Texts.h"
 
 namespace shell {
 
@@ -126,11 +129,11 @@ HelpViewer::HelpViewer(const std::string& helpFile) : path_(helpFile) {
     resize(560, 480);
     auto* layout = new QVBoxLayout(this);
     auto* buttons = new QHBoxLayout;
-    auto* contents = new QPushButton(tr("&Contents"), this);
+    auto* contents = new QPushButton(Text(resources::kTextHelpContentsButton), this);
     contents->setObjectName(QStringLiteral("contentsButton"));
-    backButton_ = new QPushButton(tr("&Back"), this);
+    backButton_ = new QPushButton(Text(resources::kTextHelpBackButton), this);
     backButton_->setObjectName(QStringLiteral("backButton"));
-    auto* howTo = new QPushButton(tr("&How to Use Help"), this);
+    auto* howTo = new QPushButton(Text(resources::kTextHelpOnHelpButton), this);
     howTo->setObjectName(QStringLiteral("helpOnHelpButton"));
     buttons->addWidget(contents);
     buttons->addWidget(backButton_);
@@ -168,19 +171,17 @@ QString HelpViewer::currentTitle() const {
 
 void HelpViewer::showContext(int context) {
     if (!file_) {
-        showPage(tr("Help"), tr("<h1>Help is not available</h1><p>The help file %1 could not be "
-                                "read: %2</p>")
-                                 .arg(QString::fromStdString(path_).toHtmlEscaped(),
-                                      QString::fromStdString(error_).toHtmlEscaped()));
+        showPage(Text(resources::kTextHelpTitle),
+                 Text(resources::kTextHelpUnavailable,
+                      {platform::qt::ToAnsi(platform::qt::FromPath(path_).toHtmlEscaped()),
+                       platform::qt::ToAnsi(QString::fromStdString(error_).toHtmlEscaped())}));
         return;
     }
     if (const resources::HelpTopic* topic = file_->Find(context)) {
         showTopic(*topic, true);
         return;
     }
-    showPage(tr("Help"), tr("<h1>No topic</h1><p>The help file has no topic for context "
-                            "number %1.</p>")
-                             .arg(context));
+    showPage(Text(resources::kTextHelpTitle), Text(resources::kTextHelpNoTopic, {context}));
 }
 
 void HelpViewer::showContents() {
@@ -197,10 +198,7 @@ void HelpViewer::showHelpOnHelp() {
         return;
     }
     // The viewer's own help does not need the help file.
-    showPage(tr("How to Use Help"),
-             tr("<h1>How to Use Help</h1><p>Help shows one topic at a time. Click an underlined "
-                "phrase to go to the topic it names; Back returns to the topic before; Contents "
-                "shows the list of all topics.</p>"));
+    showPage(Text(resources::kTextHelpOnHelpTitle), Text(resources::kTextHelpOnHelpPage));
 }
 
 void HelpViewer::showTopic(const resources::HelpTopic& topic, bool remember) {

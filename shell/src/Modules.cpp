@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/Cp1252.h"
 #include "platform/qt/Cp1252Text.h"
 #include "resources/HelpContexts.h"
 #include "shell/Dialogs.h"
@@ -157,8 +158,16 @@ bool RunCommonFileDialog(bool save, const std::string& title, const char* filter
     std::string buffer(4096, '\0');
     TabrixOpenFileName ofn{};
     ofn.owner = App().frame ? static_cast<QWidget*>(App().frame->mdiArea()) : nullptr;
-    ofn.title = title.c_str();
-    ofn.filter = filter;
+    // The module takes UTF-8 texts; ours are code page 1252.
+    const std::string utf8Title = platform::Cp1252ToUtf8(title);
+    std::string utf8Filter;
+    for (const char* p = filter; *p; p += std::strlen(p) + 1) {
+        utf8Filter += platform::Cp1252ToUtf8(p);
+        utf8Filter += '\0';
+    }
+    utf8Filter += '\0';
+    ofn.title = utf8Title.c_str();
+    ofn.filter = utf8Filter.c_str();
     ofn.filterIndex = 1;
     ofn.initialName = initialName.c_str();
     ofn.file = buffer.data();

@@ -20,6 +20,62 @@ constexpr int MonthNameId(int monthCode) {
     return kMonthNameBase + monthCode;
 }
 
+// Texts of the shell's dialogs and the help viewer (1100s) and of the
+// article window (3100s).
+inline constexpr int kTextPreferencesTitle = 1100;
+inline constexpr int kTextArticleWindowGroup = 1101;
+inline constexpr int kTextViewLocations = 1102;
+inline constexpr int kTextViewKeywords = 1103;
+inline constexpr int kTextViewDescriptions = 1104;
+inline constexpr int kTextMaximizeArticleOnOpen = 1105;
+inline constexpr int kTextKeywordWindowGroup = 1106;
+inline constexpr int kTextByKeyword = 1107;
+inline constexpr int kTextKeywordByUsage = 1108;
+inline constexpr int kTextMinimizeKeywordOnOpen = 1109;
+inline constexpr int kTextLocationWindowGroup = 1110;
+inline constexpr int kTextByName = 1111;
+inline constexpr int kTextLocationByUsage = 1112;
+inline constexpr int kTextMinimizeLocationOnOpen = 1113;
+inline constexpr int kTextGeneralGroup = 1114;
+inline constexpr int kTextCascade = 1115;
+inline constexpr int kTextTile = 1116;
+inline constexpr int kTextMaximizeMainOnOpen = 1117;
+inline constexpr int kTextRememberSettings = 1118;
+inline constexpr int kTextGetInfoTitle = 1120;
+inline constexpr int kTextDatabaseFileLabel = 1121;
+inline constexpr int kTextArticleCountLabel = 1122;
+inline constexpr int kTextKeywordCountLabel = 1123;
+inline constexpr int kTextLocationCountLabel = 1124;
+inline constexpr int kTextOk = 1125;
+inline constexpr int kTextAboutTitle = 1130;
+inline constexpr int kTextAboutName = 1131;
+inline constexpr int kTextAboutSubtitle = 1132;
+inline constexpr int kTextCopyrightNotice = 1133;
+inline constexpr int kTextHandlerNotice = 1134;
+inline constexpr int kTextCreateDatabaseTitle = 1140;
+inline constexpr int kTextOpenDatabaseTitle = 1141;
+inline constexpr int kTextFileNameLabel = 1142;
+inline constexpr int kTextDirectoryLabel = 1143;
+inline constexpr int kTextFilesLabel = 1144;
+inline constexpr int kTextDirectoriesLabel = 1145;
+inline constexpr int kTextCreateButton = 1146;
+inline constexpr int kTextOpenButton = 1147;
+inline constexpr int kTextReplaceQuestion = 1148;
+inline constexpr int kTextCreateCatalogueTitle = 1149;
+inline constexpr int kTextOpenCatalogueTitle = 1150;
+inline constexpr int kTextCatalogueFilterName = 1151;
+inline constexpr int kTextAllFilesFilterName = 1152;
+inline constexpr int kTextHelpContentsButton = 1160;
+inline constexpr int kTextHelpBackButton = 1161;
+inline constexpr int kTextHelpOnHelpButton = 1162;
+inline constexpr int kTextHelpTitle = 1163;
+inline constexpr int kTextHelpUnavailable = 1164;
+inline constexpr int kTextHelpNoTopic = 1165;
+inline constexpr int kTextHelpOnHelpTitle = 1166;
+inline constexpr int kTextHelpOnHelpPage = 1167;
+inline constexpr int kTextKeywordsLabel = 3100;
+inline constexpr int kTextDescriptionLabel = 3101;
+
 inline constexpr int kVersionFormat = 2000;          // "Version %s"
 inline constexpr int kDeleteArticleQuestion = 3000;  // "Delete article '%s'?"
 
