@@ -230,4 +230,63 @@ void SetListPoolFault(ListPoolFault fault) {
     g_fault = fault;
 }
 
+// ---------------------------------------------------------------------------
+
+RecordList::~RecordList() {
+    ListFree(&head_);
+}
+
+RecordList::RecordList(RecordList&& other) noexcept : head_(other.head_) {
+    other.head_ = 0;
+}
+
+RecordList& RecordList::operator=(RecordList&& other) noexcept {
+    if (this != &other) {
+        ListFree(&head_);
+        head_ = other.head_;
+        other.head_ = 0;
+    }
+    return *this;
+}
+
+RecordList RecordList::Adopt(ListLink head) {
+    return RecordList(head);
+}
+
+ListLink RecordList::release() {
+    const ListLink head = head_;
+    head_ = 0;
+    return head;
+}
+
+bool RecordList::add(std::uint32_t position) {
+    return ListAdd(&head_, position);
+}
+
+bool RecordList::addUnique(std::uint32_t position) {
+    return ListCheck(&head_, position) || ListAdd(&head_, position);
+}
+
+bool RecordList::contains(std::uint32_t position) const {
+    return ListCheck(&head_, position);
+}
+
+bool RecordList::remove(std::uint32_t position) {
+    if (head_ == 0 || position == 0)
+        return false;
+    return ListRemove(&head_, position);
+}
+
+bool RecordList::clear() {
+    return ListFree(&head_);
+}
+
+std::size_t RecordList::size() const {
+    return static_cast<std::size_t>(ListNum(head_));
+}
+
+std::uint32_t RecordList::front() const {
+    return head_ != 0 ? ListData(head_) : 0;
+}
+
 }  // namespace recordlists
