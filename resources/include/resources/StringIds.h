@@ -12,6 +12,9 @@ inline constexpr int kNoMemoryText = 1003;       // out-of-memory box text
 inline constexpr int kLocationsTitle = 1008;     // window title suffixes
 inline constexpr int kArticlesTitle = 1009;
 inline constexpr int kKeywordsTitle = 1010;
+// The file handler's start-up boxes.
+inline constexpr int kHandlerStartFailed = 1020;  // "Could not initialize the C-Tree DLL."
+inline constexpr int kHandlerInitError = 1021;    // "C-Tree initialization error %d."
 
 // Month and season names: kMonthNameBase + month code, 0 ("None") to 16.
 inline constexpr int kMonthNameBase = 1056;
@@ -45,6 +48,7 @@ inline constexpr int kSearchDayRange = 7002;
 inline constexpr int kSearchYearRange = 7003;
 inline constexpr int kSearchVolumeMajorRange = 7004;
 inline constexpr int kSearchVolumeMinorRange = 7005;
+inline constexpr int kSearchStepError = 7010;  // "Error %d." (a search step's handler error)
 
 // File names and patterns.
 inline constexpr int kCatalogueExtension = 9008;    // ".DAT"
@@ -82,6 +86,18 @@ inline constexpr int kWriteProtected = 9031;
 inline constexpr int kCannotChangePermission = 9032;
 inline constexpr int kCreateMissingFile = 9033;
 inline constexpr int kCannotOpenFile = 9034;
+inline constexpr int kDuplicateArticle = 9035;  // "Could not add duplicate article '%s'"
+
+// Error boxes of the record operations (captioned with the operation's name).
+inline constexpr int kHandlerErrorInFile = 9040;   // "Error %d. File Number %d."
+inline constexpr int kBadIndexType = 9041;         // "Bad Parameter 1. File Number %d."
+inline constexpr int kAddArticleError = 9042;      // "Error adding Article, Error %d."
+inline constexpr int kDeleteArticleError = 9043;   // "Error deleting Article. Error %d."
+inline constexpr int kAddKeywordError = 9044;      // "Error adding keyword '%s', Error %d."
+inline constexpr int kDeleteKeywordError = 9045;   // "Error deleting keyword %s, Error %d."
+inline constexpr int kAddLocationError = 9046;     // "Error adding location '%s', Error %d."
+inline constexpr int kDeleteLocationError = 9047;  // "Error deleting location %s, Error %d."
+inline constexpr int kGroupedWritesError = 9048;   // "Error writing the catalogue, Error %d."
 
 // Regional settings of WIN.INI: section, keys and defaults.
 inline constexpr int kIntlSection = 16000;       // "intl"
