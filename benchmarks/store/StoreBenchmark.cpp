@@ -67,7 +67,7 @@ class Fixture {
         exchange::ImportReport r = exchange::ImportArticles(*s.catalogue, s.exchangePath, control);
         if (r.end != exchange::ImportEnd::EndOfFile || r.added != articles) {
             std::fprintf(stderr, "import of the query catalogue ended early: %s, %u added\n",
-                         exchange::ImportEndText(r.end), r.added);
+                         exchange::ImportEndText(r.end).c_str(), r.added);
             std::abort();
         }
         s.sqlite = std::make_unique<bench::SqliteCatalogue>(

@@ -9,6 +9,7 @@
 
 #include "exchange/ExchangeLine.h"
 #include "platform/MessageBox.h"
+#include "resources/StringIds.h"
 #include "store/ArticleCursor.h"
 #include "store/Records.h"
 
@@ -173,22 +174,8 @@ ExportReport ExportArticles(const ExportSource& source, const std::string& path,
     return report;
 }
 
-const char* ExportEndText(ExportEnd end) {
-    switch (end) {
-        case ExportEnd::Completed:
-            return "completed";
-        case ExportEnd::Stopped:
-            return "stopped";
-        case ExportEnd::ReadFailed:
-            return "an article could not be read";
-        case ExportEnd::WriteFailed:
-            return "writing the file failed";
-        case ExportEnd::CannotCreate:
-            return "the file could not be created";
-        case ExportEnd::NoMemory:
-            return "not enough memory";
-    }
-    return "";
+std::string ExportEndText(ExportEnd end) {
+    return platform::LoadText(resources::kExportEndBase + static_cast<int>(end));
 }
 
 }  // namespace exchange

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/MessageBox.h"
+#include "resources/StringIds.h"
 #include "store/Records.h"
 
 namespace exchange {
@@ -86,26 +87,8 @@ ImportReport ImportArticles(store::Catalogue& catalogue, ExchangeInput& in,
     return report;
 }
 
-const char* ImportEndText(ImportEnd end) {
-    switch (end) {
-        case ImportEnd::EndOfFile:
-            return "end of file";
-        case ImportEnd::BadLine:
-            return "bad line";
-        case ImportEnd::Refused:
-            return "article refused";
-        case ImportEnd::Stopped:
-            return "stopped";
-        case ImportEnd::ReadFailed:
-            return "reading the file failed";
-        case ImportEnd::CannotOpen:
-            return "the file could not be opened";
-        case ImportEnd::NoMemory:
-            return "not enough memory";
-        case ImportEnd::WriteFailed:
-            return "writing the catalogue failed";
-    }
-    return "";
+std::string ImportEndText(ImportEnd end) {
+    return platform::LoadText(resources::kImportEndBase + static_cast<int>(end));
 }
 
 }  // namespace exchange

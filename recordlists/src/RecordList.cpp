@@ -1,9 +1,11 @@
 #include "recordlists/RecordList.h"
 
 #include <new>
+#include <string>
 
 #include "platform/Assert.h"
 #include "platform/MessageBox.h"
+#include "resources/StringIds.h"
 
 namespace recordlists {
 namespace {
@@ -38,8 +40,16 @@ ListSlot& Slot(ListPool* pList, ListLink hLink) {
     return pList->ListElement[hLink];
 }
 
+// An error box captioned with the operation, the text string `id`.
+void ListError(const char* operation, int id) {
+    bool ok = false;
+    const std::string text = platform::LoadText(id, &ok);
+    if (ok)
+        platform::ErrorBox(operation, "%s", text.c_str());
+}
+
 void LockError(const char* operation) {
-    platform::ErrorBox(operation, "GlobalLock Error");
+    ListError(operation, resources::kListLockError);
 }
 
 }  // namespace
@@ -93,11 +103,11 @@ bool ListCheck(const ListLink* Head, std::uint32_t RecNum) {
 
 std::uint32_t ListData(ListLink hLink) {
     if (hList == NULL) {
-        platform::ErrorBox("ListData", "No list");
+        ListError("ListData", resources::kListNoPool);
         return 0;
     }
     if (hLink > ListMaxElements) {
-        platform::ErrorBox("ListData", "List index too large");
+        ListError("ListData", resources::kListIndexTooLarge);
         return 0;
     }
     ListPool* pList = Lock();

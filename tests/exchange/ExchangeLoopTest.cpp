@@ -314,7 +314,32 @@ TEST_F(ExchangeLoop, DuplicateArticleIsRefusedAndEndsTheImport) {
     ASSERT_EQ(boxes_->shown().size(), 1u);
     EXPECT_EQ(boxes_->shown()[0].text, "Could not add duplicate article 'SAME'");
     EXPECT_EQ(a_->recordCount(store::RecordKind::Article).value, 2);
+    // The report carries the store's status of the refusal.
+    EXPECT_EQ(r.status.where, "AddArticleRecord");
+    EXPECT_EQ(r.status.error, 2);  // the key was there already
+    EXPECT_TRUE(r.status.reported);
     ExpectSound(*a_);
+}
+
+TEST_F(ExchangeLoop, ExportOfAnArticleThatCannotBeReadEndsWithTheStoresStatus) {
+    ASSERT_EQ(ImportText(*a_, Article("Alpha", "Mag") + Article("Beta", "Mag")).added, 2u);
+    recordlists::RecordList results;
+    ASSERT_TRUE(results.add(a_->first(store::Order::ArticleName).position));
+    ASSERT_TRUE(results.add(7));  // no record there
+    ExportSource source;
+    source.catalogue = a_.get();
+    source.results = &results;
+    const fs::path p = dir_ / "read.txt";
+    ExchangeControl control;
+    const ExportReport r = ExportArticles(source, p.string(), control);
+    EXPECT_EQ(r.end, ExportEnd::ReadFailed);
+    EXPECT_EQ(r.total, 2u);
+    EXPECT_EQ(r.written, 1u);
+    EXPECT_EQ(r.status.where, "ReadArticleRecord");
+    EXPECT_TRUE(r.status.reported);
+    ASSERT_EQ(boxes_->shown().size(), 1u);  // the store's box, and no other
+    EXPECT_EQ(boxes_->shown()[0].caption, "ReadArticleRecord");
+    EXPECT_EQ(Read(p), Article("Alpha", "Mag"));  // the line before stays
 }
 
 TEST_F(ExchangeLoop, LinesWithoutKeywordsArePassedOver) {

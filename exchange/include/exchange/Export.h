@@ -14,8 +14,8 @@ namespace exchange {
 // What to export, as the article window shows it. The catalogue and the
 // lists must stay while the export runs.
 struct ExportSource {
-    store::Catalogue* catalogue = nullptr;  // null: no catalogue, nothing is written
-    bool onlySelected = false;              // the selection, in selection order
+    store::Catalogue* catalogue = nullptr;               // null: no catalogue, nothing is written
+    bool onlySelected = false;                           // the selection, in selection order
     const recordlists::RecordList* selection = nullptr;  // null: nothing selected
     // Not null and not empty: the search result, in result order.
     const recordlists::RecordList* results = nullptr;
@@ -56,7 +56,7 @@ struct ExportReport {
 ExportReport ExportArticles(const ExportSource& source, const std::string& path,
                             ExchangeControl& control);
 
-// "completed", "stopped", "read failed" ...
-const char* ExportEndText(ExportEnd end);
+// From the string table: "completed", "stopped", "an article could not be read" ...
+std::string ExportEndText(ExportEnd end);
 
 }  // namespace exchange

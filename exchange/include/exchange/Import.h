@@ -59,7 +59,7 @@ ImportReport ImportArticles(store::Catalogue& catalogue, const std::string& path
 ImportReport ImportArticles(store::Catalogue& catalogue, ExchangeInput& in,
                             ExchangeControl& control);
 
-// "end of file", "bad line", "article refused" ...
-const char* ImportEndText(ImportEnd end);
+// From the string table: "end of file", "bad line", "article refused" ...
+std::string ImportEndText(ImportEnd end);
 
 }  // namespace exchange

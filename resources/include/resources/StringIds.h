@@ -15,6 +15,10 @@ inline constexpr int kKeywordsTitle = 1010;
 // The file handler's start-up boxes.
 inline constexpr int kHandlerStartFailed = 1020;  // "Could not initialize the C-Tree DLL."
 inline constexpr int kHandlerInitError = 1021;    // "C-Tree initialization error %d."
+// Record-list failures.
+inline constexpr int kListLockError = 1030;      // "GlobalLock Error"
+inline constexpr int kListNoPool = 1031;         // "No list"
+inline constexpr int kListIndexTooLarge = 1032;  // "List index too large"
 
 // Month and season names: kMonthNameBase + month code, 0 ("None") to 16.
 inline constexpr int kMonthNameBase = 1056;
@@ -38,8 +42,12 @@ inline constexpr int kVolumeMinorRange = 4007;
 inline constexpr int kPageRange = 4008;
 inline constexpr int kKeywordRequired = 4009;
 
-inline constexpr int kExportStatus = 5000;  // "Exporting from database %s to file %s."
-inline constexpr int kImportStatus = 6000;  // "Importing from file %s to database %s."
+inline constexpr int kExportStatus = 5000;   // "Exporting from database %s to file %s."
+inline constexpr int kExportEndBase = 5010;  // + exchange::ExportEnd: "completed" ...
+inline constexpr int kImportStatus = 6000;   // "Importing from file %s to database %s."
+inline constexpr int kImportEndBase = 6010;  // + exchange::ImportEnd: "end of file" ...
+inline constexpr int kFieldNameBase = 6020;  // + exchange::ExchangeFieldId (1 to 10): "name" ...
+inline constexpr int kFaultTextBase = 6040;  // + exchange::LineFault (1 to 4): "too long" ...
 
 // Search dialog.
 inline constexpr int kNoEntriesFound = 7000;
