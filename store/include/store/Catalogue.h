@@ -167,7 +167,8 @@ class Catalogue {
 // index nodes and headers they change in memory and writes them about once a
 // second and when the group ends, instead of at the end of every call.
 // Groups nest. The group ends at end() or when the guard goes; a failed
-// write shows "Error writing the catalogue, Error %d." captioned `where`.
+// write shows "Error writing the catalogue, Error %d." captioned `where` (a
+// static text, the name of the operation that groups its writes).
 // Today the handler groups the writes of every open catalogue while a group
 // is open; a group names its catalogue so that call sites stay as they are
 // when groups become per catalogue.

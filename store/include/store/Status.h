@@ -19,9 +19,11 @@ struct Status {
     // Always a static text. Empty: nothing failed.
     std::string_view where;
     // The handler's error number (tabrixdb/errors.h), or the store's own
-    // -2 (an index entry that should be there was not found); 0 when the
-    // failure has no number (no memory, a refusal by the user, a text that
-    // could not be loaded, a file that could not be deleted).
+    // numbers as its boxes show them: -1 for a keyword or location record
+    // that should be there and is not, -2 for an index entry that should be
+    // there and is not. 0 when the failure has no number (no memory, a full
+    // record-list pool, a refusal by the user, a text that could not be
+    // loaded, a file that could not be deleted).
     int error = 0;
     // True when a message box has told the user (the operation's own box, or
     // the out-of-memory box).
