@@ -20,17 +20,17 @@
 #include "Workload.h"
 #include "exchange/Export.h"
 #include "exchange/Import.h"
-#include "store/FileSet.h"
+#include "store/Catalogue.h"
+#include "store/FileHandler.h"
 #include "store/Read.h"
 #include "store/Search.h"
-#include "tabrixdb/tabrixdb.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int kRowsPerWindow = 40;
-constexpr int kImportBase = 48;  // the last slot: fresh catalogues of the import runs
+constexpr int kImportSlot = 4;  // the last slot: fresh catalogues of the import runs
 
 // Files and catalogues shared by the benchmarks, made on first use.
 class Fixture {
@@ -43,7 +43,8 @@ class Fixture {
     struct Set {
         bench::Workload workload;
         std::string exchangePath;
-        int base = -1;  // the Tabrix catalogue with the articles imported
+        std::unique_ptr<store::Catalogue> catalogue;  // the articles imported
+        int base = -1;                                // its first file number
         std::unique_ptr<bench::SqliteCatalogue> sqlite;
     };
 
@@ -56,17 +57,17 @@ class Fixture {
         s.workload = bench::MakeWorkload(articles);
         s.exchangePath = path("articles-" + std::to_string(articles) + ".txt");
         std::ofstream(s.exchangePath, std::ios::binary) << s.workload.exchangeText;
-        s.base = nextBase_;
-        nextBase_ += store::kFilesPerCatalogue;
         const std::string dat = path("query-" + std::to_string(articles) + ".dat");
-        if (!store::CreateDatabaseFiles(s.base, dat)) {
+        s.catalogue = std::move(store::Catalogue::Create(nextSlot_++, dat).value);
+        if (!s.catalogue) {
             std::abort();
         }
+        s.base = s.catalogue->baseFile();
         exchange::ExchangeControl control;
-        exchange::ImportReport r = exchange::ImportArticles(s.base, s.exchangePath, control);
+        exchange::ImportReport r = exchange::ImportArticles(*s.catalogue, s.exchangePath, control);
         if (r.end != exchange::ImportEnd::EndOfFile || r.added != articles) {
             std::fprintf(stderr, "import of the query catalogue ended early: %s, %u added\n",
-                         exchange::ImportEndText(r.end), r.added);
+                         exchange::ImportEndText(r.end).c_str(), r.added);
             std::abort();
         }
         s.sqlite = std::make_unique<bench::SqliteCatalogue>(
@@ -131,21 +132,18 @@ class Fixture {
             std::abort();
         }
         dir_ = pattern;
-        tabrixdb::CtreeGlobals* g = tabrixdb::INITCTREEGV();
-        if (g == nullptr || tabrixdb::INTREE(6, 60, 8) != 0) {
+        if (!store::StartFileHandler().ok()) {
             std::abort();
         }
-        store::KeepCtreeGlobals(g);
     }
     ~Fixture() {
-        for (auto& [n, s] : sets_) {
-            store::CloseDatabaseFiles(s.base);
-        }
+        sets_.clear();  // closes the catalogues
+        store::StopFileHandler();
         fs::remove_all(dir_);
     }
 
     fs::path dir_;
-    int nextBase_ = 0;
+    int nextSlot_ = 0;
     std::map<std::size_t, Set> sets_;
 };
 
@@ -163,14 +161,16 @@ void Tabrix_Import(benchmark::State& state) {
     const std::string dat = f.path("import.dat");
     for (auto _ : state) {
         state.PauseTiming();
-        if (!store::CreateDatabaseFiles(kImportBase, dat)) {
+        std::unique_ptr<store::Catalogue> catalogue =
+            std::move(store::Catalogue::Create(kImportSlot, dat).value);
+        if (!catalogue) {
             state.SkipWithError("create failed");
             break;
         }
         state.ResumeTiming();
         exchange::ExchangeControl control;
-        exchange::ImportReport r = exchange::ImportArticles(kImportBase, set.exchangePath, control);
-        store::CloseDatabaseFiles(kImportBase);  // what close writes counts too
+        exchange::ImportReport r = exchange::ImportArticles(*catalogue, set.exchangePath, control);
+        catalogue->close();  // what close writes counts too
         if (r.added != Articles(state)) {
             state.SkipWithError("import ended early");
         }
@@ -220,7 +220,7 @@ void Tabrix_Export(benchmark::State& state) {
     Fixture& f = Fixture::Get();
     const auto& set = f.set(Articles(state));
     exchange::ExportSource source;
-    source.nBaseFile = set.base;
+    source.catalogue = set.catalogue.get();
     for (auto _ : state) {
         exchange::ExchangeControl control;
         exchange::ExportReport r = exchange::ExportArticles(source, f.path("export.txt"), control);

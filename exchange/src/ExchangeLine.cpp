@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "platform/MessageBox.h"
+#include "resources/StringIds.h"
+
 namespace exchange {
 
 using store::ArticleRecord;
@@ -175,48 +178,16 @@ LineOutcome ReadExchangeLine(ExchangeInput& in, ArticleRecord& record) {
     return outcome;
 }
 
-const char* FieldName(ExchangeFieldId field) {
-    switch (field) {
-        case ExchangeFieldId::None:
-            return "";
-        case ExchangeFieldId::Name:
-            return "name";
-        case ExchangeFieldId::Location:
-            return "location";
-        case ExchangeFieldId::Month:
-            return "month";
-        case ExchangeFieldId::Day:
-            return "day";
-        case ExchangeFieldId::Year:
-            return "year";
-        case ExchangeFieldId::VolumeMajor:
-            return "volume major";
-        case ExchangeFieldId::VolumeMinor:
-            return "volume minor";
-        case ExchangeFieldId::Page:
-            return "page";
-        case ExchangeFieldId::Description:
-            return "description";
-        case ExchangeFieldId::Keyword:
-            return "keyword";
-    }
-    return "";
+std::string FieldName(ExchangeFieldId field) {
+    if (field == ExchangeFieldId::None)
+        return {};
+    return platform::LoadText(resources::kFieldNameBase + static_cast<int>(field));
 }
 
-const char* FaultText(LineFault fault) {
-    switch (fault) {
-        case LineFault::None:
-            return "";
-        case LineFault::TooLong:
-            return "too long";
-        case LineFault::OutOfRange:
-            return "out of range";
-        case LineFault::Empty:
-            return "empty";
-        case LineFault::NulByte:
-            return "holds a NUL byte";
-    }
-    return "";
+std::string FaultText(LineFault fault) {
+    if (fault == LineFault::None)
+        return {};
+    return platform::LoadText(resources::kFaultTextBase + static_cast<int>(fault));
 }
 
 }  // namespace exchange

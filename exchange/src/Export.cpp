@@ -9,9 +9,9 @@
 
 #include "exchange/ExchangeLine.h"
 #include "platform/MessageBox.h"
-#include "store/Read.h"
+#include "resources/StringIds.h"
+#include "store/ArticleCursor.h"
 #include "store/Records.h"
-#include "tabrixdb/tabrixdb.h"
 
 namespace exchange {
 
@@ -78,51 +78,62 @@ class OutputFile {
     std::string buffer_;
 };
 
-// The articles of the set, one after the other.
-class ArticleWalk {
-  public:
-    ArticleWalk(const ExportSource& source) : source_(source) {
-        if (source.nBaseFile < 0) {
-            return;
+// The sequence to export: the selection when only the selection counts,
+// else the search result when there is one, else the whole name order.
+const recordlists::RecordList* ExportedList(const ExportSource& source) {
+    static const recordlists::RecordList kNothing;
+    if (source.onlySelected)
+        return source.selection != nullptr ? source.selection : &kNothing;
+    if (source.results != nullptr && !source.results->empty())
+        return source.results;
+    return nullptr;
+}
+
+// Writes the articles of the sequence; gives the number of lines still in
+// the buffer (not yet counted as written).
+std::uint32_t WriteArticles(const ExportSource& source, store::ArticleRecord& record,
+                            OutputFile& out, ExchangeControl& control, ExportReport& report) {
+    const store::ArticleCursor cursor(source.catalogue->articles(), ExportedList(source));
+    const store::Result<std::uint32_t> total = cursor.size();
+    report.total = total.value;
+    report.status.keepFirst(total.status);
+    bool stepFailed = false;  // the first article or a next one could not be found
+    auto step = [&](const store::Found& found) {
+        stepFailed = stepFailed || !found.status.ok();
+        report.status.keepFirst(found.status);
+        return found.position;
+    };
+    std::uint32_t buffered = 0;  // lines in the buffer, not yet in the file
+    for (store::RecPos at = step(cursor.first()); at != 0;) {
+        if (const store::Status read = cursor.read(at, record); !read.ok()) {
+            report.status.keepFirst(read);
+            report.end = ExportEnd::ReadFailed;
+            break;
         }
-        if (source.onlySelected || source.results != 0) {
-            link_ = source.onlySelected ? source.selection : source.results;
-            total_ = static_cast<std::uint32_t>(recordlists::ListNum(link_));
-            position_ = link_ != 0 ? recordlists::ListData(link_) : 0;
-        } else {
-            byName_ = true;
-            total_ = static_cast<std::uint32_t>(
-                store::GetNumRecords(source.nBaseFile + store::kArticleData));
-            std::uint8_t key[store::kArticleNameKeyLength];
-            position_ = store::GetFirstRecord(source.nBaseFile + store::kArticleNameIndex, key);
-            failed_ = position_ == 0 && tabrixdb::uerr_cod() != 0;
+        AppendExchangeLine(record, out.buffer());
+        ++buffered;
+        if (out.buffer().size() >= kFlushSize) {
+            if (!out.flush(true)) {
+                report.end = ExportEnd::WriteFailed;
+                return 0;
+            }
+            report.written += buffered;
+            buffered = 0;
+        }
+        at = step(cursor.next(at, record));
+        if (control.progress) {
+            control.progress(report.written + buffered);
+        }
+        if (control.stop && at != 0) {
+            report.end = ExportEnd::Stopped;
+            break;
         }
     }
-
-    std::uint32_t total() const { return total_; }
-    store::RecPos current() const { return position_; }
-    bool failed() const { return failed_; }
-
-    // Moves on from the article just read.
-    void next(const store::ArticleRecord& current) {
-        if (byName_) {
-            position_ = store::FindNextArticleRecord(source_.nBaseFile + store::kArticleNameIndex,
-                                                     store::kIndexArticleName, current);
-            failed_ = position_ == 0 && tabrixdb::uerr_cod() != 0;
-        } else {
-            link_ = recordlists::ListNext(link_);
-            position_ = link_ != 0 ? recordlists::ListData(link_) : 0;
-        }
+    if (stepFailed && report.end == ExportEnd::Completed) {
+        report.end = ExportEnd::ReadFailed;
     }
-
-  private:
-    const ExportSource& source_;
-    bool byName_ = false;
-    bool failed_ = false;
-    recordlists::ListLink link_ = 0;
-    store::RecPos position_ = 0;
-    std::uint32_t total_ = 0;
-};
+    return buffered;
+}
 
 }  // namespace
 
@@ -145,38 +156,8 @@ ExportReport ExportArticles(const ExportSource& source, const std::string& path,
         return report;
     }
 
-    ArticleWalk walk(source);
-    report.total = walk.total();
-    std::uint32_t buffered = 0;  // lines in the buffer, not yet in the file
-    while (walk.current() != 0) {
-        if (!store::ReadArticleRecord(source.nBaseFile + store::kArticleData, walk.current(),
-                                      record.get())) {
-            report.end = ExportEnd::ReadFailed;
-            break;
-        }
-        AppendExchangeLine(*record, out.buffer());
-        ++buffered;
-        if (out.buffer().size() >= kFlushSize) {
-            if (!out.flush(true)) {
-                report.end = ExportEnd::WriteFailed;
-                buffered = 0;
-                break;
-            }
-            report.written += buffered;
-            buffered = 0;
-        }
-        walk.next(*record);
-        if (control.progress) {
-            control.progress(report.written + buffered);
-        }
-        if (control.stop && walk.current() != 0) {
-            report.end = ExportEnd::Stopped;
-            break;
-        }
-    }
-    if (walk.failed() && report.end == ExportEnd::Completed) {
-        report.end = ExportEnd::ReadFailed;
-    }
+    const std::uint32_t buffered =
+        source.catalogue != nullptr ? WriteArticles(source, *record, out, control, report) : 0;
     if (report.end != ExportEnd::WriteFailed) {
         if (out.flush(true)) {
             report.written += buffered;
@@ -193,22 +174,8 @@ ExportReport ExportArticles(const ExportSource& source, const std::string& path,
     return report;
 }
 
-const char* ExportEndText(ExportEnd end) {
-    switch (end) {
-        case ExportEnd::Completed:
-            return "completed";
-        case ExportEnd::Stopped:
-            return "stopped";
-        case ExportEnd::ReadFailed:
-            return "an article could not be read";
-        case ExportEnd::WriteFailed:
-            return "writing the file failed";
-        case ExportEnd::CannotCreate:
-            return "the file could not be created";
-        case ExportEnd::NoMemory:
-            return "not enough memory";
-    }
-    return "";
+std::string ExportEndText(ExportEnd end) {
+    return platform::LoadText(resources::kExportEndBase + static_cast<int>(end));
 }
 
 }  // namespace exchange

@@ -5,13 +5,13 @@
 #include <new>
 
 #include "platform/MessageBox.h"
-#include "store/RecordOps.h"
+#include "resources/StringIds.h"
 #include "store/Records.h"
-#include "tabrixdb/tabrixdb.h"
 
 namespace exchange {
 
-ImportReport ImportArticles(int nBaseFile, const std::string& path, ExchangeControl& control) {
+ImportReport ImportArticles(store::Catalogue& catalogue, const std::string& path,
+                            ExchangeControl& control) {
     control.stop = false;
     std::unique_ptr<ExchangeInput> in = ExchangeInput::Open(path);
     if (!in) {
@@ -20,10 +20,11 @@ ImportReport ImportArticles(int nBaseFile, const std::string& path, ExchangeCont
         report.error = errno;
         return report;
     }
-    return ImportArticles(nBaseFile, *in, control);
+    return ImportArticles(catalogue, *in, control);
 }
 
-ImportReport ImportArticles(int nBaseFile, ExchangeInput& in, ExchangeControl& control) {
+ImportReport ImportArticles(store::Catalogue& catalogue, ExchangeInput& in,
+                            ExchangeControl& control) {
     ImportReport report;
     control.stop = false;
     report.fileSize = in.size();
@@ -39,7 +40,7 @@ ImportReport ImportArticles(int nBaseFile, ExchangeInput& in, ExchangeControl& c
     // The handler keeps the index nodes and headers that the adds change in
     // memory and writes them about once a second, instead of at the end of
     // every call; what the loop has added is all written when it ends.
-    tabrixdb::BeginBulkWrites();
+    store::WriteGroup writes(catalogue, "ImportArticles");
     for (;;) {
         const std::uint64_t line = in.currentLine();
         LineOutcome outcome = ReadExchangeLine(in, *record);
@@ -56,7 +57,9 @@ ImportReport ImportArticles(int nBaseFile, ExchangeInput& in, ExchangeControl& c
             break;
         }
         if (outcome.end == LineEnd::Complete) {
-            if (!store::AddArticleRecord(nBaseFile + store::kArticleData, *record)) {
+            const store::Result<store::RecPos> added = catalogue.addArticle(*record);
+            report.status.keepFirst(added.status);
+            if (added.value == 0) {
                 report.end = ImportEnd::Refused;
                 report.line = line;
                 break;
@@ -74,36 +77,18 @@ ImportReport ImportArticles(int nBaseFile, ExchangeInput& in, ExchangeControl& c
             break;
         }
     }
-    if (const int error = tabrixdb::EndBulkWrites(); error != 0) {
-        platform::ErrorBox("ImportArticles", "Error writing the catalogue, Error %d.", error);
+    if (const store::Status written = writes.end(); !written.ok()) {
         report.end = ImportEnd::WriteFailed;
-        report.error = error;
+        report.error = written.error;
+        report.status.keepFirst(written);
     }
     report.position = in.position();
     report.linesRead = in.lines();
     return report;
 }
 
-const char* ImportEndText(ImportEnd end) {
-    switch (end) {
-        case ImportEnd::EndOfFile:
-            return "end of file";
-        case ImportEnd::BadLine:
-            return "bad line";
-        case ImportEnd::Refused:
-            return "article refused";
-        case ImportEnd::Stopped:
-            return "stopped";
-        case ImportEnd::ReadFailed:
-            return "reading the file failed";
-        case ImportEnd::CannotOpen:
-            return "the file could not be opened";
-        case ImportEnd::NoMemory:
-            return "not enough memory";
-        case ImportEnd::WriteFailed:
-            return "writing the catalogue failed";
-    }
-    return "";
+std::string ImportEndText(ImportEnd end) {
+    return platform::LoadText(resources::kImportEndBase + static_cast<int>(end));
 }
 
 }  // namespace exchange

@@ -1,9 +1,11 @@
 #include "recordlists/RecordList.h"
 
 #include <new>
+#include <string>
 
 #include "platform/Assert.h"
 #include "platform/MessageBox.h"
+#include "resources/StringIds.h"
 
 namespace recordlists {
 namespace {
@@ -38,8 +40,16 @@ ListSlot& Slot(ListPool* pList, ListLink hLink) {
     return pList->ListElement[hLink];
 }
 
+// An error box captioned with the operation, the text string `id`.
+void ListError(const char* operation, int id) {
+    bool ok = false;
+    const std::string text = platform::LoadText(id, &ok);
+    if (ok)
+        platform::ErrorBox(operation, "%s", text.c_str());
+}
+
 void LockError(const char* operation) {
-    platform::ErrorBox(operation, "GlobalLock Error");
+    ListError(operation, resources::kListLockError);
 }
 
 }  // namespace
@@ -93,11 +103,11 @@ bool ListCheck(const ListLink* Head, std::uint32_t RecNum) {
 
 std::uint32_t ListData(ListLink hLink) {
     if (hList == NULL) {
-        platform::ErrorBox("ListData", "No list");
+        ListError("ListData", resources::kListNoPool);
         return 0;
     }
     if (hLink > ListMaxElements) {
-        platform::ErrorBox("ListData", "List index too large");
+        ListError("ListData", resources::kListIndexTooLarge);
         return 0;
     }
     ListPool* pList = Lock();
@@ -228,6 +238,65 @@ int ListSlotsInUse() {
 
 void SetListPoolFault(ListPoolFault fault) {
     g_fault = fault;
+}
+
+// ---------------------------------------------------------------------------
+
+RecordList::~RecordList() {
+    ListFree(&head_);
+}
+
+RecordList::RecordList(RecordList&& other) noexcept : head_(other.head_) {
+    other.head_ = 0;
+}
+
+RecordList& RecordList::operator=(RecordList&& other) noexcept {
+    if (this != &other) {
+        ListFree(&head_);
+        head_ = other.head_;
+        other.head_ = 0;
+    }
+    return *this;
+}
+
+RecordList RecordList::Adopt(ListLink head) {
+    return RecordList(head);
+}
+
+ListLink RecordList::release() {
+    const ListLink head = head_;
+    head_ = 0;
+    return head;
+}
+
+bool RecordList::add(std::uint32_t position) {
+    return ListAdd(&head_, position);
+}
+
+bool RecordList::addUnique(std::uint32_t position) {
+    return ListCheck(&head_, position) || ListAdd(&head_, position);
+}
+
+bool RecordList::contains(std::uint32_t position) const {
+    return ListCheck(&head_, position);
+}
+
+bool RecordList::remove(std::uint32_t position) {
+    if (head_ == 0 || position == 0)
+        return false;
+    return ListRemove(&head_, position);
+}
+
+bool RecordList::clear() {
+    return ListFree(&head_);
+}
+
+std::size_t RecordList::size() const {
+    return static_cast<std::size_t>(ListNum(head_));
+}
+
+std::uint32_t RecordList::front() const {
+    return head_ != 0 ? ListData(head_) : 0;
 }
 
 }  // namespace recordlists

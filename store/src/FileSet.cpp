@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Bytes.h"
+#include "Ops.h"
 #include "Report.h"
 #include "store/Records.h"
 #include "tabrixdb/tabrixdb.h"
@@ -23,8 +24,6 @@ using platform::Answer;
 using platform::Buttons;
 
 namespace {
-
-tabrixdb::CtreeGlobals* programGlobals = nullptr;
 
 // How each file of the set is created, in creation order.
 struct MemberLayout {
@@ -118,27 +117,30 @@ bool Exists(const std::string& path) {
 
 }  // namespace
 
-bool CreateDatabaseFiles(int nBaseFile, const std::string& path) {
+namespace internal {
+
+Status CreateFiles(int nBaseFile, const std::string& path) {
+    constexpr std::string_view kWhere = "CreateDatabaseFiles";
     std::array<std::string, kFilesPerCatalogue> names;
     if (!MemberNames(path, &names))
-        return false;
+        return Status::Failure(kWhere, 0, true);
 
     if (Exists(path) && (InUse(path) || ::unlink(path.c_str()) != 0)) {
-        FileMessageId(internal::kCannotDeleteText, Buttons::Ok, 0, path.c_str());
-        return false;
+        FileMessageId(internal::kCannotDeleteText, Buttons::Ok, 0, {path});
+        return Status::Failure(kWhere, 0, true);
     }
 
     std::vector<int> opened;
     auto fail = [&](const std::string& name, int error) {
         if (error == tabrixdb::kCannotCreateIndex || error == tabrixdb::kCannotCreateData) {
-            FileMessageId(internal::kDiskFullText, Buttons::Ok, 0, name.c_str());
+            FileMessageId(internal::kDiskFullText, Buttons::Ok, 0, {name});
         } else {
-            FileMessageId(internal::kCannotCreateText, Buttons::Ok, 0, name.c_str(), error);
+            FileMessageId(internal::kCannotCreateText, Buttons::Ok, 0, {name, error});
         }
         CloseQuietly(nBaseFile, opened);
         // Whatever was written of the host is not a usable catalogue.
         ::unlink(path.c_str());
-        return false;
+        return Status::Failure(kWhere, error, true);
     };
 
     int rc = tabrixdb::CREDAT(nBaseFile, path.c_str(), 0, 0,
@@ -170,40 +172,42 @@ bool CreateDatabaseFiles(int nBaseFile, const std::string& path) {
                 return fail(name, rc);
         }
     }
-    return true;
+    return {};
 }
 
-bool OpenDatabaseFiles(int nBaseFile, const std::string& path) {
+Status OpenFiles(int nBaseFile, const std::string& path) {
+    constexpr std::string_view kWhere = "OpenDatabaseFiles";
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
         const auto answer =
-            FileMessageId(internal::kCreateMissingText, Buttons::OkCancel, 1, path.c_str());
+            FileMessageId(internal::kCreateMissingText, Buttons::OkCancel, 1, {path});
         if (answer != Answer::Ok)
-            return false;
-        return CreateDatabaseFiles(nBaseFile, path);
+            return Status::Failure(kWhere, 0, true);
+        return CreateFiles(nBaseFile, path);
     }
     if (::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0) {
         const auto answer =
-            FileMessageId(internal::kWriteProtectedText, Buttons::OkCancel, 1, path.c_str());
+            FileMessageId(internal::kWriteProtectedText, Buttons::OkCancel, 1, {path});
         if (answer != Answer::Ok)
-            return false;
+            return Status::Failure(kWhere, 0, true);
         if (::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0) {
-            FileMessageId(internal::kCannotChangePermissionText, Buttons::Ok, 0, path.c_str());
-            return false;
+            FileMessageId(internal::kCannotChangePermissionText, Buttons::Ok, 0, {path});
+            return Status::Failure(kWhere, 0, true);
         }
     }
 
     const int rc = internal::OpenFilesQuietly(nBaseFile, path);
     if (rc == -1)
-        return false;  // the loader has shown its box
+        return Status::Failure(kWhere, 0, true);  // the loader has shown its box
     if (rc != 0) {
-        FileMessageId(internal::kCannotOpenText, Buttons::Ok, 0, path.c_str(), rc);
-        return false;
+        FileMessageId(internal::kCannotOpenText, Buttons::Ok, 0, {path, rc});
+        return Status::Failure(kWhere, rc, true);
     }
-    return true;
+    return {};
 }
 
-void CloseDatabaseFiles(int nBaseFile) {
+Status CloseFiles(int nBaseFile) {
+    Status status;
     for (int offset = kLocationUsageIndex; offset >= kHostFile; --offset) {
         if (offset == kMemberDirectory)
             continue;  // closed with the host
@@ -212,9 +216,26 @@ void CloseDatabaseFiles(int nBaseFile) {
             continue;
         // Without its text the message cannot be shown; the loader has
         // shown the out-of-memory box.
-        if (!FileMessageId(internal::kCloseErrorText, Buttons::Ok, 0, rc))
-            return;
+        const bool shown = FileMessageId(internal::kCloseErrorText, Buttons::Ok, 0, {rc}).has_value();
+        status.keepFirst(Status::Failure("CloseDatabaseFiles", rc, true));
+        if (!shown)
+            break;
     }
+    return status;
+}
+
+}  // namespace internal
+
+bool CreateDatabaseFiles(int nBaseFile, const std::string& path) {
+    return internal::CreateFiles(nBaseFile, path).ok();
+}
+
+bool OpenDatabaseFiles(int nBaseFile, const std::string& path) {
+    return internal::OpenFiles(nBaseFile, path).ok();
+}
+
+void CloseDatabaseFiles(int nBaseFile) {
+    internal::CloseFiles(nBaseFile);
 }
 
 namespace internal {
@@ -252,14 +273,5 @@ int CloseFilesQuietly(int nBaseFile) {
 }
 
 }  // namespace internal
-
-void KeepCtreeGlobals(tabrixdb::CtreeGlobals* globals) {
-    programGlobals = globals;
-}
-
-void ActivateCtreeGlobals() {
-    if (programGlobals != nullptr)
-        tabrixdb::SETCTREEGV(programGlobals);
-}
 
 }  // namespace store

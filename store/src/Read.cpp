@@ -3,6 +3,7 @@
 #include <new>
 #include <vector>
 
+#include "Ops.h"
 #include "Report.h"
 #include "platform/MessageBox.h"
 #include "tabrixdb/tabrixdb.h"
@@ -11,22 +12,24 @@ namespace store {
 
 using tabrixdb::uerr_cod;
 
+namespace internal {
+
 namespace {
 
-void HandlerError(const char* caption, int error, int file) {
-    platform::ErrorBox(caption, "Error %d. File Number %d.", error, file);
+Status BadParameter(std::string_view caption, int file) {
+    ErrorBoxId(caption, resources::kBadIndexType, {file});
+    return Status::Failure(caption, 0, true);
 }
 
-void BadParameter(const char* caption, int file) {
-    platform::ErrorBox(caption, "Bad Parameter 1. File Number %d.", file);
-}
-
-// A position of 0 from a handler call: an error box when the handler's last
-// error says it was a failure rather than nothing found.
-RecPos Reported(const char* caption, int file, RecPos position) {
-    if (position == 0 && uerr_cod() != 0)
-        HandlerError(caption, uerr_cod(), file);
-    return position;
+// A position from a handler call. 0 with a last error is a failure, shown in
+// an error box when `report` says so; 0 without one is simply nothing found.
+Found Reported(std::string_view caption, int file, RecPos position, bool report = true) {
+    Found found{position, {}};
+    if (position == 0 && uerr_cod() != 0) {
+        found.status = report ? HandlerError(caption, uerr_cod(), file)
+                              : Status::Failure(caption, uerr_cod(), false);
+    }
+    return found;
 }
 
 using KeySearch = RecPos (*)(int, const void*, void*);
@@ -67,153 +70,225 @@ bool KeyFor(int indexType, const ArticleRecord& record, std::vector<std::uint8_t
 
 // A search from the key of `record` with GTKEY or LTKEY.
 template <typename Record>
-RecPos FindFrom(const char* caption, KeySearch search, int indexFile, int indexType,
-                const Record& record) {
+Found FindFrom(std::string_view caption, KeySearch search, int indexFile, int indexType,
+               const Record& record) {
     std::vector<std::uint8_t> key;
     std::vector<std::uint8_t> found;
     try {
         found.resize(kMaxKeyLength);
-        if (!KeyFor(indexType, record, &key)) {
-            BadParameter(caption, indexFile);
-            return 0;
-        }
+        if (!KeyFor(indexType, record, &key))
+            return {0, BadParameter(caption, indexFile)};
     } catch (const std::bad_alloc&) {
-        platform::OutOfMemoryBox();
-        return 0;
+        return {0, NoMemory(caption)};
     }
     return Reported(caption, indexFile, search(indexFile, key.data(), found.data()));
 }
 
 template <typename Record>
-RecPos FindEqual(const char* caption, int indexFile, int indexType, const Record& record) {
+Found FindEqual(std::string_view caption, int indexFile, int indexType, const Record& record) {
     std::vector<std::uint8_t> key;
     try {
-        if (!KeyFor(indexType, record, &key)) {
-            BadParameter(caption, indexFile);
-            return 0;
-        }
+        if (!KeyFor(indexType, record, &key))
+            return {0, BadParameter(caption, indexFile)};
     } catch (const std::bad_alloc&) {
-        platform::OutOfMemoryBox();
-        return 0;
+        return {0, NoMemory(caption)};
     }
     return Reported(caption, indexFile, tabrixdb::EQLKEY(indexFile, key.data()));
 }
 
+template <std::size_t N, typename Record, typename Decode>
+Status ReadSmall(std::string_view caption, int dataFile, RecPos position, Record& record,
+                 Decode decode) {
+    std::uint8_t buffer[N] = {};
+    const int rc = tabrixdb::RDVREC(dataFile, position, buffer, sizeof buffer);
+    if (rc != 0)
+        return HandlerError(caption, rc, dataFile);
+    decode(buffer, sizeof buffer, &record);
+    return {};
+}
+
 }  // namespace
 
-bool ReadArticleRecord(int dataFile, RecPos position, ArticleRecord* record) {
+Status ReadArticle(int dataFile, RecPos position, ArticleRecord& record) {
     // Room for the longest stored article.
     std::vector<std::uint8_t> buffer;
     try {
         buffer.resize(kMaxStoredArticleSize);
     } catch (const std::bad_alloc&) {
-        platform::OutOfMemoryBox();
-        return false;
+        return NoMemory("ReadArticleRecord");
     }
     const int rc = tabrixdb::RDVREC(dataFile, position, buffer.data(),
                                     static_cast<std::uint32_t>(buffer.size()));
-    if (rc != 0) {
-        HandlerError("ReadArticleRecord", rc, dataFile);
-        return false;
-    }
-    DecodeArticleRecord(buffer.data(), buffer.size(), record);
-    return true;
+    if (rc != 0)
+        return HandlerError("ReadArticleRecord", rc, dataFile);
+    DecodeArticleRecord(buffer.data(), buffer.size(), &record);
+    return {};
 }
 
-bool ReadKeywordRecord(int dataFile, RecPos position, KeywordRecord* record) {
-    std::uint8_t buffer[kMaxStoredKeywordSize] = {};
-    const int rc = tabrixdb::RDVREC(dataFile, position, buffer, sizeof buffer);
-    if (rc != 0) {
-        HandlerError("ReadKeywordRecord", rc, dataFile);
-        return false;
-    }
-    DecodeKeywordRecord(buffer, sizeof buffer, record);
-    return true;
+Status ReadKeyword(int dataFile, RecPos position, KeywordRecord& record) {
+    return ReadSmall<kMaxStoredKeywordSize>("ReadKeywordRecord", dataFile, position, record,
+                                            DecodeKeywordRecord);
 }
 
-bool ReadLocationRecord(int dataFile, RecPos position, LocationRecord* record) {
-    std::uint8_t buffer[kMaxStoredLocationSize] = {};
-    const int rc = tabrixdb::RDVREC(dataFile, position, buffer, sizeof buffer);
-    if (rc != 0) {
-        HandlerError("ReadLocationRecord", rc, dataFile);
-        return false;
-    }
-    DecodeLocationRecord(buffer, sizeof buffer, record);
-    return true;
+Status ReadLocation(int dataFile, RecPos position, LocationRecord& record) {
+    return ReadSmall<kMaxStoredLocationSize>("ReadLocationRecord", dataFile, position, record,
+                                             DecodeLocationRecord);
 }
 
-RecPos FindArticleRecord(int indexFile, int /*indexType*/, const ArticleRecord& record) {
+Found FindArticle(int indexFile, const ArticleRecord& record) {
     const ArticleNameKey key = MakeArticleNameKey(record);
-    return tabrixdb::EQLKEY(indexFile, key.data());
+    return Reported("FindArticleRecord", indexFile, tabrixdb::EQLKEY(indexFile, key.data()),
+                    false);
 }
 
-RecPos FindKeywordRecord(int indexFile, int indexType, const KeywordRecord& record) {
+Found FindKeyword(int indexFile, int indexType, const KeywordRecord& record) {
     return FindEqual("FindKeywordRecord", indexFile, indexType, record);
 }
 
-RecPos FindLocationRecord(int indexFile, int indexType, const LocationRecord& record) {
+Found FindLocation(int indexFile, int indexType, const LocationRecord& record) {
     return FindEqual("FindLocationRecord", indexFile, indexType, record);
 }
 
-RecPos FindNextArticleRecord(int indexFile, int indexType, const ArticleRecord& record) {
+Found FindNextArticle(int indexFile, int indexType, const ArticleRecord& record) {
     return FindFrom("FindNextArticleRecord", tabrixdb::GTKEY, indexFile, indexType, record);
 }
 
-RecPos FindNextKeywordRecord(int indexFile, int indexType, const KeywordRecord& record) {
+Found FindNextKeyword(int indexFile, int indexType, const KeywordRecord& record) {
     return FindFrom("FindNextKeywordRecord", tabrixdb::GTKEY, indexFile, indexType, record);
 }
 
-RecPos FindNextLocationRecord(int indexFile, int indexType, const LocationRecord& record) {
+Found FindNextLocation(int indexFile, int indexType, const LocationRecord& record) {
     return FindFrom("FindNextLocationRecord", tabrixdb::GTKEY, indexFile, indexType, record);
 }
 
-RecPos FindPreviousArticleRecord(int indexFile, int indexType, const ArticleRecord& record) {
+Found FindPreviousArticle(int indexFile, int indexType, const ArticleRecord& record) {
     return FindFrom("FindPreviousArticleRecord", tabrixdb::LTKEY, indexFile, indexType, record);
 }
 
-RecPos FindPreviousKeywordRecord(int indexFile, int indexType, const KeywordRecord& record) {
+Found FindPreviousKeyword(int indexFile, int indexType, const KeywordRecord& record) {
     return FindFrom("FindPreviousKeywordRecord", tabrixdb::LTKEY, indexFile, indexType, record);
 }
 
-RecPos FindPreviousLocationRecord(int indexFile, int indexType, const LocationRecord& record) {
+Found FindPreviousLocation(int indexFile, int indexType, const LocationRecord& record) {
     return FindFrom("FindPreviousLocationRecord", tabrixdb::LTKEY, indexFile, indexType, record);
 }
 
-RecPos GetFirstRecord(int indexFile, void* key) {
+Found FirstEntry(int indexFile, void* key) {
     return Reported("GetFirstRecord", indexFile, tabrixdb::FRSKEY(indexFile, key));
 }
 
-RecPos GetLastRecord(int indexFile, void* key) {
+Found LastEntry(int indexFile, void* key) {
     return Reported("GetLastRecord", indexFile, tabrixdb::LSTKEY(indexFile, key));
 }
 
-RecPos GetNextRecord(int indexFile, void* key) {
+Found NextEntry(int indexFile, void* key) {
     return Reported("GetNextRecord", indexFile, tabrixdb::NXTKEY(indexFile, key));
 }
 
-RecPos GetPreviousRecord(int indexFile, void* key) {
+Found PreviousEntry(int indexFile, void* key) {
     return Reported("GetPreviousRecord", indexFile, tabrixdb::PRVKEY(indexFile, key));
 }
 
+Found FractionEntry(int indexFile, void* key, int fraction) {
+    return Reported("GetFractionRecord", indexFile, tabrixdb::FRCKEY(indexFile, key, fraction),
+                    false);
+}
+
+Result<std::int32_t> NumKeys(int indexFile) {
+    const std::int32_t n = tabrixdb::IDXENT(indexFile);
+    if (n == 0 && uerr_cod() != 0)
+        return {0, HandlerError("GetNumKeys", uerr_cod(), indexFile)};
+    return {n, {}};
+}
+
+Result<std::int32_t> NumRecords(int dataFile) {
+    std::int32_t count = 0;
+    if (const int rc = ReadNumRecs(dataFile, &count); rc != 0) {
+        // A resource that is missing without a handler error is shown to no
+        // one, as the count has always been.
+        if (uerr_cod() != 0)
+            return {0, HandlerError("GetNumRecords", uerr_cod(), dataFile)};
+        return {0, Status::Failure("GetNumRecords", rc, false)};
+    }
+    return {count, {}};
+}
+
+}  // namespace internal
+
+bool ReadArticleRecord(int dataFile, RecPos position, ArticleRecord* record) {
+    return internal::ReadArticle(dataFile, position, *record).ok();
+}
+
+bool ReadKeywordRecord(int dataFile, RecPos position, KeywordRecord* record) {
+    return internal::ReadKeyword(dataFile, position, *record).ok();
+}
+
+bool ReadLocationRecord(int dataFile, RecPos position, LocationRecord* record) {
+    return internal::ReadLocation(dataFile, position, *record).ok();
+}
+
+RecPos FindArticleRecord(int indexFile, int /*indexType*/, const ArticleRecord& record) {
+    return internal::FindArticle(indexFile, record).position;
+}
+
+RecPos FindKeywordRecord(int indexFile, int indexType, const KeywordRecord& record) {
+    return internal::FindKeyword(indexFile, indexType, record).position;
+}
+
+RecPos FindLocationRecord(int indexFile, int indexType, const LocationRecord& record) {
+    return internal::FindLocation(indexFile, indexType, record).position;
+}
+
+RecPos FindNextArticleRecord(int indexFile, int indexType, const ArticleRecord& record) {
+    return internal::FindNextArticle(indexFile, indexType, record).position;
+}
+
+RecPos FindNextKeywordRecord(int indexFile, int indexType, const KeywordRecord& record) {
+    return internal::FindNextKeyword(indexFile, indexType, record).position;
+}
+
+RecPos FindNextLocationRecord(int indexFile, int indexType, const LocationRecord& record) {
+    return internal::FindNextLocation(indexFile, indexType, record).position;
+}
+
+RecPos FindPreviousArticleRecord(int indexFile, int indexType, const ArticleRecord& record) {
+    return internal::FindPreviousArticle(indexFile, indexType, record).position;
+}
+
+RecPos FindPreviousKeywordRecord(int indexFile, int indexType, const KeywordRecord& record) {
+    return internal::FindPreviousKeyword(indexFile, indexType, record).position;
+}
+
+RecPos FindPreviousLocationRecord(int indexFile, int indexType, const LocationRecord& record) {
+    return internal::FindPreviousLocation(indexFile, indexType, record).position;
+}
+
+RecPos GetFirstRecord(int indexFile, void* key) {
+    return internal::FirstEntry(indexFile, key).position;
+}
+
+RecPos GetLastRecord(int indexFile, void* key) {
+    return internal::LastEntry(indexFile, key).position;
+}
+
+RecPos GetNextRecord(int indexFile, void* key) {
+    return internal::NextEntry(indexFile, key).position;
+}
+
+RecPos GetPreviousRecord(int indexFile, void* key) {
+    return internal::PreviousEntry(indexFile, key).position;
+}
+
 RecPos GetFractionRecord(int indexFile, void* key, int fraction) {
-    return tabrixdb::FRCKEY(indexFile, key, fraction);
+    return internal::FractionEntry(indexFile, key, fraction).position;
 }
 
 std::int32_t GetNumKeys(int indexFile) {
-    const std::int32_t n = tabrixdb::IDXENT(indexFile);
-    if (n == 0 && uerr_cod() != 0)
-        HandlerError("GetNumKeys", uerr_cod(), indexFile);
-    return n;
+    return internal::NumKeys(indexFile).value;
 }
 
 std::int32_t GetNumRecords(int dataFile) {
-    std::int32_t count = 0;
-    if (internal::ReadNumRecs(dataFile, &count) != 0) {
-        if (uerr_cod() != 0)
-            HandlerError("GetNumRecords", uerr_cod(), dataFile);
-        return 0;
-    }
-    return count;
+    return internal::NumRecords(dataFile).value;
 }
 
 }  // namespace store

@@ -5,14 +5,17 @@
 #include <vector>
 
 #include "Bytes.h"
+#include "Ops.h"
 #include "Report.h"
 #include "platform/MessageBox.h"
-#include "store/Read.h"
 #include "tabrixdb/tabrixdb.h"
 
 namespace store {
 
 using tabrixdb::uerr_cod;
+using internal::ErrorBoxId;
+using internal::FileMessageId;
+using internal::NoMemory;
 
 namespace {
 
@@ -161,32 +164,29 @@ int CountOut(int dataFile, const NameKey& nameKey) {
 
 }  // namespace
 
-bool AddKeywordRecord(int dataFile, std::string_view keyword) {
+namespace internal {
+
+Status AddKeyword(int dataFile, std::string_view keyword) {
     KeywordRecord fresh;
     SetText(fresh.name, keyword);
     fresh.count = 1;
     const int status = CountIn<KeywordTraits>(dataFile, MakeKeywordNameKey(keyword), fresh);
     if (status == 0)
-        return true;
-    const std::string text(keyword);
-    platform::ErrorBox("AddKeywordRecord", "Error adding keyword '%s', Error %d.", text.c_str(),
-                       status);
-    return false;
+        return {};
+    ErrorBoxId("AddKeywordRecord", resources::kAddKeywordError, {keyword, status});
+    return Status::Failure("AddKeywordRecord", status, true);
 }
 
-bool DeleteKeywordRecord(int dataFile, std::string_view keyword) {
+Status DeleteKeyword(int dataFile, std::string_view keyword) {
     const int status = CountOut<KeywordTraits>(dataFile, MakeKeywordNameKey(keyword));
     if (status == 0)
-        return true;
-    const std::string text(keyword);
-    platform::ErrorBox("DeleteKeywordRecord", "Error deleting keyword %s, Error %d.", text.c_str(),
-                       status);
-    return false;
+        return {};
+    ErrorBoxId("DeleteKeywordRecord", resources::kDeleteKeywordError, {keyword, status});
+    return Status::Failure("DeleteKeywordRecord", status, true);
 }
 
-bool AddLocationRecord(int dataFile, std::string_view location, std::uint8_t month,
-                       std::uint8_t day, std::uint8_t year, std::uint8_t volumeMajor,
-                       std::uint8_t volumeMinor) {
+Status AddLocation(int dataFile, std::string_view location, std::uint8_t month, std::uint8_t day,
+                   std::uint8_t year, std::uint8_t volumeMajor, std::uint8_t volumeMinor) {
     LocationRecord fresh;
     SetText(fresh.name, location);
     fresh.month = month;
@@ -198,27 +198,24 @@ bool AddLocationRecord(int dataFile, std::string_view location, std::uint8_t mon
     const int status = CountIn<LocationTraits>(
         dataFile, MakeLocationNameKey(location, month, day, year, volumeMajor, volumeMinor), fresh);
     if (status == 0)
-        return true;
-    const std::string text(location);
-    platform::ErrorBox("AddLocationRecord", "Error adding location '%s', Error %d.", text.c_str(),
-                       status);
-    return false;
+        return {};
+    ErrorBoxId("AddLocationRecord", resources::kAddLocationError, {location, status});
+    return Status::Failure("AddLocationRecord", status, true);
 }
 
-bool DeleteLocationRecord(int dataFile, std::string_view location, std::uint8_t month,
-                          std::uint8_t day, std::uint8_t year, std::uint8_t volumeMajor,
-                          std::uint8_t volumeMinor) {
+Status DeleteLocation(int dataFile, std::string_view location, std::uint8_t month,
+                      std::uint8_t day, std::uint8_t year, std::uint8_t volumeMajor,
+                      std::uint8_t volumeMinor) {
     const int status = CountOut<LocationTraits>(
         dataFile, MakeLocationNameKey(location, month, day, year, volumeMajor, volumeMinor));
     if (status == 0)
-        return true;
-    const std::string text(location);
-    platform::ErrorBox("DeleteLocationRecord", "Error deleting location %s, Error %d.",
-                       text.c_str(), status);
-    return false;
+        return {};
+    ErrorBoxId("DeleteLocationRecord", resources::kDeleteLocationError, {location, status});
+    return Status::Failure("DeleteLocationRecord", status, true);
 }
 
-bool AddArticleRecord(int dataFile, const ArticleRecord& record) {
+Result<RecPos> AddArticle(int dataFile, const ArticleRecord& record) {
+    constexpr std::string_view kWhere = "AddArticleRecord";
     std::vector<std::uint8_t> stored;
     std::vector<std::size_t> keywordSlots;
     std::vector<ArticleKeywordKey> keywordKeys;
@@ -226,12 +223,12 @@ bool AddArticleRecord(int dataFile, const ArticleRecord& record) {
         stored = EncodeArticleRecord(record);
         keywordKeys = DistinctKeywordKeys(record, &keywordSlots);
     } catch (const std::bad_alloc&) {
-        platform::OutOfMemoryBox();
-        return false;
+        return {0, NoMemory(kWhere)};
     }
     const auto length = static_cast<std::uint32_t>(stored.size());
 
     int status = 0;
+    Status inner;  // the failure of a counting step, which reported it
     bool storedAndNamed = false;
     const RecPos position = tabrixdb::NEWVREC(dataFile, length);
     if (position == 0)
@@ -242,11 +239,10 @@ bool AddArticleRecord(int dataFile, const ArticleRecord& record) {
         const ArticleNameKey nameKey = MakeArticleNameKey(record);
         status = tabrixdb::ADDKEY(dataFile + kNameIndex, nameKey.data(), position, 0);
         if (status == tabrixdb::kKeyExists) {
-            const std::string name(TextOf(record.name));
-            internal::FileMessage(
-                internal::Format("Could not add duplicate article '%s'", name.c_str()));
+            FileMessageId(resources::kDuplicateArticle, platform::Buttons::Ok, 0,
+                          {TextOf(record.name)});
             tabrixdb::RETVREC(dataFile, position);
-            return false;
+            return {0, Status::Failure(kWhere, tabrixdb::kKeyExists, true)};
         }
         storedAndNamed = status == 0;
     }
@@ -262,18 +258,19 @@ bool AddArticleRecord(int dataFile, const ArticleRecord& record) {
             break;
         status = tabrixdb::ADDKEY(dataFile + kArticleKeywordIndexFromData, key.data(), position, 0);
     }
-    if (status == 0 && !AddLocationRecord(dataFile + kLocationDataFromArticleData,
-                                          TextOf(record.location), record.month, record.day,
-                                          record.year, record.volumeMajor, record.volumeMinor)) {
-        status = kReported;
+    if (status == 0) {
+        inner = AddLocation(dataFile + kLocationDataFromArticleData, TextOf(record.location),
+                            record.month, record.day, record.year, record.volumeMajor,
+                            record.volumeMinor);
+        if (!inner.ok())
+            status = kReported;
     }
     for (const std::size_t slot : keywordSlots) {
         if (status != 0)
             break;
-        if (!AddKeywordRecord(dataFile + kKeywordDataFromArticleData,
-                              TextOf(record.keywords[slot]))) {
+        inner = AddKeyword(dataFile + kKeywordDataFromArticleData, TextOf(record.keywords[slot]));
+        if (!inner.ok())
             status = kReported;
-        }
     }
     // The article record exists from here on, whatever failed after it, so
     // "NumRecs" counts it: the count must stay equal to the number of records.
@@ -287,40 +284,42 @@ bool AddArticleRecord(int dataFile, const ArticleRecord& record) {
     }
 
     if (status == 0 || status == kReported)
-        return true;
-    platform::ErrorBox("AddArticleRecord", "Error adding Article, Error %d.", status);
-    return false;
+        return {position, inner};
+    ErrorBoxId(kWhere, resources::kAddArticleError, {status});
+    return {0, Status::Failure(kWhere, status, true)};
 }
 
-bool DeleteArticleRecord(int dataFile, RecPos position) {
+Result<bool> DeleteArticle(int dataFile, RecPos position) {
+    constexpr std::string_view kWhere = "DeleteArticleRecord";
     ArticleRecord article;
     std::vector<std::size_t> keywordSlots;
     std::vector<ArticleKeywordKey> keywordKeys;
 
     int status = 0;
-    if (!ReadArticleRecord(dataFile, position, &article))
+    Status inner = ReadArticle(dataFile, position, article);
+    if (!inner.ok())
         status = kReported;
     if (status == 0) {
         try {
             keywordKeys = DistinctKeywordKeys(article, &keywordSlots);
         } catch (const std::bad_alloc&) {
-            platform::OutOfMemoryBox();
-            return false;
+            return {false, NoMemory(kWhere)};
         }
     }
-    if (status == 0 &&
-        !DeleteLocationRecord(dataFile + kLocationDataFromArticleData, TextOf(article.location),
-                              article.month, article.day, article.year, article.volumeMajor,
-                              article.volumeMinor)) {
-        status = kReported;
+    if (status == 0) {
+        inner = DeleteLocation(dataFile + kLocationDataFromArticleData, TextOf(article.location),
+                               article.month, article.day, article.year, article.volumeMajor,
+                               article.volumeMinor);
+        if (!inner.ok())
+            status = kReported;
     }
     for (const std::size_t slot : keywordSlots) {
         if (status != 0)
             break;
-        if (!DeleteKeywordRecord(dataFile + kKeywordDataFromArticleData,
-                                 TextOf(article.keywords[slot]))) {
+        inner =
+            DeleteKeyword(dataFile + kKeywordDataFromArticleData, TextOf(article.keywords[slot]));
+        if (!inner.ok())
             status = kReported;
-        }
     }
     for (const ArticleKeywordKey& key : keywordKeys) {
         if (status != 0)
@@ -341,9 +340,42 @@ bool DeleteArticleRecord(int dataFile, RecPos position) {
         status = internal::CountNumRecs(dataFile, -1);
 
     if (status == 0 || status == kReported)
-        return true;
-    platform::ErrorBox("DeleteArticleRecord", "Error deleting Article. Error %d.", status);
-    return false;
+        return {true, inner};
+    ErrorBoxId(kWhere, resources::kDeleteArticleError, {status});
+    return {false, Status::Failure(kWhere, status, true)};
+}
+
+}  // namespace internal
+
+bool AddKeywordRecord(int dataFile, std::string_view keyword) {
+    return internal::AddKeyword(dataFile, keyword).ok();
+}
+
+bool DeleteKeywordRecord(int dataFile, std::string_view keyword) {
+    return internal::DeleteKeyword(dataFile, keyword).ok();
+}
+
+bool AddLocationRecord(int dataFile, std::string_view location, std::uint8_t month,
+                       std::uint8_t day, std::uint8_t year, std::uint8_t volumeMajor,
+                       std::uint8_t volumeMinor) {
+    return internal::AddLocation(dataFile, location, month, day, year, volumeMajor, volumeMinor)
+        .ok();
+}
+
+bool DeleteLocationRecord(int dataFile, std::string_view location, std::uint8_t month,
+                          std::uint8_t day, std::uint8_t year, std::uint8_t volumeMajor,
+                          std::uint8_t volumeMinor) {
+    return internal::DeleteLocation(dataFile, location, month, day, year, volumeMajor,
+                                    volumeMinor)
+        .ok();
+}
+
+bool AddArticleRecord(int dataFile, const ArticleRecord& record) {
+    return internal::AddArticle(dataFile, record).value != 0;
+}
+
+bool DeleteArticleRecord(int dataFile, RecPos position) {
+    return internal::DeleteArticle(dataFile, position).value;
 }
 
 }  // namespace store

@@ -44,20 +44,36 @@ platform::Answer FileMessage(const std::string& text, platform::Buttons buttons,
 }
 
 std::optional<platform::Answer> FileMessageId(int id, platform::Buttons buttons, int defaultButton,
-                                              ...) {
+                                              std::initializer_list<platform::TextArg> args) {
     bool ok = false;
-    const std::string format = platform::LoadText(id, &ok);
+    const std::string text = platform::FormatTextId(id, args, &ok);
     if (!ok)
         return std::nullopt;
-    va_list args;
-    va_start(args, defaultButton);
-    // The formats are the program's own string-table texts.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    const std::string text = FormatV(format.c_str(), args);
-#pragma GCC diagnostic pop
-    va_end(args);
     return FileMessage(text, buttons, defaultButton);
+}
+
+void ErrorBoxId(std::string_view caption, int id, std::initializer_list<platform::TextArg> args) {
+    bool ok = false;
+    const std::string text = platform::FormatTextId(id, args, &ok);
+    if (!ok)
+        return;
+    platform::MessageBoxRequest request;
+    request.owner = platform::Owner::None;
+    request.caption = std::string(caption);
+    request.text = text;
+    request.icon = platform::Icon::None;
+    request.buttons = platform::Buttons::Ok;
+    platform::Messages().show(request);
+}
+
+Status HandlerError(std::string_view caption, int error, int file) {
+    ErrorBoxId(caption, resources::kHandlerErrorInFile, {error, file});
+    return Status::Failure(caption, error, true);
+}
+
+Status NoMemory(std::string_view caption) {
+    platform::OutOfMemoryBox();
+    return Status::Failure(caption, 0, true);
 }
 
 void PutResourceHeader(std::uint8_t* dst, std::uint32_t type, const char* name) {

@@ -4,11 +4,15 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/MessageBox.h"
+#include "platform/TextFormat.h"
 #include "resources/StringIds.h"
+#include "store/Status.h"
 
 namespace store::internal {
 
@@ -37,11 +41,24 @@ platform::Answer FileMessage(const std::string& text,
                              platform::Buttons buttons = platform::Buttons::Ok,
                              int defaultButton = 0);
 
-// Loads string `id` as a format and shows it with FileMessage, formatted with
-// the arguments. When the text cannot be loaded (the loader has shown the
-// out-of-memory box) shows nothing and gives no answer.
+// Shows string `id`, its fields filled with `args`, with FileMessage. When
+// the text cannot be loaded (the loader has shown the out-of-memory box)
+// shows nothing and gives no answer.
 std::optional<platform::Answer> FileMessageId(int id, platform::Buttons buttons, int defaultButton,
-                                              ...);
+                                              std::initializer_list<platform::TextArg> args = {});
+
+// An error box of a record operation: no owner, OK, no icon, captioned with
+// the operation's name, the text string `id` filled with `args`. Shows
+// nothing more when the text cannot be loaded (the loader has shown the
+// out-of-memory box).
+void ErrorBoxId(std::string_view caption, int id, std::initializer_list<platform::TextArg> args);
+
+// The failure of a record operation after its error box: "Error %d. File
+// Number %d." with the handler's error number and the file number.
+Status HandlerError(std::string_view caption, int error, int file);
+
+// The out-of-memory box, and the failure it stands for.
+Status NoMemory(std::string_view caption);
 
 // Writes the 18-byte head of a resource: type and number (little-endian) and
 // the name, NUL-filled to 10 bytes. The number is always kResourceNumber.

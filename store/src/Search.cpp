@@ -5,12 +5,15 @@
 #include <memory>
 #include <new>
 
+#include "Ops.h"
+#include "Report.h"
 #include "platform/MessageBox.h"
 #include "recordlists/RecordList.h"
 #include "tabrixdb/tabrixdb.h"
 
 namespace store {
 
+using recordlists::RecordList;
 using tabrixdb::uerr_cod;
 
 namespace {
@@ -42,10 +45,13 @@ struct IssueCriterion {
     static std::uint8_t KeyByte(std::uint8_t value) { return value == kAnyValue ? 0 : value; }
 };
 
-RecPos StepReported(const char* caption, RecPos position) {
-    if (position == 0 && uerr_cod() != 0)
-        platform::ErrorBox(caption, "Error %d.", uerr_cod());
-    return position;
+Found StepReported(std::string_view caption, RecPos position) {
+    if (position == 0 && uerr_cod() != 0) {
+        const int error = uerr_cod();
+        internal::ErrorBoxId(caption, resources::kSearchStepError, {error});
+        return {0, Status::Failure(caption, error, true)};
+    }
+    return {position, {}};
 }
 
 }  // namespace
@@ -54,162 +60,233 @@ std::size_t MatchLength(std::string_view text) {
     return std::min(text.find('*'), kKeyTextWidth);
 }
 
-RecPos SearchFirstArticleKeyword(int nBaseFile, ArticleKeywordKey* key, std::string_view text) {
+namespace internal {
+
+Found SearchFirstKeyword(int nBaseFile, ArticleKeywordKey& key, std::string_view text) {
     const ArticleKeywordKey search = MakeArticleKeywordKey(CriterionText(text));
     ArticleKeywordKey found{};
-    *key = search;
-    const RecPos position = StepReported(
+    key = search;
+    Found step = StepReported(
         "SearchFirstArticleKeyword",
         tabrixdb::GTEKEY(nBaseFile + kArticleKeywordIndex, search.data(), found.data()));
-    if (position == 0)
-        return 0;
-    *key = found;
-    return SameText(found, search, MatchLength(text)) ? position : 0;
+    if (step.position == 0)
+        return step;
+    key = found;
+    if (!SameText(found, search, MatchLength(text)))
+        step.position = 0;
+    return step;
 }
 
-RecPos SearchNextArticleKeyword(int nBaseFile, ArticleKeywordKey* key, std::string_view text) {
+Found SearchNextKeyword(int nBaseFile, ArticleKeywordKey& key, std::string_view text) {
     ArticleKeywordKey found{};
-    const RecPos position =
+    Found step =
         StepReported("SearchNextArticleKeyword",
-                     tabrixdb::GTKEY(nBaseFile + kArticleKeywordIndex, key->data(), found.data()));
-    if (position == 0)
-        return 0;
-    const bool match = SameText(found, *key, MatchLength(text));
-    *key = found;
-    return match ? position : 0;
+                     tabrixdb::GTKEY(nBaseFile + kArticleKeywordIndex, key.data(), found.data()));
+    if (step.position == 0)
+        return step;
+    const bool match = SameText(found, key, MatchLength(text));
+    key = found;
+    if (!match)
+        step.position = 0;
+    return step;
 }
 
-RecPos SearchFirstArticleLocation(int nBaseFile, ArticleLocationKey* key, std::string_view text,
-                                  std::uint8_t month, std::uint8_t day, std::uint8_t year,
-                                  std::uint8_t volumeMajor, std::uint8_t volumeMinor) {
+Found SearchFirstLocation(int nBaseFile, ArticleLocationKey& key, std::string_view text,
+                          std::uint8_t month, std::uint8_t day, std::uint8_t year,
+                          std::uint8_t volumeMajor, std::uint8_t volumeMinor) {
     const IssueCriterion issue{month, day, year, volumeMajor, volumeMinor};
     const ArticleLocationKey search = MakeArticleLocationKey(
         CriterionText(text), IssueCriterion::KeyByte(month), IssueCriterion::KeyByte(day),
         IssueCriterion::KeyByte(year), IssueCriterion::KeyByte(volumeMajor),
         IssueCriterion::KeyByte(volumeMinor));
     ArticleLocationKey found{};
-    *key = search;
-    const RecPos position = StepReported(
+    key = search;
+    Found step = StepReported(
         "SearchFirstArticleLocation",
         tabrixdb::GTEKEY(nBaseFile + kArticleLocationIndex, search.data(), found.data()));
-    if (position == 0)
-        return 0;
-    *key = found;
-    return SameText(found, search, MatchLength(text)) && issue.Matches(found) ? position : 0;
+    if (step.position == 0)
+        return step;
+    key = found;
+    if (!SameText(found, search, MatchLength(text)) || !issue.Matches(found))
+        step.position = 0;
+    return step;
+}
+
+Found SearchNextLocation(int nBaseFile, ArticleLocationKey& key, std::string_view text,
+                         std::uint8_t month, std::uint8_t day, std::uint8_t year,
+                         std::uint8_t volumeMajor, std::uint8_t volumeMinor) {
+    const IssueCriterion issue{month, day, year, volumeMajor, volumeMinor};
+    ArticleLocationKey found{};
+    Found step =
+        StepReported("SearchNextArticleLocation",
+                     tabrixdb::GTKEY(nBaseFile + kArticleLocationIndex, key.data(), found.data()));
+    if (step.position == 0)
+        return step;
+    const bool match = SameText(found, key, MatchLength(text)) && issue.Matches(found);
+    key = found;
+    if (!match)
+        step.position = 0;
+    return step;
+}
+
+namespace {
+
+// The record-list pool could not take a match: its box has been shown, and
+// the search keeps what it found so far.
+Status PoolFull(std::string_view where) {
+    return Status::Failure(where, 0, true);
+}
+
+// Appends the positions of q that p lacks; false at the first that cannot be
+// added.
+bool Union(RecordList& p, const RecordList& q) {
+    for (const RecPos position : q) {
+        if (!p.addUnique(position))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Status MatchKeyword(int nBaseFile, RecordList& list, std::string_view text) {
+    std::unique_ptr<ArticleKeywordKey> key(new (std::nothrow) ArticleKeywordKey{});
+    if (!key)
+        return Status::Failure("KeywordMatches", 0, false);
+    Found step = SearchFirstKeyword(nBaseFile, *key, text);
+    for (; step.position != 0; step = SearchNextKeyword(nBaseFile, *key, text)) {
+        if (!list.addUnique(step.position))
+            return PoolFull("KeywordMatches");
+    }
+    return step.status;
+}
+
+Status MatchLocation(int nBaseFile, RecordList& list, std::string_view location,
+                     std::uint8_t month, std::uint8_t day, std::uint8_t year,
+                     std::uint8_t volumeMajor, std::uint8_t volumeMinor) {
+    std::unique_ptr<ArticleLocationKey> key(new (std::nothrow) ArticleLocationKey{});
+    if (!key)
+        return Status::Failure("LocationMatches", 0, false);
+    Found step = SearchFirstLocation(nBaseFile, *key, location, month, day, year, volumeMajor,
+                                     volumeMinor);
+    for (; step.position != 0; step = SearchNextLocation(nBaseFile, *key, location, month, day,
+                                                          year, volumeMajor, volumeMinor)) {
+        if (!list.addUnique(step.position))
+            return PoolFull("LocationMatches");
+    }
+    return step.status;
+}
+
+Status MatchArticles(int nBaseFile, const SearchCriteria& criteria, RecordList& results) {
+    RecordList& p = results;
+    Status status;
+    // Whether a criterion could be searched at all; a step's handler error
+    // only ends that criterion's run, as the end of its matches would.
+    // No memory for a key buffer ends the search and comes first, since the
+    // caller has to show it.
+    auto searched = [&status](const Status& s) {
+        if (!s.ok() && !s.reported) {
+            status = s;
+            return false;
+        }
+        status.keepFirst(s);
+        return true;
+    };
+    bool ok = true;
+    if (!criteria.keywords[0].empty())
+        ok = searched(MatchKeyword(nBaseFile, p, criteria.keywords[0]));
+    for (std::size_t i = 1; ok && i < criteria.keywords.size(); ++i) {
+        if (criteria.keywords[i].empty())
+            continue;
+        RecordList q;
+        ok = searched(MatchKeyword(nBaseFile, q, criteria.keywords[i]));
+        if (!ok)
+            break;
+        if (criteria.andConnector[i - 1]) {
+            ListIntersect(p, q);
+        } else if (!Union(p, q)) {
+            status.keepFirst(PoolFull("FindMatchingArticles"));
+        }
+    }
+    if (ok && !criteria.location.empty()) {
+        RecordList q;
+        ok = searched(MatchLocation(nBaseFile, q, criteria.location, criteria.month, criteria.day,
+                                    criteria.year, criteria.volumeMajor, criteria.volumeMinor));
+        if (ok) {
+            if (p.empty()) {
+                p = std::move(q);  // the location's matches are the result
+            } else {
+                ListIntersect(p, q);
+            }
+        }
+    }
+    return status;
+}
+
+}  // namespace internal
+
+RecPos SearchFirstArticleKeyword(int nBaseFile, ArticleKeywordKey* key, std::string_view text) {
+    return internal::SearchFirstKeyword(nBaseFile, *key, text).position;
+}
+
+RecPos SearchNextArticleKeyword(int nBaseFile, ArticleKeywordKey* key, std::string_view text) {
+    return internal::SearchNextKeyword(nBaseFile, *key, text).position;
+}
+
+RecPos SearchFirstArticleLocation(int nBaseFile, ArticleLocationKey* key, std::string_view text,
+                                  std::uint8_t month, std::uint8_t day, std::uint8_t year,
+                                  std::uint8_t volumeMajor, std::uint8_t volumeMinor) {
+    return internal::SearchFirstLocation(nBaseFile, *key, text, month, day, year, volumeMajor,
+                                         volumeMinor)
+        .position;
 }
 
 RecPos SearchNextArticleLocation(int nBaseFile, ArticleLocationKey* key, std::string_view text,
                                  std::uint8_t month, std::uint8_t day, std::uint8_t year,
                                  std::uint8_t volumeMajor, std::uint8_t volumeMinor) {
-    const IssueCriterion issue{month, day, year, volumeMajor, volumeMinor};
-    ArticleLocationKey found{};
-    const RecPos position =
-        StepReported("SearchNextArticleLocation",
-                     tabrixdb::GTKEY(nBaseFile + kArticleLocationIndex, key->data(), found.data()));
-    if (position == 0)
-        return 0;
-    const bool match = SameText(found, *key, MatchLength(text)) && issue.Matches(found);
-    *key = found;
-    return match ? position : 0;
+    return internal::SearchNextLocation(nBaseFile, *key, text, month, day, year, volumeMajor,
+                                        volumeMinor)
+        .position;
 }
 
 // ---------------------------------------------------------------------------
 
-namespace {
-
-// Adds a match unless the list holds it; false when the pool is full.
-bool AddMatch(std::uint16_t* list, RecPos position) {
-    return recordlists::ListCheck(list, position) || recordlists::ListAdd(list, position);
+bool KeywordMatches(int nBaseFile, RecordList& list, std::string_view text) {
+    const Status status = internal::MatchKeyword(nBaseFile, list, text);
+    return status.ok() || status.reported;
 }
 
-}  // namespace
-
-bool KeywordMatches(int nBaseFile, std::uint16_t* list, std::string_view text) {
-    std::unique_ptr<ArticleKeywordKey> key(new (std::nothrow) ArticleKeywordKey{});
-    if (!key)
-        return false;
-    for (RecPos r = SearchFirstArticleKeyword(nBaseFile, key.get(), text); r != 0;
-         r = SearchNextArticleKeyword(nBaseFile, key.get(), text)) {
-        if (!AddMatch(list, r))
-            break;
-    }
-    return true;
-}
-
-bool LocationMatches(int nBaseFile, std::uint16_t* list, std::string_view location,
+bool LocationMatches(int nBaseFile, RecordList& list, std::string_view location,
                      std::uint8_t month, std::uint8_t day, std::uint8_t year,
                      std::uint8_t volumeMajor, std::uint8_t volumeMinor) {
-    std::unique_ptr<ArticleLocationKey> key(new (std::nothrow) ArticleLocationKey{});
-    if (!key)
-        return false;
-    for (RecPos r = SearchFirstArticleLocation(nBaseFile, key.get(), location, month, day, year,
-                                               volumeMajor, volumeMinor);
-         r != 0; r = SearchNextArticleLocation(nBaseFile, key.get(), location, month, day, year,
-                                               volumeMajor, volumeMinor)) {
-        if (!AddMatch(list, r))
-            break;
-    }
-    return true;
+    const Status status = internal::MatchLocation(nBaseFile, list, location, month, day, year,
+                                                  volumeMajor, volumeMinor);
+    return status.ok() || status.reported;
 }
 
-bool ListIntersect(std::uint16_t* p, std::uint16_t* q) {
+bool ListIntersect(RecordList& p, const RecordList& q) {
     for (;;) {
         RecPos missing = 0;
-        for (std::uint16_t link = *p; link != 0; link = recordlists::ListNext(link)) {
-            const RecPos position = recordlists::ListData(link);
-            if (!recordlists::ListCheck(q, position)) {
+        for (const RecPos position : p) {
+            if (!q.contains(position)) {
                 missing = position;
                 break;
             }
         }
         if (missing == 0)
             return true;
-        recordlists::ListRemove(p, missing);
+        p.remove(missing);
     }
 }
 
-bool ListUnion(std::uint16_t* p, std::uint16_t* q) {
-    for (std::uint16_t link = *q; link != 0; link = recordlists::ListNext(link)) {
-        const RecPos position = recordlists::ListData(link);
-        if (!recordlists::ListCheck(p, position) && !recordlists::ListAdd(p, position))
-            break;
-    }
+bool ListUnion(RecordList& p, const RecordList& q) {
+    internal::Union(p, q);
     return true;
 }
 
-bool FindMatchingArticles(int nBaseFile, const SearchCriteria& criteria, std::uint16_t* results) {
-    std::uint16_t& p = *results;
-    std::uint16_t q = 0;
-    bool ok = true;
-    if (!criteria.keywords[0].empty())
-        ok = KeywordMatches(nBaseFile, &p, criteria.keywords[0]);
-    for (std::size_t i = 1; ok && i < criteria.keywords.size(); ++i) {
-        if (criteria.keywords[i].empty())
-            continue;
-        ok = KeywordMatches(nBaseFile, &q, criteria.keywords[i]);
-        if (!ok)
-            break;
-        if (criteria.andConnector[i - 1]) {
-            ListIntersect(&p, &q);
-        } else {
-            ListUnion(&p, &q);
-        }
-        recordlists::ListFree(&q);
-    }
-    if (ok && !criteria.location.empty()) {
-        ok = LocationMatches(nBaseFile, &q, criteria.location, criteria.month, criteria.day,
-                             criteria.year, criteria.volumeMajor, criteria.volumeMinor);
-        if (ok) {
-            if (p == 0) {
-                p = q;  // the location's matches are the result
-                q = 0;
-            } else {
-                ListIntersect(&p, &q);
-                recordlists::ListFree(&q);
-            }
-        }
-    }
-    return ok;
+bool FindMatchingArticles(int nBaseFile, const SearchCriteria& criteria, RecordList& results) {
+    const Status status = internal::MatchArticles(nBaseFile, criteria, results);
+    return status.ok() || status.reported;
 }
 
 }  // namespace store

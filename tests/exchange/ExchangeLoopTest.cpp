@@ -14,12 +14,9 @@
 #include "platform/Cp1252.h"
 #include "platform/MessageBox.h"
 #include "recordlists/RecordList.h"
-#include "store/FileSet.h"
-#include "store/Read.h"
-#include "store/RecordOps.h"
+#include "store/Catalogue.h"
+#include "store/FileHandler.h"
 #include "store/Records.h"
-#include "store/Verify.h"
-#include "tabrixdb/tabrixdb.h"
 
 namespace exchange {
 namespace {
@@ -29,8 +26,8 @@ using store::ArticleRecord;
 using store::RecPos;
 using store::TextOf;
 
-constexpr int kA = 0;   // first catalogue
-constexpr int kB = 12;  // second catalogue
+constexpr int kA = 0;  // slot of the first catalogue
+constexpr int kB = 1;  // slot of the second catalogue
 
 std::string Read(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -59,86 +56,88 @@ std::string Article(const std::string& name, const std::string& location,
 }
 
 // Everything a catalogue shows, in index order: articles by name with all
-// fields, keywords and locations by name and by usage with their counts, and
-// the three record counts. With `fold`, keyword and location names are
+// fields, keywords and locations by name (K7, L10) and by usage (K8, L11)
+// with their counts, and the three record counts. With `fold`, keyword and location names are
 // upper-cased: which spelling a record keeps depends on the order in which
 // articles were added.
-std::string Dump(int base, bool fold = false) {
+std::string Dump(store::Catalogue& c, bool fold = false) {
     auto name = [fold](std::string_view text) {
         return fold ? platform::AnsiUpper(text) : std::string(text);
     };
     std::ostringstream out;
-    std::uint8_t key[store::kMaxKeyLength];
     ArticleRecord a;
-    for (RecPos p = store::GetFirstRecord(base + store::kArticleNameIndex, key); p != 0;
-         p = store::FindNextArticleRecord(base + store::kArticleNameIndex, store::kIndexArticleName,
-                                          a)) {
-        if (!store::ReadArticleRecord(base + store::kArticleData, p, &a)) {
+    for (RecPos p = c.first(store::Order::ArticleName).position; p != 0;
+         p = c.findNext(a).position) {
+        if (!c.read(p, a).ok()) {
             return "read failed";
         }
         out << "A " << FormatExchangeLine(a);
     }
-    for (int type : {store::kIndexKeywordName, store::kIndexKeywordUsage}) {
+    for (store::KeywordOrder order : {store::KeywordOrder::ByName, store::KeywordOrder::ByUsage}) {
         store::KeywordRecord k;
-        for (RecPos p = store::GetFirstRecord(base + type, key);
-             p != 0 && store::ReadKeywordRecord(base + store::kKeywordData, p, &k);
-             p = store::FindNextKeywordRecord(base + type, type, k)) {
-            out << "K" << type << ' ' << name(TextOf(k.name)) << ' ' << k.count << '\n';
+        for (RecPos p = c.first(store::OrderOf(order)).position; p != 0 && c.read(p, k).ok();
+             p = c.findNext(order, k).position) {
+            out << "K" << 7 + static_cast<int>(order) << ' ' << name(TextOf(k.name)) << ' '
+                << k.count << '\n';
         }
     }
-    for (int type : {store::kIndexLocationName, store::kIndexLocationUsage}) {
+    for (store::LocationOrder order :
+         {store::LocationOrder::ByName, store::LocationOrder::ByUsage}) {
         store::LocationRecord l;
-        for (RecPos p = store::GetFirstRecord(base + type, key);
-             p != 0 && store::ReadLocationRecord(base + store::kLocationData, p, &l);
-             p = store::FindNextLocationRecord(base + type, type, l)) {
-            out << "L" << type << ' ' << name(TextOf(l.name)) << ' ' << int(l.month) << ' '
-                << int(l.day) << ' ' << int(l.year) << ' ' << int(l.volumeMajor) << ' '
-                << int(l.volumeMinor) << ' ' << l.count << '\n';
+        for (RecPos p = c.first(store::OrderOf(order)).position; p != 0 && c.read(p, l).ok();
+             p = c.findNext(order, l).position) {
+            out << "L" << 10 + static_cast<int>(order) << ' ' << name(TextOf(l.name)) << ' '
+                << int(l.month) << ' ' << int(l.day) << ' ' << int(l.year) << ' '
+                << int(l.volumeMajor) << ' ' << int(l.volumeMinor) << ' ' << l.count << '\n';
         }
     }
-    out << "N " << store::GetNumRecords(base + store::kArticleData) << ' '
-        << store::GetNumRecords(base + store::kKeywordData) << ' '
-        << store::GetNumRecords(base + store::kLocationData) << '\n';
+    out << "N " << c.recordCount(store::RecordKind::Article).value << ' '
+        << c.recordCount(store::RecordKind::Keyword).value << ' '
+        << c.recordCount(store::RecordKind::Location).value << '\n';
     return out.str();
 }
 
 class ExchangeLoop : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        tabrixdb::CtreeGlobals* g = tabrixdb::INITCTREEGV();
-        ASSERT_NE(g, nullptr);
-        ASSERT_EQ(tabrixdb::INTREE(6, 60, 8), 0);
-        store::KeepCtreeGlobals(g);
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(store::StartFileHandler().ok()); }
+    static void TearDownTestSuite() { store::StopFileHandler(); }
 
     void SetUp() override {
         char pattern[] = "/tmp/exchange-test-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
-        ASSERT_TRUE(store::CreateDatabaseFiles(kA, (dir_ / "a.dat").string()));
-        ASSERT_TRUE(store::CreateDatabaseFiles(kB, (dir_ / "b.dat").string()));
+        Recreate(a_, kA, "a.dat");
+        Recreate(b_, kB, "b.dat");
         boxes_->clear();
     }
 
     void TearDown() override {
-        store::CloseDatabaseFiles(kA);
-        store::CloseDatabaseFiles(kB);
+        a_.reset();
+        b_.reset();
         fs::remove_all(dir_);
         EXPECT_FALSE(recordlists::ListPoolExists());
     }
 
-    ImportReport ImportText(int base, const std::string& bytes) {
+    // Replaces the catalogue in `slot` with a new, empty one.
+    void Recreate(std::unique_ptr<store::Catalogue>& catalogue, int slot, const char* name) {
+        catalogue.reset();
+        store::Catalogue::Opened created = store::Catalogue::Create(slot, (dir_ / name).string());
+        ASSERT_TRUE(created.status.ok());
+        catalogue = std::move(created.value);
+    }
+
+    ImportReport ImportText(store::Catalogue& catalogue, const std::string& bytes) {
         const fs::path p = dir_ / ("in" + std::to_string(files_++) + ".txt");
         Write(p, bytes);
         ExchangeControl control;
-        return ImportArticles(base, p.string(), control);
+        return ImportArticles(catalogue, p.string(), control);
     }
 
     // Exports the whole catalogue and returns the file's bytes.
-    std::string ExportAll(int base, ExportReport* report = nullptr) {
+    std::string ExportAll(store::Catalogue& catalogue, ExportReport* report = nullptr) {
         const fs::path p = dir_ / ("out" + std::to_string(files_++) + ".txt");
         ExportSource source;
-        source.nBaseFile = base;
+        source.catalogue = &catalogue;
         ExchangeControl control;
         ExportReport r = ExportArticles(source, p.string(), control);
         if (report) {
@@ -147,8 +146,8 @@ class ExchangeLoop : public ::testing::Test {
         return Read(p);
     }
 
-    void ExpectSound(int base) {
-        const std::vector<std::string> problems = store::VerifyCatalogue(base);
+    void ExpectSound(store::Catalogue& catalogue) {
+        const std::vector<std::string> problems = catalogue.verify();
         for (const auto& p : problems) {
             ADD_FAILURE() << p;
         }
@@ -156,6 +155,7 @@ class ExchangeLoop : public ::testing::Test {
 
     fs::path dir_;
     int files_ = 0;
+    std::unique_ptr<store::Catalogue> a_, b_;
     platform::ScopedRecordingMessages boxes_;
 };
 
@@ -189,29 +189,29 @@ const std::string kMixed =
        "E"});
 
 TEST_F(ExchangeLoop, ExportedCatalogueImportsTheSame) {
-    ImportReport in = ImportText(kA, kMixed);
+    ImportReport in = ImportText(*a_, kMixed);
     ASSERT_EQ(in.end, ImportEnd::EndOfFile);
     EXPECT_EQ(in.added, 5u);
     EXPECT_EQ(in.linesRead, 5u);
     EXPECT_TRUE(boxes_->shown().empty());
 
     ExportReport out;
-    const std::string exported = ExportAll(kA, &out);
+    const std::string exported = ExportAll(*a_, &out);
     EXPECT_EQ(out.end, ExportEnd::Completed);
     EXPECT_EQ(out.total, 5u);
     EXPECT_EQ(out.written, 5u);
 
-    ImportReport again = ImportText(kB, exported);
+    ImportReport again = ImportText(*b_, exported);
     EXPECT_EQ(again.end, ImportEnd::EndOfFile);
     EXPECT_EQ(again.added, 5u);
-    EXPECT_EQ(Dump(kA, true), Dump(kB, true));
-    EXPECT_EQ(ExportAll(kB), exported);
-    ExpectSound(kA);
-    ExpectSound(kB);
+    EXPECT_EQ(Dump(*a_, true), Dump(*b_, true));
+    EXPECT_EQ(ExportAll(*b_), exported);
+    ExpectSound(*a_);
+    ExpectSound(*b_);
 
     // What the first catalogue holds, spot-checked: one keyword for each
     // pair of spellings, in the spelling first added, and counts by article.
-    const std::string dump = Dump(kA);
+    const std::string dump = Dump(*a_);
     EXPECT_NE(dump.find("K7 TREES 3\n"), std::string::npos) << dump;
     EXPECT_NE(dump.find("K7 SORT 2\n"), std::string::npos);
     EXPECT_NE(dump.find("K7 \x9a"
@@ -227,8 +227,8 @@ TEST_F(ExchangeLoop, ExportedCatalogueImportsTheSame) {
 }
 
 TEST_F(ExchangeLoop, LineEndsAllImportTheSame) {
-    ASSERT_EQ(ImportText(kA, kMixed).added, 5u);
-    const std::string expected = Dump(kA);
+    ASSERT_EQ(ImportText(*a_, kMixed).added, 5u);
+    const std::string expected = Dump(*a_);
 
     auto convert = [](std::string s, const char* end) {
         std::string out;
@@ -250,12 +250,11 @@ TEST_F(ExchangeLoop, LineEndsAllImportTheSame) {
     };
     for (const auto& [label, bytes] : files) {
         SCOPED_TRACE(label);
-        store::CloseDatabaseFiles(kB);
-        ASSERT_TRUE(store::CreateDatabaseFiles(kB, (dir_ / "b.dat").string()));
-        ImportReport r = ImportText(kB, bytes);
+        Recreate(b_, kB, "b.dat");
+        ImportReport r = ImportText(*b_, bytes);
         EXPECT_EQ(r.end, ImportEnd::EndOfFile);
         EXPECT_EQ(r.added, 5u);
-        EXPECT_EQ(Dump(kB), expected);
+        EXPECT_EQ(Dump(*b_), expected);
     }
 }
 
@@ -290,10 +289,9 @@ TEST_F(ExchangeLoop, FirstBadLineEndsTheImportSilently) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        store::CloseDatabaseFiles(kA);
-        ASSERT_TRUE(store::CreateDatabaseFiles(kA, (dir_ / "a.dat").string()));
+        Recreate(a_, kA, "a.dat");
         boxes_->clear();
-        ImportReport r = ImportText(kA, good1 + c.line + good3);
+        ImportReport r = ImportText(*a_, good1 + c.line + good3);
         EXPECT_EQ(r.end, ImportEnd::BadLine);
         EXPECT_EQ(r.line, 2u);
         EXPECT_EQ(r.badLine.field, c.field);
@@ -302,21 +300,46 @@ TEST_F(ExchangeLoop, FirstBadLineEndsTheImportSilently) {
         EXPECT_EQ(r.linesRead, 2u);
         EXPECT_TRUE(r.ran());
         EXPECT_TRUE(boxes_->shown().empty());
-        EXPECT_EQ(store::GetNumRecords(kA + store::kArticleData), 1);
-        ExpectSound(kA);
+        EXPECT_EQ(a_->recordCount(store::RecordKind::Article).value, 1);
+        ExpectSound(*a_);
     }
 }
 
 TEST_F(ExchangeLoop, DuplicateArticleIsRefusedAndEndsTheImport) {
-    ImportReport r = ImportText(kA, Article("Same", "Mag") + Article("Other", "Mag") +
-                                        Article("SAME", "MAG", "X") + Article("Later", "Mag"));
+    ImportReport r = ImportText(*a_, Article("Same", "Mag") + Article("Other", "Mag") +
+                                         Article("SAME", "MAG", "X") + Article("Later", "Mag"));
     EXPECT_EQ(r.end, ImportEnd::Refused);
     EXPECT_EQ(r.line, 3u);
     EXPECT_EQ(r.added, 2u);
     ASSERT_EQ(boxes_->shown().size(), 1u);
     EXPECT_EQ(boxes_->shown()[0].text, "Could not add duplicate article 'SAME'");
-    EXPECT_EQ(store::GetNumRecords(kA + store::kArticleData), 2);
-    ExpectSound(kA);
+    EXPECT_EQ(a_->recordCount(store::RecordKind::Article).value, 2);
+    // The report carries the store's status of the refusal.
+    EXPECT_EQ(r.status.where, "AddArticleRecord");
+    EXPECT_EQ(r.status.error, 2);  // the key was there already
+    EXPECT_TRUE(r.status.reported);
+    ExpectSound(*a_);
+}
+
+TEST_F(ExchangeLoop, ExportOfAnArticleThatCannotBeReadEndsWithTheStoresStatus) {
+    ASSERT_EQ(ImportText(*a_, Article("Alpha", "Mag") + Article("Beta", "Mag")).added, 2u);
+    recordlists::RecordList results;
+    ASSERT_TRUE(results.add(a_->first(store::Order::ArticleName).position));
+    ASSERT_TRUE(results.add(7));  // no record there
+    ExportSource source;
+    source.catalogue = a_.get();
+    source.results = &results;
+    const fs::path p = dir_ / "read.txt";
+    ExchangeControl control;
+    const ExportReport r = ExportArticles(source, p.string(), control);
+    EXPECT_EQ(r.end, ExportEnd::ReadFailed);
+    EXPECT_EQ(r.total, 2u);
+    EXPECT_EQ(r.written, 1u);
+    EXPECT_EQ(r.status.where, "ReadArticleRecord");
+    EXPECT_TRUE(r.status.reported);
+    ASSERT_EQ(boxes_->shown().size(), 1u);  // the store's box, and no other
+    EXPECT_EQ(boxes_->shown()[0].caption, "ReadArticleRecord");
+    EXPECT_EQ(Read(p), Article("Alpha", "Mag"));  // the line before stays
 }
 
 TEST_F(ExchangeLoop, LinesWithoutKeywordsArePassedOver) {
@@ -327,29 +350,29 @@ TEST_F(ExchangeLoop, LinesWithoutKeywordsArePassedOver) {
     }
     overflow += "\r\n";
     ImportReport r = ImportText(
-        kA, Article("One", "Mag") + noKeywords + "\r\n\n" + overflow + Article("Two", "Mag"));
+        *a_, Article("One", "Mag") + noKeywords + "\r\n\n" + overflow + Article("Two", "Mag"));
     EXPECT_EQ(r.end, ImportEnd::EndOfFile);
     EXPECT_EQ(r.added, 3u);
     EXPECT_TRUE(boxes_->shown().empty());
     // The 101st keyword field was read as a line of its own and passed over.
-    EXPECT_EQ(store::GetNumRecords(kA + store::kKeywordData), 101);
-    const std::string dump = Dump(kA);
+    EXPECT_EQ(a_->recordCount(store::RecordKind::Keyword).value, 101);
+    const std::string dump = Dump(*a_);
     EXPECT_EQ(dump.find("K101"), std::string::npos);
     EXPECT_NE(dump.find("\tK100\r\n"), std::string::npos);
-    ExpectSound(kA);
+    ExpectSound(*a_);
 }
 
 TEST_F(ExchangeLoop, ArticleWithoutKeywordsSurvivesExportAndImport) {
     // An empty keyword field makes the line an article without keywords.
     ImportReport in = ImportText(
-        kA, L({"Bare", "Mag", "1", "2", "91", "0", "0", "5", "d", ""}) + Article("Other", "Mag"));
+        *a_, L({"Bare", "Mag", "1", "2", "91", "0", "0", "5", "d", ""}) + Article("Other", "Mag"));
     ASSERT_EQ(in.added, 2u);
-    const std::string exported = ExportAll(kA);
-    ImportReport again = ImportText(kB, exported);
+    const std::string exported = ExportAll(*a_);
+    ImportReport again = ImportText(*b_, exported);
     EXPECT_EQ(again.end, ImportEnd::EndOfFile);
     EXPECT_EQ(again.added, 2u);
-    EXPECT_EQ(Dump(kB), Dump(kA));
-    ExpectSound(kB);
+    EXPECT_EQ(Dump(*b_), Dump(*a_));
+    ExpectSound(*b_);
 }
 
 TEST_F(ExchangeLoop, MaximalArticleSurvivesStoreExportAndImport) {
@@ -367,33 +390,34 @@ TEST_F(ExchangeLoop, MaximalArticleSurvivesStoreExportAndImport) {
         std::string k = std::to_string(100 + i) + std::string(60, 'k');
         store::SetText(r.keywords[i], k);
     }
-    ASSERT_TRUE(store::AddArticleRecord(kA + store::kArticleData, r));
-    const RecPos pos =
-        store::FindArticleRecord(kA + store::kArticleNameIndex, store::kIndexArticleName, r);
+    const store::Result<RecPos> added = a_->addArticle(r);
+    ASSERT_TRUE(added.status.ok());
+    const RecPos pos = a_->find(r).position;
     ASSERT_NE(pos, 0u);
+    EXPECT_EQ(pos, added.value);
     ArticleRecord back;
-    ASSERT_TRUE(store::ReadArticleRecord(kA + store::kArticleData, pos, &back));
+    ASSERT_TRUE(a_->read(pos, back).ok());
     EXPECT_EQ(FormatExchangeLine(back), FormatExchangeLine(r));
 
-    const std::string exported = ExportAll(kA);
+    const std::string exported = ExportAll(*a_);
     EXPECT_EQ(exported, FormatExchangeLine(r));
-    ImportReport in = ImportText(kB, exported);
+    ImportReport in = ImportText(*b_, exported);
     EXPECT_EQ(in.end, ImportEnd::EndOfFile);
     EXPECT_EQ(in.added, 1u);
-    EXPECT_EQ(Dump(kB), Dump(kA));
-    EXPECT_EQ(store::GetNumRecords(kB + store::kKeywordData), 100);
+    EXPECT_EQ(Dump(*b_), Dump(*a_));
+    EXPECT_EQ(b_->recordCount(store::RecordKind::Keyword).value, 100);
     EXPECT_TRUE(boxes_->shown().empty());
-    ExpectSound(kA);
-    ExpectSound(kB);
+    ExpectSound(*a_);
+    ExpectSound(*b_);
 }
 
 TEST_F(ExchangeLoop, RepeatedKeywordsInOneArticleKeepTheCatalogueSound) {
     ImportReport r = ImportText(
-        kA, Article("One", "Mag", "Trees\tTREES\tTrees \ttrees") + Article("Two", "Mag", "TREES"));
+        *a_, Article("One", "Mag", "Trees\tTREES\tTrees \ttrees") + Article("Two", "Mag", "TREES"));
     EXPECT_EQ(r.end, ImportEnd::EndOfFile);
     EXPECT_EQ(r.added, 2u);
-    EXPECT_EQ(store::GetNumRecords(kA + store::kKeywordData), 1);
-    ExpectSound(kA);
+    EXPECT_EQ(a_->recordCount(store::RecordKind::Keyword).value, 1);
+    ExpectSound(*a_);
     // The article can be deleted again, which counts the keyword out.
     ArticleRecord one;
     store::SetText(one.name, "One");
@@ -402,13 +426,14 @@ TEST_F(ExchangeLoop, RepeatedKeywordsInOneArticleKeepTheCatalogueSound) {
     one.year = 90;
     one.volumeMajor = 3;
     one.volumeMinor = 1;
-    const RecPos pos =
-        store::FindArticleRecord(kA + store::kArticleNameIndex, store::kIndexArticleName, one);
+    const RecPos pos = a_->find(one).position;
     ASSERT_NE(pos, 0u);
-    EXPECT_TRUE(store::DeleteArticleRecord(kA + store::kArticleData, pos));
+    const store::Result<bool> deleted = a_->deleteArticle(pos);
+    EXPECT_TRUE(deleted.value);
+    EXPECT_TRUE(deleted.status.ok());
     EXPECT_TRUE(boxes_->shown().empty());
-    EXPECT_EQ(store::GetNumRecords(kA + store::kKeywordData), 1);
-    ExpectSound(kA);
+    EXPECT_EQ(a_->recordCount(store::RecordKind::Keyword).value, 1);
+    ExpectSound(*a_);
 }
 
 TEST_F(ExchangeLoop, StopEndsEitherLoopAfterTheCurrentLine) {
@@ -421,17 +446,17 @@ TEST_F(ExchangeLoop, StopEndsEitherLoopAfterTheCurrentLine) {
     const fs::path in = dir_ / "in.txt";
     Write(in, kMixed);
     control.stop = true;  // cleared when the loop starts
-    ImportReport r = ImportArticles(kA, in.string(), control);
+    ImportReport r = ImportArticles(*a_, in.string(), control);
     EXPECT_EQ(r.end, ImportEnd::Stopped);
     EXPECT_EQ(r.added, 1u);
     ASSERT_EQ(progress.size(), 1u);
     EXPECT_EQ(progress[0], kMixed.find('\n'));  // the CR of the first line was read
     EXPECT_EQ(r.fileSize, kMixed.size());
 
-    ASSERT_EQ(ImportText(kB, kMixed).added, 5u);
+    ASSERT_EQ(ImportText(*b_, kMixed).added, 5u);
     progress.clear();
     ExportSource source;
-    source.nBaseFile = kB;
+    source.catalogue = b_.get();
     const fs::path out = dir_ / "out.txt";
     ExportReport e = ExportArticles(source, out.string(), control);
     EXPECT_EQ(e.end, ExportEnd::Stopped);
@@ -444,10 +469,10 @@ TEST_F(ExchangeLoop, StopEndsEitherLoopAfterTheCurrentLine) {
 
 TEST_F(ExchangeLoop, ExportFollowsSelectionOrResultOrder) {
     ASSERT_EQ(
-        ImportText(kA, Article("Alpha", "Mag") + Article("Beta", "Mag") + Article("Gamma", "Mag"))
+        ImportText(*a_, Article("Alpha", "Mag") + Article("Beta", "Mag") + Article("Gamma", "Mag"))
             .added,
         3u);
-    auto find = [](const char* name) {
+    auto find = [this](const char* name) {
         ArticleRecord r;
         store::SetText(r.name, name);
         store::SetText(r.location, "Mag");
@@ -455,13 +480,13 @@ TEST_F(ExchangeLoop, ExportFollowsSelectionOrResultOrder) {
         r.year = 90;
         r.volumeMajor = 3;
         r.volumeMinor = 1;
-        return store::FindArticleRecord(kA + store::kArticleNameIndex, store::kIndexArticleName, r);
+        return a_->find(r).position;
     };
-    recordlists::ListLink selection = 0, results = 0;
-    ASSERT_TRUE(recordlists::ListAdd(&selection, find("Gamma")));
-    ASSERT_TRUE(recordlists::ListAdd(&selection, find("Alpha")));
-    ASSERT_TRUE(recordlists::ListAdd(&results, find("Beta")));
-    ASSERT_TRUE(recordlists::ListAdd(&results, find("Alpha")));
+    recordlists::RecordList selection, results;
+    ASSERT_TRUE(selection.add(find("Gamma")));
+    ASSERT_TRUE(selection.add(find("Alpha")));
+    ASSERT_TRUE(results.add(find("Beta")));
+    ASSERT_TRUE(results.add(find("Alpha")));
 
     auto names = [&](const ExportSource& source) {
         const fs::path p = dir_ / ("sel" + std::to_string(files_++) + ".txt");
@@ -476,30 +501,31 @@ TEST_F(ExchangeLoop, ExportFollowsSelectionOrResultOrder) {
         return out;
     };
     ExportSource s;
-    s.nBaseFile = kA;
+    s.catalogue = a_.get();
     EXPECT_EQ(names(s), "Alpha Beta Gamma ");
-    s.selection = selection;
-    s.results = results;
+    s.selection = &selection;
+    s.results = &results;
     EXPECT_EQ(names(s), "Beta Alpha ");
     s.onlySelected = true;
     EXPECT_EQ(names(s), "Gamma Alpha ");
-    s.selection = 0;
+    s.selection = nullptr;
     EXPECT_EQ(names(s), "");  // only selected, nothing selected: an empty file
-    s.nBaseFile = -1;
+    recordlists::RecordList none;
+    s.selection = &none;
     EXPECT_EQ(names(s), "");
-    recordlists::ListFree(&selection);
-    recordlists::ListFree(&results);
+    s.catalogue = nullptr;
+    EXPECT_EQ(names(s), "");
 }
 
 TEST_F(ExchangeLoop, FilesThatCannotBeOpenedOrWritten) {
     ExchangeControl control;
-    ImportReport in = ImportArticles(kA, (dir_ / "missing.txt").string(), control);
+    ImportReport in = ImportArticles(*a_, (dir_ / "missing.txt").string(), control);
     EXPECT_EQ(in.end, ImportEnd::CannotOpen);
     EXPECT_FALSE(in.ran());
 
-    ASSERT_EQ(ImportText(kA, kMixed).added, 5u);
+    ASSERT_EQ(ImportText(*a_, kMixed).added, 5u);
     ExportSource source;
-    source.nBaseFile = kA;
+    source.catalogue = a_.get();
     ExportReport out = ExportArticles(source, (dir_ / "no" / "such.txt").string(), control);
     EXPECT_EQ(out.end, ExportEnd::CannotCreate);
     EXPECT_FALSE(out.ran());

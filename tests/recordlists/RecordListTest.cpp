@@ -256,6 +256,77 @@ TEST_F(RecordListTest, PoolThatCannotBeLockedNamesTheOperation) {
     ListFree(&head);
 }
 
+// The owning handle: frees its list when it goes, moves transfer the list,
+// and the calls keep the pool's results and boxes.
+TEST_F(RecordListTest, HandleOwnsAndFreesItsList) {
+    ListLink other = 0;
+    ASSERT_TRUE(ListAdd(&other, 7));  // keeps the pool while the handles come and go
+    {
+        RecordList list;
+        EXPECT_TRUE(list.empty());
+        EXPECT_EQ(list.size(), 0u);
+        EXPECT_EQ(list.front(), 0u);
+        EXPECT_FALSE(list.remove(5));  // empty: no assertion, just false
+        for (std::uint32_t r : {30u, 10u, 20u}) ASSERT_TRUE(list.add(r));
+        EXPECT_TRUE(list.addUnique(10));  // held already: not added again
+        EXPECT_TRUE(list.addUnique(40));
+        EXPECT_EQ(std::vector<std::uint32_t>(list.begin(), list.end()),
+                  (std::vector<std::uint32_t>{30, 10, 20, 40}));
+        EXPECT_EQ(list.size(), 4u);
+        EXPECT_EQ(list.front(), 30u);
+        EXPECT_TRUE(list.contains(20));
+        EXPECT_FALSE(list.contains(7));  // another list's element
+        EXPECT_TRUE(list.remove(10));
+        EXPECT_FALSE(list.remove(10));
+        EXPECT_FALSE(list.remove(0));
+        EXPECT_EQ(Walk(list.head()), (std::vector<std::uint32_t>{30, 20, 40}));
+
+        RecordList moved(std::move(list));
+        EXPECT_TRUE(list.empty());  // NOLINT(bugprone-use-after-move): moved-from is empty
+        EXPECT_EQ(moved.size(), 3u);
+        RecordList assigned;
+        ASSERT_TRUE(assigned.add(99));
+        assigned = std::move(moved);  // frees 99, takes 30 20 40
+        EXPECT_EQ(Walk(assigned.head()), (std::vector<std::uint32_t>{30, 20, 40}));
+        EXPECT_EQ(ListSlotsInUse(), 4);
+    }
+    // Every handle freed its list; only the other list is left.
+    EXPECT_EQ(ListSlotsInUse(), 1);
+    {
+        RecordList list;
+        ASSERT_TRUE(list.add(1));
+        EXPECT_TRUE(list.clear());
+        EXPECT_TRUE(list.empty());
+        EXPECT_EQ(ListSlotsInUse(), 1);
+        // A Head kept by hand can be handed over and taken back.
+        ListLink head = 0;
+        ASSERT_TRUE(ListAdd(&head, 5));
+        RecordList adopted = RecordList::Adopt(head);
+        EXPECT_EQ(adopted.front(), 5u);
+        head = adopted.release();
+        EXPECT_TRUE(adopted.empty());
+        EXPECT_EQ(Walk(head), std::vector<std::uint32_t>{5});
+        ListFree(&head);
+    }
+    ListFree(&other);
+    EXPECT_FALSE(ListPoolExists());  // the last handle's free released the pool
+    EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(RecordListTest, HandleReportsAFullPoolLikeListAdd) {
+    RecordList all;
+    for (std::uint32_t r = 1; r <= ListMaxElements; ++r) ASSERT_TRUE(all.add(r));
+    RecordList more;
+    EXPECT_FALSE(more.add(1));
+    EXPECT_FALSE(more.addUnique(1));
+    EXPECT_TRUE(more.empty());
+    ASSERT_EQ(Shown().size(), 2u);
+    ExpectOutOfMemoryBox(0);
+    ExpectOutOfMemoryBox(1);
+    EXPECT_TRUE(all.addUnique(5));  // held: nothing to add, no box
+    EXPECT_EQ(Shown().size(), 2u);
+}
+
 using RecordListDeathTest = RecordListTest;
 
 TEST_F(RecordListDeathTest, BrokenPreconditionsEndTheProgramNamingTheExpression) {

@@ -63,11 +63,9 @@ class SearchTest : public StoreTest {
         }
         return out;
     }
-    Names ListNames(recordlists::ListLink head) {
+    Names ListNames(const recordlists::RecordList& list) {
         Names out;
-        for (recordlists::ListLink l = head; l != 0; l = recordlists::ListNext(l)) {
-            out.push_back(NameAt(recordlists::ListData(l)));
-        }
+        for (const store::RecPos p : list) out.push_back(NameAt(p));
         return out;
     }
 };
@@ -163,26 +161,23 @@ TEST_F(SearchTest, HandlerErrorsOfTheStepsAreShown) {
 }
 
 TEST_F(SearchTest, MatchesAreAddedOnce) {
-    recordlists::ListLink list = 0;
-    ASSERT_TRUE(store::KeywordMatches(kBase, &list, "*"));
+    recordlists::RecordList list;
+    ASSERT_TRUE(store::KeywordMatches(kBase, list, "*"));
     EXPECT_EQ(ListNames(list), (Names{"a4", "a1", "a2", "a3"}));
-    ASSERT_TRUE(store::LocationMatches(kBase, &list, "Monthly", 0, 0, 0, 0, 0));
+    ASSERT_TRUE(store::LocationMatches(kBase, list, "Monthly", 0, 0, 0, 0, 0));
     EXPECT_EQ(ListNames(list), (Names{"a4", "a1", "a2", "a3", "a5"}));
-    recordlists::ListFree(&list);
 }
 
 TEST_F(SearchTest, IntersectAndUnionKeepTheFirstListsOrder) {
-    recordlists::ListLink p = 0, q = 0;
-    store::KeywordMatches(kBase, &p, "*");                       // a4 a1 a2 a3
-    store::LocationMatches(kBase, &q, "Review", A, A, A, A, A);  // a3 a1 a2
-    store::ListIntersect(&p, &q);
+    recordlists::RecordList p, q;
+    store::KeywordMatches(kBase, p, "*");                       // a4 a1 a2 a3
+    store::LocationMatches(kBase, q, "Review", A, A, A, A, A);  // a3 a1 a2
+    store::ListIntersect(p, q);
     EXPECT_EQ(ListNames(p), (Names{"a1", "a2", "a3"}));
-    recordlists::ListFree(&q);
-    store::KeywordMatches(kBase, &q, "trees");  // a2 a4
-    store::ListUnion(&p, &q);
+    q.clear();
+    store::KeywordMatches(kBase, q, "trees");  // a2 a4
+    store::ListUnion(p, q);
     EXPECT_EQ(ListNames(p), (Names{"a1", "a2", "a3", "a4"}));
-    recordlists::ListFree(&p);
-    recordlists::ListFree(&q);
 }
 
 TEST_F(SearchTest, CriteriaCombineLeftToRight) {
@@ -231,10 +226,11 @@ TEST_F(SearchTest, CriteriaCombineLeftToRight) {
         criteria.year = c.issue[2];
         criteria.volumeMajor = c.issue[3];
         criteria.volumeMinor = c.issue[4];
-        recordlists::ListLink results = 0;
-        EXPECT_TRUE(store::FindMatchingArticles(kBase, criteria, &results)) << c.what;
-        EXPECT_EQ(ListNames(results), c.found) << c.what;
-        recordlists::ListFree(&results);
+        {
+            recordlists::RecordList results;
+            EXPECT_TRUE(store::FindMatchingArticles(kBase, criteria, results)) << c.what;
+            EXPECT_EQ(ListNames(results), c.found) << c.what;
+        }
         EXPECT_FALSE(recordlists::ListPoolExists()) << c.what << ": a temporary list was left";
     }
     EXPECT_TRUE(messages_->shown().empty());

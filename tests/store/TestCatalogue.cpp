@@ -4,11 +4,11 @@
 
 #include <filesystem>
 
+#include "store/FileHandler.h"
 #include "store/FileSet.h"
 #include "store/Read.h"
 #include "store/RecordOps.h"
 #include "store/Verify.h"
-#include "tabrixdb/tabrixdb.h"
 
 namespace store_test {
 
@@ -16,10 +16,8 @@ namespace {
 
 class HandlerEnvironment : public ::testing::Environment {
   public:
-    void SetUp() override {
-        ASSERT_NE(tabrixdb::INITCTREEGV(), nullptr);
-        ASSERT_EQ(tabrixdb::INTREE(6, 60, 8), 0);
-    }
+    void SetUp() override { ASSERT_TRUE(store::StartFileHandler().ok()); }
+    void TearDown() override { store::StopFileHandler(); }
 };
 
 const auto* const handler = ::testing::AddGlobalTestEnvironment(new HandlerEnvironment);

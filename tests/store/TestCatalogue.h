@@ -1,5 +1,5 @@
-// Shared fixture of the store tests: a handler initialised once with
-// INTREE(6, 60, 8), a temporary directory per test, recorded message boxes,
+// Shared fixture of the store tests: the file handler started once for the
+// program (StartFileHandler), a temporary directory per test, recorded message boxes,
 // and a new catalogue open at slot 0.
 #pragma once
 

@@ -15,19 +15,18 @@
 
 #include "Help.h"
 #include "ToolIo.h"
+#include "display/Format.h"
+#include "display/Regional.h"
 #include "exchange/Export.h"
 #include "exchange/Import.h"
 #include "platform/Cp1252.h"
-#include "display/Format.h"
 #include "recordlists/RecordList.h"
-#include "display/Regional.h"
-#include "store/FileSet.h"
-#include "store/Read.h"
-#include "store/RecordOps.h"
+#include "store/ArticleCursor.h"
+#include "store/Catalogue.h"
+#include "store/FileHandler.h"
 #include "store/Records.h"
 #include "store/Search.h"
-#include "store/Verify.h"
-#include "tabrixdb/tabrixdb.h"
+#include "store/Status.h"
 
 namespace tool {
 
@@ -37,7 +36,7 @@ using store::RecPos;
 using store::TextOf;
 
 // The one catalogue a command works on takes the first slot.
-constexpr int kBase = 0;
+constexpr int kSlot = 0;
 
 // ---------------------------------------------------------------------------
 // Command lines.
@@ -116,27 +115,40 @@ bool Operands(const CommandLine& cl, std::size_t n, const char* usage) {
 // ---------------------------------------------------------------------------
 // The open catalogue.
 
-class Catalogue {
+// What the store said while a command ran: the command has done what was
+// asked only when every call succeeded. The store has shown its boxes; the
+// exit status follows from the statuses, not from what was shown.
+class Outcome {
   public:
-    // Opens an existing catalogue; a missing one is not created (the store's
-    // question is answered Cancel).
-    bool open(const std::string& path) {
-        open_ = store::OpenDatabaseFiles(kBase, path);
-        return open_;
+    void note(const store::Status& status) { first_.keepFirst(status); }
+    template <typename T>
+    T note(const store::Result<T>& result) {
+        note(result.status);
+        return result.value;
     }
-    bool create(const std::string& path) {
-        open_ = store::CreateDatabaseFiles(kBase, path);
-        return open_;
+    store::RecPos note(const store::Found& found) {
+        note(found.status);
+        return found.position;
     }
-    ~Catalogue() {
-        if (open_) {
-            store::CloseDatabaseFiles(kBase);
-        }
-    }
+    bool ok() const { return first_.ok(); }
+    int exit() const { return ok() ? kExitOk : kExitFailed; }
 
   private:
-    bool open_ = false;
+    store::Status first_;
 };
+
+// Opens an existing catalogue; a missing one is not created (the store's
+// question is answered Cancel). Null after the store's message.
+std::unique_ptr<store::Catalogue> Open(const std::string& path) {
+    return std::move(store::Catalogue::Open(kSlot, path).value);
+}
+
+// Closes the catalogue (a failure to close is a failure of the command) and
+// gives the exit status.
+int Finish(store::Catalogue& catalogue, Outcome& outcome) {
+    outcome.note(catalogue.close());
+    return outcome.exit();
+}
 
 bool Exists(const std::string& path) {
     struct stat st;
@@ -270,11 +282,11 @@ std::optional<Issue> IssueOptions(const CommandLine& cl, bool search) {
 }
 
 // ---------------------------------------------------------------------------
-// Commands. Each gets the arguments after its name and the box counter.
+// Commands. Each gets the arguments after its name.
 
-using Command = std::function<int(const std::vector<std::string>&, StderrBoxes&)>;
+using Command = std::function<int(const std::vector<std::string>&)>;
 
-int Create(const std::vector<std::string>& args, StderrBoxes& boxes) {
+int Create(const std::vector<std::string>& args) {
     auto cl = Parse(args, {}, {"--replace"});
     if (!cl || !Operands(*cl, 1, "create FILE [--replace]")) {
         return kExitUsage;
@@ -284,33 +296,36 @@ int Create(const std::vector<std::string>& args, StderrBoxes& boxes) {
         Fail(path + " exists already; give --replace to replace it with an empty catalogue");
         return kExitFailed;
     }
-    Catalogue cat;
-    if (!cat.create(path)) {
+    store::Catalogue::Opened created = store::Catalogue::Create(kSlot, path);
+    if (!created.value) {
         return kExitFailed;
     }
-    return boxes.shown() == 0 ? kExitOk : kExitFailed;
+    Outcome outcome;
+    return Finish(*created.value, outcome);
 }
 
-int Info(const std::vector<std::string>& args, StderrBoxes& boxes) {
+int Info(const std::vector<std::string>& args) {
     auto cl = Parse(args, {}, {});
     if (!cl || !Operands(*cl, 1, "info FILE")) {
         return kExitUsage;
     }
-    Catalogue cat;
-    if (!cat.open(cl->operands[0])) {
+    std::unique_ptr<store::Catalogue> cat = Open(cl->operands[0]);
+    if (!cat) {
         return kExitFailed;
     }
-    auto count = [](int file) {
-        return display::FormatCount(static_cast<std::uint32_t>(store::GetNumRecords(kBase + file)));
+    Outcome outcome;
+    auto count = [&](store::RecordKind kind) {
+        return display::FormatCount(
+            static_cast<std::uint32_t>(outcome.note(cat->recordCount(kind))));
     };
     std::cout << "Database File: " << cl->operands[0] << '\n'
-              << "Number of Articles: " << count(store::kArticleData) << '\n'
-              << "Number of Keywords: " << count(store::kKeywordData) << '\n'
-              << "Number of Locations: " << count(store::kLocationData) << '\n';
-    return boxes.shown() == 0 ? kExitOk : kExitFailed;
+              << "Number of Articles: " << count(store::RecordKind::Article) << '\n'
+              << "Number of Keywords: " << count(store::RecordKind::Keyword) << '\n'
+              << "Number of Locations: " << count(store::RecordKind::Location) << '\n';
+    return Finish(*cat, outcome);
 }
 
-int Import(const std::vector<std::string>& args, StderrBoxes& boxes) {
+int Import(const std::vector<std::string>& args) {
     auto cl = Parse(args, {}, {});
     if (!cl || !Operands(*cl, 2, "import FILE TEXTFILE")) {
         return kExitUsage;
@@ -321,18 +336,21 @@ int Import(const std::vector<std::string>& args, StderrBoxes& boxes) {
         Fail("cannot open " + text + ": " + std::strerror(errno));
         return kExitFailed;
     }
-    Catalogue cat;
-    if (!cat.open(cl->operands[0])) {
+    std::unique_ptr<store::Catalogue> cat = Open(cl->operands[0]);
+    if (!cat) {
         return kExitFailed;
     }
     exchange::ExchangeControl control;
-    const exchange::ImportReport r = exchange::ImportArticles(kBase, *in, control);
+    const exchange::ImportReport r = exchange::ImportArticles(*cat, *in, control);
+    Outcome outcome;
+    outcome.note(r.status);
+    const int closed = Finish(*cat, outcome);
     std::cout << "Read " << r.linesRead << (r.linesRead == 1 ? " line" : " lines") << ", added "
               << r.added << (r.added == 1 ? " article" : " articles")
               << "; ended: " << exchange::ImportEndText(r.end) << ".\n";
     switch (r.end) {
         case exchange::ImportEnd::EndOfFile:
-            return boxes.shown() == 0 ? kExitOk : kExitFailed;
+            return closed;
         case exchange::ImportEnd::BadLine:
             Fail("line " + std::to_string(r.line) + " of " + text + ": the " +
                  exchange::FieldName(r.badLine.field) +
@@ -362,7 +380,7 @@ bool SameFile(const std::string& a, const std::string& b) {
            sa.st_ino == sb.st_ino;
 }
 
-int Export(const std::vector<std::string>& args, StderrBoxes& boxes) {
+int Export(const std::vector<std::string>& args) {
     auto cl = Parse(args, {}, {"--replace"});
     if (!cl || !Operands(*cl, 2, "export FILE TEXTFILE [--replace]")) {
         return kExitUsage;
@@ -375,25 +393,28 @@ int Export(const std::vector<std::string>& args, StderrBoxes& boxes) {
         Fail(cl->operands[1] + " exists already; give --replace to replace it");
         return kExitFailed;
     }
-    Catalogue cat;
-    if (!cat.open(cl->operands[0])) {
+    std::unique_ptr<store::Catalogue> cat = Open(cl->operands[0]);
+    if (!cat) {
         return kExitFailed;
     }
     const std::string& text = cl->operands[1];
     exchange::ExportSource source;
-    source.nBaseFile = kBase;
+    source.catalogue = cat.get();
     exchange::ExchangeControl control;
     const exchange::ExportReport r = exchange::ExportArticles(source, text, control);
+    Outcome outcome;
+    outcome.note(r.status);
+    const int closed = Finish(*cat, outcome);
     if (r.end == exchange::ExportEnd::CannotCreate || r.end == exchange::ExportEnd::WriteFailed) {
         Fail("cannot write " + text + ": " + std::strerror(r.error));
         return kExitFailed;
     }
     std::cout << "Wrote " << r.written << " of " << r.total
               << " articles; ended: " << exchange::ExportEndText(r.end) << ".\n";
-    return r.end == exchange::ExportEnd::Completed && boxes.shown() == 0 ? kExitOk : kExitFailed;
+    return r.end == exchange::ExportEnd::Completed ? closed : kExitFailed;
 }
 
-int Articles(const std::vector<std::string>& args, StderrBoxes& boxes) {
+int Articles(const std::vector<std::string>& args) {
     auto cl = Parse(args, {"--at", "--count"}, {});
     if (!cl || !Operands(*cl, 1, "articles FILE [--at PERCENT] [--count N]")) {
         return kExitUsage;
@@ -411,65 +432,79 @@ int Articles(const std::vector<std::string>& args, StderrBoxes& boxes) {
             return kExitUsage;
         }
     }
-    Catalogue cat;
-    if (!cat.open(cl->operands[0])) {
+    std::unique_ptr<store::Catalogue> cat = Open(cl->operands[0]);
+    if (!cat) {
         return kExitFailed;
     }
-    const int index = kBase + store::kArticleNameIndex;
-    std::uint8_t key[store::kMaxKeyLength];
-    RecPos pos = at ? store::GetFractionRecord(index, key, *at) : store::GetFirstRecord(index, key);
+    Outcome outcome;
+    const store::ArticleCursor cursor(cat->articles());
+    RecPos pos = outcome.note(at ? cursor.atPercent(*at) : cursor.first());
     store::ArticleRecord r;
     for (int n = 0; pos != 0 && (!count || n < *count); ++n) {
-        if (!store::ReadArticleRecord(kBase + store::kArticleData, pos, &r)) {
+        const store::Status read = cursor.read(pos, r);
+        outcome.note(read);
+        if (!read.ok()) {
             break;
         }
         std::cout << ArticleRow(r) << '\n';
-        pos = store::FindNextArticleRecord(index, store::kIndexArticleName, r);
+        pos = outcome.note(cursor.next(pos, r));
     }
-    return boxes.shown() == 0 ? kExitOk : kExitFailed;
+    return Finish(*cat, outcome);
 }
 
-int Keywords(const std::vector<std::string>& args, StderrBoxes& boxes) {
+int Keywords(const std::vector<std::string>& args) {
     auto cl = Parse(args, {}, {"--by-usage"});
     if (!cl || !Operands(*cl, 1, "keywords FILE [--by-usage]")) {
         return kExitUsage;
     }
-    Catalogue cat;
-    if (!cat.open(cl->operands[0])) {
+    std::unique_ptr<store::Catalogue> cat = Open(cl->operands[0]);
+    if (!cat) {
         return kExitFailed;
     }
-    const int type = cl->has("--by-usage") ? store::kIndexKeywordUsage : store::kIndexKeywordName;
-    std::uint8_t key[store::kMaxKeyLength];
-    RecPos pos = store::GetFirstRecord(kBase + type, key);
+    Outcome outcome;
+    const store::KeywordOrder order =
+        cl->has("--by-usage") ? store::KeywordOrder::ByUsage : store::KeywordOrder::ByName;
+    RecPos pos = outcome.note(cat->first(store::OrderOf(order)));
     store::KeywordRecord k;
-    while (pos != 0 && store::ReadKeywordRecord(kBase + store::kKeywordData, pos, &k)) {
+    while (pos != 0) {
+        const store::Status read = cat->read(pos, k);
+        outcome.note(read);
+        if (!read.ok()) {
+            break;
+        }
         std::cout << KeywordRow(k) << '\n';
-        pos = store::FindNextKeywordRecord(kBase + type, type, k);
+        pos = outcome.note(cat->findNext(order, k));
     }
-    return boxes.shown() == 0 ? kExitOk : kExitFailed;
+    return Finish(*cat, outcome);
 }
 
-int Locations(const std::vector<std::string>& args, StderrBoxes& boxes) {
+int Locations(const std::vector<std::string>& args) {
     auto cl = Parse(args, {}, {"--by-usage"});
     if (!cl || !Operands(*cl, 1, "locations FILE [--by-usage]")) {
         return kExitUsage;
     }
-    Catalogue cat;
-    if (!cat.open(cl->operands[0])) {
+    std::unique_ptr<store::Catalogue> cat = Open(cl->operands[0]);
+    if (!cat) {
         return kExitFailed;
     }
-    const int type = cl->has("--by-usage") ? store::kIndexLocationUsage : store::kIndexLocationName;
-    std::uint8_t key[store::kMaxKeyLength];
-    RecPos pos = store::GetFirstRecord(kBase + type, key);
+    Outcome outcome;
+    const store::LocationOrder order =
+        cl->has("--by-usage") ? store::LocationOrder::ByUsage : store::LocationOrder::ByName;
+    RecPos pos = outcome.note(cat->first(store::OrderOf(order)));
     store::LocationRecord l;
-    while (pos != 0 && store::ReadLocationRecord(kBase + store::kLocationData, pos, &l)) {
+    while (pos != 0) {
+        const store::Status read = cat->read(pos, l);
+        outcome.note(read);
+        if (!read.ok()) {
+            break;
+        }
         std::cout << LocationRow(l) << '\n';
-        pos = store::FindNextLocationRecord(kBase + type, type, l);
+        pos = outcome.note(cat->findNext(order, l));
     }
-    return boxes.shown() == 0 ? kExitOk : kExitFailed;
+    return Finish(*cat, outcome);
 }
 
-int Search(const std::vector<std::string>& args, StderrBoxes& boxes) {
+int Search(const std::vector<std::string>& args) {
     auto cl = Parse(args,
                     {"--keyword", "--and", "--or", "--location", "--month", "--day", "--year",
                      "--major", "--minor"},
@@ -534,31 +569,30 @@ int Search(const std::vector<std::string>& args, StderrBoxes& boxes) {
         criteria.volumeMinor = issue->volumeMinor;
     }
 
-    Catalogue cat;
-    if (!cat.open(cl->operands[0])) {
+    std::unique_ptr<store::Catalogue> cat = Open(cl->operands[0]);
+    if (!cat) {
         return kExitFailed;
     }
-    recordlists::ListLink results = 0;
-    const bool ok = store::FindMatchingArticles(kBase, criteria, &results);
-    if (!ok) {
-        platform::OutOfMemoryBox();
-    }
+    Outcome outcome;
+    recordlists::RecordList results;
+    outcome.note(cat->findMatchingArticles(criteria, results));
     store::ArticleRecord r;
-    for (recordlists::ListLink l = results; l != 0; l = recordlists::ListNext(l)) {
-        if (!store::ReadArticleRecord(kBase + store::kArticleData, recordlists::ListData(l), &r)) {
+    for (const RecPos position : results) {
+        const store::Status read = cat->read(position, r);
+        outcome.note(read);
+        if (!read.ok()) {
             break;
         }
         std::cout << ArticleRow(r) << '\n';
     }
-    if (results == 0 && boxes.shown() == 0) {
+    if (results.empty() && outcome.ok()) {
         std::cout.flush();
         std::cerr << "No entries found.\n";
     }
-    recordlists::ListFree(&results);
-    return boxes.shown() == 0 ? kExitOk : kExitFailed;
+    return Finish(*cat, outcome);
 }
 
-int Add(const std::vector<std::string>& args, StderrBoxes& boxes) {
+int Add(const std::vector<std::string>& args) {
     auto cl = Parse(args, {}, {});
     if (!cl || !Operands(*cl, 1, "add FILE < LINE")) {
         return kExitUsage;
@@ -590,17 +624,16 @@ int Add(const std::vector<std::string>& args, StderrBoxes& boxes) {
             return kExitFailed;
         }
     }
-    Catalogue cat;
-    if (!cat.open(cl->operands[0])) {
+    std::unique_ptr<store::Catalogue> cat = Open(cl->operands[0]);
+    if (!cat) {
         return kExitFailed;
     }
-    if (!store::AddArticleRecord(kBase + store::kArticleData, r)) {
-        return kExitFailed;
-    }
-    return boxes.shown() == 0 ? kExitOk : kExitFailed;
+    Outcome outcome;
+    outcome.note(cat->addArticle(r));
+    return Finish(*cat, outcome);
 }
 
-int Delete(const std::vector<std::string>& args, StderrBoxes& boxes) {
+int Delete(const std::vector<std::string>& args) {
     auto cl = Parse(args, {"--month", "--day", "--year", "--major", "--minor"}, {});
     if (!cl || !Operands(*cl, 3,
                          "delete FILE NAME LOCATION [--month M] [--day D] [--year Y] "
@@ -624,24 +657,27 @@ int Delete(const std::vector<std::string>& args, StderrBoxes& boxes) {
     r.volumeMajor = issue->volumeMajor;
     r.volumeMinor = issue->volumeMinor;
 
-    Catalogue cat;
-    if (!cat.open(cl->operands[0])) {
+    std::unique_ptr<store::Catalogue> cat = Open(cl->operands[0]);
+    if (!cat) {
         return kExitFailed;
     }
-    const RecPos pos =
-        store::FindArticleRecord(kBase + store::kArticleNameIndex, store::kIndexArticleName, r);
+    Outcome outcome;
+    const RecPos pos = outcome.note(cat->find(r));
     if (pos == 0) {
-        Fail("the catalogue holds no article \"" + cl->operands[1] + "\" at \"" + cl->operands[2] +
-             "\" with that issue; nothing was deleted");
+        if (outcome.ok()) {
+            Fail("the catalogue holds no article \"" + cl->operands[1] + "\" at \"" +
+                 cl->operands[2] + "\" with that issue; nothing was deleted");
+        } else {
+            Fail("the catalogue could not be searched for the article; nothing was deleted");
+        }
+        Finish(*cat, outcome);
         return kExitFailed;
     }
-    if (!store::DeleteArticleRecord(kBase + store::kArticleData, pos)) {
-        return kExitFailed;
-    }
-    return boxes.shown() == 0 ? kExitOk : kExitFailed;
+    outcome.note(cat->deleteArticle(pos));
+    return Finish(*cat, outcome);
 }
 
-int Check(const std::vector<std::string>& args, StderrBoxes& boxes) {
+int Check(const std::vector<std::string>& args) {
     auto cl = Parse(args, {}, {});
     if (!cl || !Operands(*cl, 1, "check FILE")) {
         return kExitUsage;
@@ -651,11 +687,12 @@ int Check(const std::vector<std::string>& args, StderrBoxes& boxes) {
         Fail(path + " does not exist");
         return kExitFailed;
     }
-    const std::vector<std::string> problems = store::VerifyCatalogueFile(path, kBase);
+    // The check shows no boxes: what it finds is its output.
+    const std::vector<std::string> problems = store::Catalogue::VerifyFile(path, kSlot);
     for (const auto& p : problems) {
         std::cout << Utf8(p) << '\n';
     }
-    if (problems.empty() && boxes.shown() == 0) {
+    if (problems.empty()) {
         std::cout << "No problems found.\n";
         return kExitOk;
     }
@@ -699,16 +736,15 @@ int RunTool(int argc, char** argv) {
     StderrBoxes boxes;
     platform::SetMessageBoxService(&boxes);
     display::ReadRegionalSettings();
-    tabrixdb::CtreeGlobals* globals = tabrixdb::INITCTREEGV();
-    if (globals == nullptr || tabrixdb::INTREE(6, 60, 8) != 0) {
-        Fail("the catalogue file handler could not be started (not enough memory?)");
+    // A failure has shown its box.
+    if (!store::StartFileHandler().ok()) {
         platform::SetMessageBoxService(nullptr);
         return kExitFailed;
     }
-    store::KeepCtreeGlobals(globals);
     args.erase(args.begin());
-    const int status = it->second(args, boxes);
+    const int status = it->second(args);
     std::cout.flush();
+    store::StopFileHandler();
     platform::SetMessageBoxService(nullptr);
     return status;
 }

@@ -34,7 +34,6 @@ const char* AnswerName(platform::Answer a) {
 }  // namespace
 
 platform::Answer StderrBoxes::show(const platform::MessageBoxRequest& request) {
-    ++shown_;
     const platform::Answer answer = platform::DefaultAnswer(request);
     std::string line;
     if (!request.caption.empty()) {

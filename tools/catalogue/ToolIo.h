@@ -18,15 +18,10 @@ inline constexpr int kExitUsage = 2;   // the command line was wrong
 
 // Writes every box to standard error as "caption: text" in UTF-8, with the
 // answer given when the box asks a question, and answers with the box's
-// default button (so "does not exist. Create it?" is answered Cancel). Counts
-// the boxes, so that a command can tell that something went wrong.
+// default button (so "does not exist. Create it?" is answered Cancel).
 class StderrBoxes : public platform::MessageBoxService {
   public:
     platform::Answer show(const platform::MessageBoxRequest& request) override;
-    int shown() const { return shown_; }
-
-  private:
-    int shown_ = 0;
 };
 
 // Catalogue text (code page 1252) to UTF-8 for output.

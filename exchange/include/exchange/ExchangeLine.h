@@ -80,9 +80,10 @@ struct LineOutcome {
 // any line with a NUL byte in a field.
 LineOutcome ReadExchangeLine(ExchangeInput& in, store::ArticleRecord& record);
 
-// Short English names for messages: "name", "day", "keyword" ...
-const char* FieldName(ExchangeFieldId field);
-// "too long", "out of range", "empty", "holds a NUL byte".
-const char* FaultText(LineFault fault);
+// Short names for messages, from the string table: "name", "day",
+// "keyword" ...; "" for None.
+std::string FieldName(ExchangeFieldId field);
+// "too long", "out of range", "empty", "holds a NUL byte"; "" for None.
+std::string FaultText(LineFault fault);
 
 }  // namespace exchange

@@ -6,15 +6,19 @@
 
 #include "exchange/ExchangeControl.h"
 #include "recordlists/RecordList.h"
+#include "store/Catalogue.h"
+#include "store/Status.h"
 
 namespace exchange {
 
-// What to export, as the article window shows it.
+// What to export, as the article window shows it. The catalogue and the
+// lists must stay while the export runs.
 struct ExportSource {
-    int nBaseFile = -1;         // -1: no catalogue, nothing is written
-    bool onlySelected = false;  // the selection, in selection order
-    recordlists::ListLink selection = 0;
-    recordlists::ListLink results = 0;  // not empty: the search result, in result order
+    store::Catalogue* catalogue = nullptr;               // null: no catalogue, nothing is written
+    bool onlySelected = false;                           // the selection, in selection order
+    const recordlists::RecordList* selection = nullptr;  // null: nothing selected
+    // Not null and not empty: the search result, in result order.
+    const recordlists::RecordList* results = nullptr;
 };
 
 enum class ExportEnd {
@@ -31,6 +35,11 @@ struct ExportReport {
     std::uint32_t total = 0;    // articles in the set
     std::uint32_t written = 0;  // complete lines in the file
     int error = 0;              // errno for CannotCreate and WriteFailed
+    // The first failure of the store while the export ran (reported by the
+    // store): a read or a step that failed (ReadFailed), or the article count
+    // that could not be read (the export then writes the articles all the
+    // same). Ok when the store had no failure.
+    store::Status status;
     // True when the file was created and the loop ran (also after a stop or a
     // failure within the loop).
     bool ran() const { return end != ExportEnd::CannotCreate && end != ExportEnd::NoMemory; }
@@ -40,13 +49,14 @@ struct ExportReport {
 //   onlySelected:      the selection, in selection order (empty: an empty file);
 //   results not empty: the search result, in result order;
 //   otherwise:         the whole catalogue in article name order.
+// The articles are read and stepped through with store::ArticleCursor.
 // After each article, control.progress gets the number written; the loop
 // ends after the current article when control.stop is set. Lines written stay
 // in the file whatever ends the loop.
 ExportReport ExportArticles(const ExportSource& source, const std::string& path,
                             ExchangeControl& control);
 
-// "completed", "stopped", "read failed" ...
-const char* ExportEndText(ExportEnd end);
+// From the string table: "completed", "stopped", "an article could not be read" ...
+std::string ExportEndText(ExportEnd end);
 
 }  // namespace exchange

@@ -13,6 +13,8 @@
 #include "exchange/ExchangeControl.h"
 #include "exchange/ExchangeInput.h"
 #include "exchange/ExchangeLine.h"
+#include "store/Catalogue.h"
+#include "store/Status.h"
 
 namespace exchange {
 
@@ -25,7 +27,7 @@ enum class ImportEnd {
     CannotOpen,  // the file could not be opened (`error` holds errno); nothing shown
     NoMemory,    // no memory for the record (out-of-memory box shown)
     WriteFailed,  // writing the added articles' index nodes failed at the end (`error` holds
-                  // the handler's error number; error box shown)
+                  // the handler's error number; error box shown; `status` says so too)
 };
 
 struct ImportReport {
@@ -37,20 +39,27 @@ struct ImportReport {
     std::uint64_t line = 0;       // BadLine, Refused: the line (from 1) that ended the import
     LineOutcome badLine;          // BadLine: the field and fault
     int error = 0;
+    // The first failure of the store while the import ran, reported by the
+    // store: the refused article's (Refused), a step of an article that was
+    // added all the same (counting its location or a keyword in), or the
+    // grouped writes at the end (WriteFailed). Ok when the store had none.
+    store::Status status;
     // True when the file was opened and read (also after a bad line, a refused
     // article or a stop).
     bool ran() const { return end != ImportEnd::CannotOpen && end != ImportEnd::NoMemory; }
 };
 
-// Reads `path` line by line and adds each complete line with AddArticleRecord
-// to the catalogue at nBaseFile. After each line that does not end the
-// import, control.progress gets the file position reached; the import ends
-// after that line when control.stop is set.
-ImportReport ImportArticles(int nBaseFile, const std::string& path, ExchangeControl& control);
+// Reads `path` line by line and adds each complete line to the catalogue
+// (Catalogue::addArticle), its writes grouped for the whole import. After
+// each line that does not end the import, control.progress gets the file
+// position reached; the import ends after that line when control.stop is set.
+ImportReport ImportArticles(store::Catalogue& catalogue, const std::string& path,
+                            ExchangeControl& control);
 // The same over an input that is already open.
-ImportReport ImportArticles(int nBaseFile, ExchangeInput& in, ExchangeControl& control);
+ImportReport ImportArticles(store::Catalogue& catalogue, ExchangeInput& in,
+                            ExchangeControl& control);
 
-// "end of file", "bad line", "article refused" ...
-const char* ImportEndText(ImportEnd end);
+// From the string table: "end of file", "bad line", "article refused" ...
+std::string ImportEndText(ImportEnd end);
 
 }  // namespace exchange

@@ -15,7 +15,9 @@
 // Single-threaded: every call comes from the one GUI thread (or one test).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 namespace recordlists {
 
@@ -62,5 +64,81 @@ int ListSlotsInUse();
 // until reset with None.
 enum class ListPoolFault { None, Allocate, Lock };
 void SetListPoolFault(ListPoolFault fault);
+
+// ---------------------------------------------------------------------------
+// One record list and its Head, owned: the list is freed when the object goes
+// (or is assigned another list). Move-only, so that exactly one owner frees
+// each list. The calls are those above, with their boxes and results; the
+// preconditions of ListRemove are checked here, so remove() is safe on any
+// list.
+class RecordList {
+  public:
+    RecordList() = default;
+    ~RecordList();
+    RecordList(RecordList&& other) noexcept;
+    RecordList& operator=(RecordList&& other) noexcept;
+    RecordList(const RecordList&) = delete;
+    RecordList& operator=(const RecordList&) = delete;
+
+    // Takes over the list named by `head` (which its old owner must forget).
+    static RecordList Adopt(ListLink head);
+    // Gives up the list without freeing it; the caller owns its Head now.
+    ListLink release();
+
+    // Appends a position (not 0); false when the pool is full or cannot be had
+    // (box shown, list unchanged).
+    bool add(std::uint32_t position);
+    // Appends a position unless the list holds it; false only when it had to
+    // be added and could not.
+    bool addUnique(std::uint32_t position);
+    bool contains(std::uint32_t position) const;
+    // Removes the first element holding `position`; false when there is none.
+    bool remove(std::uint32_t position);
+    // Frees the elements; the list is then empty. False only when the pool
+    // cannot be locked (box shown, list unchanged).
+    bool clear();
+    std::size_t size() const;
+    bool empty() const { return head_ == 0; }
+    // The first position; 0 for an empty list.
+    std::uint32_t front() const;
+    // The Head link, for code that walks links itself (ListFind, ListPrev).
+    ListLink head() const { return head_; }
+
+    // Iterates over the positions in list order. The list must not change
+    // while an iterator is in use.
+    class Iterator {
+      public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = std::uint32_t;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const std::uint32_t*;
+        using reference = std::uint32_t;
+
+        Iterator() = default;
+        explicit Iterator(ListLink link) : link_(link) {}
+        std::uint32_t operator*() const { return ListData(link_); }
+        Iterator& operator++() {
+            link_ = ListNext(link_);
+            return *this;
+        }
+        Iterator operator++(int) {
+            Iterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const Iterator& other) const = default;
+        // The element's link.
+        ListLink link() const { return link_; }
+
+      private:
+        ListLink link_ = 0;
+    };
+    Iterator begin() const { return Iterator(head_); }
+    Iterator end() const { return Iterator(); }
+
+  private:
+    explicit RecordList(ListLink head) : head_(head) {}
+    ListLink head_ = 0;
+};
 
 }  // namespace recordlists

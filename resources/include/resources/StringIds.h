@@ -12,6 +12,13 @@ inline constexpr int kNoMemoryText = 1003;       // out-of-memory box text
 inline constexpr int kLocationsTitle = 1008;     // window title suffixes
 inline constexpr int kArticlesTitle = 1009;
 inline constexpr int kKeywordsTitle = 1010;
+// The file handler's start-up boxes.
+inline constexpr int kHandlerStartFailed = 1020;  // "Could not initialize the C-Tree DLL."
+inline constexpr int kHandlerInitError = 1021;    // "C-Tree initialization error %d."
+// Record-list failures.
+inline constexpr int kListLockError = 1030;      // "GlobalLock Error"
+inline constexpr int kListNoPool = 1031;         // "No list"
+inline constexpr int kListIndexTooLarge = 1032;  // "List index too large"
 
 // Month and season names: kMonthNameBase + month code, 0 ("None") to 16.
 inline constexpr int kMonthNameBase = 1056;
@@ -91,8 +98,12 @@ inline constexpr int kVolumeMinorRange = 4007;
 inline constexpr int kPageRange = 4008;
 inline constexpr int kKeywordRequired = 4009;
 
-inline constexpr int kExportStatus = 5000;  // "Exporting from database %s to file %s."
-inline constexpr int kImportStatus = 6000;  // "Importing from file %s to database %s."
+inline constexpr int kExportStatus = 5000;   // "Exporting from database %s to file %s."
+inline constexpr int kExportEndBase = 5010;  // + exchange::ExportEnd: "completed" ...
+inline constexpr int kImportStatus = 6000;   // "Importing from file %s to database %s."
+inline constexpr int kImportEndBase = 6010;  // + exchange::ImportEnd: "end of file" ...
+inline constexpr int kFieldNameBase = 6020;  // + exchange::ExchangeFieldId (1 to 10): "name" ...
+inline constexpr int kFaultTextBase = 6040;  // + exchange::LineFault (1 to 4): "too long" ...
 
 // Search dialog.
 inline constexpr int kNoEntriesFound = 7000;
@@ -101,6 +112,7 @@ inline constexpr int kSearchDayRange = 7002;
 inline constexpr int kSearchYearRange = 7003;
 inline constexpr int kSearchVolumeMajorRange = 7004;
 inline constexpr int kSearchVolumeMinorRange = 7005;
+inline constexpr int kSearchStepError = 7010;  // "Error %d." (a search step's handler error)
 
 // File names and patterns.
 inline constexpr int kCatalogueExtension = 9008;    // ".DAT"
@@ -138,6 +150,18 @@ inline constexpr int kWriteProtected = 9031;
 inline constexpr int kCannotChangePermission = 9032;
 inline constexpr int kCreateMissingFile = 9033;
 inline constexpr int kCannotOpenFile = 9034;
+inline constexpr int kDuplicateArticle = 9035;  // "Could not add duplicate article '%s'"
+
+// Error boxes of the record operations (captioned with the operation's name).
+inline constexpr int kHandlerErrorInFile = 9040;   // "Error %d. File Number %d."
+inline constexpr int kBadIndexType = 9041;         // "Bad Parameter 1. File Number %d."
+inline constexpr int kAddArticleError = 9042;      // "Error adding Article, Error %d."
+inline constexpr int kDeleteArticleError = 9043;   // "Error deleting Article. Error %d."
+inline constexpr int kAddKeywordError = 9044;      // "Error adding keyword '%s', Error %d."
+inline constexpr int kDeleteKeywordError = 9045;   // "Error deleting keyword %s, Error %d."
+inline constexpr int kAddLocationError = 9046;     // "Error adding location '%s', Error %d."
+inline constexpr int kDeleteLocationError = 9047;  // "Error deleting location %s, Error %d."
+inline constexpr int kGroupedWritesError = 9048;   // "Error writing the catalogue, Error %d."
 
 // Regional settings of WIN.INI: section, keys and defaults.
 inline constexpr int kIntlSection = 16000;       // "intl"

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "tabrixdb/tabrixdb.h"
+#include "store/FileHandler.h"
 
 namespace store {
 
@@ -32,11 +32,5 @@ bool OpenDatabaseFiles(int nBaseFile, const std::string& path);
 // Each failure shows "An error occurred while closing file. Error %d." and
 // closing goes on.
 void CloseDatabaseFiles(int nBaseFile);
-
-// The program's own handler state, obtained once at start-up (INITCTREEGV).
-// ActivateCtreeGlobals makes it current again (SETCTREEGV); it does nothing
-// until a state has been kept.
-void KeepCtreeGlobals(tabrixdb::CtreeGlobals* globals);
-void ActivateCtreeGlobals();
 
 }  // namespace store

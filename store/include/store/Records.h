@@ -41,11 +41,9 @@
 #include <string_view>
 #include <vector>
 
-#include "tabrixdb/tabrixdb.h"
+#include "store/Status.h"
 
 namespace store {
-
-using tabrixdb::RecPos;
 
 // ---------------------------------------------------------------------------
 // File numbers. A catalogue occupies nBaseFile + 0 .. nBaseFile + 11, where

@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "recordlists/RecordList.h"
 #include "store/Records.h"
 
 namespace store {
@@ -54,24 +55,23 @@ RecPos SearchNextArticleLocation(int nBaseFile, ArticleLocationKey* key, std::st
                                  std::uint8_t volumeMajor, std::uint8_t volumeMinor);
 
 // ---------------------------------------------------------------------------
-// Combining criteria over record lists (a list is named by the address of its
-// head link; 0 = empty).
+// Combining criteria over record lists.
 
 // Appends to `list` every article the keyword criterion matches that the list
 // does not hold yet, in article keyword index order. Stops early, keeping what
 // it added, when the record-list pool is full. Returns false only when the
 // key buffer could not be had (nothing was searched).
-bool KeywordMatches(int nBaseFile, std::uint16_t* list, std::string_view text);
+bool KeywordMatches(int nBaseFile, recordlists::RecordList& list, std::string_view text);
 // The same for a location criterion, in article location index order.
-bool LocationMatches(int nBaseFile, std::uint16_t* list, std::string_view location,
+bool LocationMatches(int nBaseFile, recordlists::RecordList& list, std::string_view location,
                      std::uint8_t month, std::uint8_t day, std::uint8_t year,
                      std::uint8_t volumeMajor, std::uint8_t volumeMinor);
 
 // Removes from p every position that q does not hold.
-bool ListIntersect(std::uint16_t* p, std::uint16_t* q);
+bool ListIntersect(recordlists::RecordList& p, const recordlists::RecordList& q);
 // Appends to p every position of q that p does not hold, in q's order; stops
 // at the first that cannot be added.
-bool ListUnion(std::uint16_t* p, std::uint16_t* q);
+bool ListUnion(recordlists::RecordList& p, const recordlists::RecordList& q);
 
 struct SearchCriteria {
     std::string location;    // empty = no location criterion
@@ -94,6 +94,7 @@ struct SearchCriteria {
 // empty. Returns false when memory for a key buffer could not be had (the
 // search stopped at that criterion; the caller shows the out-of-memory box);
 // `results` holds what was found so far.
-bool FindMatchingArticles(int nBaseFile, const SearchCriteria& criteria, std::uint16_t* results);
+bool FindMatchingArticles(int nBaseFile, const SearchCriteria& criteria,
+                          recordlists::RecordList& results);
 
 }  // namespace store

@@ -1,0 +1,89 @@
+#include "store/ArticleCursor.h"
+
+#include <algorithm>
+
+#include "tabrixdb/errors.h"
+
+namespace store {
+
+namespace {
+
+using recordlists::ListLink;
+
+Found FoundAt(ListLink link) {
+    return {link != 0 ? recordlists::ListData(link) : 0, {}};
+}
+
+}  // namespace
+
+Result<std::uint32_t> ArticleCursor::size() const {
+    if (list_ != nullptr)
+        return {static_cast<std::uint32_t>(list_->size()), {}};
+    return order_.count();
+}
+
+Found ArticleCursor::first() const {
+    if (list_ != nullptr)
+        return {list_->front(), {}};
+    return order_.first();
+}
+
+Found ArticleCursor::last() const {
+    if (list_ == nullptr)
+        return order_.last();
+    RecPos last = 0;
+    for (const RecPos position : *list_) last = position;
+    return {last, {}};
+}
+
+Found ArticleCursor::next(RecPos current, const ArticleRecord& record) const {
+    if (current == 0)
+        return {};
+    if (list_ == nullptr)
+        return order_.next(current, record);
+    const ListLink link = recordlists::ListFind(list_->head(), current);
+    return FoundAt(link != 0 ? recordlists::ListNext(link) : 0);
+}
+
+Found ArticleCursor::previous(RecPos current, const ArticleRecord& record) const {
+    if (current == 0)
+        return {};
+    if (list_ == nullptr)
+        return order_.previous(current, record);
+    const ListLink link = recordlists::ListFind(list_->head(), current);
+    return FoundAt(link != 0 ? recordlists::ListPrev(list_->head(), link) : 0);
+}
+
+Found ArticleCursor::stepForward(RecPos current, ArticleRecord& buffer) const {
+    if (current != 0 && list_ == nullptr) {
+        if (Status read = order_.read(current, buffer); !read.ok())
+            return {0, read};
+    }
+    return next(current, buffer);
+}
+
+Found ArticleCursor::stepBack(RecPos current, ArticleRecord& buffer) const {
+    if (current != 0 && list_ == nullptr) {
+        if (Status read = order_.read(current, buffer); !read.ok())
+            return {0, read};
+    }
+    return previous(current, buffer);
+}
+
+Found ArticleCursor::atPercent(int percent) const {
+    if (list_ == nullptr)
+        return order_.atPercent(percent);
+    if (percent < 0 || percent > 100)
+        return {0, Status::Failure("GetFractionRecord", tabrixdb::kBadFraction, false)};
+    // The element at percent * N / 100, counted from 1; the first for 0.
+    const std::uint64_t n = list_->size();
+    const std::uint64_t ordinal = std::max<std::uint64_t>(n * percent / 100, 1);
+    std::uint64_t i = 1;
+    for (const RecPos position : *list_) {
+        if (i++ == ordinal)
+            return {position, {}};
+    }
+    return {};
+}
+
+}  // namespace store

@@ -1,0 +1,239 @@
+#include "store/Catalogue.h"
+
+#include <utility>
+
+#include "Ops.h"
+#include "Report.h"
+#include "platform/Assert.h"
+#include "store/Read.h"
+#include "store/Verify.h"
+#include "tabrixdb/tabrixdb.h"
+
+namespace store {
+
+namespace {
+
+constexpr int kIndexOf[] = {
+    kArticleNameIndex, kArticleLocationIndex, kArticleKeywordIndex, kKeywordNameIndex,
+    kKeywordUsageIndex, kLocationNameIndex, kLocationUsageIndex,
+};
+
+constexpr int TypeOf(KeywordOrder order) {
+    return order == KeywordOrder::ByUsage ? kIndexKeywordUsage : kIndexKeywordName;
+}
+
+constexpr int TypeOf(LocationOrder order) {
+    return order == LocationOrder::ByUsage ? kIndexLocationUsage : kIndexLocationName;
+}
+
+int DataFile(RecordKind kind) {
+    switch (kind) {
+        case RecordKind::Article:
+            return kArticleData;
+        case RecordKind::Keyword:
+            return kKeywordData;
+        case RecordKind::Location:
+            return kLocationData;
+    }
+    return kArticleData;
+}
+
+// The articles of one catalogue in name order, over its files.
+class FileArticleOrder final : public ArticleOrder {
+  public:
+    explicit FileArticleOrder(Catalogue& catalogue) : catalogue_(catalogue) {}
+
+    Result<std::uint32_t> count() override {
+        const Result<std::int32_t> n = catalogue_.recordCount(RecordKind::Article);
+        return {n.value > 0 ? static_cast<std::uint32_t>(n.value) : 0, n.status};
+    }
+    Found first() override { return catalogue_.first(Order::ArticleName); }
+    Found last() override { return catalogue_.last(Order::ArticleName); }
+    Status read(RecPos position, ArticleRecord& record) override {
+        return catalogue_.read(position, record);
+    }
+    Found next(RecPos, const ArticleRecord& record) override {
+        return catalogue_.findNext(record);
+    }
+    Found previous(RecPos, const ArticleRecord& record) override {
+        return catalogue_.findPrevious(record);
+    }
+    Found atPercent(int percent) override {
+        return catalogue_.atPercent(Order::ArticleName, percent);
+    }
+    Status walk(const std::function<bool(RecPos)>& visit) override {
+        return catalogue_.walk(Order::ArticleName, visit);
+    }
+
+  private:
+    Catalogue& catalogue_;
+};
+
+}  // namespace
+
+Catalogue::Catalogue(int slot, std::string path)
+    : slot_(slot), path_(std::move(path)), articles_(std::make_unique<FileArticleOrder>(*this)) {}
+
+Catalogue::Opened Catalogue::Create(int slot, const std::string& path) {
+    TABRIX_ASSERT(slot >= 0 && slot < kMaxCatalogues);
+    Status status = internal::CreateFiles(slot * kFilesPerCatalogue, path);
+    if (!status.ok())
+        return {nullptr, status};
+    return {std::unique_ptr<Catalogue>(new Catalogue(slot, path)), {}};
+}
+
+Catalogue::Opened Catalogue::Open(int slot, const std::string& path) {
+    TABRIX_ASSERT(slot >= 0 && slot < kMaxCatalogues);
+    Status status = internal::OpenFiles(slot * kFilesPerCatalogue, path);
+    if (!status.ok())
+        return {nullptr, status};
+    return {std::unique_ptr<Catalogue>(new Catalogue(slot, path)), {}};
+}
+
+Catalogue::~Catalogue() {
+    close();
+}
+
+Status Catalogue::close() {
+    if (!open_)
+        return {};
+    open_ = false;
+    return internal::CloseFiles(baseFile());
+}
+
+int Catalogue::file(Order order) const {
+    return baseFile() + kIndexOf[static_cast<int>(order)];
+}
+
+Result<std::int32_t> Catalogue::recordCount(RecordKind kind) {
+    return internal::NumRecords(baseFile() + DataFile(kind));
+}
+
+Result<std::int32_t> Catalogue::entryCount(Order order) {
+    return internal::NumKeys(file(order));
+}
+
+Status Catalogue::read(RecPos position, ArticleRecord& record) {
+    return internal::ReadArticle(baseFile() + kArticleData, position, record);
+}
+
+Status Catalogue::read(RecPos position, KeywordRecord& record) {
+    return internal::ReadKeyword(baseFile() + kKeywordData, position, record);
+}
+
+Status Catalogue::read(RecPos position, LocationRecord& record) {
+    return internal::ReadLocation(baseFile() + kLocationData, position, record);
+}
+
+Found Catalogue::find(const ArticleRecord& record) {
+    return internal::FindArticle(file(Order::ArticleName), record);
+}
+
+Found Catalogue::find(KeywordOrder order, const KeywordRecord& record) {
+    return internal::FindKeyword(file(OrderOf(order)), TypeOf(order), record);
+}
+
+Found Catalogue::find(LocationOrder order, const LocationRecord& record) {
+    return internal::FindLocation(file(OrderOf(order)), TypeOf(order), record);
+}
+
+Found Catalogue::findNext(const ArticleRecord& record) {
+    return internal::FindNextArticle(file(Order::ArticleName), kIndexArticleName, record);
+}
+
+Found Catalogue::findNext(KeywordOrder order, const KeywordRecord& record) {
+    return internal::FindNextKeyword(file(OrderOf(order)), TypeOf(order), record);
+}
+
+Found Catalogue::findNext(LocationOrder order, const LocationRecord& record) {
+    return internal::FindNextLocation(file(OrderOf(order)), TypeOf(order), record);
+}
+
+Found Catalogue::findPrevious(const ArticleRecord& record) {
+    return internal::FindPreviousArticle(file(Order::ArticleName), kIndexArticleName, record);
+}
+
+Found Catalogue::findPrevious(KeywordOrder order, const KeywordRecord& record) {
+    return internal::FindPreviousKeyword(file(OrderOf(order)), TypeOf(order), record);
+}
+
+Found Catalogue::findPrevious(LocationOrder order, const LocationRecord& record) {
+    return internal::FindPreviousLocation(file(OrderOf(order)), TypeOf(order), record);
+}
+
+Found Catalogue::first(Order order) {
+    return internal::FirstEntry(file(order), key_.data());
+}
+
+Found Catalogue::last(Order order) {
+    return internal::LastEntry(file(order), key_.data());
+}
+
+Found Catalogue::next(Order order) {
+    return internal::NextEntry(file(order), key_.data());
+}
+
+Found Catalogue::previous(Order order) {
+    return internal::PreviousEntry(file(order), key_.data());
+}
+
+Found Catalogue::atPercent(Order order, int percent) {
+    return internal::FractionEntry(file(order), key_.data(), percent);
+}
+
+Status Catalogue::walk(Order order, const std::function<bool(RecPos)>& visit) {
+    Found step = first(order);
+    for (; step.position != 0; step = next(order)) {
+        if (!visit(step.position))
+            return {};
+    }
+    return step.status;
+}
+
+Result<RecPos> Catalogue::addArticle(const ArticleRecord& record) {
+    return internal::AddArticle(baseFile() + kArticleData, record);
+}
+
+Result<bool> Catalogue::deleteArticle(RecPos position) {
+    return internal::DeleteArticle(baseFile() + kArticleData, position);
+}
+
+Status Catalogue::findMatchingArticles(const SearchCriteria& criteria,
+                                       recordlists::RecordList& results) {
+    Status status = internal::MatchArticles(baseFile(), criteria, results);
+    if (!status.ok() && !status.reported)
+        status = internal::NoMemory("FindMatchingArticles");
+    return status;
+}
+
+std::vector<std::string> Catalogue::verify() {
+    return VerifyCatalogue(baseFile());
+}
+
+std::vector<std::string> Catalogue::VerifyFile(const std::string& path, int slot) {
+    TABRIX_ASSERT(slot >= 0 && slot < kMaxCatalogues);
+    return VerifyCatalogueFile(path, slot * kFilesPerCatalogue);
+}
+
+// ---------------------------------------------------------------------------
+
+WriteGroup::WriteGroup(Catalogue& /*catalogue*/, std::string_view where) : where_(where) {
+    tabrixdb::BeginBulkWrites();
+}
+
+WriteGroup::~WriteGroup() {
+    end();
+}
+
+Status WriteGroup::end() {
+    if (!open_)
+        return {};
+    open_ = false;
+    const int error = tabrixdb::EndBulkWrites();
+    if (error == 0)
+        return {};
+    internal::ErrorBoxId(where_, resources::kGroupedWritesError, {error});
+    return Status::Failure(where_, error, true);
+}
+
+}  // namespace store

@@ -1,0 +1,58 @@
+#include "store/FileHandler.h"
+
+#include "Report.h"
+#include "store/Records.h"
+#include "tabrixdb/tabrixdb.h"
+
+namespace store {
+
+namespace {
+
+tabrixdb::CtreeGlobals* programGlobals = nullptr;
+
+// INTREE's arguments: node buffers, file numbers, sectors of 128 bytes per
+// index node.
+constexpr int kBuffers = 6;
+constexpr int kSectors = 8;
+static_assert(kMaxCatalogues * kFilesPerCatalogue == 60);
+
+}  // namespace
+
+Status StartFileHandler() {
+    StopFileHandler();
+    tabrixdb::CtreeGlobals* globals = tabrixdb::INITCTREEGV();
+    if (globals == nullptr) {
+        internal::FileMessageId(resources::kHandlerStartFailed, platform::Buttons::Ok, 0);
+        return Status::Failure("StartFileHandler", 0, true);
+    }
+    if (const int rc = tabrixdb::INTREE(kBuffers, kMaxCatalogues * kFilesPerCatalogue, kSectors);
+        rc != 0) {
+        internal::FileMessageId(resources::kHandlerInitError, platform::Buttons::Ok, 0, {rc});
+        tabrixdb::FREECTREEGV(globals);
+        return Status::Failure("StartFileHandler", rc, true);
+    }
+    programGlobals = globals;
+    return {};
+}
+
+void StopFileHandler() {
+    if (programGlobals == nullptr)
+        return;
+    tabrixdb::FREECTREEGV(programGlobals);
+    programGlobals = nullptr;
+}
+
+void KeepCtreeGlobals(tabrixdb::CtreeGlobals* globals) {
+    programGlobals = globals;
+}
+
+tabrixdb::CtreeGlobals* KeptCtreeGlobals() {
+    return programGlobals;
+}
+
+void ActivateCtreeGlobals() {
+    if (programGlobals != nullptr)
+        tabrixdb::SETCTREEGV(programGlobals);
+}
+
+}  // namespace store

@@ -1,0 +1,84 @@
+// The store's operations with their status. The public free functions
+// (FileSet.h, Read.h, RecordOps.h, Search.h) and the catalogue handle are
+// both built on these; each shows the same boxes as its public counterpart
+// and returns, besides the value, what failed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "store/Records.h"
+#include "store/Status.h"
+
+namespace recordlists {
+class RecordList;
+}
+
+namespace store {
+struct SearchCriteria;
+}
+
+namespace store::internal {
+
+// File set (FileSet.h). `where` is "CreateDatabaseFiles", "OpenDatabaseFiles"
+// or "CloseDatabaseFiles".
+Status CreateFiles(int nBaseFile, const std::string& path);
+Status OpenFiles(int nBaseFile, const std::string& path);
+Status CloseFiles(int nBaseFile);
+
+// Reads, finds, walks and counts (Read.h).
+Status ReadArticle(int dataFile, RecPos position, ArticleRecord& record);
+Status ReadKeyword(int dataFile, RecPos position, KeywordRecord& record);
+Status ReadLocation(int dataFile, RecPos position, LocationRecord& record);
+Found FindArticle(int indexFile, const ArticleRecord& record);
+Found FindKeyword(int indexFile, int indexType, const KeywordRecord& record);
+Found FindLocation(int indexFile, int indexType, const LocationRecord& record);
+Found FindNextArticle(int indexFile, int indexType, const ArticleRecord& record);
+Found FindNextKeyword(int indexFile, int indexType, const KeywordRecord& record);
+Found FindNextLocation(int indexFile, int indexType, const LocationRecord& record);
+Found FindPreviousArticle(int indexFile, int indexType, const ArticleRecord& record);
+Found FindPreviousKeyword(int indexFile, int indexType, const KeywordRecord& record);
+Found FindPreviousLocation(int indexFile, int indexType, const LocationRecord& record);
+Found FirstEntry(int indexFile, void* key);
+Found LastEntry(int indexFile, void* key);
+Found NextEntry(int indexFile, void* key);
+Found PreviousEntry(int indexFile, void* key);
+Found FractionEntry(int indexFile, void* key, int fraction);
+Result<std::int32_t> NumKeys(int indexFile);
+Result<std::int32_t> NumRecords(int dataFile);
+
+// Adding and deleting (RecordOps.h). AddArticle gives the new article's
+// position when AddArticleRecord would return true (0 otherwise);
+// DeleteArticle gives DeleteArticleRecord's result. After an inner step's
+// failure (reported by it) the status is that step's.
+Result<RecPos> AddArticle(int dataFile, const ArticleRecord& record);
+Result<bool> DeleteArticle(int dataFile, RecPos position);
+Status AddKeyword(int dataFile, std::string_view keyword);
+Status DeleteKeyword(int dataFile, std::string_view keyword);
+Status AddLocation(int dataFile, std::string_view location, std::uint8_t month, std::uint8_t day,
+                   std::uint8_t year, std::uint8_t volumeMajor, std::uint8_t volumeMinor);
+Status DeleteLocation(int dataFile, std::string_view location, std::uint8_t month,
+                      std::uint8_t day, std::uint8_t year, std::uint8_t volumeMajor,
+                      std::uint8_t volumeMinor);
+
+// Search (Search.h). A status that is not ok comes from a search step's
+// handler error (reported) or from no memory for a key buffer (not reported:
+// the caller shows the out-of-memory box, where "FindMatchingArticles" or the
+// Matches call).
+Found SearchFirstKeyword(int nBaseFile, ArticleKeywordKey& key, std::string_view text);
+Found SearchNextKeyword(int nBaseFile, ArticleKeywordKey& key, std::string_view text);
+Found SearchFirstLocation(int nBaseFile, ArticleLocationKey& key, std::string_view text,
+                          std::uint8_t month, std::uint8_t day, std::uint8_t year,
+                          std::uint8_t volumeMajor, std::uint8_t volumeMinor);
+Found SearchNextLocation(int nBaseFile, ArticleLocationKey& key, std::string_view text,
+                         std::uint8_t month, std::uint8_t day, std::uint8_t year,
+                         std::uint8_t volumeMajor, std::uint8_t volumeMinor);
+Status MatchKeyword(int nBaseFile, recordlists::RecordList& list, std::string_view text);
+Status MatchLocation(int nBaseFile, recordlists::RecordList& list, std::string_view location,
+                     std::uint8_t month, std::uint8_t day, std::uint8_t year,
+                     std::uint8_t volumeMajor, std::uint8_t volumeMinor);
+Status MatchArticles(int nBaseFile, const SearchCriteria& criteria,
+                     recordlists::RecordList& results);
+
+}  // namespace store::internal
