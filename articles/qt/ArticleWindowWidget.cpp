@@ -5,7 +5,6 @@
 #include "articles/ArticleWindow.h"
 #include "articles/RegisterWindows.h"
 #include "platform/qt/QPainterDeviceContext.h"
-#include "recordlists/RecordList.h"
 #include "shell/Application.h"
 #include "shell/OpenCatalogue.h"
 #include "shell/Settings.h"
@@ -15,7 +14,7 @@ namespace articles::qt {
 namespace {
 
 StoreArticleCatalogue CatalogueOf(const shell::CatalogueWindow& window) {
-    return StoreArticleCatalogue(window.catalogue().nBaseFile());
+    return StoreArticleCatalogue(window.catalogue().files());
 }
 
 }  // namespace
@@ -30,10 +29,7 @@ ArticleWindowWidget::ArticleWindowWidget(shell::OpenCatalogue& catalogue)
     state_.viewDescriptions = prefs.defViewDescription != 0;
 }
 
-ArticleWindowWidget::~ArticleWindowWidget() {
-    recordlists::ListFree(&state_.selection);
-    recordlists::ListFree(&state_.results);
-}
+ArticleWindowWidget::~ArticleWindowWidget() = default;
 
 bool ArticleWindowWidget::command(int id) {
     StoreArticleCatalogue catalogue = CatalogueOf(*this);
@@ -50,8 +46,9 @@ void ArticleWindowWidget::activate(bool active) {
 
 std::string ArticleWindowWidget::placementOptions() const {
     // "1 0 1": locations, keywords, descriptions.
-    return std::to_string(int{state_.viewLocations}) + ' ' + std::to_string(int{state_.viewKeywords}) +
-           ' ' + std::to_string(int{state_.viewDescriptions});
+    return std::to_string(int{state_.viewLocations}) + ' ' +
+           std::to_string(int{state_.viewKeywords}) + ' ' +
+           std::to_string(int{state_.viewDescriptions});
 }
 
 void ArticleWindowWidget::applyPlacementOptions(const std::string& views) {

@@ -4,9 +4,9 @@
 #include "Sequence.h"
 #include "articles/ArticleWindow.h"
 #include "platform/MessageBox.h"
+#include "recordlists/RecordList.h"
 #include "resources/HelpContexts.h"
 #include "resources/StringIds.h"
-#include "recordlists/RecordList.h"
 
 namespace articles {
 
@@ -56,7 +56,7 @@ std::string CopyLine(const ArticleWindowState& state, const store::ArticleRecord
 
 void Copy(const ArticleWindowState& state, ArticleCatalogue& catalogue, WindowHost& host) {
     host.showWaitCursor();
-    if (state.selection == 0)
+    if (state.selection.empty())
         return;
     const std::string text = ArticleCopyText(state, catalogue);
     host.setClipboardText(text);
@@ -64,15 +64,14 @@ void Copy(const ArticleWindowState& state, ArticleCatalogue& catalogue, WindowHo
 
 void SelectAll(ArticleWindowState& state, ArticleCatalogue& catalogue, WindowHost& host) {
     host.showWaitCursor();
-    recordlists::ListFree(&state.selection);
+    state.selection.clear();
     if (state.nBaseFile != -1) {
-        if (state.results != 0) {
-            for (recordlists::ListLink l = state.results; l != 0; l = recordlists::ListNext(l))
-                if (!recordlists::ListAdd(&state.selection, recordlists::ListData(l)))
+        if (!state.results.empty()) {
+            for (std::uint32_t position : state.results)
+                if (!state.selection.add(position))
                     break;
         } else {
-            catalogue.walk(
-                [&](std::uint32_t position) { return recordlists::ListAdd(&state.selection, position); });
+            catalogue.walk([&](std::uint32_t position) { return state.selection.add(position); });
         }
     }
     state.selectionCommandsGrayed = false;
@@ -93,11 +92,11 @@ void Delete(ArticleWindowState& state, ArticleCatalogue& catalogue, WindowHost& 
     auto record = detail::AllocateRecord();
     if (!record)
         return;
-    while (state.selection != 0) {
-        const std::uint32_t position = recordlists::ListData(state.selection);
+    while (!state.selection.empty()) {
+        const std::uint32_t position = state.selection.front();
         bool loaded = false;
         const std::string pattern = platform::LoadText(resources::kDeleteArticleQuestion, &loaded);
-        if (!loaded || position == 0 || !catalogue.read(position, record.get()))
+        if (!loaded || position == 0 || !catalogue.read(position, *record).ok())
             break;
         platform::MessageBoxRequest box;
         box.owner = platform::Owner::ActiveWindow;
@@ -112,9 +111,8 @@ void Delete(ArticleWindowState& state, ArticleCatalogue& catalogue, WindowHost& 
         } else if (answer != platform::Answer::No) {
             break;
         }
-        recordlists::ListRemove(&state.selection, position);
-        if (state.results != 0)
-            recordlists::ListRemove(&state.results, position);
+        state.selection.remove(position);
+        state.results.remove(position);
     }
     state.reset();
     host.setScrollPos(shell::ScrollBar::Vertical, 0, false);
@@ -129,7 +127,7 @@ void DisplayAll(ArticleWindowState& state, WindowHost& host) {
     state.reset();
     host.setScrollPos(shell::ScrollBar::Vertical, 0, false);
     host.invalidate(true);
-    recordlists::ListFree(&state.results);
+    state.results.clear();
     state.selectionCommandsGrayed = true;
     host.updateMenus();
 }
@@ -147,8 +145,8 @@ std::string ArticleCopyText(const ArticleWindowState& state, ArticleCatalogue& c
     auto record = detail::AllocateRecord();
     if (!record)
         return text;
-    for (recordlists::ListLink l = state.selection; l != 0; l = recordlists::ListNext(l)) {
-        if (!catalogue.read(recordlists::ListData(l), record.get()))
+    for (std::uint32_t position : state.selection) {
+        if (!catalogue.read(position, *record).ok())
             break;
         std::string line = CopyLine(state, *record);
         // The text and its NUL must stay within the block.
@@ -163,7 +161,7 @@ std::string ArticleCopyText(const ArticleWindowState& state, ArticleCatalogue& c
 
 shell::MenuState ArticleMenuState(const ArticleWindowState& state, const shell::ProgramState&) {
     shell::MenuState menu;
-    const bool selected = state.selection != 0 && !state.selectionCommandsGrayed;
+    const bool selected = !state.selection.empty() && !state.selectionCommandsGrayed;
     for (int id :
          {kCmdSelectAll, kCmdDisplayAll, kCmdViewLocations, kCmdViewKeywords, kCmdViewDescriptions})
         menu.enable(id, true);

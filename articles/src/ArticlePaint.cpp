@@ -36,9 +36,10 @@ void PaintArticles(ArticleWindowState& state, ArticleCatalogue& catalogue,
         return;
 
     detail::ChooseTop(state, catalogue, n);
-    const bool resultMode = state.results != 0;
+    // In result mode the rows follow the list's links from the top article.
+    const bool resultMode = !state.results.empty();
     recordlists::ListLink link =
-        resultMode ? recordlists::ListFind(state.results, state.topRecord) : 0;
+        resultMode ? recordlists::ListFind(state.results.head(), state.topRecord) : 0;
     std::uint32_t current = state.topRecord;
     std::int32_t j = 0;
     const int h = host.scrollRange(shell::ScrollBar::Horizontal).pos;
@@ -50,7 +51,7 @@ void PaintArticles(ArticleWindowState& state, ArticleCatalogue& catalogue,
     };
 
     for (int v = 1; v <= windowLines;) {
-        if (current != 0 && !catalogue.read(current, record.get()))
+        if (current != 0 && !catalogue.read(current, *record).ok())
             current = 0;
         if (current == 0) {
             // Below the last article: the window's background.
@@ -62,7 +63,7 @@ void PaintArticles(ArticleWindowState& state, ArticleCatalogue& catalogue,
             ++v;
             continue;
         }
-        const bool inverted = focus && recordlists::ListCheck(&state.selection, current);
+        const bool inverted = focus && state.selection.contains(current);
         BlockColors colors;
         if (inverted)
             colors = {SystemColor::Window, SystemColor::WindowText};
@@ -74,7 +75,7 @@ void PaintArticles(ArticleWindowState& state, ArticleCatalogue& catalogue,
             link = link != 0 ? recordlists::ListNext(link) : 0;
             current = link != 0 ? recordlists::ListData(link) : 0;
         } else {
-            current = catalogue.next(current, *record);
+            current = catalogue.next(current, *record).position;
         }
         ++j;
     }

@@ -52,15 +52,15 @@ void ClickArticles(ArticleWindowState& state, ArticleCatalogue& catalogue, Windo
     const std::uint32_t target = ArticleAtY(state, catalogue, host, y);
     if (shift) {
         if (target != 0) {
-            if (recordlists::ListCheck(&state.selection, target))
-                recordlists::ListRemove(&state.selection, target);
+            if (state.selection.contains(target))
+                state.selection.remove(target);
             else
-                recordlists::ListAdd(&state.selection, target);
+                state.selection.add(target);
         }
     } else {
-        recordlists::ListFree(&state.selection);
+        state.selection.clear();
         if (target != 0)
-            recordlists::ListAdd(&state.selection, target);
+            state.selection.add(target);
     }
     host.updateMenus();
     host.invalidate(false);

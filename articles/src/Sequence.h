@@ -8,6 +8,7 @@
 #include "articles/ArticleCatalogue.h"
 #include "articles/ArticleWindowState.h"
 #include "shell/VerticalScroll.h"
+#include "store/ArticleCursor.h"
 
 namespace articles::detail {
 
@@ -15,23 +16,35 @@ namespace articles::detail {
 // out-of-memory box) when it cannot be had.
 std::unique_ptr<store::ArticleRecord> AllocateRecord();
 
+// The cursor over the window's display sequence.
+inline store::ArticleCursor CursorOf(const ArticleWindowState& state, ArticleCatalogue& catalogue) {
+    return store::ArticleCursor(catalogue, state.results.empty() ? nullptr : &state.results);
+}
+
 // The sequence as the scrolling helpers walk it. Steps in name order read
 // the current article into `buffer`.
 class DisplaySequence : public shell::ScrollSequence {
   public:
     DisplaySequence(const ArticleWindowState& state, ArticleCatalogue& catalogue,
                     store::ArticleRecord& buffer)
-        : state_(state), catalogue_(catalogue), buffer_(buffer) {}
+        : state_(state),
+          catalogue_(catalogue),
+          cursor_(CursorOf(state, catalogue)),
+          buffer_(buffer) {}
 
     std::uint32_t size() override;
-    std::uint32_t first() override;
-    std::uint32_t last() override;
-    std::uint32_t step(std::uint32_t from, bool forward) override;
-    std::uint32_t atPercent(int percent) override;
+    std::uint32_t first() override { return cursor_.first().position; }
+    std::uint32_t last() override { return cursor_.last().position; }
+    std::uint32_t step(std::uint32_t from, bool forward) override {
+        return (forward ? cursor_.stepForward(from, buffer_) : cursor_.stepBack(from, buffer_))
+            .position;
+    }
+    std::uint32_t atPercent(int percent) override { return cursor_.atPercent(percent).position; }
 
   private:
     const ArticleWindowState& state_;
     ArticleCatalogue& catalogue_;
+    store::ArticleCursor cursor_;
     store::ArticleRecord& buffer_;
 };
 
@@ -43,7 +56,5 @@ void ChooseTop(ArticleWindowState& state, ArticleCatalogue& catalogue, std::uint
 // when the read fails. `buffer` receives the record read, if any.
 std::uint32_t StepForward(const ArticleWindowState& state, ArticleCatalogue& catalogue,
                           std::uint32_t current, store::ArticleRecord& buffer);
-std::uint32_t StepBack(const ArticleWindowState& state, ArticleCatalogue& catalogue,
-                       std::uint32_t current, store::ArticleRecord& buffer);
 
 }  // namespace articles::detail

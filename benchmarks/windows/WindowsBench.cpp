@@ -17,15 +17,14 @@
 #include <string>
 
 #include "articles/ArticleWindow.h"
-#include "shell/RecordingWindowHost.h"
+#include "display/Regional.h"
 #include "platform/MessageBox.h"
 #include "platform/RecordingDeviceContext.h"
 #include "platform/qt/QPainterDeviceContext.h"
 #include "recordlists/RecordList.h"
-#include "display/Regional.h"
-#include "store/FileSet.h"
-#include "store/RecordOps.h"
-#include "tabrixdb/tabrixdb.h"
+#include "shell/RecordingWindowHost.h"
+#include "store/Catalogue.h"
+#include "store/FileHandler.h"
 
 namespace {
 
@@ -33,7 +32,7 @@ namespace {
 class CountingCatalogue : public articles::StoreArticleCatalogue {
   public:
     using StoreArticleCatalogue::StoreArticleCatalogue;
-    bool read(std::uint32_t position, store::ArticleRecord* record) override {
+    store::Status read(store::RecPos position, store::ArticleRecord& record) override {
         ++reads;
         return StoreArticleCatalogue::read(position, record);
     }
@@ -41,22 +40,23 @@ class CountingCatalogue : public articles::StoreArticleCatalogue {
 };
 
 // One catalogue per size, made once: slot 0 for 10k, slot 1 for 100k.
-int CatalogueOf(int articles) {
-    static std::map<int, int> bases;
+store::Catalogue& CatalogueOf(int articles) {
+    static std::map<int, std::unique_ptr<store::Catalogue>> catalogues;
     static std::string dir;
-    if (bases.count(articles))
-        return bases[articles];
+    if (catalogues.count(articles))
+        return *catalogues[articles];
     if (dir.empty()) {
-        tabrixdb::INITCTREEGV();
-        tabrixdb::INTREE(16, 60, 8);
+        if (!store::StartFileHandler().ok())
+            std::abort();
         std::string pattern =
             (std::filesystem::temp_directory_path() / "windows-bench-XXXXXX").string();
         dir = ::mkdtemp(pattern.data()) ? pattern : "/tmp";
         display::SetRegionalSettings({",", "M/d/yy", ","});
     }
-    const int base = static_cast<int>(bases.size()) * store::kFilesPerCatalogue;
+    const int slot = static_cast<int>(catalogues.size());
     const std::string path = dir + "/bench" + std::to_string(articles) + ".dat";
-    if (!store::CreateDatabaseFiles(base, path))
+    std::unique_ptr<store::Catalogue> catalogue = store::Catalogue::Create(slot, path).value;
+    if (!catalogue)
         std::abort();
     for (int i = 0; i < articles; ++i) {
         store::ArticleRecord a;
@@ -80,16 +80,17 @@ int CatalogueOf(int articles) {
                       "once the window is narrow, and to show what one line costs.",
                       i);
         store::SetText(a.description, text);
-        if (!store::AddArticleRecord(base + store::kArticleData, a))
+        if (catalogue->addArticle(a).value == 0)
             std::abort();
     }
-    bases[articles] = base;
-    return base;
+    store::Catalogue& made = *catalogue;
+    catalogues[articles] = std::move(catalogue);
+    return made;
 }
 
 struct Window {
-    explicit Window(int base) : catalogue(base) {
-        state.nBaseFile = static_cast<std::int16_t>(base);
+    explicit Window(store::Catalogue& files) : catalogue(files) {
+        state.nBaseFile = static_cast<std::int16_t>(files.baseFile());
         state.viewLocations = state.viewKeywords = state.viewDescriptions = true;
     }
     articles::ArticleWindowState state;

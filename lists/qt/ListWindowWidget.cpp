@@ -5,7 +5,6 @@
 
 #include "lists/RegisterWindows.h"
 #include "platform/qt/QPainterDeviceContext.h"
-#include "recordlists/RecordList.h"
 #include "shell/OpenCatalogue.h"
 #include "shell/Settings.h"
 
@@ -14,10 +13,10 @@ namespace lists::qt {
 template <class Work>
 auto ListWindowWidget::withCatalogue(Work&& work) {
     if (kind_.locations) {
-        StoreLocationCatalogue catalogue(this->catalogue().nBaseFile());
+        StoreLocationCatalogue catalogue(this->catalogue().files());
         return work(catalogue);
     }
-    StoreKeywordCatalogue catalogue(this->catalogue().nBaseFile());
+    StoreKeywordCatalogue catalogue(this->catalogue().files());
     return work(catalogue);
 }
 
@@ -33,9 +32,7 @@ ListWindowWidget::ListWindowWidget(const ListKind& kind, shell::OpenCatalogue& c
     state_.nBaseFile = static_cast<std::int16_t>(catalogue.nBaseFile());
 }
 
-ListWindowWidget::~ListWindowWidget() {
-    recordlists::ListFree(&state_.selection);
-}
+ListWindowWidget::~ListWindowWidget() = default;
 
 bool ListWindowWidget::command(int id) {
     return withCatalogue(
@@ -51,7 +48,8 @@ void ListWindowWidget::activate(bool active) {
 }
 
 void ListWindowWidget::catalogueChanged() {
-    withCatalogue([&](ListCatalogue& catalogue) { CatalogueChangedList(state_, catalogue, *this); });
+    withCatalogue(
+        [&](ListCatalogue& catalogue) { CatalogueChangedList(state_, catalogue, *this); });
 }
 
 std::string ListWindowWidget::placementOptions() const {
@@ -76,7 +74,8 @@ void ListWindowWidget::applyPlacementOptions(const std::string& text) {
 void ListWindowWidget::paintClient(QPainter& painter, const QRect& exposed) {
     painter.fillRect(exposed, clientArea()->palette().color(QPalette::Base));
     platform::qt::QPainterDeviceContext dc(painter, clientArea()->palette());
-    withCatalogue([&](ListCatalogue& catalogue) { PaintList(kind_, state_, catalogue, dc, *this); });
+    withCatalogue(
+        [&](ListCatalogue& catalogue) { PaintList(kind_, state_, catalogue, dc, *this); });
 }
 
 void ListWindowWidget::sizeClient(const QSize&) {

@@ -4,11 +4,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/MessageBox.h"
-#include "resources/CommandIds.h"
 #include "display/Format.h"
-#include "shell/ListWnd.h"
+#include "platform/MessageBox.h"
 #include "recordlists/RecordList.h"
+#include "resources/CommandIds.h"
+#include "shell/ListWnd.h"
 
 namespace lists {
 
@@ -79,18 +79,17 @@ class ListSequence : public shell::ScrollSequence {
 void Copy(const ListKind& kind, const ListWindowState& state, ListCatalogue& catalogue,
           WindowHost& host) {
     host.showWaitCursor();
-    if (state.selection == 0)
+    if (state.selection.empty())
         return;
     host.setClipboardText(ListCopyText(kind, state, catalogue));
 }
 
 void SelectAll(ListWindowState& state, ListCatalogue& catalogue, WindowHost& host) {
     host.showWaitCursor();
-    recordlists::ListFree(&state.selection);
+    state.selection.clear();
     if (state.nBaseFile != -1)
-        catalogue.walk(state.sortType, [&](std::uint32_t position) {
-            return recordlists::ListAdd(&state.selection, position);
-        });
+        catalogue.walk(state.sortType,
+                       [&](std::uint32_t position) { return state.selection.add(position); });
     host.updateMenus();
     host.invalidate(false);
 }
@@ -149,7 +148,7 @@ void PaintList(const ListKind& kind, ListWindowState& state, ListCatalogue& cata
             dc.setBackgroundOpaque(true);
             continue;
         }
-        const bool inverted = focus && recordlists::ListCheck(&state.selection, current);
+        const bool inverted = focus && state.selection.contains(current);
         DrawListRow(kind, dc, {-h * cw, k * lh, width, cw, lh}, row,
                     inverted ? SystemColor::Window : SystemColor::WindowText,
                     inverted ? SystemColor::WindowText : SystemColor::Window);
@@ -216,15 +215,15 @@ void ClickList(const ListKind& kind, ListWindowState& state, ListCatalogue& cata
     const std::uint32_t r = ListRecordAtY(state, catalogue, host, y);
     if (shift) {
         if (r != 0) {
-            if (recordlists::ListCheck(&state.selection, r))
-                recordlists::ListRemove(&state.selection, r);
+            if (state.selection.contains(r))
+                state.selection.remove(r);
             else
-                recordlists::ListAdd(&state.selection, r);
+                state.selection.add(r);
         }
     } else {
-        recordlists::ListFree(&state.selection);
+        state.selection.clear();
         if (r != 0)
-            recordlists::ListAdd(&state.selection, r);
+            state.selection.add(r);
     }
     host.updateMenus();
     host.invalidate(false);
@@ -266,7 +265,7 @@ void ActivateList(ListWindowState&, WindowHost& host, bool active) {
 
 shell::MenuState ListMenuState(const ListWindowState& state, const shell::ProgramState&) {
     shell::MenuState menu;
-    menu.enable(resources::kCmdCopy, state.selection != 0);
+    menu.enable(resources::kCmdCopy, !state.selection.empty());
     for (int id : {resources::kCmdSelectAll, resources::kCmdSortByName, resources::kCmdSortByUsage})
         menu.enable(id, true);
     menu.check(resources::kCmdSortByName, state.sortType == 0);
@@ -277,7 +276,7 @@ shell::MenuState ListMenuState(const ListWindowState& state, const shell::Progra
 void CatalogueChangedList(ListWindowState& state, ListCatalogue& catalogue, WindowHost& host) {
     state.reset();
     host.setScrollPos(ScrollBar::Vertical, 0, false);
-    if (state.selection == 0 || state.nBaseFile == -1)
+    if (state.selection.empty() || state.nBaseFile == -1)
         return;
     std::unordered_set<std::uint32_t> existing;
     catalogue.walk(0, [&](std::uint32_t position) {
@@ -285,24 +284,24 @@ void CatalogueChangedList(ListWindowState& state, ListCatalogue& catalogue, Wind
         return true;
     });
     std::vector<std::uint32_t> gone;
-    for (recordlists::ListLink l = state.selection; l != 0; l = recordlists::ListNext(l))
-        if (!existing.count(recordlists::ListData(l)))
-            gone.push_back(recordlists::ListData(l));
-    for (std::uint32_t position : gone) recordlists::ListRemove(&state.selection, position);
+    for (std::uint32_t position : state.selection)
+        if (!existing.count(position))
+            gone.push_back(position);
+    for (std::uint32_t position : gone) state.selection.remove(position);
 }
 
 std::string ListCopyText(const ListKind& kind, const ListWindowState& state,
                          ListCatalogue& catalogue) {
     std::string text;
     ListRow row;
-    for (recordlists::ListLink l = state.selection; l != 0; l = recordlists::ListNext(l)) {
+    for (std::uint32_t position : state.selection) {
         // The room kept free before each row; a row longer than that (long
         // separators or date pictures) must still end within the block.
         if (text.size() + kind.copyRoom > kCopyBlockSize) {
             platform::OutOfMemoryBox();
             break;
         }
-        if (!catalogue.read(recordlists::ListData(l), &row))
+        if (!catalogue.read(position, &row))
             break;
         const std::string line = CopyLine(kind, row);
         if (text.size() + line.size() + 1 > kCopyBlockSize) {

@@ -68,7 +68,8 @@ bool AskForName(bool create, std::string* name) {
         const std::string filter = CatalogueFilter();
         if (create) {
             App().commonDialogKind = CommonDialogKind::CreateDatabase;
-            return RunCommonFileDialog(true, platform::LoadText(resources::kTextCreateCatalogueTitle),
+            return RunCommonFileDialog(true,
+                                       platform::LoadText(resources::kTextCreateCatalogueTitle),
                                        filter.c_str(), "TABRIX.DAT",
                                        kOfnOverwritePrompt | kOfnHideReadOnly | kOfnShowHelp |
                                            kOfnPathMustExist | kOfnCreatePrompt,
@@ -216,13 +217,12 @@ void OpenDatabase(bool create, const std::string& fileName, int remembered) {
     }
 
     // 5. The file set.
-    const int nBaseFile = slot * kFilesPerSlot;
-    const bool opened = create ? store::CreateDatabaseFiles(nBaseFile, name)
-                               : store::OpenDatabaseFiles(nBaseFile, name);
-    if (!opened) {
+    store::Catalogue::Opened files =
+        create ? store::Catalogue::Create(slot, name) : store::Catalogue::Open(slot, name);
+    if (!files.value) {
         return;
     }
-    auto owner = std::make_unique<OpenCatalogue>(slot, name);
+    auto owner = std::make_unique<OpenCatalogue>(std::move(files.value));
     OpenCatalogue& catalogue = *owner;
 
     // 6. The three windows: location, keyword, article.

@@ -19,23 +19,23 @@
 #include <QVBoxLayout>
 #include <deque>
 
+#include "display/Format.h"
 #include "platform/MessageBox.h"
 #include "platform/PathText.h"
+#include "platform/TextFormat.h"
 #include "platform/qt/Cp1252Text.h"
 #include "resources/HelpContexts.h"
-#include "platform/TextFormat.h"
 #include "resources/StringIds.h"
 #include "resources/Version.h"
-#include "shell/CatalogueWindow.h"
-#include "display/Format.h"
-#include "shell/Frame.h"
 #include "shell/Application.h"
+#include "shell/CatalogueWindow.h"
+#include "shell/Frame.h"
 #include "shell/Help.h"
 #include "shell/Icons.h"
+#include "shell/OpenCatalogue.h"
 #include "shell/Settings.h"
 #include "shell/Texts.h"
-#include "shell/OpenCatalogue.h"
-#include "store/Read.h"
+#include "store/Catalogue.h"
 
 namespace shell {
 
@@ -195,8 +195,8 @@ int RunPreferencesDialog(QWidget* owner) {
         check("viewLocationsCheck", Text(resources::kTextViewLocations), prefs.defViewLocation);
     auto* viewKeywords =
         check("viewKeywordsCheck", Text(resources::kTextViewKeywords), prefs.defViewKeywords);
-    auto* viewDescriptions =
-        check("viewDescriptionsCheck", Text(resources::kTextViewDescriptions), prefs.defViewDescription);
+    auto* viewDescriptions = check("viewDescriptionsCheck", Text(resources::kTextViewDescriptions),
+                                   prefs.defViewDescription);
     auto* maxArticle =
         check("maxArticleCheck", Text(resources::kTextMaximizeArticleOnOpen), prefs.maxArticleWin);
     {
@@ -223,8 +223,8 @@ int RunPreferencesDialog(QWidget* owner) {
     auto [byName, locationByUsage] =
         pair("byNameRadio", Text(resources::kTextByName), "locationByUsageRadio",
              Text(resources::kTextLocationByUsage), prefs.defLocationSortType, locationBox);
-    auto* minLocation =
-        check("minLocationCheck", Text(resources::kTextMinimizeLocationOnOpen), prefs.minLocationWin);
+    auto* minLocation = check("minLocationCheck", Text(resources::kTextMinimizeLocationOnOpen),
+                              prefs.minLocationWin);
     {
         auto* l = new QVBoxLayout(locationBox);
         l->addWidget(byName);
@@ -234,7 +234,8 @@ int RunPreferencesDialog(QWidget* owner) {
     auto* generalBox = new QGroupBox(Text(resources::kTextGeneralGroup), &dialog);
     auto [cascade, tile] = pair("cascadeRadio", Text(resources::kTextCascade), "tileRadio",
                                 Text(resources::kTextTile), prefs.windowPlacement, generalBox);
-    auto* maxMain = check("maxMainCheck", Text(resources::kTextMaximizeMainOnOpen), prefs.maxMainWin);
+    auto* maxMain =
+        check("maxMainCheck", Text(resources::kTextMaximizeMainOnOpen), prefs.maxMainWin);
     auto* remember =
         check("rememberCheck", Text(resources::kTextRememberSettings), prefs.rememberWinPos);
     {
@@ -288,9 +289,10 @@ int RunGetInfoDialog(QWidget* owner, const OpenCatalogue& catalogue) {
     dialog.setObjectName(QStringLiteral("GetInfo"));
     dialog.setWindowTitle(Text(resources::kTextGetInfoTitle));
     std::uint32_t counts[3] = {0, 0, 0};
-    const int dataFiles[3] = {store::kArticleData, store::kKeywordData, store::kLocationData};
+    const store::RecordKind kinds[3] = {store::RecordKind::Article, store::RecordKind::Keyword,
+                                        store::RecordKind::Location};
     for (int i = 0; i < 3; ++i) {
-        const std::int32_t n = store::GetNumRecords(catalogue.nBaseFile() + dataFiles[i]);
+        const std::int32_t n = catalogue.files().recordCount(kinds[i]).value;
         counts[i] = n > 0 ? static_cast<std::uint32_t>(n) : 0;
     }
     auto* grid = new QGridLayout(&dialog);
@@ -370,7 +372,8 @@ class FilesDialog : public HelpDialog {
                                    : resources::kHelpOpenDatabaseDialog),
           create_(create) {
         setObjectName(create ? QStringLiteral("CreateFiles") : QStringLiteral("OpenFiles"));
-        setWindowTitle(create ? Text(resources::kTextCreateDatabaseTitle) : Text(resources::kTextOpenDatabaseTitle));
+        setWindowTitle(create ? Text(resources::kTextCreateDatabaseTitle)
+                              : Text(resources::kTextOpenDatabaseTitle));
         auto* grid = new QGridLayout(this);
         int row = 0;
         if (create) {
@@ -392,8 +395,9 @@ class FilesDialog : public HelpDialog {
         grid->addWidget(fileList_, row, 0);
         grid->addWidget(dirList_, row++, 1);
         auto* buttons = new QDialogButtonBox(this);
-        okButton_ = buttons->addButton(create ? Text(resources::kTextCreateButton) : Text(resources::kTextOpenButton),
-                                       QDialogButtonBox::AcceptRole);
+        okButton_ = buttons->addButton(
+            create ? Text(resources::kTextCreateButton) : Text(resources::kTextOpenButton),
+            QDialogButtonBox::AcceptRole);
         okButton_->setObjectName(create ? QStringLiteral("createButton")
                                         : QStringLiteral("openButton"));
         okButton_->setDefault(true);

@@ -25,7 +25,7 @@
 #include "shell/Icons.h"
 #include "shell/Modules.h"
 #include "shell/OpenCatalogue.h"
-#include "store/FileSet.h"
+#include "store/FileHandler.h"
 
 namespace shell {
 

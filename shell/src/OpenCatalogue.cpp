@@ -4,23 +4,13 @@
 
 #include "shell/Application.h"
 #include "shell/CatalogueWindow.h"
-#include "store/FileSet.h"
 
 namespace shell {
 
-OpenCatalogue::OpenCatalogue(int slot, std::string path)
-    : slot_(slot), path_(std::move(path)), files_{slot * kFilesPerSlot} {}
+OpenCatalogue::OpenCatalogue(std::unique_ptr<store::Catalogue> files) : files_(std::move(files)) {}
 
 OpenCatalogue::~OpenCatalogue() {
     destroyWindows();
-}
-
-OpenCatalogue::Files::~Files() {
-    store::CloseDatabaseFiles(nBaseFile);
-}
-
-int OpenCatalogue::nBaseFile() const {
-    return files_.nBaseFile;
 }
 
 CatalogueWindow* OpenCatalogue::window(WindowKind kind) const {

@@ -9,22 +9,21 @@
 #include <QSessionManager>
 #include <memory>
 
+#include "display/Regional.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "platform/qt/QtMessageBox.h"
+#include "recordlists/RecordList.h"
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"
+#include "shell/Application.h"
 #include "shell/Database.h"
 #include "shell/Dialogs.h"
 #include "shell/Frame.h"
-#include "shell/Application.h"
 #include "shell/Help.h"
 #include "shell/Modules.h"
-#include "recordlists/RecordList.h"
-#include "display/Regional.h"
 #include "shell/Settings.h"
-#include "store/FileSet.h"
-#include "tabrixdb/tabrixdb.h"
+#include "store/FileHandler.h"
 
 #include <unistd.h>
 
@@ -84,15 +83,6 @@ bool ClaimSingleInstance() {
     return true;
 }
 
-void ShowStartupStop(const std::string& text) {
-    platform::MessageBoxRequest request;
-    request.owner = platform::Owner::MdiClient;
-    request.caption = App().programName;
-    request.text = text;
-    request.icon = platform::Icon::Stop;
-    platform::Messages().show(request);
-}
-
 // [windows] Device=device,driver,port of WIN.INI.
 void ReadDefaultPrinter() {
     const std::string device = platform::GetProfileString("windows", "Device", "");
@@ -111,10 +101,7 @@ void ReadDefaultPrinter() {
 
 void Fail(FrameWindow* frame) {
     delete frame;
-    if (App().fileHandler) {
-        tabrixdb::FREECTREEGV(App().fileHandler);
-        App().fileHandler = nullptr;
-    }
+    store::StopFileHandler();
     UnloadModules();
     Server().reset();
 }
@@ -185,15 +172,7 @@ bool StartTabrix(const StartOptions& options) {
     }
 
     // The file handler.
-    app.fileHandler = tabrixdb::INITCTREEGV();
-    if (!app.fileHandler) {
-        ShowStartupStop("Could not initialize the C-Tree DLL.");
-        Fail(frame);
-        return false;
-    }
-    store::KeepCtreeGlobals(app.fileHandler);
-    if (const int e = tabrixdb::INTREE(6, 60, 8); e != 0) {
-        ShowStartupStop("C-Tree initialization error " + std::to_string(e) + ".");
+    if (!store::StartFileHandler().ok()) {
         Fail(frame);
         return false;
     }
@@ -281,11 +260,7 @@ void ShutdownTabrix() {
     app.printerDevice.clear();
     app.printerDriver.clear();
     app.printerPort.clear();
-    if (app.fileHandler) {
-        tabrixdb::FREECTREEGV(app.fileHandler);
-        app.fileHandler = nullptr;
-        store::KeepCtreeGlobals(nullptr);
-    }
+    store::StopFileHandler();
     Server().reset();
     // Every record list must have been freed by its owner.
     recordlists::ListAssertReleased();

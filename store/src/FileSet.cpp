@@ -12,6 +12,7 @@
 #include "Bytes.h"
 #include "Ops.h"
 #include "Report.h"
+#include "platform/PathText.h"
 #include "store/Records.h"
 #include "tabrixdb/tabrixdb.h"
 
@@ -126,16 +127,17 @@ Status CreateFiles(int nBaseFile, const std::string& path) {
         return Status::Failure(kWhere, 0, true);
 
     if (Exists(path) && (InUse(path) || ::unlink(path.c_str()) != 0)) {
-        FileMessageId(internal::kCannotDeleteText, Buttons::Ok, 0, {path});
+        FileMessageId(internal::kCannotDeleteText, Buttons::Ok, 0, {platform::PathForText(path)});
         return Status::Failure(kWhere, 0, true);
     }
 
     std::vector<int> opened;
     auto fail = [&](const std::string& name, int error) {
         if (error == tabrixdb::kCannotCreateIndex || error == tabrixdb::kCannotCreateData) {
-            FileMessageId(internal::kDiskFullText, Buttons::Ok, 0, {name});
+            FileMessageId(internal::kDiskFullText, Buttons::Ok, 0, {platform::PathForText(name)});
         } else {
-            FileMessageId(internal::kCannotCreateText, Buttons::Ok, 0, {name, error});
+            FileMessageId(internal::kCannotCreateText, Buttons::Ok, 0,
+                          {platform::PathForText(name), error});
         }
         CloseQuietly(nBaseFile, opened);
         // Whatever was written of the host is not a usable catalogue.
@@ -179,19 +181,20 @@ Status OpenFiles(int nBaseFile, const std::string& path) {
     constexpr std::string_view kWhere = "OpenDatabaseFiles";
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
-        const auto answer =
-            FileMessageId(internal::kCreateMissingText, Buttons::OkCancel, 1, {path});
+        const auto answer = FileMessageId(internal::kCreateMissingText, Buttons::OkCancel, 1,
+                                          {platform::PathForText(path)});
         if (answer != Answer::Ok)
             return Status::Failure(kWhere, 0, true);
         return CreateFiles(nBaseFile, path);
     }
     if (::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0) {
-        const auto answer =
-            FileMessageId(internal::kWriteProtectedText, Buttons::OkCancel, 1, {path});
+        const auto answer = FileMessageId(internal::kWriteProtectedText, Buttons::OkCancel, 1,
+                                          {platform::PathForText(path)});
         if (answer != Answer::Ok)
             return Status::Failure(kWhere, 0, true);
         if (::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0) {
-            FileMessageId(internal::kCannotChangePermissionText, Buttons::Ok, 0, {path});
+            FileMessageId(internal::kCannotChangePermissionText, Buttons::Ok, 0,
+                          {platform::PathForText(path)});
             return Status::Failure(kWhere, 0, true);
         }
     }
@@ -200,7 +203,7 @@ Status OpenFiles(int nBaseFile, const std::string& path) {
     if (rc == -1)
         return Status::Failure(kWhere, 0, true);  // the loader has shown its box
     if (rc != 0) {
-        FileMessageId(internal::kCannotOpenText, Buttons::Ok, 0, {path, rc});
+        FileMessageId(internal::kCannotOpenText, Buttons::Ok, 0, {platform::PathForText(path), rc});
         return Status::Failure(kWhere, rc, true);
     }
     return {};
@@ -216,7 +219,8 @@ Status CloseFiles(int nBaseFile) {
             continue;
         // Without its text the message cannot be shown; the loader has
         // shown the out-of-memory box.
-        const bool shown = FileMessageId(internal::kCloseErrorText, Buttons::Ok, 0, {rc}).has_value();
+        const bool shown =
+            FileMessageId(internal::kCloseErrorText, Buttons::Ok, 0, {rc}).has_value();
         status.keepFirst(Status::Failure("CloseDatabaseFiles", rc, true));
         if (!shown)
             break;

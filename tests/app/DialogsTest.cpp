@@ -14,13 +14,13 @@
 
 #include "ShellFixture.h"
 #include "resources/HelpContexts.h"
-#include "shell/Dialogs.h"
 #include "shell/Application.h"
-#include "shell/OpenCatalogue.h"
+#include "shell/Dialogs.h"
 #include "shell/Help.h"
 #include "shell/HelpViewer.h"
+#include "shell/OpenCatalogue.h"
 #include "shell/Settings.h"
-#include "store/RecordOps.h"
+#include "store/Catalogue.h"
 
 #include <cstdio>
 
@@ -131,7 +131,7 @@ TEST_F(ShellTest, GetInfoCountsTheArticlesKeywordsAndLocationsOfItsCatalogue) {
         r.year = 90;
         std::snprintf(r.keywords[0], sizeof r.keywords[0], "SORT");
         std::snprintf(r.keywords[1], sizeof r.keywords[1], i == 0 ? "TREES" : "HEAPS");
-        ASSERT_TRUE(store::AddArticleRecord(12 + 2, r));
+        ASSERT_NE(catalogue(1)->files().addArticle(r).value, 0u);
     }
     QString counts;
     shell::OnNextDialog([&](QDialog* d) {

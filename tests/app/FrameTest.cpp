@@ -15,11 +15,11 @@
 
 #include "ShellFixture.h"
 #include "resources/Menus.h"
+#include "shell/Application.h"
 #include "shell/Database.h"
 #include "shell/Dialogs.h"
-#include "shell/Application.h"
-#include "shell/OpenCatalogue.h"
 #include "shell/Help.h"
+#include "shell/OpenCatalogue.h"
 
 namespace {
 
@@ -88,8 +88,8 @@ TEST_F(ShellTest, StateBlocksStartFromThePreferences) {
     EXPECT_TRUE(a->state().viewLocations);
     EXPECT_FALSE(a->state().viewKeywords);
     EXPECT_TRUE(a->state().viewDescriptions);
-    EXPECT_EQ(a->state().selection, 0);
-    EXPECT_EQ(a->state().results, 0);
+    EXPECT_TRUE(a->state().selection.empty());
+    EXPECT_TRUE(a->state().results.empty());
     EXPECT_EQ(KeywordOf(a)->state().sortType, 1);
     EXPECT_EQ(LocationOf(a)->state().sortType, 0);
     // Both list windows start as icons; the article window is active.
@@ -390,10 +390,8 @@ TEST_F(ShellTest, HelpModeOnThePartsTheProgramDraws) {
 
     // The client areas, the workspace and the menu bar.
     EXPECT_EQ(helpClick(a->clientArea(), QPoint(5, 5)).first, std::vector<int>{3013});
-    EXPECT_EQ(helpClick(KeywordOf(a)->clientArea(), QPoint(5, 5)).first,
-              std::vector<int>{1004});
-    EXPECT_EQ(helpClick(LocationOf(a)->clientArea(), QPoint(5, 5)).first,
-              std::vector<int>{2004});
+    EXPECT_EQ(helpClick(KeywordOf(a)->clientArea(), QPoint(5, 5)).first, std::vector<int>{1004});
+    EXPECT_EQ(helpClick(LocationOf(a)->clientArea(), QPoint(5, 5)).first, std::vector<int>{2004});
     for (QMdiSubWindow* w : frame()->mdiArea()->subWindowList()) {
         w->showMinimized();
     }

@@ -10,14 +10,13 @@
 #include "app/Program.h"
 #include "platform/Profile.h"
 #include "platform/qt/QtMessageBox.h"
+#include "shell/Application.h"
 #include "shell/Database.h"
 #include "shell/Dialogs.h"
-#include "shell/Application.h"
-#include "shell/OpenCatalogue.h"
 #include "shell/Help.h"
+#include "shell/OpenCatalogue.h"
 #include "shell/Settings.h"
-#include "store/FileSet.h"
-#include "store/RecordOps.h"
+#include "store/FileHandler.h"
 #include "tabrixdb/tabrixdb.h"
 
 namespace {
@@ -83,24 +82,34 @@ std::string ShellTest::path(const std::string& name) const {
     return dir_.filePath(QString::fromStdString(name)).toStdString();
 }
 
-void ShellTest::makeCatalogue(const std::string& file, int articles) {
-    // The store creates it under a slot's numbers that no open catalogue
-    // uses, with a handler state of its own.
-    tabrixdb::CtreeGlobals* saved = tabrixdb::GETCTREEGV();
-    tabrixdb::CtreeGlobals* own = tabrixdb::INITCTREEGV();
-    ASSERT_NE(own, nullptr);
-    ASSERT_EQ(tabrixdb::INTREE(6, 60, 8), 0);
-    ASSERT_TRUE(store::CreateDatabaseFiles(48, file));
-    for (int n = 1; n <= articles; ++n) {
-        store::ArticleRecord a;
-        store::SetText(a.name, "Article " + std::to_string(n));
-        store::SetText(a.location, "Magazine");
-        store::SetText(a.keywords[0], "Keyword");
-        ASSERT_TRUE(store::AddArticleRecord(48 + store::kArticleData, a));
+void MakeCatalogueFile(const std::string& file,
+                       const std::function<void(store::Catalogue&)>& fill) {
+    // A handler state of its own, so that a running program's open
+    // catalogues and its state stay as they are.
+    tabrixdb::CtreeGlobals* current = tabrixdb::GETCTREEGV();
+    tabrixdb::CtreeGlobals* programs = store::KeptCtreeGlobals();
+    store::KeepCtreeGlobals(nullptr);
+    ASSERT_TRUE(store::StartFileHandler().ok());
+    {
+        std::unique_ptr<store::Catalogue> catalogue = store::Catalogue::Create(0, file).value;
+        ASSERT_TRUE(catalogue);
+        fill(*catalogue);
     }
-    store::CloseDatabaseFiles(48);
-    tabrixdb::FREECTREEGV(own);
-    tabrixdb::SETCTREEGV(saved);
+    store::StopFileHandler();
+    store::KeepCtreeGlobals(programs);
+    tabrixdb::SETCTREEGV(current);
+}
+
+void ShellTest::makeCatalogue(const std::string& file, int articles) {
+    MakeCatalogueFile(file, [articles](store::Catalogue& catalogue) {
+        for (int n = 1; n <= articles; ++n) {
+            store::ArticleRecord a;
+            store::SetText(a.name, "Article " + std::to_string(n));
+            store::SetText(a.location, "Magazine");
+            store::SetText(a.keywords[0], "Keyword");
+            ASSERT_NE(catalogue.addArticle(a).value, 0u);
+        }
+    });
 }
 
 bool ShellTest::start(std::vector<std::string> files, bool withModules) {

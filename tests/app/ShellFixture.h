@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -20,10 +21,15 @@
 #include "shell/Frame.h"
 #include "shell/OpenCatalogue.h"
 #include "shell/Startup.h"
+#include "store/Catalogue.h"
 
 // The program's three kinds of window.
 using ArticleWindow = articles::qt::ArticleWindowWidget;
 using ListWindow = lists::qt::ListWindowWidget;
+
+// Makes a catalogue file with `fill`, with a handler state of its own (a
+// running program's stays as it is).
+void MakeCatalogueFile(const std::string& file, const std::function<void(store::Catalogue&)>& fill);
 
 // The other windows of a window's catalogue.
 ArticleWindow* ArticleOf(const shell::CatalogueWindow* window);

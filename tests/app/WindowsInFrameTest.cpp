@@ -14,20 +14,19 @@
 
 #include <memory>
 
+#include "ShellFixture.h"
 #include "articles/ArticleWindowWidget.h"
 #include "lists/ListWindowWidget.h"
 #include "platform/MessageBox.h"
+#include "recordlists/RecordList.h"
 #include "resources/CommandIds.h"
+#include "shell/Application.h"
 #include "shell/CatalogueWindow.h"
 #include "shell/Frame.h"
-#include "shell/Application.h"
-#include "shell/OpenCatalogue.h"
 #include "shell/Help.h"
-#include "recordlists/RecordList.h"
+#include "shell/OpenCatalogue.h"
 #include "shell/Startup.h"
-#include "store/FileSet.h"
-#include "store/RecordOps.h"
-#include "tabrixdb/tabrixdb.h"
+#include "store/Catalogue.h"
 
 namespace {
 
@@ -68,27 +67,21 @@ class WindowsInFrameTest : public ::testing::Test {
     // Twelve articles: "Article 01" ... "Article 12"; article n has the
     // keywords "Common" and "Only n" and the location "Mag" of month n.
     void makeCatalogue() {
-        tabrixdb::CtreeGlobals* saved = tabrixdb::GETCTREEGV();
-        tabrixdb::CtreeGlobals* own = tabrixdb::INITCTREEGV();
-        ASSERT_NE(own, nullptr);
-        ASSERT_EQ(tabrixdb::INTREE(6, 60, 8), 0);
-        ASSERT_TRUE(store::CreateDatabaseFiles(48, file_));
-        for (int n = 1; n <= 12; ++n) {
-            store::ArticleRecord a;
-            char text[32];
-            std::snprintf(text, sizeof text, "Article %02d", n);
-            store::SetText(a.name, text);
-            store::SetText(a.location, "Mag");
-            a.month = static_cast<std::uint8_t>(n);
-            a.year = 91;
-            store::SetText(a.keywords[0], "Common");
-            std::snprintf(text, sizeof text, "Only %02d", n);
-            store::SetText(a.keywords[1], text);
-            ASSERT_TRUE(store::AddArticleRecord(48 + store::kArticleData, a));
-        }
-        store::CloseDatabaseFiles(48);
-        tabrixdb::FREECTREEGV(own);
-        tabrixdb::SETCTREEGV(saved);
+        MakeCatalogueFile(file_, [](store::Catalogue& catalogue) {
+            for (int n = 1; n <= 12; ++n) {
+                store::ArticleRecord a;
+                char text[32];
+                std::snprintf(text, sizeof text, "Article %02d", n);
+                store::SetText(a.name, text);
+                store::SetText(a.location, "Mag");
+                a.month = static_cast<std::uint8_t>(n);
+                a.year = 91;
+                store::SetText(a.keywords[0], "Common");
+                std::snprintf(text, sizeof text, "Only %02d", n);
+                store::SetText(a.keywords[1], text);
+                ASSERT_NE(catalogue.addArticle(a).value, 0u);
+            }
+        });
     }
 
     shell::FrameWindow* frame() const { return shell::App().frame; }
@@ -114,7 +107,9 @@ class WindowsInFrameTest : public ::testing::Test {
         QTest::mouseClick(w->clientArea(), Qt::LeftButton, mods,
                           QPoint(20, line * w->lineHeight() + w->lineHeight() / 2));
     }
-    int selected(recordlists::ListLink head) const { return recordlists::ListNum(head); }
+    int selected(const recordlists::RecordList& list) const {
+        return static_cast<int>(list.size());
+    }
 
     std::unique_ptr<shell::Application> app_;
     QTemporaryDir dir_;

@@ -64,8 +64,8 @@ TEST_F(ArticleCommandTest, SelectAllTakesTheDisplaySequenceInOrder) {
     EXPECT_EQ(selection().front(), catalogue.at(0));
     EXPECT_TRUE(host.menuEnabled[kCmdCopy]);
 
-    recordlists::ListAdd(&state.results, catalogue.at(4));
-    recordlists::ListAdd(&state.results, catalogue.at(1));
+    state.results.add(catalogue.at(4));
+    state.results.add(catalogue.at(1));
     command(kCmdSelectAll);
     EXPECT_EQ(selection(), (std::vector<std::uint32_t>{catalogue.at(4), catalogue.at(1)}));
 }
@@ -105,8 +105,8 @@ TEST_F(ArticleCommandTest, CopyTextsByteForByte) {
          "Name\tByte\t14\t5\t91\t3\t0\t120\tText\tone\ttwo\t\r\n"
          "Bare\t\t0\t0\t0\t0\t0\t0\t \t\r\n"},
     };
-    recordlists::ListAdd(&state.selection, full);  // selection order, not name order
-    recordlists::ListAdd(&state.selection, bare);
+    state.selection.add(full);  // selection order, not name order
+    state.selection.add(bare);
     for (const CopyCase& c : cases) {
         SCOPED_TRACE(c.label);
         state.viewLocations = c.locations;
@@ -148,7 +148,7 @@ TEST_F(ArticleCommandTest, CopyNeverRunsPastTheBlock) {
     }
     ASSERT_EQ(filled, padding);
     positions.push_back(catalogue.add(fullArticle('Z')));
-    for (std::uint32_t p : positions) ASSERT_TRUE(recordlists::ListAdd(&state.selection, p));
+    for (std::uint32_t p : positions) ASSERT_TRUE(state.selection.add(p));
 
     command(kCmdCopy);
     EXPECT_EQ(host.clipboard.size(), 56880u);
@@ -161,8 +161,8 @@ TEST_F(ArticleCommandTest, DeleteAnsweredYesNoCancel) {
     platform::ScopedRecordingMessages messages;
     catalogue.addNumbered(5);
     const std::uint32_t a = catalogue.at(1), b = catalogue.at(2), c = catalogue.at(3);
-    for (std::uint32_t p : {a, b, c, catalogue.at(4)}) recordlists::ListAdd(&state.results, p);
-    for (std::uint32_t p : {a, b, c}) recordlists::ListAdd(&state.selection, p);
+    for (std::uint32_t p : {a, b, c, catalogue.at(4)}) state.results.add(p);
+    for (std::uint32_t p : {a, b, c}) state.selection.add(p);
     paint();
     VScrollArticles(state, catalogue, host, shell::ScrollCode::LineDown, 0);
     messages->queueAnswer(platform::Answer::Yes);
@@ -201,7 +201,7 @@ TEST_F(ArticleCommandTest, DeletingTheWholeSelectionGraysCopyAndDelete) {
     messages->queueAnswer(platform::Answer::No);
     command(kCmdDeleteArticle);
     EXPECT_TRUE(selection().empty());
-    EXPECT_EQ(catalogue.count(), 2u);
+    EXPECT_EQ(catalogue.count().value, 2u);
     EXPECT_FALSE(host.menuEnabled.at(kCmdCopy));
     EXPECT_FALSE(host.menuEnabled.at(kCmdDeleteArticle));
 }
@@ -209,25 +209,25 @@ TEST_F(ArticleCommandTest, DeletingTheWholeSelectionGraysCopyAndDelete) {
 TEST_F(ArticleCommandTest, AFailedDeleteEndsTheLoop) {
     platform::ScopedRecordingMessages messages;
     catalogue.addNumbered(3);
-    recordlists::ListAdd(&state.selection, catalogue.at(0));
-    recordlists::ListAdd(&state.selection, catalogue.at(1));
+    state.selection.add(catalogue.at(0));
+    state.selection.add(catalogue.at(1));
     catalogue.failRemove = catalogue.at(0);
     messages->queueAnswer(platform::Answer::Yes);
     command(kCmdDeleteArticle);
     EXPECT_EQ(messages->shown().size(), 1u);
     EXPECT_EQ(selection().size(), 2u);
-    EXPECT_EQ(catalogue.count(), 3u);
+    EXPECT_EQ(catalogue.count().value, 3u);
     EXPECT_EQ(host.notifications, 1);
 }
 
 TEST_F(ArticleCommandTest, DisplayAllKeepsTheSelectionAndActivationRestoresTheMenu) {
     catalogue.addNumbered(4);
-    recordlists::ListAdd(&state.results, catalogue.at(2));
+    state.results.add(catalogue.at(2));
     paint();
     click(1);
     EXPECT_EQ(selection(), std::vector<std::uint32_t>{catalogue.at(2)});
     command(kCmdDisplayAll);
-    EXPECT_EQ(state.results, 0);
+    EXPECT_TRUE(state.results.empty());
     EXPECT_EQ(state.topRecord, 0u);
     EXPECT_EQ(selection(), std::vector<std::uint32_t>{catalogue.at(2)});
     EXPECT_FALSE(host.menuEnabled[kCmdCopy]);

@@ -9,10 +9,10 @@
 
 #include "FakeArticleCatalogue.h"
 #include "articles/ArticleWindow.h"
-#include "shell/RecordingWindowHost.h"
+#include "display/Regional.h"
 #include "platform/RecordingDeviceContext.h"
 #include "recordlists/RecordList.h"
-#include "display/Regional.h"
+#include "shell/RecordingWindowHost.h"
 
 namespace articles::test {
 
@@ -26,8 +26,8 @@ class ArticleWindowTest : public ::testing::Test {
         host.menuSource = [this] { return ArticleMenuState(state, program); };
     }
     void TearDown() override {
-        recordlists::ListFree(&state.selection);
-        recordlists::ListFree(&state.results);
+        state.selection.clear();
+        state.results.clear();
         EXPECT_FALSE(recordlists::ListPoolExists()) << "a record list was left behind";
     }
 
@@ -57,10 +57,9 @@ class ArticleWindowTest : public ::testing::Test {
                 return true;
         return false;
     }
-    std::vector<std::uint32_t> listOf(recordlists::ListLink head) const {
+    std::vector<std::uint32_t> listOf(const recordlists::RecordList& list) const {
         std::vector<std::uint32_t> v;
-        for (recordlists::ListLink l = head; l != 0; l = recordlists::ListNext(l))
-            v.push_back(recordlists::ListData(l));
+        for (std::uint32_t position : list) v.push_back(position);
         return v;
     }
 

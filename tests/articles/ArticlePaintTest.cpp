@@ -128,7 +128,7 @@ TEST_F(ArticleWindowTest, HorizontalScrollMovesColumnsAndTheWrapEdge) {
 TEST_F(ArticleWindowTest, SelectionIsInvertedOnlyWhileTheWindowHasTheFocus) {
     state.viewDescriptions = true;
     catalogue.addNumbered(3);
-    recordlists::ListAdd(&state.selection, catalogue.at(1));
+    state.selection.add(catalogue.at(1));
     paint();
     EXPECT_EQ(fillColorOfLine(1), SystemColor::Window);
     EXPECT_EQ(fillColorOfLine(3), SystemColor::WindowText);

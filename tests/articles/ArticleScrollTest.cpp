@@ -73,7 +73,7 @@ TEST_F(ArticleScrollTest, ThumbDropUsesTheFractionOfTheNameIndex) {
     paint();
     scroll(ScrollCode::ThumbPosition, 50);
     EXPECT_EQ(catalogue.lastFraction, 50);
-    EXPECT_EQ(state.topRecord, catalogue.fraction(50));
+    EXPECT_EQ(state.topRecord, catalogue.atPercent(50).position);
     EXPECT_EQ(state.topIndex, 100u);
     EXPECT_EQ(thumb(), 50);
     scroll(ScrollCode::LineDown);
@@ -87,7 +87,7 @@ TEST_F(ArticleScrollTest, ThumbDropUsesTheFractionOfTheNameIndex) {
 TEST_F(ArticleScrollTest, ThumbDropInResultModeMovesTheViewThroughTheResults) {
     catalogue.addNumbered(40);
     for (int i = 39; i >= 20; --i)  // 20 results in reverse name order
-        ASSERT_TRUE(recordlists::ListAdd(&state.results, catalogue.at(i)));
+        ASSERT_TRUE(state.results.add(catalogue.at(i)));
     paint();
     EXPECT_EQ(state.topRecord, catalogue.at(39));
     scroll(ScrollCode::ThumbPosition, 50);

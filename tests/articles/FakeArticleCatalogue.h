@@ -61,41 +61,42 @@ class FakeArticleCatalogue : public ArticleCatalogue {
     std::uint32_t at(std::size_t ordinal) const { return order_.at(ordinal); }
     bool contains(std::uint32_t pos) const { return records_.count(pos) != 0; }
 
-    std::uint32_t count() override { return static_cast<std::uint32_t>(order_.size()); }
-    std::uint32_t first() override { return order_.empty() ? 0 : order_.front(); }
-    std::uint32_t last() override { return order_.empty() ? 0 : order_.back(); }
-    bool read(std::uint32_t position, store::ArticleRecord* record) override {
+    store::Result<std::uint32_t> count() override {
+        return {static_cast<std::uint32_t>(order_.size()), {}};
+    }
+    store::Found first() override { return {order_.empty() ? 0 : order_.front(), {}}; }
+    store::Found last() override { return {order_.empty() ? 0 : order_.back(), {}}; }
+    store::Status read(store::RecPos position, store::ArticleRecord& record) override {
         ++reads;
-        if (position == failRead)
-            return false;
         auto it = records_.find(position);
-        if (it == records_.end())
-            return false;
-        *record = it->second;
-        return true;
+        if (position == failRead || it == records_.end())
+            return store::Status::Failure("ReadArticleRecord", 29, true);
+        record = it->second;
+        return {};
     }
-    std::uint32_t next(std::uint32_t position, const store::ArticleRecord&) override {
+    store::Found next(store::RecPos position, const store::ArticleRecord&) override {
         auto it = std::find(order_.begin(), order_.end(), position);
-        return it == order_.end() || it + 1 == order_.end() ? 0 : *(it + 1);
+        return {it == order_.end() || it + 1 == order_.end() ? 0 : *(it + 1), {}};
     }
-    std::uint32_t previous(std::uint32_t position, const store::ArticleRecord&) override {
+    store::Found previous(store::RecPos position, const store::ArticleRecord&) override {
         auto it = std::find(order_.begin(), order_.end(), position);
-        return it == order_.end() || it == order_.begin() ? 0 : *(it - 1);
+        return {it == order_.end() || it == order_.begin() ? 0 : *(it - 1), {}};
     }
     // The entry at percent * count / 100, the last one for 100.
-    std::uint32_t fraction(int percent) override {
+    store::Found atPercent(int percent) override {
         lastFraction = percent;
         if (order_.empty() || percent < 0 || percent > 100)
-            return 0;
+            return {};
         std::size_t i = order_.size() * static_cast<std::size_t>(percent) / 100;
-        return order_[std::min(i, order_.size() - 1)];
+        return {order_[std::min(i, order_.size() - 1)], {}};
     }
-    void walk(const std::function<bool(std::uint32_t)>& visit) override {
+    store::Status walk(const std::function<bool(store::RecPos)>& visit) override {
         for (std::uint32_t pos : order_)
             if (!visit(pos))
                 break;
+        return {};
     }
-    bool remove(std::uint32_t position) override {
+    bool remove(store::RecPos position) override {
         if (position == failRemove || !records_.erase(position))
             return false;
         order_.erase(std::find(order_.begin(), order_.end(), position));

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "FakeListCatalogue.h"
-#include "shell/RecordingWindowHost.h"
+#include "display/Regional.h"
 #include "lists/ListWindow.h"
 #include "platform/MessageBox.h"
 #include "platform/RecordingDeviceContext.h"
-#include "resources/CommandIds.h"
 #include "recordlists/RecordList.h"
-#include "display/Regional.h"
+#include "resources/CommandIds.h"
+#include "shell/RecordingWindowHost.h"
 
 namespace lists::test {
 namespace {
@@ -30,7 +30,7 @@ class ListWindowTest : public ::testing::Test {
         host.menuSource = [this] { return ListMenuState(state, shell::ProgramState{}); };
     }
     void TearDown() override {
-        recordlists::ListFree(&state.selection);
+        state.selection.clear();
         EXPECT_FALSE(recordlists::ListPoolExists());
     }
     void paint(const ListKind& kind = kKeywordKind) {
@@ -45,8 +45,7 @@ class ListWindowTest : public ::testing::Test {
     }
     std::vector<std::uint32_t> selection() const {
         std::vector<std::uint32_t> v;
-        for (recordlists::ListLink l = state.selection; l != 0; l = recordlists::ListNext(l))
-            v.push_back(recordlists::ListData(l));
+        for (std::uint32_t position : state.selection) v.push_back(position);
         return v;
     }
     std::vector<std::string> names() const {
@@ -231,7 +230,7 @@ TEST_F(ListWindowTest, ClicksSelectAndShiftToggles) {
 
 TEST_F(ListWindowTest, SelectedRowsAreInvertedOnlyWithTheFocus) {
     addKeywords(3);
-    recordlists::ListAdd(&state.selection, catalogue.at(0, 1));
+    state.selection.add(catalogue.at(0, 1));
     paint();
     EXPECT_EQ(dc.textsAt(32)[0].color, SystemColor::Window);
     EXPECT_EQ(dc.textsAt(16)[0].color, SystemColor::WindowText);
@@ -244,8 +243,8 @@ TEST_F(ListWindowTest, SelectedRowsAreInvertedOnlyWithTheFocus) {
 TEST_F(ListWindowTest, KeywordCopyFollowsTheSelectionOrder) {
     const std::uint32_t graphics = catalogue.add({"Graphics", 0, 0, 0, 0, 0, 1234});
     const std::uint32_t dos = catalogue.add({"DOS", 0, 0, 0, 0, 0, 1});
-    recordlists::ListAdd(&state.selection, graphics);
-    recordlists::ListAdd(&state.selection, dos);
+    state.selection.add(graphics);
+    state.selection.add(dos);
     EXPECT_TRUE(ListCommand(kKeywordKind, state, catalogue, host, kCmdCopy));
     EXPECT_EQ(host.clipboard, "Graphics\t1,234\r\nDOS\t1\r\n");
 }
@@ -275,9 +274,9 @@ TEST_F(ListWindowTest, LocationCopyWritesTheNumericDate) {
         FakeListCatalogue one;
         ListWindowState s;
         s.nBaseFile = 0;
-        recordlists::ListAdd(&s.selection, one.add(c.row));
+        s.selection.add(one.add(c.row));
         EXPECT_EQ(ListCopyText(kLocationKind, s, one), c.expected);
-        recordlists::ListFree(&s.selection);
+        s.selection.clear();
     }
 }
 
@@ -285,9 +284,8 @@ TEST_F(ListWindowTest, CopyStopsBeforeTheBlockIsFull) {
     platform::ScopedRecordingMessages messages;
     // 63-character name and a count of 4,294,967,295: 79 bytes a line.
     for (int i = 0; i < 900; ++i)
-        ASSERT_TRUE(recordlists::ListAdd(
-            &state.selection, catalogue.add({std::string(60, 'x') + std::to_string(100 + i), 0, 0,
-                                             0, 0, 0, 4294967295u})));
+        ASSERT_TRUE(state.selection.add(catalogue.add(
+            {std::string(60, 'x') + std::to_string(100 + i), 0, 0, 0, 0, 0, 4294967295u})));
     const std::string text = ListCopyText(kKeywordKind, state, catalogue);
     EXPECT_EQ(text.size(), 816u * 79u);  // 816 * 79 + 79 > 64512
     EXPECT_EQ(messages->shown().size(), 1u);
@@ -342,8 +340,8 @@ TEST_F(ListWindowTest, CatalogueChangedRestartsTheViewAndDropsVanishedRecords) {
     paint();
     scroll(ScrollCode::PageDown);
     const std::uint32_t kept = catalogue.at(0, 1), gone = catalogue.at(0, 2);
-    recordlists::ListAdd(&state.selection, gone);
-    recordlists::ListAdd(&state.selection, kept);
+    state.selection.add(gone);
+    state.selection.add(kept);
     catalogue.erase(gone);  // its last article was deleted
     CatalogueChangedList(state, catalogue, host);
     EXPECT_EQ(state.topRecord, 0u);

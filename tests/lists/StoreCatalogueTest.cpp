@@ -7,26 +7,23 @@
 #include <filesystem>
 
 #include "articles/ArticleWindow.h"
-#include "shell/RecordingWindowHost.h"
+#include "display/Regional.h"
 #include "lists/ListWindow.h"
 #include "platform/MessageBox.h"
 #include "platform/RecordingDeviceContext.h"
-#include "resources/CommandIds.h"
 #include "recordlists/RecordList.h"
-#include "display/Regional.h"
-#include "store/FileSet.h"
-#include "store/RecordOps.h"
-#include "tabrixdb/tabrixdb.h"
+#include "resources/CommandIds.h"
+#include "shell/RecordingWindowHost.h"
+#include "store/Catalogue.h"
+#include "store/FileHandler.h"
 
 namespace lists::test {
 namespace {
 
 class HandlerEnvironment : public ::testing::Environment {
   public:
-    void SetUp() override {
-        ASSERT_NE(tabrixdb::INITCTREEGV(), nullptr);
-        ASSERT_EQ(tabrixdb::INTREE(6, 60, 8), 0);
-    }
+    void SetUp() override { ASSERT_TRUE(store::StartFileHandler().ok()); }
+    void TearDown() override { store::StopFileHandler(); }
 };
 const auto* const handler = ::testing::AddGlobalTestEnvironment(new HandlerEnvironment);
 
@@ -46,22 +43,18 @@ class StoreWindowsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         display::SetRegionalSettings({",", "M/d/yy", ","});
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "windows-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        ASSERT_TRUE(store::CreateDatabaseFiles(0, dir_ + "/CAT.DAT"));
+        ASSERT_TRUE(files_);
         for (const auto& a : {Article("Gamma", "Byte", 3, 91, {"Graphics", "Solo"}),
                               Article("alpha", "Byte", 14, 90, {"Graphics"}),
                               Article("Beta", "PC World", 1, 92, {"DOS", "Graphics"})})
-            ASSERT_TRUE(store::AddArticleRecord(store::kArticleData, a));
+            ASSERT_NE(files_->addArticle(a).value, 0u);
         for (ListWindowState* s : {&keywords, &locations}) s->nBaseFile = 0;
         articleState.nBaseFile = 0;
     }
     void TearDown() override {
-        for (ListWindowState* s : {&keywords, &locations}) recordlists::ListFree(&s->selection);
-        recordlists::ListFree(&articleState.selection);
-        store::CloseDatabaseFiles(0);
+        for (ListWindowState* s : {&keywords, &locations}) s->selection.clear();
+        articleState.selection.clear();
+        files_.reset();
         std::filesystem::remove_all(dir_);
         EXPECT_FALSE(recordlists::ListPoolExists());
     }
@@ -77,15 +70,22 @@ class StoreWindowsTest : public ::testing::Test {
         return names;
     }
 
-    std::string dir_;
+    // A directory of the test's own and a new catalogue in slot 0 there.
+    static std::string MakeDirectory() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "windows-test-XXXXXX").string();
+        return ::mkdtemp(pattern.data()) ? pattern : std::string();
+    }
+    std::string dir_ = MakeDirectory();
+    std::unique_ptr<store::Catalogue> files_ = store::Catalogue::Create(0, dir_ + "/CAT.DAT").value;
     platform::ScopedRecordingMessages messages;
     platform::RecordingDeviceContext dc{8, 14, 2};
     shell::RecordingWindowHost host{1000, 104, 8, 16};
     articles::ArticleWindowState articleState;
-    articles::StoreArticleCatalogue articleCatalogue{0};
+    articles::StoreArticleCatalogue articleCatalogue{*files_};
     ListWindowState keywords, locations;
-    StoreKeywordCatalogue keywordCatalogue{0};
-    StoreLocationCatalogue locationCatalogue{0};
+    StoreKeywordCatalogue keywordCatalogue{*files_};
+    StoreLocationCatalogue locationCatalogue{*files_};
 };
 
 TEST_F(StoreWindowsTest, OrdersComeFromTheIndexes) {
@@ -126,7 +126,7 @@ TEST_F(StoreWindowsTest, DeleteFollowsIntoTheListWindows) {
     ASSERT_EQ(messages->shown().size(), 1u);
     EXPECT_EQ(messages->shown()[0].text, "Delete article 'Gamma'?");
     EXPECT_EQ(host.notifications, 1);
-    EXPECT_EQ(articleCatalogue.count(), 2u);
+    EXPECT_EQ(articleCatalogue.count().value, 2u);
 
     CatalogueChangedList(keywords, keywordCatalogue, host);
     CatalogueChangedList(locations, locationCatalogue, host);

@@ -1,57 +1,51 @@
-// The article window's access to its catalogue: the article data file and
-// the article-name index. StoreArticleCatalogue goes to the store; tests use
-// an in-memory one. Every call reports its own failures (the store's boxes);
-// a 0 or false result only ends what the caller was doing.
+// The article window's access to its catalogue: the articles in name order
+// (store::ArticleOrder, which the display-sequence cursor walks) and the
+// deletion of an article. StoreArticleCatalogue goes to the store's catalogue
+// handle; tests use an in-memory one. Every call reports its own failures
+// (the store's boxes); a 0 or false result only ends what the caller was
+// doing.
 #pragma once
 
-#include <cstdint>
-#include <functional>
-
-#include "store/Records.h"
+#include "store/ArticleCursor.h"
+#include "store/Catalogue.h"
 
 namespace articles {
 
-class ArticleCatalogue {
+class ArticleCatalogue : public store::ArticleOrder {
   public:
-    virtual ~ArticleCatalogue() = default;
-
-    // The stored article count.
-    virtual std::uint32_t count() = 0;
-    // First and last article in name order; 0 when there is none.
-    virtual std::uint32_t first() = 0;
-    virtual std::uint32_t last() = 0;
-    // Reads the article at position; false on failure (record unchanged).
-    virtual bool read(std::uint32_t position, store::ArticleRecord* record) = 0;
-    // The article after or before `record` (read from `position`) in name
-    // order; 0 at either end.
-    virtual std::uint32_t next(std::uint32_t position, const store::ArticleRecord& record) = 0;
-    virtual std::uint32_t previous(std::uint32_t position, const store::ArticleRecord& record) = 0;
-    // The article at about `percent` (0..100) of the name order; 0 if none.
-    virtual std::uint32_t fraction(int percent) = 0;
-    // Walks the name index from its first entry, calling visit with each
-    // position until it returns false or the index ends. Reads no records.
-    virtual void walk(const std::function<bool(std::uint32_t)>& visit) = 0;
     // Deletes the article; false on failure.
-    virtual bool remove(std::uint32_t position) = 0;
+    virtual bool remove(store::RecPos position) = 0;
 };
 
-// The catalogue whose first file number is nBaseFile, through the store.
+// The articles of an open catalogue, through the store's handle.
 class StoreArticleCatalogue : public ArticleCatalogue {
   public:
-    explicit StoreArticleCatalogue(int nBaseFile) : base_(nBaseFile) {}
+    explicit StoreArticleCatalogue(store::Catalogue& catalogue)
+        : catalogue_(catalogue), order_(catalogue.articles()) {}
 
-    std::uint32_t count() override;
-    std::uint32_t first() override;
-    std::uint32_t last() override;
-    bool read(std::uint32_t position, store::ArticleRecord* record) override;
-    std::uint32_t next(std::uint32_t position, const store::ArticleRecord& record) override;
-    std::uint32_t previous(std::uint32_t position, const store::ArticleRecord& record) override;
-    std::uint32_t fraction(int percent) override;
-    void walk(const std::function<bool(std::uint32_t)>& visit) override;
-    bool remove(std::uint32_t position) override;
+    store::Result<std::uint32_t> count() override { return order_.count(); }
+    store::Found first() override { return order_.first(); }
+    store::Found last() override { return order_.last(); }
+    store::Status read(store::RecPos position, store::ArticleRecord& record) override {
+        return order_.read(position, record);
+    }
+    store::Found next(store::RecPos position, const store::ArticleRecord& record) override {
+        return order_.next(position, record);
+    }
+    store::Found previous(store::RecPos position, const store::ArticleRecord& record) override {
+        return order_.previous(position, record);
+    }
+    store::Found atPercent(int percent) override { return order_.atPercent(percent); }
+    store::Status walk(const std::function<bool(store::RecPos)>& visit) override {
+        return order_.walk(visit);
+    }
+    bool remove(store::RecPos position) override {
+        return catalogue_.deleteArticle(position).value;
+    }
 
   private:
-    int base_;
+    store::Catalogue& catalogue_;
+    store::ArticleOrder& order_;
 };
 
 }  // namespace articles

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "recordlists/RecordList.h"
 #include "shell/VerticalScroll.h"
 
 namespace articles {
@@ -33,10 +34,10 @@ struct ArticleWindowState : shell::ScrollView {
     bool viewLocations = false;
     bool viewKeywords = false;
     bool viewDescriptions = false;
-    // Record-list heads (0 = empty list): the selected articles, and the
-    // current search result (empty = the whole catalogue is shown).
-    std::uint16_t selection = 0;
-    std::uint16_t results = 0;
+    // The selected articles, and the current search result (empty = the
+    // whole catalogue is shown).
+    recordlists::RecordList selection;
+    recordlists::RecordList results;
     // Display All grays Copy, Edit Article and Delete Article while the
     // selection stays; a click, Select All or the next activation makes
     // them follow the selection again.

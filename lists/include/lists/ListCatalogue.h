@@ -1,5 +1,5 @@
-// A keyword or location window's access to its catalogue: the data file and
-// the two indexes (sort type 0 = by name, 1 = by usage). StoreKeywordCatalogue
+// A keyword or location window's access to its catalogue: the records and
+// their two orders (sort type 0 = by name, 1 = by usage). StoreKeywordCatalogue
 // and StoreLocationCatalogue go to the store; tests use an in-memory one.
 // Every call reports its own failures; a 0 or false result only ends what the
 // caller was doing.
@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+
+#include "store/Catalogue.h"
 
 namespace lists {
 
@@ -45,11 +47,11 @@ class ListCatalogue {
     virtual void walk(int sortType, const std::function<bool(std::uint32_t)>& visit) = 0;
 };
 
-// The keywords or locations of the catalogue whose first file number is
-// nBaseFile, through the store.
+// The keywords or locations of an open catalogue, through the store's
+// handle. Sort type 0 is the order by name, 1 by usage.
 class StoreKeywordCatalogue : public ListCatalogue {
   public:
-    explicit StoreKeywordCatalogue(int nBaseFile) : base_(nBaseFile) {}
+    explicit StoreKeywordCatalogue(store::Catalogue& catalogue) : catalogue_(catalogue) {}
     std::uint32_t count() override;
     std::uint32_t first(int sortType) override;
     std::uint32_t last(int sortType) override;
@@ -60,12 +62,12 @@ class StoreKeywordCatalogue : public ListCatalogue {
     void walk(int sortType, const std::function<bool(std::uint32_t)>& visit) override;
 
   private:
-    int base_;
+    store::Catalogue& catalogue_;
 };
 
 class StoreLocationCatalogue : public ListCatalogue {
   public:
-    explicit StoreLocationCatalogue(int nBaseFile) : base_(nBaseFile) {}
+    explicit StoreLocationCatalogue(store::Catalogue& catalogue) : catalogue_(catalogue) {}
     std::uint32_t count() override;
     std::uint32_t first(int sortType) override;
     std::uint32_t last(int sortType) override;
@@ -76,7 +78,7 @@ class StoreLocationCatalogue : public ListCatalogue {
     void walk(int sortType, const std::function<bool(std::uint32_t)>& visit) override;
 
   private:
-    int base_;
+    store::Catalogue& catalogue_;
 };
 
 }  // namespace lists

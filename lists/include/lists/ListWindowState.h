@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "recordlists/RecordList.h"
 #include "shell/VerticalScroll.h"
 
 namespace lists {
@@ -19,8 +20,8 @@ struct ListWindowState : shell::ScrollView {
     std::uint16_t sortType = 0;
     // First file number of the catalogue; -1 while not attached.
     std::int16_t nBaseFile = -1;
-    // Record-list head (0 = empty) of the selected records, in selection order.
-    std::uint16_t selection = 0;
+    // The selected records, in selection order.
+    recordlists::RecordList selection;
 };
 
 }  // namespace lists

@@ -1,41 +1,27 @@
-#include <array>
-
 #include "lists/ListCatalogue.h"
-#include "store/Read.h"
 
 namespace lists {
 
 namespace {
 
-using Key = std::array<std::uint8_t, store::kMaxKeyLength>;
+using store::KeywordOrder;
+using store::LocationOrder;
 
-std::uint32_t Count(int dataFile) {
-    const std::int32_t n = store::GetNumRecords(dataFile);
-    return n > 0 ? static_cast<std::uint32_t>(n) : 0;
+KeywordOrder KeywordSort(int sortType) {
+    return sortType == 0 ? KeywordOrder::ByName : KeywordOrder::ByUsage;
 }
 
-std::uint32_t First(int indexFile) {
-    Key key{};
-    return store::GetFirstRecord(indexFile, key.data());
+LocationOrder LocationSort(int sortType) {
+    return sortType == 0 ? LocationOrder::ByName : LocationOrder::ByUsage;
 }
 
-std::uint32_t Last(int indexFile) {
-    Key key{};
-    return store::GetLastRecord(indexFile, key.data());
+std::uint32_t Count(const store::Result<std::int32_t>& n) {
+    return n.value > 0 ? static_cast<std::uint32_t>(n.value) : 0;
 }
 
-std::uint32_t Fraction(int indexFile, int percent) {
-    Key key{};
-    return store::GetFractionRecord(indexFile, key.data(), percent);
-}
-
-void Walk(int indexFile, const std::function<bool(std::uint32_t)>& visit) {
-    Key key{};
-    for (std::uint32_t pos = store::GetFirstRecord(indexFile, key.data()); pos != 0;
-         pos = store::GetNextRecord(indexFile, key.data())) {
-        if (!visit(pos))
-            break;
-    }
+void Walk(store::Catalogue& catalogue, store::Order order,
+          const std::function<bool(std::uint32_t)>& visit) {
+    catalogue.walk(order, [&](store::RecPos position) { return visit(position); });
 }
 
 store::KeywordRecord KeywordOf(const ListRow& row) {
@@ -59,23 +45,21 @@ store::LocationRecord LocationOf(const ListRow& row) {
 
 }  // namespace
 
-// Keywords: data file + 6, name index + 7, usage index + 8.
-
 std::uint32_t StoreKeywordCatalogue::count() {
-    return Count(base_ + store::kKeywordData);
+    return Count(catalogue_.recordCount(store::RecordKind::Keyword));
 }
 
 std::uint32_t StoreKeywordCatalogue::first(int sortType) {
-    return First(base_ + store::kKeywordNameIndex + sortType);
+    return catalogue_.first(store::OrderOf(KeywordSort(sortType))).position;
 }
 
 std::uint32_t StoreKeywordCatalogue::last(int sortType) {
-    return Last(base_ + store::kKeywordNameIndex + sortType);
+    return catalogue_.last(store::OrderOf(KeywordSort(sortType))).position;
 }
 
 bool StoreKeywordCatalogue::read(std::uint32_t position, ListRow* row) {
     store::KeywordRecord record;
-    if (!store::ReadKeywordRecord(base_ + store::kKeywordData, position, &record))
+    if (!catalogue_.read(position, record).ok())
         return false;
     *row = ListRow{};
     row->name = std::string(store::TextOf(record.name));
@@ -84,40 +68,36 @@ bool StoreKeywordCatalogue::read(std::uint32_t position, ListRow* row) {
 }
 
 std::uint32_t StoreKeywordCatalogue::next(int sortType, std::uint32_t, const ListRow& row) {
-    const int type = store::kIndexKeywordName + sortType;
-    return store::FindNextKeywordRecord(base_ + type, type, KeywordOf(row));
+    return catalogue_.findNext(KeywordSort(sortType), KeywordOf(row)).position;
 }
 
 std::uint32_t StoreKeywordCatalogue::previous(int sortType, std::uint32_t, const ListRow& row) {
-    const int type = store::kIndexKeywordName + sortType;
-    return store::FindPreviousKeywordRecord(base_ + type, type, KeywordOf(row));
+    return catalogue_.findPrevious(KeywordSort(sortType), KeywordOf(row)).position;
 }
 
 std::uint32_t StoreKeywordCatalogue::fraction(int sortType, int percent) {
-    return Fraction(base_ + store::kKeywordNameIndex + sortType, percent);
+    return catalogue_.atPercent(store::OrderOf(KeywordSort(sortType)), percent).position;
 }
 
 void StoreKeywordCatalogue::walk(int sortType, const std::function<bool(std::uint32_t)>& visit) {
-    Walk(base_ + store::kKeywordNameIndex + sortType, visit);
+    Walk(catalogue_, store::OrderOf(KeywordSort(sortType)), visit);
 }
 
-// Locations: data file + 9, name index + 10, usage index + 11.
-
 std::uint32_t StoreLocationCatalogue::count() {
-    return Count(base_ + store::kLocationData);
+    return Count(catalogue_.recordCount(store::RecordKind::Location));
 }
 
 std::uint32_t StoreLocationCatalogue::first(int sortType) {
-    return First(base_ + store::kLocationNameIndex + sortType);
+    return catalogue_.first(store::OrderOf(LocationSort(sortType))).position;
 }
 
 std::uint32_t StoreLocationCatalogue::last(int sortType) {
-    return Last(base_ + store::kLocationNameIndex + sortType);
+    return catalogue_.last(store::OrderOf(LocationSort(sortType))).position;
 }
 
 bool StoreLocationCatalogue::read(std::uint32_t position, ListRow* row) {
     store::LocationRecord record;
-    if (!store::ReadLocationRecord(base_ + store::kLocationData, position, &record))
+    if (!catalogue_.read(position, record).ok())
         return false;
     row->name = std::string(store::TextOf(record.name));
     row->month = record.month;
@@ -130,21 +110,19 @@ bool StoreLocationCatalogue::read(std::uint32_t position, ListRow* row) {
 }
 
 std::uint32_t StoreLocationCatalogue::next(int sortType, std::uint32_t, const ListRow& row) {
-    const int type = store::kIndexLocationName + sortType;
-    return store::FindNextLocationRecord(base_ + type, type, LocationOf(row));
+    return catalogue_.findNext(LocationSort(sortType), LocationOf(row)).position;
 }
 
 std::uint32_t StoreLocationCatalogue::previous(int sortType, std::uint32_t, const ListRow& row) {
-    const int type = store::kIndexLocationName + sortType;
-    return store::FindPreviousLocationRecord(base_ + type, type, LocationOf(row));
+    return catalogue_.findPrevious(LocationSort(sortType), LocationOf(row)).position;
 }
 
 std::uint32_t StoreLocationCatalogue::fraction(int sortType, int percent) {
-    return Fraction(base_ + store::kLocationNameIndex + sortType, percent);
+    return catalogue_.atPercent(store::OrderOf(LocationSort(sortType)), percent).position;
 }
 
 void StoreLocationCatalogue::walk(int sortType, const std::function<bool(std::uint32_t)>& visit) {
-    Walk(base_ + store::kLocationNameIndex + sortType, visit);
+    Walk(catalogue_, store::OrderOf(LocationSort(sortType)), visit);
 }
 
 }  // namespace lists

@@ -17,10 +17,6 @@
 
 class QWidget;
 
-namespace tabrixdb {
-struct CtreeGlobals;
-}
-
 namespace shell {
 
 class FrameWindow;
@@ -65,8 +61,6 @@ class Application {
     bool shellLibrary = false;   // the drop module is loaded
     bool commonDialogs = false;  // the common-dialog module is loaded
     CommonDialogKind commonDialogKind = CommonDialogKind::None;
-
-    tabrixdb::CtreeGlobals* fileHandler = nullptr;
 
     // Default printer: names of the printer in use.
     std::string printerDriver;

@@ -7,8 +7,11 @@
 
 #include <QPointer>
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "store/Catalogue.h"
 
 #include "shell/WindowKind.h"
 
@@ -18,18 +21,20 @@ class CatalogueWindow;
 
 class OpenCatalogue {
   public:
-    // The catalogue's files are open under the slot's file numbers; the new
-    // object closes them when it goes. `path` is the file system's name of
-    // the file (its own bytes, made absolute).
-    OpenCatalogue(int slot, std::string path);
+    // Takes over the store's handle of the catalogue's files, which closes
+    // them when the catalogue goes. Its path is the file system's name of the
+    // file (its own bytes, made absolute).
+    explicit OpenCatalogue(std::unique_ptr<store::Catalogue> files);
     ~OpenCatalogue();
     OpenCatalogue(const OpenCatalogue&) = delete;
     OpenCatalogue& operator=(const OpenCatalogue&) = delete;
 
-    int slot() const { return slot_; }
+    int slot() const { return files_->slot(); }
     // The first of the slot's twelve file numbers.
-    int nBaseFile() const;
-    const std::string& path() const { return path_; }
+    int nBaseFile() const { return files_->baseFile(); }
+    const std::string& path() const { return files_->path(); }
+    // The store's handle of the files.
+    store::Catalogue& files() const { return *files_; }
 
     // The window of a kind, or nullptr (before it is made, or once gone).
     CatalogueWindow* window(WindowKind kind) const;
@@ -50,14 +55,9 @@ class OpenCatalogue {
     void catalogueChanged(CatalogueWindow* source);
 
   private:
-    int slot_;
-    std::string path_;
     // Closes the files when the catalogue goes, after the windows (members
     // go in the reverse order of their declaration).
-    struct Files {
-        int nBaseFile;
-        ~Files();
-    } files_;
+    std::unique_ptr<store::Catalogue> files_;
     std::array<QPointer<CatalogueWindow>, 3> windows_;
 };
 

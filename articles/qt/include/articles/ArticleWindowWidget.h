@@ -10,7 +10,6 @@ namespace articles::qt {
 class ArticleWindowWidget : public shell::CatalogueWindow {
   public:
     explicit ArticleWindowWidget(shell::OpenCatalogue& catalogue);
-    // Frees the selection and the result list.
     ~ArticleWindowWidget() override;
 
     ArticleWindowState& state() { return state_; }

@@ -12,7 +12,6 @@ class ListWindowWidget : public shell::CatalogueWindow {
   public:
     // kind: kKeywordKind or kLocationKind.
     ListWindowWidget(const ListKind& kind, shell::OpenCatalogue& catalogue);
-    // Frees the selection.
     ~ListWindowWidget() override;
 
     ListWindowState& state() { return state_; }
