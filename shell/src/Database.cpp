@@ -19,7 +19,6 @@
 #include "shell/Modules.h"
 #include "shell/OpenCatalogue.h"
 #include "shell/Settings.h"
-#include "store/FileSet.h"
 
 namespace shell {
 
