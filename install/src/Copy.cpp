@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <new>
 #include <vector>
 
 #include "install/DosServices.h"
+#include "install/Text.h"
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"
 
@@ -34,10 +34,10 @@ std::string DropDotSlashes(std::string text) {
     return text;
 }
 
-bool ContainsNoCase(const std::string& text, const std::string& part) {
-    auto it = std::search(text.begin(), text.end(), part.begin(), part.end(),
-                          [](char a, char b) { return Upper(a) == Upper(b); });
-    return it != text.end();
+// The file-name part of a script entry: after its last "\\", "/" or ":".
+std::string EntryName(const std::string& item) {
+    size_t cut = item.find_last_of("\\/:");
+    return cut == std::string::npos ? item : item.substr(cut + 1);
 }
 
 bool HasDiskId(const std::string& item) {
@@ -60,20 +60,33 @@ std::vector<char> TakeBuffer() {
     return {};
 }
 
+CopyFileOps g_systemOps;
+CopyFileOps* g_ops = &g_systemOps;
+
 bool WriteAll(int fd, const char* data, size_t size) {
     while (size > 0) {
-        ssize_t written = ::write(fd, data, size);
+        ssize_t written = g_ops->write(fd, data, size);
         if (written < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
+        if (written <= 0) {
+            if (written == 0)
+                errno = ENOSPC;
             return false;
+        }
         data += written;
         size -= static_cast<size_t>(written);
     }
     return true;
 }
 
-// Copies one file; 0 or a DOS error with failedPath set.
+mode_t CurrentUmask() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+// Copies one file to `to` through a temporary file beside it, renamed over
+// `to` once it is whole; 0 or a DOS error with failedPath set.
 int CopyOne(const std::string& from, const std::string& to, std::vector<char>& buffer,
             std::string& failedPath) {
     int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
@@ -88,10 +101,17 @@ int CopyOne(const std::string& from, const std::string& to, std::vector<char>& b
         ::close(in);
         return code;
     }
-    // The owner can always replace the file on a later run; other permission
-    // bits (an executable's x bits) come from the disk.
-    mode_t mode = (st.st_mode & 0777) | S_IRUSR | S_IWUSR;
-    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    // A directory in the way cannot be replaced by a file.
+    struct stat old;
+    if (::lstat(to.c_str(), &old) == 0 && S_ISDIR(old.st_mode)) {
+        failedPath = to;
+        ::close(in);
+        return kDosAccessDenied;
+    }
+    std::string temporaryName = JoinSubPath(DirectoryPart(to), "." + NamePart(to) + ".XXXXXX");
+    std::vector<char> temporary(temporaryName.begin(), temporaryName.end());
+    temporary.push_back('\0');
+    int out = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (out < 0) {
         failedPath = to;
         int code = DosErrorFromErrno(errno);
@@ -99,36 +119,62 @@ int CopyOne(const std::string& from, const std::string& to, std::vector<char>& b
         return code;
     }
     int code = 0;
+    auto fail = [&](const std::string& path, int dosCode) {
+        failedPath = path;
+        code = dosCode;
+    };
     for (;;) {
         ssize_t got = ::read(in, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
-            failedPath = from;
-            code = DosErrorFromErrno(errno);
+            fail(from, DosErrorFromErrno(errno));
             break;
         }
         if (got == 0)
             break;
         if (!WriteAll(out, buffer.data(), static_cast<size_t>(got))) {
-            failedPath = to;
-            code = kDosWriteFault;
+            fail(to, kDosWriteFault);
             break;
         }
     }
+    // The owner can always replace the file on a later run; other permission
+    // bits (an executable's x bits) come from the disk, less the umask.
+    const mode_t mode = ((st.st_mode & 0777) & ~CurrentUmask()) | S_IRUSR | S_IWUSR;
     if (code == 0) {
         struct timespec times[2] = {st.st_atim, st.st_mtim};
-        ::futimens(out, times);
+        if (::fchmod(out, mode) != 0 || ::futimens(out, times) != 0)
+            fail(to, DosErrorFromErrno(errno));
     }
-    if (::close(out) != 0 && code == 0) {
-        failedPath = to;
-        code = kDosWriteFault;
-    }
+    if (code == 0 && g_ops->fsync(out) != 0)
+        fail(to, kDosWriteFault);
+    if (::close(out) != 0 && code == 0)
+        fail(to, kDosWriteFault);
     ::close(in);
+    if (code == 0 && g_ops->rename(temporary.data(), to.c_str()) != 0)
+        fail(to, DosErrorFromErrno(errno));
+    if (code != 0)
+        ::unlink(temporary.data());
     return code;
 }
 
 }  // namespace
+
+ssize_t CopyFileOps::write(int fd, const void* data, size_t size) {
+    return ::write(fd, data, size);
+}
+
+int CopyFileOps::fsync(int fd) {
+    return ::fsync(fd);
+}
+
+int CopyFileOps::rename(const char* from, const char* to) {
+    return ::rename(from, to);
+}
+
+void SetCopyFileOps(CopyFileOps* ops) {
+    g_ops = ops ? ops : &g_systemOps;
+}
 
 void SetCopyBufferSize(size_t bytes) {
     g_bufferSize = bytes > 0 ? bytes : 1;
@@ -149,6 +195,8 @@ std::string JoinSubPath(const std::string& directory, const std::string& subPath
 }
 
 std::string DiskDirectory(const CopyContext& context, char diskId) {
+    if (auto given = context.diskDirs.find(Upper(diskId)); given != context.diskDirs.end())
+        return given->second;
     std::string disksName = resources::FindString(resources::kInstDisksSection);
     for (InfLine line = InfFindSection(disksName.c_str(), context.script); line;
          line = InfNextLine(line)) {
@@ -158,12 +206,9 @@ std::string DiskDirectory(const CopyContext& context, char diskId) {
         std::string dir;
         InfGetField(line, 1, dir);
         dir = Slashes(dir);
-        if (!dir.empty() && dir[0] != '.')
+        if (!dir.empty() && dir[0] == '/')
             return dir;
-        std::string rest = DropDotSlashes(dir);
-        if (ContainsNoCase(context.sourceDir, rest))
-            return context.sourceDir;
-        return JoinSubPath(context.sourceDir, rest);
+        return JoinSubPath(context.sourceDir, DropDotSlashes(dir));
     }
     return std::string();
 }
@@ -180,7 +225,7 @@ std::string ResolveDiskPath(const CopyContext& context, const std::string& item)
 }
 
 int CopyFilePattern(const std::string& sourcePath, const std::string& destinationDir,
-                    std::string& failedPath) {
+                    std::string& failedPath, std::vector<std::string>* written) {
     std::vector<char> buffer = TakeBuffer();
     if (buffer.empty()) {
         failedPath = sourcePath;
@@ -215,26 +260,23 @@ int CopyFilePattern(const std::string& sourcePath, const std::string& destinatio
         int code = CopyOne(from, to, buffer, failedPath);
         if (code != 0)
             return code;
+        if (written)
+            written->push_back(to);
     } while (finder.findNext());
     return 0;
 }
 
 std::string CopyErrorText(int code, const std::string& path, std::int64_t destinationFree) {
     std::string text;
-    const char* own = resources::FindString(resources::kInstDosErrorBase + code);
-    if (code > 0 && own) {
-        text = own;
-    } else if (code <= 32) {
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, resources::FindString(resources::kInstDosErrorBase),
-                      code);
-        text = buffer;
-    } else {
-        text = resources::FindString(resources::kInstNetworkError);
-    }
+    if (code > 0 && resources::FindString(resources::kInstDosErrorBase + code))
+        text = InstallText(resources::kInstDosErrorBase + code);
+    else if (code <= 32)
+        text = FormatInstallText(resources::kInstDosErrorBase, {code});
+    else
+        text = InstallText(resources::kInstNetworkError);
     text += '\n';
     if (code == kDosWriteFault && destinationFree < 50000)
-        text += resources::FindString(resources::kInstLowDiskSpace);
+        text += InstallText(resources::kInstLowDiskSpace);
     return text + path;
 }
 
@@ -244,14 +286,6 @@ int WsCopy(CopyContext& context, const std::string& destination, const std::stri
         return 0;
     std::string scratch;
     std::string destDir = ResolveDiskPath(context, destination);
-    if (!DirectoryExists(destDir)) {
-        int code = MakeDirectory(destDir);
-        if (code != 0) {
-            scratch = destDir;
-            callback(kEventError, code, scratch);
-            return code;
-        }
-    }
     // The entries: the lines of a section, or the one file entry.
     std::vector<std::string> lines;
     if (source[0] == '#') {
@@ -270,6 +304,24 @@ int WsCopy(CopyContext& context, const std::string& destination, const std::stri
         entries.push_back(item);
         if (!item.empty())
             ++remaining;
+    }
+    // The destination with every missing level. Retry tries again, Ignore
+    // passes over the files of this copy, Exit ends it.
+    for (;;) {
+        int code = MakeDirectories(destDir);
+        if (code == 0)
+            break;
+        scratch = destDir;
+        int answer = callback(kEventError, code, scratch);
+        if (answer == kAnswerRetry)
+            continue;
+        if (answer == kAnswerExit)
+            return code;
+        for (const std::string& item : entries) {
+            if (!item.empty())
+                context.notCopied.push_back(JoinSubPath(destDir, EntryName(item)));
+        }
+        return 0;
     }
     scratch.clear();
     callback(kEventStart, 0, scratch);
@@ -293,16 +345,26 @@ int WsCopy(CopyContext& context, const std::string& destination, const std::stri
         const std::string entry =
             HasDiskId(item) || item[0] == '/' || item[0] == '\\' ? item : "1:" + item;
         std::string sourcePath = ResolveDiskPath(context, entry);
-        std::string fileName = NamePart(sourcePath);
+        const std::string fileName = NamePart(sourcePath);
+        const bool onDisk = HasDiskId(entry) && entry[0] != '0';
         for (;;) {
             std::string failedPath;
-            int code = CopyFilePattern(sourcePath, destDir, failedPath);
+            int code = CopyFilePattern(sourcePath, destDir, failedPath, &context.written);
             if (code == 0)
                 break;
             if (code == kDosFileNotFound || code == kDosPathNotFound) {
-                std::string dir = DirectoryPart(sourcePath);
+                // The prompt shows the disk's folder; the folder given
+                // stands for that disk from now on.
+                std::string dir =
+                    onDisk ? DiskDirectory(context, entry[0]) : DirectoryPart(sourcePath);
                 if (callback(kEventDisk, diskId, dir) == kDiskOk) {
-                    sourcePath = JoinSubPath(Slashes(dir), fileName);
+                    dir = Slashes(dir);
+                    if (onDisk) {
+                        context.diskDirs[Upper(entry[0])] = dir;
+                        sourcePath = ResolveDiskPath(context, entry);
+                    } else {
+                        sourcePath = JoinSubPath(dir, fileName);
+                    }
                     continue;
                 }
             }
@@ -315,7 +377,10 @@ int WsCopy(CopyContext& context, const std::string& destination, const std::stri
             }
             if (answer == kAnswerExit)
                 return code;
-            break;  // Ignore, and any other answer
+            // Ignore, and any other answer: the file counts as done but is
+            // not there.
+            context.notCopied.push_back(JoinSubPath(destDir, fileName));
+            break;
         }
         line = lines[i];
         if (callback(kEventFile, 100, line) == 0)
@@ -343,6 +408,8 @@ int WsCopy(CopyContext& context, const std::string& destination, const std::stri
         std::string shown = entries[i];
         if (callback(kEventError, kDosInvalidDrive, shown) == kAnswerExit)
             result = kDosInvalidDrive;
+        else
+            context.notCopied.push_back(JoinSubPath(destDir, EntryName(entries[i])));
     }
     return finish(result);
 }

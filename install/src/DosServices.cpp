@@ -105,6 +105,21 @@ int MakeDirectory(const std::string& path) {
     return DosErrorFromErrno(errno);
 }
 
+int MakeDirectories(const std::string& path) {
+    if (path.empty())
+        return kDosPathNotFound;
+    if (DirectoryExists(path))
+        return 0;
+    const std::string parent = DirectoryPart(path);
+    if (!parent.empty() && parent != path) {
+        if (int code = MakeDirectories(parent); code != 0)
+            return code;
+    }
+    int code = MakeDirectory(path);
+    // Made meanwhile by someone else, or the path ended in "/".
+    return code != 0 && DirectoryExists(path) ? 0 : code;
+}
+
 bool MatchDosPattern(const std::string& pattern, const std::string& name) {
     return Match(pattern.c_str(), name.c_str());
 }

@@ -1,30 +1,43 @@
 #include "install/Installer.h"
 
-#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "install/DosServices.h"
 #include "install/Progman.h"
+#include "install/TargetFolder.h"
+#include "install/Text.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "resources/StringIds.h"
-#include "resources/StringTable.h"
 
 namespace install {
 namespace {
 
-std::string Text(int id) {
-    const char* text = resources::FindString(id);
-    return text ? text : "";
-}
+// Files named in an end message; the rest are counted.
+constexpr size_t kFilesShown = 10;
 
-void InstallBox(int id) {
+void InstallBox(const std::string& text) {
     platform::MessageBoxRequest request;
     request.caption = kInstallCaption;
-    request.text = Text(id);
+    request.text = text;
     request.icon = platform::Icon::Exclamation;
     platform::Messages().show(request);
+}
+
+// "heading" and the files below it, the first few by name.
+std::string FileListText(int heading, const std::vector<std::string>& files) {
+    std::string text = InstallText(heading);
+    for (size_t i = 0; i < files.size() && i < kFilesShown; ++i) text += "\n    " + files[i];
+    if (files.size() > kFilesShown)
+        text += "\n    " + FormatInstallText(resources::kInstMoreNotCopied,
+                                             {static_cast<int>(files.size() - kFilesShown)});
+    return text;
 }
 
 }  // namespace
@@ -53,11 +66,34 @@ bool EnoughSpace(std::int64_t freeBytes, std::int64_t needed) {
     return freeBytes >= needed;
 }
 
+EndReport InstallEndReport(const std::vector<std::string>& notCopied, const GroupsResult& groups,
+                           const std::string& listProblem) {
+    EndReport report;
+    const bool groupsDone = !groups.listed || groups.complete;
+    report.complete = notCopied.empty() && groupsDone && listProblem.empty();
+    if (report.complete) {
+        report.text = InstallText(resources::kInstComplete);
+        return report;
+    }
+    report.text = InstallText(resources::kInstIncomplete);
+    if (!notCopied.empty())
+        report.text += "\n\n" + FileListText(resources::kInstNotCopied, notCopied);
+    if (groups.listed) {
+        const int groupsText = groups.complete   ? resources::kInstGroupsMade
+                               : groups.answered ? resources::kInstGroupsRefused
+                                                 : resources::kInstGroupsNoAnswer;
+        report.text += "\n\n" + InstallText(groupsText);
+    }
+    if (!listProblem.empty())
+        report.text += "\n\n" + listProblem;
+    return report;
+}
+
 bool ConfirmExit() {
     platform::MessageBoxRequest request;
     request.owner = platform::Owner::SystemModal;
-    request.caption = Text(resources::kInstErrorCaption);
-    request.text = Text(resources::kInstExitQuestion);
+    request.caption = InstallText(resources::kInstErrorCaption);
+    request.text = InstallText(resources::kInstExitQuestion);
     request.icon = platform::Icon::Exclamation;
     request.buttons = platform::Buttons::YesNo;
     request.defaultButton = 1;
@@ -65,8 +101,11 @@ bool ConfirmExit() {
 }
 
 Installer::Installer(InstallerUi& ui)
-    : ui_(ui), progress_([this]() { return ui_.makeProgressView(*this); }) {
-    context_.sourceDir = CurrentDirectory();
+    : ui_(ui),
+      progress_([this]() { return ui_.makeProgressView(*this); }),
+      home_(HomeFolder()),
+      startDir_(CurrentDirectory()) {
+    context_.sourceDir = startDir_;
 }
 
 Installer::~Installer() {
@@ -75,17 +114,21 @@ Installer::~Installer() {
 }
 
 bool Installer::startUp(const std::vector<std::string>& searchDirectories) {
-    std::string path = FindScript(searchDirectories, Text(resources::kInstScriptName));
+    std::string path = FindScript(searchDirectories, InstallText(resources::kInstScriptName));
     if (path.empty()) {
-        InstallBox(resources::kInstNoScript);
+        InstallBox(InstallText(resources::kInstNoScript));
         return false;
     }
     std::unique_ptr<InfScript> script = ReadInfScript(path);
     if (!script) {
-        InstallBox(resources::kInstNoMemory);
+        InstallBox(
+            FormatInstallText(resources::kInstScriptUnreadable, {path, std::strerror(errno)}));
         return false;
     }
     useScript(std::move(script));
+    // Disks resolve against the folder of the script, wherever the installer
+    // was started from.
+    context_.sourceDir = ExpandTargetFolder(DirectoryPart(path), home_, startDir_);
     return true;
 }
 
@@ -95,34 +138,169 @@ void Installer::useScript(std::unique_ptr<InfScript> script) {
     context_.script = script_.get();
 }
 
-int Installer::run() {
+void Installer::box(const std::string& text, bool systemModal) {
+    platform::MessageBoxRequest request;
+    request.owner = systemModal ? platform::Owner::SystemModal : platform::Owner::None;
+    request.caption = InstallText(resources::kInstErrorCaption);
+    request.text = text;
+    request.icon = platform::Icon::Exclamation;
+    platform::Messages().show(request);
+}
+
+std::optional<std::string> Installer::chooseTarget(const RunOptions& options, int& code) {
+    const std::string defaultDir =
+        InfLookupText(InstallText(resources::kInstDefDirRef).c_str(), context_.script);
+    // The script's default may name the home folder; the dialog shows it as
+    // the full path it stands for.
+    const std::string expandedDefault =
+        defaultDir.empty() ? defaultDir : ExpandTargetFolder(defaultDir, home_, startDir_);
+    std::string shown = options.target.empty() ? expandedDefault : options.target;
     for (;;) {
-        std::optional<std::string> dir =
-            ui_.installDialog(*this, InfLookupText(Text(resources::kInstDefDirRef).c_str()));
-        if (!dir)
-            return kExitCancelled;
-        context_.targetDir = *dir;
-        std::int64_t needed = ParseDecimal(InfLookupText("needed.space.minspace"));
-        std::int64_t free =
-            freeSpace_ ? freeSpace_(context_.targetDir) : FreeBytes(context_.targetDir);
-        if (EnoughSpace(free, needed))
-            break;
-        platform::MessageBoxRequest request;
-        request.owner = platform::Owner::SystemModal;
-        request.caption = Text(resources::kInstErrorCaption);
-        request.text = Text(resources::kInstNoSpace);
-        request.icon = platform::Icon::Exclamation;
-        platform::Messages().show(request);
+        std::string typed = shown;
+        if (!options.unattended) {
+            std::optional<std::string> dir = ui_.installDialog(*this, shown);
+            if (!dir) {
+                code = kExitCancelled;
+                return std::nullopt;
+            }
+            typed = *dir;
+        }
+        const std::string folder = ExpandTargetFolder(typed, home_, startDir_);
+        std::string problem =
+            folder.empty() ? InstallText(resources::kInstNoTarget) : TargetFolderProblem(folder);
+        if (problem.empty()) {
+            std::int64_t needed = ParseDecimal(InfLookupText("needed.space.minspace"));
+            std::int64_t free = freeSpace_ ? freeSpace_(folder) : FreeBytes(folder);
+            if (EnoughSpace(free, needed))
+                return folder;
+            box(InstallText(resources::kInstNoSpace), true);
+            // A new attempt starts again from the default.
+            shown = expandedDefault;
+        } else {
+            // A refused folder says why, and the dialog keeps what was typed
+            // so that it can be mended.
+            box(problem, true);
+            shown = typed;
+        }
+        if (options.unattended) {
+            code = kExitFailed;
+            return std::nullopt;
+        }
     }
+}
+
+int Installer::run(const RunOptions& options) {
+    int code = kExitFailed;
+    std::optional<std::string> target = chooseTarget(options, code);
+    if (!target)
+        return code;
+    context_.targetDir = *target;
+    context_.written.clear();
+    context_.notCopied.clear();
+    groups_ = GroupsResult();
     progress_.open();
-    if (!copyFileList(Text(resources::kInstCopySection)))
+    const bool copied = copyFileList(InstallText(resources::kInstCopySection));
+    if (copied && !quit_)
+        groups_ = BuildProgmanGroups(*this);
+    // Whatever happened, what is there can be uninstalled.
+    const std::string listProblem = keepInstallList();
+    if (quit_)
+        return kExitCancelled;
+    if (!copied)
         return kExitFailed;
-    BuildProgmanGroups(*this);
+    EndReport report = InstallEndReport(context_.notCopied, groups_, listProblem);
     platform::MessageBoxRequest request;
     request.caption = kInstallCaption;
-    request.text = Text(resources::kInstComplete);
+    request.text = report.text;
+    if (!report.complete)
+        request.icon = platform::Icon::Exclamation;
     platform::Messages().show(request);
-    return kExitComplete;
+    return report.complete ? kExitComplete : kExitFailed;
+}
+
+std::string Installer::keepInstallList() {
+    const std::string& folder = context_.targetDir;
+    InstallList list;
+    std::string why;
+    ReadInstallList(folder, list, why);  // none yet on a first install
+    size_t before = list.files.size() + list.groups.size();
+    for (const std::string& path : context_.written) {
+        std::string relative = PathUnder(folder, path);
+        if (!relative.empty())
+            list.addFile(relative);
+    }
+    for (const std::string& group : groups_.made) list.addGroup(group);
+    if (list.files.size() + list.groups.size() == before && before == 0)
+        return std::string();  // nothing installed, nothing to keep
+    if (WriteInstallList(folder, list, why))
+        return std::string();
+    return FormatInstallText(resources::kInstListNotWritten, {InstallListPath(folder), why});
+}
+
+int Installer::uninstall(const std::string& typedFolder, bool ask) {
+    const std::string folder = ExpandTargetFolder(typedFolder, home_, startDir_);
+    InstallList list;
+    std::string why;
+    std::vector<std::string> refused;
+    if (folder.empty() || !ReadInstallList(folder, list, why, &refused)) {
+        if (folder.empty())
+            why = std::strerror(ENOENT);
+        InstallBox(FormatInstallText(resources::kInstNoInstallation,
+                                     {folder, InstallListPath(folder), why}));
+        return kExitFailed;
+    }
+    if (ask) {
+        platform::MessageBoxRequest request;
+        request.caption = kInstallCaption;
+        request.text = FormatInstallText(resources::kInstUninstallQuestion, {folder});
+        request.icon = platform::Icon::Question;
+        request.buttons = platform::Buttons::YesNo;
+        request.defaultButton = 1;
+        if (platform::Messages().show(request) != platform::Answer::Yes)
+            return kExitCancelled;
+    }
+    // The groups first: their entries name the programs about to go.
+    GroupsResult groups = RemoveProgmanGroups(*this, list.groups);
+    std::vector<std::string> left = refused;
+    std::vector<std::string> folders;
+    for (const std::string& relative : list.files) {
+        const std::string path = JoinSubPath(folder, relative);
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            left.push_back(path);
+            continue;
+        }
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+            left.push_back(path);
+        for (std::string dir = DirectoryPart(relative); !dir.empty(); dir = DirectoryPart(dir))
+            folders.push_back(dir);
+    }
+    // The list stays while something it names is left, so that a second
+    // uninstall can finish the work.
+    const bool groupsGone = !groups.listed || groups.complete;
+    if (left.empty() && groupsGone && ::unlink(InstallListPath(folder).c_str()) != 0 &&
+        errno != ENOENT)
+        left.push_back(InstallListPath(folder));
+    // The folders the files were in, deepest first, and the folder itself,
+    // each when nothing else is left in it.
+    std::sort(folders.begin(), folders.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    for (const std::string& dir : folders) ::rmdir(JoinSubPath(folder, dir).c_str());
+    ::rmdir(folder.c_str());
+    const bool complete = left.empty() && groupsGone;
+    std::string text = FormatInstallText(
+        complete ? resources::kInstUninstalled : resources::kInstNotUninstalled, {folder});
+    if (!left.empty())
+        text += "\n\n" + FileListText(resources::kInstFilesLeft, left);
+    if (groups.listed && !groups.complete)
+        text += "\n\n" + InstallText(resources::kInstGroupsNotRemoved);
+    platform::MessageBoxRequest request;
+    request.caption = kInstallCaption;
+    request.text = text;
+    if (!complete)
+        request.icon = platform::Icon::Exclamation;
+    platform::Messages().show(request);
+    return complete ? kExitComplete : kExitFailed;
 }
 
 void Installer::requestExit() {
@@ -136,7 +314,7 @@ bool Installer::copyFileList(const std::string& section) {
     InfLine first = InfFindSection(section.c_str(), context_.script);
     if (!first)
         return false;
-    progress_.setText(kProgressLine1, Text(resources::kInstCopyingFiles));
+    progress_.setText(kProgressLine1, InstallText(resources::kInstCopyingFiles));
     std::uint32_t total = 0;
     for (InfLine line = first; line; line = InfNextLine(line)) {
         std::string source;
@@ -171,12 +349,9 @@ int Installer::copyEvent(int event, int number, std::string& text) {
         case kEventFile: {
             if (number == 0) {
                 std::string description;
-                if (InfGetField(text.c_str(), 2, description)) {
-                    char buffer[256];
-                    std::snprintf(buffer, sizeof buffer, Text(resources::kInstCopyingFile).c_str(),
-                                  description.c_str());
-                    progress_.setText(kProgressLine2, buffer);
-                }
+                if (InfGetField(text.c_str(), 2, description))
+                    progress_.setText(kProgressLine2, FormatInstallText(resources::kInstCopyingFile,
+                                                                        {description}));
             } else {
                 progress_.step(1);
             }
@@ -186,7 +361,8 @@ int Installer::copyEvent(int event, int number, std::string& text) {
         case kEventDisk: {
             // The label is field 2 of the disk's line.
             InfLine line = nullptr;
-            for (line = InfFindSection(Text(resources::kInstDisksSection).c_str(), context_.script);
+            for (line = InfFindSection(InstallText(resources::kInstDisksSection).c_str(),
+                                       context_.script);
                  line; line = InfNextLine(line)) {
                 std::string id;
                 if (InfGetField(line, 0, id) && id.size() == 1 &&
@@ -197,10 +373,11 @@ int Installer::copyEvent(int event, int number, std::string& text) {
             if (line)
                 InfGetField(line, 2, label);
             std::optional<std::string> dir = ui_.diskPrompt(*this, label, text);
-            if (!dir)
+            const std::string folder =
+                dir ? ExpandTargetFolder(*dir, home_, startDir_) : std::string();
+            if (folder.empty())
                 return kDiskCancel;
-            text = *dir;
-            context_.sourceDir = *dir;
+            text = folder;
             return kDiskOk;
         }
         case kEventFilter: {

@@ -7,9 +7,9 @@
 
 #include "install/DdeChannel.h"
 #include "install/Installer.h"
+#include "install/Text.h"
 #include "platform/Profile.h"
 #include "resources/StringIds.h"
-#include "resources/StringTable.h"
 
 namespace install {
 namespace {
@@ -67,11 +67,6 @@ class SocketProgmanLink : public ProgmanLink {
     std::unique_ptr<QProcess> process_;
 };
 
-std::string Text(int id) {
-    const char* text = resources::FindString(id);
-    return text ? text : "";
-}
-
 }  // namespace
 
 std::string ProgmanArgument(const std::string& text) {
@@ -128,59 +123,110 @@ std::unique_ptr<ProgmanLink> MakeSocketProgmanLink(const std::string& program) {
     return std::make_unique<SocketProgmanLink>(program);
 }
 
-void BuildProgmanGroups(Installer& installer, ProgmanLink* link) {
+namespace {
+
+// The file-name part of a script path (after the last "\\", "/" or ":").
+std::string FileNamePart(const std::string& path) {
+    size_t cut = path.find_last_of("\\/:");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// Blanks outside quotes do not survive in a section header, so the section
+// of a group whose name has blanks is found by the name without them.
+std::string SectionName(const std::string& group) {
+    std::string out;
+    for (char c : group) {
+        if (c != ' ' && c != '\t')
+            out += c;
+    }
+    return out;
+}
+
+class OwnLink {
+  public:
+    OwnLink(Installer& installer, ProgmanLink* given)
+        : link_(given ? given : installer.progmanLink()) {
+        if (!link_) {
+            own_ = MakeSocketProgmanLink(installer.progmanProgram());
+            link_ = own_.get();
+        }
+    }
+    ProgmanLink* operator->() const { return link_; }
+
+  private:
+    std::unique_ptr<ProgmanLink> own_;
+    ProgmanLink* link_;
+};
+
+}  // namespace
+
+GroupsResult BuildProgmanGroups(Installer& installer, ProgmanLink* given) {
+    GroupsResult result;
     int width = 0, height = 0;
     installer.ui().screenSize(width, height);
     SetProgmanPlacement(width, height);
     const InfScript* script = installer.context().script;
-    InfLine first = InfFindSection(Text(resources::kInstGroupsSection).c_str(), script);
+    InfLine first = InfFindSection(InstallText(resources::kInstGroupsSection).c_str(), script);
     if (!first)
-        return;
-    std::unique_ptr<ProgmanLink> own;
-    if (!link) {
-        own = MakeSocketProgmanLink(installer.progmanProgram());
-        link = own.get();
-    }
+        return result;
+    result.listed = true;
+    OwnLink link(installer, given);
     Progress& progress = installer.progress();
     progress.open();
-    progress.setText(kProgressLine1, Text(resources::kInstBuildingGroups));
+    progress.setText(kProgressLine1, InstallText(resources::kInstBuildingGroups));
     progress.setRange(static_cast<std::uint32_t>(InfCountLines(first)));
     bool connected = false;
-    for (InfLine line = first; line; line = InfNextLine(line)) {
+    bool refused = false;
+    // Serves Cancel and F3 as the copy loop does; true when the user ended
+    // the installation.
+    auto stopped = [&installer]() {
+        installer.ui().pumpEvents(installer);
+        return installer.quitRequested();
+    };
+    for (InfLine line = first; line && !result.cancelled; line = InfNextLine(line)) {
         std::string group;
         InfGetField(line, 1, group);
         progress.setText(kProgressLine2, group);
         if (!connected)
             connected = link->connect();
         if (connected) {
+            // Deleting a group that is not there is refused; that is no fault.
             link->execute(DeleteGroupCommand(group));
-            link->execute(CreateGroupCommand(group));
-            for (InfLine item = InfFindSection(group.c_str(), script); item;
-                 item = InfNextLine(item)) {
+            bool made = link->execute(CreateGroupCommand(group));
+            refused = refused || !made;
+            if (made)
+                result.made.push_back(group);
+            for (InfLine item = made ? InfFindSection(SectionName(group).c_str(), script) : nullptr;
+                 item && !result.cancelled; item = InfNextLine(item)) {
                 std::string title, program, icon, index;
                 InfGetField(item, 1, title);
                 InfGetField(item, 2, program);
                 InfGetField(item, 3, icon);
                 int iconIndex =
                     InfGetField(item, 4, index) ? static_cast<int>(ParseDecimal(index)) : 0;
-                size_t cut = program.find_last_of("\\/:");
-                std::string name = cut == std::string::npos ? program : program.substr(cut + 1);
-                std::string path = JoinSubPath(installer.context().targetDir, name);
+                const std::string& target = installer.context().targetDir;
+                std::string path = JoinSubPath(target, FileNamePart(program));
+                // The icon is one of the installed files unless the script
+                // names a full path.
+                if (!icon.empty() && icon[0] != '/')
+                    icon = JoinSubPath(target, FileNamePart(icon));
                 progress.setText(kProgressLine3, title);
-                link->execute(AddItemCommand(path, title, icon, iconIndex));
+                refused = !link->execute(AddItemCommand(path, title, icon, iconIndex)) || refused;
+                result.cancelled = stopped();
             }
         }
         progress.step(1);
+        result.cancelled = result.cancelled || stopped();
     }
     if (connected) {
         std::string field;
-        for (InfLine line = first; line; line = InfNextLine(line)) {
+        for (InfLine line = first; line && !result.cancelled; line = InfNextLine(line)) {
             std::string group;
             InfGetField(line, 1, group);
             if (!InfGetField(line, 2, field) || field.empty())
-                link->execute(ShowGroupCommand(group));
+                refused = !link->execute(ShowGroupCommand(group)) || refused;
         }
-        for (InfLine line = first; line; line = InfNextLine(line)) {
+        for (InfLine line = first; line && !result.cancelled; line = InfNextLine(line)) {
             if (InfGetField(line, 2, field)) {
                 std::string group;
                 InfGetField(line, 1, group);
@@ -191,7 +237,28 @@ void BuildProgmanGroups(Installer& installer, ProgmanLink* link) {
         link->execute(kExitProgmanCommand);
         link->close();
     }
+    result.answered = connected;
+    result.complete = connected && !refused && !result.cancelled;
     progress.close();
+    return result;
+}
+
+GroupsResult RemoveProgmanGroups(Installer& installer, const std::vector<std::string>& groups) {
+    GroupsResult result;
+    result.listed = !groups.empty();
+    if (groups.empty())
+        return result;
+    OwnLink link(installer, nullptr);
+    result.answered = link->connect();
+    if (!result.answered)
+        return result;
+    // A group that is gone already is refused; what counts is that none is
+    // left.
+    for (const std::string& group : groups) link->execute(DeleteGroupCommand(group));
+    link->execute(kExitProgmanCommand);
+    link->close();
+    result.complete = true;
+    return result;
 }
 
 }  // namespace install

@@ -1,8 +1,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 
 #include "TestSupport.h"
 #include "install/Copy.h"
@@ -18,8 +25,11 @@ using installtest::WriteText;
 
 TEST(CopyPaths, JoinResolveAndDiskDirectories) {
     InfScript script = CondenseInfScript(
-        "[disks]\n1 = /media/disk1, \"Disk 1\"\n2 = .\\DISK2, \"Disk 2\"\n3 = , \"Disk 3\"\n");
-    CopyContext c{&script, "/dist", "/opt/TABRIX"};
+        "[disks]\n1 = /media/disk1, \"Disk 1\"\n2 = .\\DISK2, \"Disk 2\"\n3 = , \"Disk 3\"\n"
+        "4 = disk4\n");
+    CopyContext c;
+    c.script = &script;
+    c.targetDir = "/opt/TABRIX";
     struct Case {
         std::string sourceDir, item, expected;
     } cases[] = {
@@ -29,15 +39,23 @@ TEST(CopyPaths, JoinResolveAndDiskDirectories) {
         {"/dist", "0:C:help\\en", "/opt/TABRIX/help/en"},
         {"/dist", "1:TABRIX.EXE", "/media/disk1/TABRIX.EXE"},
         {"/dist", "2:B.TXT", "/dist/DISK2/B.TXT"},
-        {"/dist/disk2", "2:B.TXT", "/dist/disk2/B.TXT"},  // "DISK2" occurs in the source
+        // Relative disk folders are under the script's folder, whatever its
+        // name holds.
+        {"/dist/disk2", "2:B.TXT", "/dist/disk2/DISK2/B.TXT"},
         {"/dist", "3:C.TXT", "/dist/C.TXT"},
-        {"/dist", "4:D.TXT", "4:D.TXT"},  // no such disk: unchanged
+        {"/dist", "4:D.TXT", "/dist/disk4/D.TXT"},  // not the current folder's disk4
+        {"/dist", "5:E.TXT", "5:E.TXT"},            // no such disk: unchanged
         {"/dist", "/abs/file", "/abs/file"},
     };
     for (const Case& k : cases) {
         c.sourceDir = k.sourceDir;
         EXPECT_EQ(ResolveDiskPath(c, k.item), k.expected) << k.item << " from " << k.sourceDir;
     }
+    // A folder given at a disk prompt stands for that disk only.
+    c.sourceDir = "/dist";
+    c.diskDirs['2'] = "/media/other";
+    EXPECT_EQ(ResolveDiskPath(c, "2:sub/B.TXT"), "/media/other/sub/B.TXT");
+    EXPECT_EQ(ResolveDiskPath(c, "4:D.TXT"), "/dist/disk4/D.TXT");
     EXPECT_EQ(JoinSubPath("/a/", "b"), "/a/b");
     EXPECT_EQ(JoinSubPath("/a", "./././b"), "/a/b");
     EXPECT_EQ(JoinSubPath("/a", ""), "/a");
@@ -60,7 +78,7 @@ TEST(CopyPaths, DosPatterns) {
 
 TEST(CopyErrors, Texts) {
     EXPECT_EQ(CopyErrorText(2, "/d/A", -1), "File not found; unable to copy file\n/d/A");
-    EXPECT_EQ(CopyErrorText(21, "/d/A", -1), "DOS Error #21\n/d/A");
+    EXPECT_EQ(CopyErrorText(21, "/d/A", -1), "Error #21; unable to copy file\n/d/A");
     EXPECT_EQ(CopyErrorText(40, "/d/A", -1), "Network error; unable to copy file\n/d/A");
     EXPECT_EQ(CopyErrorText(29, "/t/A", 100000), "Write error; unable to copy file\n/t/A");
     EXPECT_EQ(CopyErrorText(29, "/t/A", 49999),
@@ -97,13 +115,14 @@ TEST_F(CopyFixture, DiskByDiskWithOnePromptPerMissingDisk) {
     WriteText(dir.path() / "dist/disk1/readme.hlp", "help");
     WriteText(dir.path() / "moved/Disk2/B.TXT", "bravo");
     WriteText(dir.path() / "moved/Disk2/B2.TXT", "bravo two");
+    WriteText(dir.path() / "dist/disk3/D.TXT", "delta");
     struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, dir.str("dist/disk1/A.TXT").c_str(), times, 0), 0);
     useScript("[disks]\n1 = " + dir.str("dist/disk1") +
-              ", \"Disk One\"\n2 = ./disk2, \"Disk Two\"\n"
+              ", \"Disk One\"\n2 = ./disk2, \"Disk Two\"\n3 = disk3, \"Disk Three\"\n"
               "[app.copy.appstuff]\n#files, 0:\n1:A.TXT, 0:sub\n"
               "[files]\n1:A.TXT, \"File A\"\n2:B.TXT, \"File B\"\nC*.*, \"C files\"\n"
-              "1:*.HLP, \"help\"\n2:B2.TXT\n1:HIMEM.SYS, \"himem\"\n");
+              "1:*.HLP, \"help\"\n3:D.TXT, \"File D\"\n2:B2.TXT\n1:HIMEM.SYS, \"himem\"\n");
     ui.diskAnswers.push_back(dir.str("moved/Disk2"));
     std::vector<std::string> shown;
     ui.onPump = [&](Installer& i) {
@@ -115,11 +134,15 @@ TEST_F(CopyFixture, DiskByDiskWithOnePromptPerMissingDisk) {
     ASSERT_TRUE(installer.copyFileList("app.copy.appstuff"));
 
     EXPECT_EQ(shown, (std::vector<std::string>{"Copying File A", "Copying C files", "Copying himem",
-                                               "Copying File B"}));
+                                               "Copying File B", "Copying File D"}));
+    // Disk 2 was elsewhere; the folder given stands for disk 2 only, and
+    // disk 3 is still found beside the script.
     ASSERT_EQ(ui.diskPrompts.size(), 1u);
     EXPECT_EQ(ui.diskPrompts[0].first, "Disk Two");
     EXPECT_EQ(ui.diskPrompts[0].second, dir.str("dist/disk2"));
-    EXPECT_EQ(installer.context().sourceDir, dir.str("moved/Disk2"));
+    EXPECT_EQ(installer.context().sourceDir, dir.str("dist"));
+    EXPECT_EQ(installer.context().diskDirs.at('2'), dir.str("moved/Disk2"));
+    EXPECT_EQ(ReadText(dir.path() / "target/D.TXT"), "delta");
     EXPECT_TRUE(ui.errorTexts.empty());
     EXPECT_EQ(ReadText(dir.path() / "target/A.TXT"), "alpha file contents");
     EXPECT_EQ(ReadText(dir.path() / "target/c1.dat"), "c one");
@@ -132,9 +155,12 @@ TEST_F(CopyFixture, DiskByDiskWithOnePromptPerMissingDisk) {
     struct stat st;
     ASSERT_EQ(::stat(dir.str("target/A.TXT").c_str(), &st), 0);
     EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
-    // Six files counted; the one skipped by the filter never advances the bar.
-    EXPECT_EQ(installer.progress().range(), 7u);
-    EXPECT_EQ(installer.progress().position(), 6u);
+    // Seven files counted; the one skipped by the filter never advances the
+    // bar.
+    EXPECT_EQ(installer.progress().range(), 8u);
+    EXPECT_EQ(installer.progress().position(), 7u);
+    EXPECT_TRUE(installer.context().notCopied.empty());
+    EXPECT_EQ(installer.context().written.size(), 8u);
     EXPECT_EQ(installer.progress().text(kProgressLine1), "Install is copying files...");
 }
 
@@ -172,14 +198,170 @@ TEST_F(CopyFixture, CopyErrorAnsweredRetryIgnoreOrExit) {
     }
 }
 
-TEST_F(CopyFixture, DestinationThatCannotBeMadeEndsTheCopyWhateverTheAnswer) {
+TEST_F(CopyFixture, DestinationFoldersAreMadeWholeAndARefusedOneIsAnswered) {
     WriteText(dir.path() / "disk/OK.TXT", "ok");
-    useScript("[disks]\n1 = " + dir.str("disk") + "\n[list]\n1:OK.TXT, 0:deep/er\n");
-    ui.errorAnswers.push_back({kAnswerRetry, nullptr});
+    useScript("[disks]\n1 = " + dir.str("disk") + "\n[list]\n1:OK.TXT, 0:deep/er/est\n");
+    EXPECT_TRUE(installer.copyFileList("list"));
+    EXPECT_EQ(ReadText(dir.path() / "target/deep/er/est/OK.TXT"), "ok");
+
+    // A file stands where a folder must go: Retry (once it is gone) makes
+    // it, Ignore passes over the files, Exit ends the copy.
+    const std::filesystem::path blocker = dir.path() / "target/deep/er";
+    struct Case {
+        int answer;
+        bool result, copied, listed;
+    } cases[] = {
+        {kAnswerRetry, true, true, false},
+        {kAnswerIgnore, true, false, true},
+        {kAnswerExit, false, false, false},
+    };
+    for (const Case& k : cases) {
+        std::filesystem::remove_all(dir.path() / "target");
+        WriteText(blocker, "in the way");
+        installer.context().notCopied.clear();
+        ui.errorTexts.clear();
+        ui.errorAnswers.push_back({k.answer, [&] {
+                                       if (k.answer == kAnswerRetry)
+                                           std::filesystem::remove(blocker);
+                                   }});
+        EXPECT_EQ(installer.copyFileList("list"), k.result) << k.answer;
+        ASSERT_EQ(ui.errorTexts.size(), 1u);
+        EXPECT_EQ(ui.errorTexts[0],
+                  "Access denied; unable to copy file\n" + dir.str("target/deep/er/est"));
+        EXPECT_EQ(std::filesystem::exists(dir.path() / "target/deep/er/est/OK.TXT"), k.copied);
+        EXPECT_EQ(installer.context().notCopied.size(), k.listed ? 1u : 0u);
+    }
+}
+
+namespace {
+
+// A file system that fills up: writes to a file whose name holds `name`
+// stop after `room` bytes with ENOSPC; renames can be refused.
+struct FullDisk : CopyFileOps {
+    std::string name;
+    size_t room = 0;
+    bool refuseRename = false;
+    std::map<int, size_t> writtenTo;
+    ssize_t write(int fd, const void* data, size_t size) override {
+        char link[64], path[4096];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+        ssize_t n = ::readlink(link, path, sizeof path - 1);
+        std::string file = n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+        if (!name.empty() && file.find(name) != std::string::npos) {
+            size_t& done = writtenTo[fd];
+            if (done + size > room) {
+                size_t part = room - done;
+                done = room;
+                if (part == 0) {
+                    errno = ENOSPC;
+                    return -1;
+                }
+                return CopyFileOps::write(fd, data, part);
+            }
+            done += size;
+        }
+        return CopyFileOps::write(fd, data, size);
+    }
+    int rename(const char* from, const char* to) override {
+        if (refuseRename) {
+            errno = EBUSY;
+            return -1;
+        }
+        return CopyFileOps::rename(from, to);
+    }
+};
+
+struct ScopedFileOps {
+    explicit ScopedFileOps(CopyFileOps* ops) { SetCopyFileOps(ops); }
+    ~ScopedFileOps() { SetCopyFileOps(nullptr); }
+};
+
+std::vector<std::string> Names(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+TEST_F(CopyFixture, AFailedCopyLeavesTheOldFileWholeAndIsListedWhenIgnored) {
+    const std::string program(1000, 'n');
+    WriteText(dir.path() / "disk/PROGRAM", program);
+    WriteText(dir.path() / "disk/OTHER", "other");
+    WriteText(dir.path() / "target/PROGRAM", "old program");
+    useScript("[disks]\n1 = " + dir.str("disk") + "\n[list]\n#f, 0:\n[f]\n1:PROGRAM\n1:OTHER\n");
+    FullDisk disk;
+    disk.name = "PROGRAM";
+    disk.room = 150;  // the disk fills up in the middle of the file
+    ScopedFileOps ops(&disk);
+
+    ui.errorAnswers.push_back({kAnswerIgnore, nullptr});
+    EXPECT_TRUE(installer.copyFileList("list"));
+    ASSERT_EQ(ui.errorTexts.size(), 1u);
+    EXPECT_EQ(ui.errorTexts[0].substr(0, 33), "Write error; unable to copy file\n");
+    EXPECT_EQ(ReadText(dir.path() / "target/PROGRAM"), "old program");
+    EXPECT_EQ(Names(dir.path() / "target"), (std::vector<std::string>{"OTHER", "PROGRAM"}));
+    EXPECT_EQ(installer.context().notCopied, (std::vector<std::string>{dir.str("target/PROGRAM")}));
+
+    // Space made, Retry copies it whole.
+    ui.errorTexts.clear();
+    installer.context().notCopied.clear();
+    ui.errorAnswers.push_back({kAnswerRetry, [&] { disk.room = 1u << 20; }});
+    EXPECT_TRUE(installer.copyFileList("list"));
+    EXPECT_EQ(ui.errorTexts.size(), 1u);
+    EXPECT_EQ(ReadText(dir.path() / "target/PROGRAM"), program);
+    EXPECT_TRUE(installer.context().notCopied.empty());
+
+    // A refused rename keeps the old file too.
+    WriteText(dir.path() / "target/PROGRAM", "old program");
+    disk.refuseRename = true;
+    ui.errorTexts.clear();
+    ui.errorAnswers.push_back({kAnswerExit, nullptr});
     EXPECT_FALSE(installer.copyFileList("list"));
     ASSERT_EQ(ui.errorTexts.size(), 1u);
-    EXPECT_EQ(ui.errorTexts[0],
-              "Path not found; unable to copy file\n" + dir.str("target/deep/er"));
+    EXPECT_EQ(ReadText(dir.path() / "target/PROGRAM"), "old program");
+    EXPECT_EQ(Names(dir.path() / "target"), (std::vector<std::string>{"OTHER", "PROGRAM"}));
+}
+
+TEST_F(CopyFixture, AProgramIsReplacedWhileItRuns) {
+    // A program that runs cannot be opened for writing (ETXTBSY); a new
+    // file renamed over it can take its place.
+    std::filesystem::create_directories(dir.path() / "target");
+    std::filesystem::copy_file("/bin/sleep", dir.path() / "target/sleep");
+    WriteText(dir.path() / "disk/sleep", "new program");
+    ::chmod(dir.str("disk/sleep").c_str(), 0755);
+    const std::string running = dir.str("target/sleep");
+    char arg0[] = "sleep", arg1[] = "30";
+    char* argv[] = {arg0, arg1, nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, running.c_str(), nullptr, nullptr, argv, environ), 0);
+    // Once it runs, writing into it is refused.
+    ASSERT_TRUE([&] {
+        for (int i = 0; i < 500; ++i) {
+            int fd = ::open(running.c_str(), O_WRONLY);
+            if (fd < 0 && errno == ETXTBSY)
+                return true;
+            if (fd >= 0)
+                ::close(fd);
+            ::usleep(10000);
+        }
+        return false;
+    }());
+    useScript("[disks]\n1 = " + dir.str("disk") + "\n[list]\n1:sleep, 0:\n");
+    EXPECT_TRUE(installer.copyFileList("list"));
+    EXPECT_EQ(ui.errorTexts, std::vector<std::string>());
+    EXPECT_EQ(ReadText(dir.path() / "target/sleep"), "new program");
+    // The modes come from the disk, less the umask; the owner may always
+    // write.
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat st;
+    ASSERT_EQ(::stat(running.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, (0755u & ~mask) | 0600u);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
 }
 
 TEST_F(CopyFixture, DestinationFileThatCannotBeMadeIsReportedNotPassedOver) {
@@ -198,8 +380,9 @@ TEST_F(CopyFixture, EntryOnADiskOutsideTheSequenceIsReportedAndPassesEnd) {
     ui.errorAnswers.push_back({kAnswerIgnore, nullptr});
     EXPECT_TRUE(installer.copyFileList("list"));
     ASSERT_EQ(ui.errorTexts.size(), 1u);
-    EXPECT_EQ(ui.errorTexts[0], "Disk drive invalid\n!:X.TXT");
+    EXPECT_EQ(ui.errorTexts[0], "No such disk in the install script\n!:X.TXT");
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "target/OK.TXT"));
+    EXPECT_EQ(installer.context().notCopied, (std::vector<std::string>{dir.str("target/X.TXT")}));
 }
 
 TEST_F(CopyFixture, ExitDuringCopyingAsksAndNoGoesOn) {

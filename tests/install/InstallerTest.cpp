@@ -1,13 +1,23 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "TestSupport.h"
+#include "install/CommandLine.h"
+#include "install/InstallList.h"
 #include "install/Installer.h"
+#include "install/TargetFolder.h"
 #include "platform/MessageBox.h"
 
 using namespace install;
+using installtest::ReadText;
+using installtest::RecordingLink;
 using installtest::ScriptedUi;
 using installtest::TempDir;
 using installtest::WriteText;
+namespace fs = std::filesystem;
 
 TEST(InstallerStartUp, ScriptFoundInAnyLetterCaseOrBoxAndFailure) {
     TempDir dir;
@@ -18,13 +28,98 @@ TEST(InstallerStartUp, ScriptFoundInAnyLetterCaseOrBoxAndFailure) {
     ASSERT_EQ(boxes->shown().size(), 1u);
     EXPECT_EQ(boxes->shown()[0].caption, "Tabrix Install");
     EXPECT_EQ(boxes->shown()[0].icon, platform::Icon::Exclamation);
-    EXPECT_EQ(boxes->shown()[0].text.substr(0, 37), "Cannot find the Tabrix.INF file neces");
+    EXPECT_EQ(boxes->shown()[0].text,
+              "Cannot find the file tabrix.inf that Install needs; make sure that it is in the "
+              "current directory or beside tabrix-install.");
 
     WriteText(dir.path() / "sub/TABRIX.INF", "[dialog]\ncaption=Setup\n");
     EXPECT_TRUE(installer.startUp({dir.str(), dir.str("sub")}));
     EXPECT_EQ(installer.dialogText("dialog.caption"), "Setup");
     EXPECT_EQ(installer.dialogText("Copy to:"), "Copy to:");
     EXPECT_EQ(installer.dialogText("data.defdir"), "data.defdir");
+    // Disks resolve against the script's folder.
+    EXPECT_EQ(installer.context().sourceDir, dir.str("sub"));
+}
+
+TEST(TargetFolders, PathRules) {
+    struct Case {
+        const char* typed;
+        const char* expected;
+    } cases[] = {
+        {"", ""},
+        {"  \t ", ""},
+        {"/opt/tabrix", "/opt/tabrix"},
+        {"  /opt//tabrix/ ", "/opt/tabrix"},
+        {"~", "/home/u"},
+        {"~/tabrix", "/home/u/tabrix"},
+        {"$HOME/tabrix", "/home/u/tabrix"},
+        {"${HOME}/a/b", "/home/u/a/b"},
+        {"~root/tabrix", "/root/tabrix"},
+        {"~no-such-user-here/x", "/work/here/~no-such-user-here/x"},
+        {"$HOMEX/x", "/work/here/$HOMEX/x"},
+        {"tabrix", "/work/here/tabrix"},
+        {"./a/../b/c/..", "/work/here/b"},
+        {"../up", "/work/up"},
+        {"Mes Documents/Tabrix", "/work/here/Mes Documents/Tabrix"},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(ExpandTargetFolder(k.typed, "/home/u", "/work/here"), k.expected) << k.typed;
+}
+
+TEST(TargetFolders, ARefusedFolderSaysWhy) {
+    TempDir dir;
+    WriteText(dir.path() / "file", "x");
+    EXPECT_EQ(TargetFolderProblem(dir.str("new/nested/folder")), "");
+    EXPECT_EQ(TargetFolderProblem(dir.str()), "");
+    EXPECT_EQ(TargetFolderProblem(dir.str("file/sub")),
+              "Install cannot use the directory\n" + dir.str("file/sub") + ":\n" + dir.str("file") +
+                  " is not a directory.");
+    EXPECT_EQ(TargetFolderProblem(dir.str("file")), "Install cannot use the directory\n" +
+                                                        dir.str("file") + ":\n" + dir.str("file") +
+                                                        " is not a directory.");
+    if (::geteuid() != 0) {  // root may write anywhere
+        fs::create_directories(dir.path() / "locked");
+        ::chmod(dir.str("locked").c_str(), 0555);
+        EXPECT_EQ(TargetFolderProblem(dir.str("locked/tabrix")),
+                  "Install cannot use the directory\n" + dir.str("locked/tabrix") +
+                      ":\nyou may not write into " + dir.str("locked") + ".");
+        ::chmod(dir.str("locked").c_str(), 0755);
+    }
+}
+
+TEST(CommandLine, Arguments) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool help, yes;
+        std::string target, uninstall, error;
+    } cases[] = {
+        {{}, false, false, "", "", ""},
+        {{"--help"}, true, false, "", "", ""},
+        {{"--target", "~/t", "--yes"}, false, true, "~/t", "", ""},
+        {{"-y", "--uninstall", "/opt/t"}, false, true, "", "/opt/t", ""},
+        {{"--target"}, false, false, "", "", "--target needs a directory"},
+        {{"--target", ""}, false, false, "", "", "--target needs a directory"},
+        {{"--frob"}, false, false, "", "", "unknown argument: --frob"},
+        {{"--target", "a", "--uninstall", "b"},
+         false,
+         false,
+         "a",
+         "b",
+         "--target and --uninstall cannot be given together"},
+    };
+    for (const Case& k : cases) {
+        InstallOptions o = ParseInstallArguments(k.arguments);
+        EXPECT_EQ(o.help, k.help);
+        EXPECT_EQ(o.yes, k.yes);
+        EXPECT_EQ(o.error, k.error);
+        if (k.error.empty()) {
+            EXPECT_EQ(o.target, k.target);
+            EXPECT_EQ(o.uninstall, k.uninstall);
+        }
+    }
+    EXPECT_NE(InstallUsage().find("Exit status: 0 done, 1 cancelled by the user, 2 failed"),
+              std::string::npos);
+    EXPECT_NE(InstallUsage().find("UTF-8"), std::string::npos);
 }
 
 namespace {
@@ -34,9 +129,29 @@ struct RunFixture : ::testing::Test {
     platform::ScopedRecordingMessages boxes;
     ScriptedUi ui;
     Installer installer{ui};
+    RecordingLink link;
 
+    void SetUp() override {
+        installer.setFolders(dir.str("home"), dir.str("cwd"));
+        installer.setProgmanLink(&link);
+    }
     void useScript(const std::string& text) {
         installer.useScript(std::make_unique<InfScript>(CondenseInfScript(text)));
+        installer.context().sourceDir = dir.str();
+    }
+    // A script with two files on disk 1 and one group of two items.
+    void useProduct(const std::string& defdir = "$HOME/tabrix") {
+        WriteText(dir.path() / "disk1/tabrix", "program");
+        ::chmod(dir.str("disk1/tabrix").c_str(), 0755);
+        WriteText(dir.path() / "disk1/tabrix.hlp", "help");
+        useScript("[data]\ndefdir=" + defdir +
+                  "\n[disks]\n1=./disk1\n[app.copy.appstuff]\n#files, 0:\n"
+                  "[files]\n1:tabrix, \"Tabrix\"\n1:tabrix.hlp, \"Help\"\n"
+                  "[progman.groups]\n\"Tabrix Office\", 1\n"
+                  "[Tabrix Office]\nTabrix, tabrix, tabrix.png\n\"Tabrix Help\", tabrix.hlp\n");
+    }
+    std::string lastBox() {
+        return boxes->shown().empty() ? std::string() : boxes->shown().back().text;
     }
 };
 
@@ -58,32 +173,178 @@ TEST_F(RunFixture, TooLittleSpaceAsksAgainFromTheDefaultDirectory) {
     EXPECT_EQ(probed, (std::vector<std::string>{dir.str("small"), dir.str("target")}));
     EXPECT_EQ(ui.defaultDirs, (std::vector<std::string>{dir.str("default"), dir.str("default")}));
     ASSERT_EQ(boxes->shown().size(), 2u);
-    EXPECT_EQ(boxes->shown()[0].text, "Insufficent disk space on\nspecified destination drive.");
+    EXPECT_EQ(boxes->shown()[0].text,
+              "Insufficient disk space in the\nspecified destination directory.");
     EXPECT_EQ(boxes->shown()[0].caption, "Install Error");
     EXPECT_EQ(boxes->shown()[0].owner, platform::Owner::SystemModal);
     EXPECT_EQ(boxes->shown()[1].text, "Tabrix installation complete.");
     EXPECT_EQ(boxes->shown()[1].caption, "Tabrix Install");
-    EXPECT_TRUE(std::filesystem::exists(dir.path() / "target/A.TXT"));
+    EXPECT_TRUE(fs::exists(dir.path() / "target/A.TXT"));
 }
 
-TEST_F(RunFixture, ATargetOnNothingFailsTheSpaceCheck) {
+TEST_F(RunFixture, EmptyOrRefusedTargetsSayWhyAndKeepWhatWasTyped) {
+    WriteText(dir.path() / "file", "x");
     useScript("[data]\ndefdir=/opt/x\n");
-    ui.installAnswers = {std::string(), std::nullopt};
+    ui.installAnswers = {std::string("  "), dir.str("file/tabrix"), std::nullopt};
     EXPECT_EQ(installer.run(), kExitCancelled);
-    ASSERT_EQ(boxes->shown().size(), 1u);
-    EXPECT_EQ(boxes->shown()[0].text, "Insufficent disk space on\nspecified destination drive.");
-    EXPECT_EQ(ui.defaultDirs.size(), 2u);
+    ASSERT_EQ(boxes->shown().size(), 2u);
+    EXPECT_EQ(boxes->shown()[0].text, "Type the name of the directory to install Tabrix into.");
+    EXPECT_EQ(boxes->shown()[1].text.substr(0, 33), "Install cannot use the directory\n");
+    EXPECT_EQ(ui.defaultDirs, (std::vector<std::string>{"/opt/x", "  ", dir.str("file/tabrix")}));
+
+    // Unattended, a refused folder fails the run without a dialog.
+    ScriptedUi silent;
+    Installer unattended(silent);
+    unattended.useScript(std::make_unique<InfScript>(CondenseInfScript("[data]\ndefdir=\n")));
+    RunOptions options;
+    options.unattended = true;
+    options.target = dir.str("file/tabrix");
+    EXPECT_EQ(unattended.run(options), kExitFailed);
+    EXPECT_TRUE(silent.defaultDirs.empty());
 }
 
-TEST_F(RunFixture, EndsWithoutCompletionWhenCancelledOrNothingToCopy) {
-    useScript("[data]\ndefdir=\n");
-    ui.installAnswers = {std::nullopt};
-    EXPECT_EQ(installer.run(), kExitCancelled);
-    EXPECT_EQ(ui.defaultDirs, (std::vector<std::string>{""}));
+TEST_F(RunFixture, HomeAndRelativeTargetsBecomeFullPathsMadeWhole) {
+    useProduct();
+    // The default names $HOME; the dialog shows where that is.
+    ui.installAnswers = {dir.str("home/tabrix")};
+    EXPECT_EQ(installer.run(), kExitComplete) << lastBox();
+    EXPECT_EQ(ui.defaultDirs, (std::vector<std::string>{dir.str("home/tabrix")}));
+    EXPECT_EQ(ReadText(dir.path() / "home/tabrix/tabrix"), "program");
 
-    // No copy list: the run fails without the completion box; a missing
-    // minspace needs nothing.
+    // A relative name is taken from the current folder, a new nested folder
+    // is made whole, and the menu entries get full paths.
+    link.sent.clear();
+    ui.installAnswers = {std::string("new/nested/tabrix")};
+    EXPECT_EQ(installer.run(), kExitComplete) << lastBox();
+    const std::string target = dir.str("cwd/new/nested/tabrix");
+    EXPECT_EQ(installer.context().targetDir, target);
+    EXPECT_EQ(ReadText(fs::path(target) / "tabrix.hlp"), "help");
+    EXPECT_NE(std::find(link.sent.begin(), link.sent.end(),
+                        "[additem(" + target + "/tabrix,\"Tabrix\"," + target + "/tabrix.png,0)]"),
+              link.sent.end());
+    EXPECT_NE(std::find(link.sent.begin(), link.sent.end(),
+                        "[additem(" + target + "/tabrix.hlp,\"Tabrix Help\",,0)]"),
+              link.sent.end());
+}
+
+TEST_F(RunFixture, EndMessageAndExitStatusSayWhatHappened) {
+    useProduct(dir.str("target"));
+    struct Case {
+        const char* name;
+        bool missingHelp;  // tabrix.hlp is not on the disk; Ignore
+        bool menuAnswers;  // the menu program answers
+        bool menuRefuses;  // ... and refuses the items
+        int code;
+        std::string text;
+    } cases[] = {
+        {"all well", false, true, false, kExitComplete, "Tabrix installation complete."},
+        {"a file ignored", true, true, false, kExitFailed,
+         "Tabrix installation is not complete.\n\nThese files were not copied:\n    " +
+             dir.str("target/tabrix.hlp") + "\n\nThe menu groups were made."},
+        {"no menu program", false, false, false, kExitFailed,
+         "Tabrix installation is not complete.\n\nThe menu groups could not be made: the menu "
+         "program did not answer."},
+        {"items refused", false, true, true, kExitFailed,
+         "Tabrix installation is not complete.\n\nNot all of the menu groups could be made: the "
+         "menu program refused some of the commands."},
+    };
+    for (const Case& k : cases) {
+        fs::remove_all(dir.path() / "target");
+        if (k.missingHelp)
+            fs::remove(dir.path() / "disk1/tabrix.hlp");
+        else
+            WriteText(dir.path() / "disk1/tabrix.hlp", "help");
+        link.answers = k.menuAnswers;
+        link.refuse = k.menuRefuses ? "[additem" : "";
+        boxes->clear();
+        ui.installAnswers = {dir.str("target")};
+        ui.errorAnswers = {{kAnswerIgnore, nullptr}};
+        EXPECT_EQ(installer.run(), k.code) << k.name;
+        ASSERT_FALSE(boxes->shown().empty()) << k.name;
+        EXPECT_EQ(boxes->shown().back().text, k.text) << k.name;
+        EXPECT_EQ(boxes->shown().back().icon,
+                  k.code == kExitComplete ? platform::Icon::None : platform::Icon::Exclamation);
+    }
+    // Many files are named up to ten, then counted.
+    std::vector<std::string> files;
+    for (int i = 0; i < 13; ++i) files.push_back("/t/f" + std::to_string(i));
+    EndReport report = InstallEndReport(files, GroupsResult(), "");
+    EXPECT_FALSE(report.complete);
+    EXPECT_NE(report.text.find("/t/f9\n    and 3 more"), std::string::npos) << report.text;
+    EXPECT_EQ(report.text.find("/t/f10"), std::string::npos);
+}
+
+TEST_F(RunFixture, CancelDuringTheGroupsIsServedAndStopsThem) {
+    useProduct(dir.str("target"));
+    useScript("[data]\ndefdir=" + dir.str("target") +
+              "\n[disks]\n1=./disk1\n[app.copy.appstuff]\n1:tabrix, 0:\n"
+              "[progman.groups]\nOne\nTwo\nThree\n[One]\nA, tabrix\n[Two]\nB, tabrix\n"
+              "[Three]\nC, tabrix\n");
     ui.installAnswers = {dir.str("target")};
-    EXPECT_EQ(installer.run(), kExitFailed);
-    EXPECT_TRUE(boxes->shown().empty());
+    int pumps = 0;
+    ui.onPump = [&](Installer& i) {
+        // Two pumps come with the one file copied; the third is in the
+        // groups phase, after group One's item: the user presses Cancel and
+        // confirms.
+        if (++pumps == 3)
+            i.requestExit();
+    };
+    boxes->queueAnswer(platform::Answer::Yes);
+    EXPECT_EQ(installer.run(), kExitCancelled);
+    EXPECT_EQ(boxes->shown().size(), 1u);  // the confirmation, no end message
+    EXPECT_EQ(link.sent,
+              (std::vector<std::string>{"[deletegroup(One)]", "[creategroup(One)]",
+                                        "[additem(" + dir.str("target") + "/tabrix,\"A\",,0)]",
+                                        "[exitprogman(1)]", "<close>"}));
+    EXPECT_EQ(installer.progress().openCount(), 0);
+}
+
+TEST_F(RunFixture, UnattendedInstallKeepsAListThatUninstallRemoves) {
+    useProduct();
+    WriteText(dir.path() / "home/tabrix/mine.txt", "the user's own file");
+    RunOptions options;
+    options.unattended = true;
+    options.target = "~/tabrix";
+    EXPECT_EQ(installer.run(options), kExitComplete) << lastBox();
+    EXPECT_TRUE(ui.defaultDirs.empty());
+    const fs::path target = dir.path() / "home/tabrix";
+    EXPECT_EQ(ReadText(target / kInstallListName),
+              "# What tabrix-install put here; \"tabrix-install --uninstall FOLDER\" removes it.\n"
+              "file tabrix\nfile tabrix.hlp\ngroup Tabrix Office\n");
+    // Installing again keeps one entry each.
+    EXPECT_EQ(installer.run(options), kExitComplete);
+    InstallList list;
+    std::string why;
+    ASSERT_TRUE(ReadInstallList(target.string(), list, why));
+    EXPECT_EQ(list.files, (std::vector<std::string>{"tabrix", "tabrix.hlp"}));
+
+    // A list that names something outside the folder: that entry is refused
+    // and reported, the rest goes.
+    WriteText(dir.path() / "outside", "keep me");
+    std::ofstream(target / kInstallListName, std::ios::app) << "file ../../outside\n";
+    link.sent.clear();
+    boxes->clear();
+    EXPECT_EQ(installer.uninstall("~/tabrix", false), kExitFailed);
+    EXPECT_EQ(link.sent, (std::vector<std::string>{"[deletegroup(\"Tabrix Office\")]",
+                                                   "[exitprogman(1)]", "<close>"}));
+    EXPECT_EQ(ReadText(dir.path() / "outside"), "keep me");
+    EXPECT_FALSE(fs::exists(target / "tabrix"));
+    EXPECT_FALSE(fs::exists(target / "tabrix.hlp"));
+    EXPECT_EQ(ReadText(target / "mine.txt"), "the user's own file");
+    EXPECT_NE(lastBox().find("These files are left:\n    file ../../outside"), std::string::npos)
+        << lastBox();
+
+    // Once only what it installed is left, uninstall removes the folder too.
+    EXPECT_EQ(installer.run(options), kExitComplete);
+    fs::remove(target / "mine.txt");
+    boxes->clear();
+    boxes->queueAnswer(platform::Answer::No);
+    EXPECT_EQ(installer.uninstall(target.string(), true), kExitCancelled);
+    EXPECT_TRUE(fs::exists(target / "tabrix"));
+    EXPECT_EQ(installer.uninstall(target.string(), false), kExitComplete);
+    EXPECT_EQ(lastBox(), "Tabrix was removed from " + target.string() + ".");
+    EXPECT_FALSE(fs::exists(target));
+
+    EXPECT_EQ(installer.uninstall(target.string(), false), kExitFailed);
+    EXPECT_EQ(lastBox().substr(0, 35), "There is no Tabrix installation in ");
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -13,26 +15,12 @@
 
 using namespace install;
 using installtest::ReadText;
+using installtest::RecordingLink;
 using installtest::ScriptedUi;
 using installtest::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct RecordingLink : ProgmanLink {
-    bool answers = true;
-    int connects = 0;
-    std::vector<std::string> sent;
-    bool connect() override {
-        ++connects;
-        return answers;
-    }
-    bool execute(const std::string& command) override {
-        sent.push_back(command);
-        return true;
-    }
-    void close() override { sent.push_back("<close>"); }
-};
 
 // Points the Windows directory, the XDG directories and the socket at a
 // temporary directory for the test's lifetime.
@@ -93,19 +81,20 @@ TEST(ProgmanCommands, GroupsInOrder) {
     installer.context().targetDir = "/opt/TABRIX";
     RecordingLink link;
     BuildProgmanGroups(installer, &link);
-    EXPECT_EQ(link.sent, (std::vector<std::string>{
-                             "[deletegroup(Tabrix)]",
-                             "[creategroup(Tabrix)]",
-                             "[additem(/opt/TABRIX/TABRIX.EXE,\"Tabrix\",,0)]",
-                             "[additem(/opt/TABRIX/README.EXE,\"Read Me\",readme.ico,2)]",
-                             "[deletegroup(Extras)]",
-                             "[creategroup(Extras)]",
-                             "[additem(/opt/TABRIX/TOOL,\"Tool\",,0)]",
-                             "[showgroup(Extras,2)]",
-                             "[creategroup(Tabrix)]",
-                             "[exitprogman(1)]",
-                             "<close>",
-                         }));
+    EXPECT_EQ(link.sent,
+              (std::vector<std::string>{
+                  "[deletegroup(Tabrix)]",
+                  "[creategroup(Tabrix)]",
+                  "[additem(/opt/TABRIX/TABRIX.EXE,\"Tabrix\",,0)]",
+                  "[additem(/opt/TABRIX/README.EXE,\"Read Me\",/opt/TABRIX/readme.ico,2)]",
+                  "[deletegroup(Extras)]",
+                  "[creategroup(Extras)]",
+                  "[additem(/opt/TABRIX/TOOL,\"Tool\",,0)]",
+                  "[showgroup(Extras,2)]",
+                  "[creategroup(Tabrix)]",
+                  "[exitprogman(1)]",
+                  "<close>",
+              }));
     EXPECT_EQ(installer.progress().openCount(), 0);
 
     // Nobody answers: every group tries to connect, nothing is sent.
@@ -165,7 +154,8 @@ TEST(ProgmanStandIn, ConversationStartsTheStandInAndBuildsThenDeletesAGroup) {
     std::string entry = ReadText(group / "Tabrix.desktop");
     EXPECT_NE(entry.find("Exec=\"/opt/TABRIX/TABRIX.EXE\"\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("Categories=X-Tabrix-Progman-Tabrix;\n"), std::string::npos) << entry;
-    EXPECT_NE(ReadText(group / "Read Me.desktop").find("Icon=readme.ico\n"), std::string::npos);
+    EXPECT_NE(ReadText(group / "Read Me.desktop").find("Icon=/opt/TABRIX/readme.ico\n"),
+              std::string::npos);
     EXPECT_TRUE(fs::exists(env.data() / "applications/tabrix-progman/Extras/Tool.desktop"));
     EXPECT_NE(ReadText(env.config() / "menus/applications-merged/tabrix-progman-Tabrix.menu")
                   .find("<Category>X-Tabrix-Progman-Tabrix</Category>"),
@@ -186,26 +176,76 @@ TEST(ProgmanStandIn, ConversationStartsTheStandInAndBuildsThenDeletesAGroup) {
     EXPECT_FALSE(probe.initiate("PROGMAN", "PROGMAN", 200));
 }
 
+TEST(ProgmanCommands, GroupNamesStayWholeAndEachHasItsOwnCategory) {
+    Environment env;
+    ScriptedUi ui;
+    Installer installer(ui);
+    // Blanks do not survive in a section header; the group keeps them.
+    installer.useScript(std::make_unique<InfScript>(
+        CondenseInfScript("[progman.groups]\n\"Tabrix Tools\", 1\nA-B\nA_B\n"
+                          "[Tabrix Tools]\nTool, TOOL\n[A-B]\nOne, ONE\n[A_B]\nTwo, TWO\n")));
+    installer.context().targetDir = "/opt/t";
+    RecordingLink link;
+    BuildProgmanGroups(installer, &link);
+    EXPECT_EQ(std::vector<std::string>(link.sent.begin(), link.sent.begin() + 9),
+              (std::vector<std::string>{
+                  "[deletegroup(\"Tabrix Tools\")]", "[creategroup(\"Tabrix Tools\")]",
+                  "[additem(/opt/t/TOOL,\"Tool\",,0)]", "[deletegroup(A-B)]", "[creategroup(A-B)]",
+                  "[additem(/opt/t/ONE,\"One\",,0)]", "[deletegroup(A_B)]", "[creategroup(A_B)]",
+                  "[additem(/opt/t/TWO,\"Two\",,0)]"}));
+
+    // The stand-in gives "A-B" and "A_B" menus of their own.
+    progman::ProgmanMenu menu(env.data(), env.config());
+    ASSERT_TRUE(menu.execute(link.sent[4] + link.sent[5]));
+    ASSERT_TRUE(menu.execute(link.sent[7] + link.sent[8]));
+    auto category = [](const std::string& text) {
+        size_t at = text.find("X-Tabrix-Progman-");
+        return text.substr(at, text.find_first_of(";<", at) - at);
+    };
+    const std::string one = category(ReadText(menu.groupFolder("A-B") / "One.desktop"));
+    const std::string two = category(ReadText(menu.groupFolder("A_B") / "Two.desktop"));
+    EXPECT_EQ(one, "X-Tabrix-Progman-A_2DB");
+    EXPECT_EQ(two, "X-Tabrix-Progman-A_5FB");
+    EXPECT_EQ(category(ReadText(menu.menuFile("A-B"))), one);
+    EXPECT_EQ(category(ReadText(menu.menuFile("A_B"))), two);
+}
+
 TEST(InstallerRun, CopiesThenBuildsTheGroupThroughTheStandIn) {
     Environment env;
     platform::ScopedRecordingMessages boxes;
     ScriptedUi ui;
     Installer installer(ui);
-    installtest::WriteText(env.dir.path() / "disk/TABRIX", "program");
+    installtest::WriteText(env.dir.path() / "disk/tabrix", "program");
+    ::chmod(env.dir.str("disk/tabrix").c_str(), 0755);
+    installtest::WriteText(env.dir.path() / "disk/tabrix.hlp", "help");
+    installtest::WriteText(env.dir.path() / "disk/notes.txt", "notes");
     installer.useScript(std::make_unique<InfScript>(CondenseInfScript(
         "[data]\ndefdir=" + env.dir.str("target") + "\n[disks]\n1=" + env.dir.str("disk") +
-        "\n[app.copy.appstuff]\n1:TABRIX, 0:\n[progman.groups]\nTabrix,1\n[Tabrix]\n"
-        "Tabrix, TABRIX\n")));
+        "\n[app.copy.appstuff]\n#files, 0:\n[files]\n1:tabrix\n1:tabrix.hlp\n1:notes.txt\n"
+        "[progman.groups]\nTabrix,1\n[Tabrix]\n"
+        "Tabrix, tabrix, tabrix.png\nHelp, tabrix.hlp\nNotes, notes.txt\n")));
     installer.setProgmanProgram(TABRIX_PROGMAN_PROGRAM);
     ui.installAnswers = {env.dir.str("target")};
 
     EXPECT_EQ(installer.run(), kExitComplete);
 
-    EXPECT_EQ(ReadText(env.dir.path() / "target/TABRIX"), "program");
-    std::string entry = ReadText(env.data() / "applications/tabrix-progman/Tabrix/Tabrix.desktop");
-    EXPECT_NE(entry.find("Exec=\"" + env.dir.str("target") + "/TABRIX\"\n"), std::string::npos)
+    const std::string target = env.dir.str("target");
+    EXPECT_EQ(ReadText(env.dir.path() / "target/tabrix"), "program");
+    const fs::path group = env.data() / "applications/tabrix-progman/Tabrix";
+    std::string entry = ReadText(group / "Tabrix.desktop");
+    EXPECT_NE(entry.find("Exec=\"" + target + "/tabrix\"\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("Icon=" + target + "/tabrix.png\n"), std::string::npos) << entry;
+    // A document opens with the program that shows it, not as a program.
+    entry = ReadText(group / "Help.desktop");
+    EXPECT_NE(
+        entry.find("Exec=\"" + target + "/tabrix\" --help-file \"" + target + "/tabrix.hlp\"\n"),
+        std::string::npos)
+        << entry;
+    entry = ReadText(group / "Notes.desktop");
+    EXPECT_NE(entry.find("Exec=xdg-open \"" + target + "/notes.txt\"\n"), std::string::npos)
         << entry;
     ASSERT_EQ(boxes->shown().size(), 1u);
     EXPECT_EQ(boxes->shown()[0].text, "Tabrix installation complete.");
     EXPECT_EQ(installer.progress().openCount(), 1);  // the copy level stays open to the end
+    EXPECT_EQ(installer.groups().made, (std::vector<std::string>{"Tabrix"}));
 }

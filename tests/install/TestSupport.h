@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "install/Installer.h"
+#include "install/Progman.h"
 
 namespace installtest {
 
@@ -101,6 +102,24 @@ class ScriptedUi : public install::InstallerUi {
         if (onPump)
             onPump(installer);
     }
+};
+
+// A menu program that records the commands; it can stay silent or refuse
+// the commands that start with `refuse`.
+struct RecordingLink : install::ProgmanLink {
+    bool answers = true;
+    std::string refuse;
+    int connects = 0;
+    std::vector<std::string> sent;
+    bool connect() override {
+        ++connects;
+        return answers;
+    }
+    bool execute(const std::string& command) override {
+        sent.push_back(command);
+        return refuse.empty() || command.compare(0, refuse.size(), refuse) != 0;
+    }
+    void close() override { sent.push_back("<close>"); }
 };
 
 }  // namespace installtest

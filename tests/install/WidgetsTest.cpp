@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +15,13 @@
 
 using namespace install;
 using namespace install::qt;
+
+// Failures show texts as text.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
 
 namespace {
 
@@ -95,6 +103,69 @@ TEST_F(WidgetFixture, InstallDialogContinueAndConfirmedCancel) {
     dialog.continueButton()->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.directory(), "/home/u/Tabrix");
+}
+
+TEST_F(WidgetFixture, TheFirstKeyTypedAddsToTheDefaultFolder) {
+    InstallDialog dialog(installer, "/opt/TABRIX");
+    dialog.show();
+    ASSERT_TRUE(WaitFor([&] { return dialog.isVisible(); }));
+    QLineEdit* edit = dialog.directoryEdit();
+    EXPECT_FALSE(edit->hasSelectedText());
+    EXPECT_EQ(edit->cursorPosition(), 11);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"));
+    QCoreApplication::sendEvent(edit, &press);
+    EXPECT_EQ(edit->text(), QStringLiteral("/opt/TABRIX2"));
+    dialog.hide();
+}
+
+TEST(WrappablePaths, BreaksLongPathsAtTheirSlashesOnly) {
+    const QChar zw(0x200B);
+    EXPECT_EQ(WrappablePaths(QStringLiteral("Write error\n/a/b.txt")),
+              QStringLiteral("Write error\n/a/b.txt"));
+    QString path = QStringLiteral("/home/someone/a-rather-long-folder-name/tabrix/tabrix.hlp");
+    QString wrapped = WrappablePaths(QStringLiteral("Access denied\n") + path);
+    EXPECT_EQ(wrapped.count(zw), 5);
+    EXPECT_TRUE(wrapped.startsWith(QStringLiteral("Access denied\n/") + zw));
+    EXPECT_EQ(QString(wrapped).remove(zw), QStringLiteral("Access denied\n") + path);
+}
+
+TEST_F(WidgetFixture, CopyErrorDialogTakesItsSizeFromItsWholeMessage) {
+    const std::string path =
+        "/home/someone/Documents/a folder with a long name/and another one below it/"
+        "still deeper/tabrix/tabrix-program-file-with-a-long-name";
+    const std::string text = "Write error; unable to copy file\n" + path;
+    CopyErrorDialog dialog(installer, text);
+    dialog.show();
+    ASSERT_TRUE(WaitFor([&] { return dialog.isVisible(); }));
+    QLabel* message = dialog.message();
+    // Every line of the message fits: the label is as tall as its text
+    // wrapped at its width, and no wider than the dialog.
+    EXPECT_GE(message->height(), message->heightForWidth(message->width()));
+    EXPECT_GT(message->height(), 3 * message->fontMetrics().height());
+    EXPECT_LE(message->geometry().right(), dialog.width());
+    EXPECT_LE(message->width(), message->fontMetrics().averageCharWidth() * 60);
+    EXPECT_EQ(message->text().remove(QChar(0x200B)), QString::fromStdString(text));
+    dialog.hide();
+}
+
+TEST_F(WidgetFixture, ScriptTextIsUtf8InEveryDialog) {
+    // "Café" and "東京" as the script (UTF-8) holds them.
+    const std::string description = "Caf\xc3\xa9 \xe6\x9d\xb1\xe4\xba\xac";
+    const QString shown = QString::fromUtf8("Caf\xc3\xa9 \xe6\x9d\xb1\xe4\xba\xac");
+    Progress& progress = installer.progress();
+    progress.open();
+    auto* dialog = dynamic_cast<ProgressDialog*>(progress.view());
+    ASSERT_NE(dialog, nullptr);
+    std::string line = "1:A.TXT, \"" + description + "\"";
+    installer.copyEvent(kEventFile, 0, line);
+    EXPECT_EQ(dialog->line(kProgressLine2)->text(), QStringLiteral("Copying ") + shown);
+    progress.close();
+
+    CopyErrorDialog error(installer, "File not found; unable to copy file\n/d/" + description);
+    EXPECT_EQ(error.message()->text(),
+              QStringLiteral("File not found; unable to copy file\n/d/") + shown);
+    DiskDialog disk(installer, description, "/media/" + description);
+    EXPECT_EQ(disk.labelText()->text(), shown);
 }
 
 TEST_F(WidgetFixture, DiskPromptAndCopyErrorDialog) {

@@ -25,7 +25,7 @@ constexpr Quoted kQuoted[] = {
      "Insufficient disk space; exit Install and delete one or more files to increase available "
      "disk space.\n"},
     {432, "Tabrix installation is not yet complete.\nAre you sure you want to exit Install?"},
-    {435, "Insufficent disk space on\nspecified destination drive."},
+    {435, "Insufficient disk space in the\nspecified destination directory."},
     {436, "tabrix.inf"},
     {1000, "Tabrix"},
     {1001, ".HLP"},
@@ -47,7 +47,7 @@ constexpr Quoted kQuoted[] = {
     {16004, "M/d/yy"},
     {16025, "MinLocationWin"},
     {19000, "Too many databases are open."},
-    {20000, "DOS Error #%d"},
+    {20000, "Error #%d; unable to copy file"},
     {20032, "Network error; unable to copy file"},
     {21002, "%s on %s"},
     {21006, "RightMargin"},

@@ -1,5 +1,7 @@
 #include "ProgmanMenu.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -58,11 +60,53 @@ std::string XmlText(const std::string& text) {
     return out;
 }
 
-// The category that ties a group's items to its menu: letters and digits only.
-std::string Category(const std::string& safeGroup) {
+// The category that ties a group's items to its menu, one for each group
+// name: letters and digits stand as they are, every other byte as "_" and
+// two hex digits.
+std::string Category(const std::string& group) {
+    static const char kHex[] = "0123456789ABCDEF";
     std::string out = "X-Tabrix-Progman-";
-    for (unsigned char c : safeGroup) out += std::isalnum(c) ? static_cast<char>(c) : '-';
+    for (unsigned char c : group) {
+        if (std::isalnum(c) && c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += '_';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
     return out;
+}
+
+// Programs that show documents of their own, found beside the document.
+struct DocumentViewer {
+    const char* extension;  // lower case, without the dot
+    const char* program;
+    const char* option;
+};
+constexpr DocumentViewer kViewers[] = {
+    {"hlp", "tabrix", "--help-file"},  // the help file, in the program's help viewer
+};
+
+// The Exec value of an item: a program runs itself; a document (a file that
+// is not executable) opens with the program that shows it, else with the
+// desktop's opener.
+std::string ExecLine(const std::string& path) {
+    std::error_code ec;
+    const fs::path file(path);
+    if (!fs::is_regular_file(file, ec) || ::access(path.c_str(), X_OK) == 0)
+        return DesktopExecArgument(path);
+    std::string extension = file.extension().string();
+    if (!extension.empty())
+        extension.erase(0, 1);
+    for (char& c : extension) c = Lower(c);
+    for (const DocumentViewer& viewer : kViewers) {
+        const fs::path program = file.parent_path() / viewer.program;
+        if (extension == viewer.extension && ::access(program.c_str(), X_OK) == 0)
+            return DesktopExecArgument(program.string()) + " " + viewer.option + " " +
+                   DesktopExecArgument(path);
+    }
+    return "xdg-open " + DesktopExecArgument(path);
 }
 
 }  // namespace
@@ -263,7 +307,7 @@ bool ProgmanMenu::createGroup(const std::string& group) {
     std::string menu = "<Menu>\n  <Name>Applications</Name>\n  <Menu>\n    <Name>" +
                        XmlText(kPrefix + safe) + "</Name>\n    <Directory>" +
                        XmlText(kPrefix + safe) + ".directory</Directory>\n    <Include><Category>" +
-                       Category(safe) + "</Category></Include>\n  </Menu>\n</Menu>\n";
+                       Category(group) + "</Category></Include>\n  </Menu>\n</Menu>\n";
     if (!WriteFile(directoryFile(group), directory) || !WriteFile(menuFile(group), menu))
         return false;
     current_ = group;
@@ -295,13 +339,13 @@ bool ProgmanMenu::addItem(const std::vector<std::string>& args) {
     if (safeTitle.empty())
         return false;
     std::string entry = "[Desktop Entry]\nType=Application\nName=" + DesktopValue(title) +
-                        "\nExec=" + DesktopExecArgument(program) + "\n";
+                        "\nExec=" + ExecLine(program) + "\n";
     if (args.size() > 2 && !args[2].empty())
         entry += "Icon=" + DesktopValue(args[2]) + "\n";
     std::string directory = fs::path(program).parent_path().string();
     if (!directory.empty())
         entry += "Path=" + DesktopValue(directory) + "\n";
-    entry += "Categories=" + Category(SafeFileName(current_)) + ";\n";
+    entry += "Categories=" + Category(current_) + ";\n";
     return WriteFile(groupFolder(current_) / (safeTitle + ".desktop"), entry);
 }
 

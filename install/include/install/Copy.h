@@ -3,9 +3,13 @@
 // progress display.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "install/InfScript.h"
 
@@ -35,19 +39,29 @@ inline constexpr int kDosInvalidDrive = 15;
 
 using CopyCallback = std::function<int(int event, int number, std::string& text)>;
 
-// Where disks and the target are: the script, the directory disks are read
-// from (changed by the disk prompt) and the target directory.
+// Where disks and the target are, and what a copy did.
 struct CopyContext {
     const InfScript* script = nullptr;  // nullptr: the script in use
+    // The folder that relative disk folders resolve against: the folder of
+    // the script.
     std::string sourceDir;
     std::string targetDir;
+    // Folders given at a disk prompt, each for its own disk (upper-case
+    // identifier) only.
+    std::map<char, std::string> diskDirs;
+    // Every file written, in order.
+    std::vector<std::string> written;
+    // What was passed over after an error answered Ignore: the destination
+    // path of each file (a pattern stays a pattern).
+    std::vector<std::string> notCopied;
 };
 
 // Appends a sub-path to a directory: a leading "./" and a drive letter with
 // its colon are dropped; "" and "." add nothing.
 std::string JoinSubPath(const std::string& directory, const std::string& subPath);
-// The directory of a disk from its [disks] line; "" when the script has no
-// line for it.
+// The directory of a disk: the folder given at a disk prompt for it, else
+// field 1 of its [disks] line, a relative (or empty) one joined to the
+// script's folder; "" when the script has no line for it.
 std::string DiskDirectory(const CopyContext& context, char diskId);
 // "0:sub" under the target, "n:name" on disk n, anything else unchanged.
 // Backslashes are taken as directory separators.
@@ -61,8 +75,24 @@ int WsCopy(CopyContext& context, const std::string& destination, const std::stri
 
 // Copies one file pattern (a path, possibly with wildcards) into a
 // directory. Returns 0 or a DOS error code; failedPath names what failed.
+// Each file is written beside its destination and renamed over it when it
+// is whole, so that a failed copy leaves the old file as it was and a
+// running program can be replaced. The paths written are added to
+// `written` when given.
 int CopyFilePattern(const std::string& sourcePath, const std::string& destinationDir,
-                    std::string& failedPath);
+                    std::string& failedPath, std::vector<std::string>* written = nullptr);
+
+// The calls through which a copy writes its files. Tests put in one that
+// fails on demand (a full disk, a rename refused); nullptr restores the
+// system's calls.
+class CopyFileOps {
+  public:
+    virtual ~CopyFileOps() = default;
+    virtual ssize_t write(int fd, const void* data, size_t size);
+    virtual int fsync(int fd);
+    virtual int rename(const char* from, const char* to);
+};
+void SetCopyFileOps(CopyFileOps* ops);
 
 // The text of the copy error dialog for an error code and path.
 // destinationFree: free bytes where a write fault happened (-1 unknown).

@@ -27,6 +27,9 @@ int ChangeDirectory(const std::string& path);
 bool DirectoryExists(const std::string& path);
 // Makes one directory level: 0 or a DOS error number.
 int MakeDirectory(const std::string& path);
+// Makes a directory with every missing level above it: 0, or the DOS error
+// number of the first level that could not be made.
+int MakeDirectories(const std::string& path);
 
 // "*" and "?" as DOS has them, letters compared without regard to case.
 // "*.*" matches every name, also one without a dot.

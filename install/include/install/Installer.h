@@ -13,11 +13,14 @@
 
 #include "install/Copy.h"
 #include "install/InfScript.h"
+#include "install/InstallList.h"
+#include "install/Progman.h"
 #include "install/Progress.h"
 
 namespace install {
 
-// Exit codes of the program.
+// Exit codes of the program: done, cancelled by the user, failed (or not
+// complete).
 inline constexpr int kExitComplete = 0;
 inline constexpr int kExitCancelled = 1;
 inline constexpr int kExitFailed = 2;
@@ -61,6 +64,26 @@ std::string FindScript(const std::vector<std::string>& directories, const std::s
 // has at least `needed` bytes free.
 bool EnoughSpace(std::int64_t freeBytes, std::int64_t needed);
 
+// The end message of an installation and whether it is the message of a
+// complete one: the files that were not copied, whether the menu groups
+// were made, and a list of installed files that could not be written
+// (listProblem, "" when it was).
+struct EndReport {
+    std::string text;
+    bool complete = false;
+};
+EndReport InstallEndReport(const std::vector<std::string>& notCopied, const GroupsResult& groups,
+                           const std::string& listProblem);
+
+// How a run goes.
+struct RunOptions {
+    // The folder shown in the install dialog; "" for [data] defdir.
+    std::string target;
+    // Installs into `target` (or defdir) without the install dialog: a
+    // folder that cannot be used ends the run as failed.
+    bool unattended = false;
+};
+
 class Installer {
   public:
     explicit Installer(InstallerUi& ui);
@@ -71,7 +94,10 @@ class Installer {
     // Uses a script already read (tests).
     void useScript(std::unique_ptr<InfScript> script);
     // The whole run after start-up; returns the exit code.
-    int run();
+    int run(const RunOptions& options = {});
+    // Removes what the list in a folder names: its menu groups, its files,
+    // the list, and the folders left empty. `ask`: confirm first.
+    int uninstall(const std::string& folder, bool ask);
 
     // The exit request (F3, the progress dialog's Cancel): asks, and on Yes
     // closes the progress dialog one level and stops the copying.
@@ -95,19 +121,42 @@ class Installer {
     // beside the installer).
     void setProgmanProgram(const std::string& path) { progmanProgram_ = path; }
     const std::string& progmanProgram() const { return progmanProgram_; }
+    // The link to the menu program; nullptr (the default) for the socket
+    // link with the stand-in program. Not owned.
+    void setProgmanLink(ProgmanLink* link) { progmanLink_ = link; }
+    ProgmanLink* progmanLink() const { return progmanLink_; }
     // Measures the free bytes of a target (FreeBytes unless replaced).
     void setFreeSpaceProbe(std::function<std::int64_t(const std::string&)> probe) {
         freeSpace_ = std::move(probe);
     }
+    // What "~" and a relative target are taken against: the user's home
+    // folder and the current folder when the installer started.
+    void setFolders(const std::string& home, const std::string& current) {
+        home_ = home;
+        startDir_ = current;
+    }
+    // What the last run did: the groups and the files not copied.
+    const GroupsResult& groups() const { return groups_; }
 
   private:
+    // The target folder from the dialog (or the options); nothing when the
+    // run ends before copying, with `code` its exit code.
+    std::optional<std::string> chooseTarget(const RunOptions& options, int& code);
+    // Adds what this run wrote and made to the folder's list; "" or why not.
+    std::string keepInstallList();
+    void box(const std::string& text, bool systemModal = false);
+
     InstallerUi& ui_;
     std::unique_ptr<InfScript> script_;
     CopyContext context_;
     Progress progress_;
     bool quit_ = false;
     std::string progmanProgram_;
+    ProgmanLink* progmanLink_ = nullptr;
     std::function<std::int64_t(const std::string&)> freeSpace_;
+    std::string home_;
+    std::string startDir_;
+    GroupsResult groups_;
 };
 
 // Exit confirmation: true on Yes.

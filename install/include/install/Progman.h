@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace install {
 
@@ -41,8 +42,21 @@ class ProgmanLink {
 // answers.
 std::unique_ptr<ProgmanLink> MakeSocketProgmanLink(const std::string& program);
 
-// Builds the groups of [progman.groups]; link nullptr uses the socket link
-// with the installer's stand-in program.
-void BuildProgmanGroups(Installer& installer, ProgmanLink* link = nullptr);
+// What building (or removing) the menu groups came to.
+struct GroupsResult {
+    bool listed = false;            // the script lists groups (or the list names some)
+    bool answered = false;          // the menu program answered
+    bool complete = false;          // every group and item was made (or removed)
+    bool cancelled = false;         // the user ended the installation meanwhile
+    std::vector<std::string> made;  // the groups created
+};
+
+// Builds the groups of [progman.groups]; link nullptr uses the installer's
+// link (the socket link with its stand-in program unless a test set one).
+// Waiting user input (Cancel, F3) is served between the commands, and a
+// confirmed exit stops the building.
+GroupsResult BuildProgmanGroups(Installer& installer, ProgmanLink* link = nullptr);
+// Deletes the named groups (an uninstall).
+GroupsResult RemoveProgmanGroups(Installer& installer, const std::vector<std::string>& groups);
 
 }  // namespace install

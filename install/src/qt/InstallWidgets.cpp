@@ -14,8 +14,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "platform/qt/QtMessageBox.h"
-
 namespace install::qt {
 namespace {
 
@@ -51,12 +49,36 @@ std::string ToScript(const QString& text) {
     return text.toUtf8().toStdString();
 }
 
+QString WrappablePaths(const QString& text, int longWord) {
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    qsizetype wordStart = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !text[i].isSpace())
+            continue;
+        const QStringView word = QStringView(text).mid(wordStart, i - wordStart);
+        if (word.size() > longWord) {
+            for (QChar c : word) {
+                out += c;
+                if (c == QLatin1Char('/'))
+                    out += QChar(0x200B);
+            }
+        } else {
+            out += word;
+        }
+        if (i < text.size())
+            out += text[i];
+        wordStart = i + 1;
+    }
+    return out;
+}
+
 void DialogOrigin(int screenWidth, int screenHeight, int width, int height, int& x, int& y) {
     x = (screenWidth - width) / 2;
     y = (screenHeight - height) / 3;
 }
 
-void SetUpDialog(QWidget* dialog, const Installer& installer) {
+void PlaceDialog(QWidget* dialog) {
     dialog->adjustSize();
     if (QScreen* screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen()) {
         QRect area = screen->availableGeometry();
@@ -64,6 +86,9 @@ void SetUpDialog(QWidget* dialog, const Installer& installer) {
         DialogOrigin(area.width(), area.height(), dialog->width(), dialog->height(), x, y);
         dialog->move(area.left() + x, area.top() + y);
     }
+}
+
+void SetUpDialog(QWidget* dialog, const Installer& installer) {
     dialog->setWindowTitle(Replaced(installer, dialog->windowTitle()));
     for (QLabel* label : dialog->findChildren<QLabel*>())
         label->setText(Replaced(installer, label->text()));
@@ -71,6 +96,8 @@ void SetUpDialog(QWidget* dialog, const Installer& installer) {
         button->setText(Replaced(installer, button->text()));
     for (QLineEdit* edit : dialog->findChildren<QLineEdit*>())
         edit->setText(Replaced(installer, edit->text()));
+    // Sized and placed once its texts are in.
+    PlaceDialog(dialog);
 }
 
 InstallDialog::InstallDialog(Installer& installer, const std::string& defaultDir, QWidget* parent)
@@ -80,11 +107,11 @@ InstallDialog::InstallDialog(Installer& installer, const std::string& defaultDir
     layout->addWidget(Label("Installing Tabrix:", this));
     layout->addWidget(
         Label("Install will install the Tabrix application into the following "
-              "directory, which it will create on your hard disk.",
+              "directory, which it will create if it does not exist.",
               this));
     layout->addWidget(
-        Label("If you want to install Tabrix in a different directory and/or "
-              "drive, type the name of the directory.",
+        Label("If you want to install Tabrix in a different directory, type the "
+              "name of the directory.",
               this));
     layout->addWidget(Label("Click Continue to begin the installation.", this));
     auto* row = new QHBoxLayout;
@@ -106,13 +133,22 @@ InstallDialog::InstallDialog(Installer& installer, const std::string& defaultDir
     // The default directory is set after the set-up: it is a value, never a
     // reference to replace.
     edit_->setText(FromScript(defaultDir));
+    edit_->setObjectName(QStringLiteral("directoryEdit"));
     edit_->setFocus();
-    edit_->setCursorPosition(static_cast<int>(edit_->text().size()));
+    edit_->end(false);
     connect(continue_, &QPushButton::clicked, this, [this]() {
         directory_ = ToScript(edit_->text().trimmed());
         accept();
     });
     connect(cancel_, &QPushButton::clicked, this, &InstallDialog::reject);
+}
+
+void InstallDialog::setVisible(bool visible) {
+    QDialog::setVisible(visible);
+    if (visible) {
+        edit_->deselect();
+        edit_->end(false);
+    }
 }
 
 void InstallDialog::reject() {
@@ -148,6 +184,8 @@ DiskDialog::DiskDialog(Installer& installer, const std::string& label, const std
     SetUpDialog(this, installer);
     label_->setText(FromScript(label));
     edit_->setText(FromScript(directory));
+    edit_->setMinimumWidth(edit_->fontMetrics().averageCharWidth() * 40);
+    PlaceDialog(this);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     QApplication::beep();
@@ -172,9 +210,16 @@ CopyErrorDialog::CopyErrorDialog(Installer& installer, const std::string& text, 
     }
     layout->addLayout(row);
     SetUpDialog(this, installer);
-    // The message holds paths and error texts, shown as they are.
+    // The message holds paths and error texts, shown as they are (never as
+    // script references). The dialog takes its size from it once it is in,
+    // and a long path wraps at its slashes rather than widening the dialog
+    // past the screen.
     message_->setTextFormat(Qt::PlainText);
-    message_->setText(platform::qt::FromAnsi(text));
+    message_->setText(WrappablePaths(FromScript(text)));
+    const int average = message_->fontMetrics().averageCharWidth();
+    message_->setMinimumWidth(average * 40);
+    message_->setMaximumWidth(average * 60);
+    PlaceDialog(this);
 }
 
 QPushButton* CopyErrorDialog::button(int answer) const {
@@ -269,7 +314,7 @@ StatusLine* ProgressDialog::line(int control) const {
 
 void ProgressDialog::lineChanged(int control, const std::string& text) {
     if (StatusLine* l = line(control))
-        l->setText(platform::qt::FromAnsi(text));
+        l->setText(FromScript(text));
 }
 
 void ProgressDialog::barChanged(std::uint32_t range, std::uint32_t position) {

@@ -20,14 +20,20 @@ namespace install::qt {
 
 // Where a dialog goes: centred across, a third of the way down.
 void DialogOrigin(int screenWidth, int screenHeight, int width, int height, int& x, int& y);
-// Positions a dialog and replaces its texts (its title and those of its
-// labels, buttons and edit fields) that are script references by their
-// values.
+// Sizes a dialog to its contents and positions it.
+void PlaceDialog(QWidget* dialog);
+// Replaces the texts of a dialog (its title and those of its labels, buttons
+// and edit fields) that are script references by their values, then sizes
+// and positions it.
 void SetUpDialog(QWidget* dialog, const Installer& installer);
 
-// Script text and paths are UTF-8 (the file system's encoding).
+// Script text, paths and the installer's texts are UTF-8 (the file system's
+// encoding).
 QString FromScript(const std::string& text);
 std::string ToScript(const QString& text);
+// A message whose long paths may wrap: a break opportunity (a zero-width
+// space) after every "/" of a word longer than `longWord` characters.
+QString WrappablePaths(const QString& text, int longWord = 30);
 
 class InstallDialog : public QDialog {
   public:
@@ -37,6 +43,9 @@ class InstallDialog : public QDialog {
     QPushButton* cancelButton() const { return cancel_; }
     std::string directory() const { return directory_; }
     void reject() override;  // asks first
+    // Showing the dialog focuses the field as a Tab would, which selects its
+    // text; the caret goes to the end instead, nothing selected.
+    void setVisible(bool visible) override;
 
   private:
     QLineEdit* edit_;

@@ -19,8 +19,8 @@ enum class Owner { None, MdiClient, Frame, ActiveWindow, SystemModal };
 
 struct MessageBoxRequest {
     Owner owner = Owner::None;
-    std::string caption;  // code page 1252
-    std::string text;     // code page 1252
+    std::string caption;  // code page 1252 (UTF-8 in the installer)
+    std::string text;     // code page 1252 (UTF-8 in the installer)
     Icon icon = Icon::None;
     Buttons buttons = Buttons::Ok;
     int defaultButton = 0;  // 0 = first button, 1 = second, 2 = third

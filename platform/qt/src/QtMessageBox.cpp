@@ -10,8 +10,13 @@
 
 namespace platform::qt {
 
-QtMessageBoxService::QtMessageBoxService(std::function<QWidget*(Owner)> ownerWidget)
-    : ownerWidget_(std::move(ownerWidget)) {}
+QtMessageBoxService::QtMessageBoxService(std::function<QWidget*(Owner)> ownerWidget,
+                                         BoxText encoding)
+    : ownerWidget_(std::move(ownerWidget)), encoding_(encoding) {}
+
+QString QtMessageBoxService::text(const std::string& text) const {
+    return encoding_ == BoxText::Utf8 ? QString::fromStdString(text) : FromAnsi(text);
+}
 
 namespace {
 
@@ -62,7 +67,7 @@ QMessageBox::Icon IconOf(Icon icon) {
 
 Answer QtMessageBoxService::show(const MessageBoxRequest& request) {
     QWidget* owner = ownerWidget_ ? ownerWidget_(request.owner) : nullptr;
-    QMessageBox box(IconOf(request.icon), FromAnsi(request.caption), FromAnsi(request.text),
+    QMessageBox box(IconOf(request.icon), text(request.caption), text(request.text),
                     QMessageBox::NoButton, owner);
     box.setObjectName(QStringLiteral("messageBox"));
     box.setWindowModality(Qt::ApplicationModal);

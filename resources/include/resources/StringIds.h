@@ -204,6 +204,7 @@ inline constexpr int kInstCopySection = 332;    // "app.copy.appstuff"
 inline constexpr int kInstGroupsSection = 354;  // "progman.groups"
 inline constexpr int kInstLowDiskSpace = 359;
 inline constexpr int kInstNoScript = 372;
+inline constexpr int kInstScriptUnreadable = 373;  // script path, reason
 inline constexpr int kInstNoMemory = 393;
 inline constexpr int kInstBuildingGroups = 431;
 inline constexpr int kInstExitQuestion = 432;
@@ -212,8 +213,25 @@ inline constexpr int kInstNoSpace = 435;
 inline constexpr int kInstScriptName = 436;  // "tabrix.inf"
 inline constexpr int kInstDefDirRef = 437;   // "data.defdir"
 inline constexpr int kInstComplete = 438;
+inline constexpr int kInstNoTarget = 439;
+inline constexpr int kInstTargetNotFolder = 440;    // target, the file in the way
+inline constexpr int kInstTargetNotWritable = 441;  // target, the folder refused
+inline constexpr int kInstTargetUnusable = 442;     // target, the reason
+inline constexpr int kInstIncomplete = 443;
+inline constexpr int kInstNotCopied = 444;
+inline constexpr int kInstMoreNotCopied = 445;  // "and %d more"
+inline constexpr int kInstGroupsMade = 446;
+inline constexpr int kInstGroupsNoAnswer = 447;
+inline constexpr int kInstGroupsRefused = 448;
+inline constexpr int kInstListNotWritten = 449;     // list path, reason
+inline constexpr int kInstNoInstallation = 450;     // folder, list path, reason
+inline constexpr int kInstUninstallQuestion = 451;  // folder
+inline constexpr int kInstUninstalled = 452;        // folder
+inline constexpr int kInstNotUninstalled = 453;     // folder
+inline constexpr int kInstFilesLeft = 454;
+inline constexpr int kInstGroupsNotRemoved = 455;
 // Copy errors: kInstDosErrorBase + DOS code when the table has that id;
-// otherwise kInstDosErrorBase itself ("DOS Error #%d") up to code 32 and
+// otherwise kInstDosErrorBase itself ("Error #%d; ...") up to code 32 and
 // kInstNetworkError above.
 inline constexpr int kInstDosErrorBase = 20000;
 inline constexpr int kInstNetworkError = 20032;

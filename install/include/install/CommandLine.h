@@ -1,0 +1,38 @@
+// The installer's command line, and the dialogs of a run that nobody
+// watches: an unattended installation answers them itself and writes what
+// they would show to standard error.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "install/Installer.h"
+
+namespace install {
+
+struct InstallOptions {
+    bool help = false;
+    bool yes = false;       // --yes: no dialogs, no questions
+    std::string target;     // --target DIR
+    std::string uninstall;  // --uninstall DIR
+    std::string error;      // what is wrong with the command line; "" when nothing
+};
+
+// The arguments after the program's name.
+InstallOptions ParseInstallArguments(const std::vector<std::string>& arguments);
+// What --help prints.
+std::string InstallUsage();
+
+class UnattendedUi : public InstallerUi {
+  public:
+    std::optional<std::string> installDialog(Installer&, const std::string&) override {
+        return std::nullopt;
+    }
+    // A missing disk: said, and cancelled.
+    std::optional<std::string> diskPrompt(Installer& installer, const std::string& label,
+                                          const std::string& directory) override;
+    // A copy error: said, and the installation ends (Exit).
+    int copyErrorDialog(Installer& installer, const std::string& text) override;
+};
+
+}  // namespace install

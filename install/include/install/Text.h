@@ -1,0 +1,18 @@
+// The installer's texts. Everything the installer handles is UTF-8: the
+// script, paths and the texts it shows. The string table holds code page
+// 1252, converted here.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+#include "platform/TextFormat.h"
+
+namespace install {
+
+// String `id` of the table as UTF-8; "" when the table has none.
+std::string InstallText(int id);
+// The same with its %s and %d fields filled in.
+std::string FormatInstallText(int id, std::initializer_list<platform::TextArg> args);
+
+}  // namespace install
