@@ -1,65 +1,33 @@
 #include "shell/Icons.h"
 
-#include <QPainter>
-#include <QPainterPath>
-#include <QPixmap>
+#include <QFile>
+#include <QString>
 
 namespace shell {
 
-namespace {
-
-QPixmap Draw(int size, const QColor& colour, QChar letter) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal m = size / 16.0;
-    // A page with a folded corner, the letter of the window on it.
-    QPainterPath page;
-    page.moveTo(2 * m, 1 * m);
-    page.lineTo(11 * m, 1 * m);
-    page.lineTo(14 * m, 4 * m);
-    page.lineTo(14 * m, 15 * m);
-    page.lineTo(2 * m, 15 * m);
-    page.closeSubpath();
-    p.setPen(QPen(colour.darker(160), m));
-    p.setBrush(colour);
-    p.drawPath(page);
-    QFont font = p.font();
-    font.setBold(true);
-    font.setPixelSize(int(10 * m));
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(QRectF(2 * m, 3 * m, 12 * m, 12 * m), Qt::AlignCenter, QString(letter));
-    return pixmap;
-}
-
-}  // namespace
-
 QIcon ShellIcon(IconName name) {
-    QColor colour;
-    QChar letter;
+    // The shipped icon files (resources/icons), compiled in as a resource;
+    // the program's own icon is the one the desktop menu shows.
+    const char* file = "tabrix";
     switch (name) {
         case IconName::Tabrix:
-            colour = QColor(0x2a, 0x5d, 0xa8);
-            letter = QLatin1Char('T');
             break;
         case IconName::Article:
-            colour = QColor(0x3b, 0x7d, 0x3b);
-            letter = QLatin1Char('A');
+            file = "article";
             break;
         case IconName::Location:
-            colour = QColor(0x9a, 0x5b, 0x13);
-            letter = QLatin1Char('L');
+            file = "location";
             break;
         case IconName::Keyword:
-            colour = QColor(0x7a, 0x2e, 0x8e);
-            letter = QLatin1Char('K');
+            file = "keyword";
             break;
     }
     QIcon icon;
-    for (int size : {16, 32, 48}) {
-        icon.addPixmap(Draw(size, colour, letter));
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString path = QStringLiteral(":/icons/%1-%2.png").arg(QLatin1String(file)).arg(size);
+        if (QFile::exists(path)) {
+            icon.addFile(path, QSize(size, size));
+        }
     }
     return icon;
 }

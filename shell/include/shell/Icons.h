@@ -1,5 +1,5 @@
-// The program's icons, drawn in code: "TabrixIcon" for the frame and the
-// About box, and one for each kind of catalogue window.
+// The program's icons, from the shipped icon files: "TabrixIcon" for the
+// frame and the About box, and one for each kind of catalogue window.
 #pragma once
 
 #include <QIcon>
