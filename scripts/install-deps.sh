@@ -7,9 +7,12 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-dejavu-core
+  # the Debian package (CPack) and the checks of the desktop entry, the
+  # AppStream metainfo, the MIME type and the man pages
+  dpkg-dev file desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db
 )
 if [ "${TABRIX_WITH_X:-0}" = 1 ]; then
-  packages+=(xvfb xauth x11-utils imagemagick)
+  packages+=(xvfb xauth x11-utils imagemagick openbox xdotool)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# End to end: makes an install set from the built programs (with small disks,
+# so that there are several), runs its installer unattended from another
+# folder into a new nested folder under a private home, checks the files,
+# their modes and the menu entries, installs again over a running copy and
+# uninstalls.
+#
+#   install_set_test.sh CMAKE MAKE_INSTALL_SET_SCRIPT SET_LIST
+set -euo pipefail
+cmake=$1
+script=$2
+list=$3
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tabrix-set-XXXXXX")
+running=
+cleanup() {
+  if [ -n "$running" ]; then kill "$running" 2>/dev/null || true; wait "$running" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+"$cmake" -DSET_LIST="$list" -DOUT="$work/dist" -DDISK_BYTES=700000 -P "$script"
+set=$work/dist
+[ -f "$set/tabrix.inf" ] || fail "no tabrix.inf"
+disks=$(find "$set" -maxdepth 1 -name 'disk*' -type d | wc -l)
+[ "$disks" -ge 2 ] || fail "expected several disks, got $disks"
+
+# A private home, menus and runtime folder; started from elsewhere, so that
+# the disks must resolve against the script's folder.
+export HOME=$work/home XDG_RUNTIME_DIR=$work/run
+unset XDG_DATA_HOME XDG_CONFIG_HOME TABRIX_WINDIR
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$work/elsewhere"
+chmod 700 "$XDG_RUNTIME_DIR"
+umask 022
+cd "$work/elsewhere"
+
+target=$HOME/apps/new/tabrix
+"$set/tabrix-install" --target '~/apps/new/tabrix' --yes 2> "$work/messages" ||
+  fail "install ended with $?: $(cat "$work/messages")"
+grep -q "Tabrix installation complete." "$work/messages" || fail "no completion: $(cat "$work/messages")"
+
+mode() { stat -c %a "$1"; }
+for f in tabrix tabrix-tool tabrix-install tabrix-progman libtabrixshelldrop.so libtabrixcommdlg.so; do
+  [ "$(mode "$target/$f")" = 755 ] || fail "$f has mode $(mode "$target/$f")"
+done
+for f in tabrix.hlp tabrix.png tabrix-install.list; do
+  [ "$(mode "$target/$f")" = 644 ] || fail "$f has mode $(mode "$target/$f")"
+done
+cmp -s "$target/tabrix.hlp" "$(dirname "$list")/../app/tabrix.hlp" || fail "tabrix.hlp differs"
+[ "$(grep -c '^file ' "$target/tabrix-install.list")" = 8 ] || fail "list: $(cat "$target/tabrix-install.list")"
+grep -qx 'group Tabrix' "$target/tabrix-install.list" || fail "list lacks the group"
+
+# The installed programs run.
+"$target/tabrix-tool" create "$work/test.DAT" > /dev/null || fail "the installed tabrix-tool does not run"
+"$target/tabrix-tool" check "$work/test.DAT" > /dev/null || fail "the installed tabrix-tool cannot check"
+
+# The menu entries.
+group=$HOME/.local/share/applications/tabrix-progman/Tabrix
+grep -qx "Exec=\"$target/tabrix\"" "$group/Tabrix.desktop" || fail "$(cat "$group/Tabrix.desktop")"
+grep -qx "Icon=$target/tabrix.png" "$group/Tabrix.desktop" || fail "no icon"
+grep -qx "Exec=\"$target/tabrix\" --help-file \"$target/tabrix.hlp\"" "$group/Tabrix Help.desktop" ||
+  fail "$(cat "$group/Tabrix Help.desktop")"
+[ -f "$HOME/.config/menus/applications-merged/tabrix-progman-Tabrix.menu" ] || fail "no menu file"
+if command -v desktop-file-validate > /dev/null; then
+  desktop-file-validate "$group/Tabrix.desktop" "$group/Tabrix Help.desktop" || fail "menu entries do not validate"
+fi
+
+# Again, over a running copy of the program.
+QT_QPA_PLATFORM=offscreen "$target/tabrix" > /dev/null 2>&1 &
+running=$!
+for _ in $(seq 100); do
+  [ "$(readlink "/proc/$running/exe" 2>/dev/null)" = "$target/tabrix" ] && break
+  sleep 0.05
+done
+[ "$(readlink "/proc/$running/exe")" = "$target/tabrix" ] || fail "the installed tabrix does not start"
+"$set/tabrix-install" --target "$target" --yes 2> "$work/messages" ||
+  fail "reinstalling over a running copy ended with $?: $(cat "$work/messages")"
+kill -0 "$running" || fail "the running copy ended"
+kill "$running"; wait "$running" 2>/dev/null || true; running=
+[ "$(grep -c '^file ' "$target/tabrix-install.list")" = 8 ] || fail "list after reinstall"
+[ -z "$(find "$target" -name '.*')" ] || fail "temporary files left: $(find "$target" -name '.*')"
+
+# A folder that cannot be used fails the unattended run with status 2.
+touch "$work/afile"
+status=0
+"$set/tabrix-install" --target "$work/afile/tabrix" --yes 2> "$work/messages" || status=$?
+[ "$status" = 2 ] || fail "a refused folder gave status $status"
+grep -q "is not a directory" "$work/messages" || fail "no reason given: $(cat "$work/messages")"
+
+# Uninstall from the installed copy of the installer.
+"$target/tabrix-install" --uninstall "$target" --yes 2> "$work/messages" ||
+  fail "uninstall ended with $?: $(cat "$work/messages")"
+[ ! -e "$target" ] || fail "left after uninstall: $(ls -A "$target")"
+[ ! -e "$group" ] || fail "menu group left after uninstall"
+[ ! -e "$HOME/.config/menus/applications-merged/tabrix-progman-Tabrix.menu" ] || fail "menu file left"
+[ -d "$HOME/apps/new" ] || fail "uninstall removed a folder above the installation"
+echo "install set: $disks disks; installed, reinstalled over a running copy, uninstalled"

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Checks of the files that install Tabrix into a desktop. Exits 77 (skipped)
+# when the tool a check needs is not installed.
+#
+#   check_packaging.sh desktop FILE.desktop
+#   check_packaging.sh metainfo FILE.metainfo.xml
+#   check_packaging.sh man TABRIX-TOOL.1 TABRIX.1 TABRIX-TOOL
+#   check_packaging.sh mime MIME.xml TABRIX-TOOL
+set -euo pipefail
+need() { command -v "$1" > /dev/null || { echo "skipped: $1 is not installed"; exit 77; }; }
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+case $1 in
+  desktop)
+    need desktop-file-validate
+    desktop-file-validate "$2"
+    for key in 'Categories=Office;Database;' 'Exec=tabrix %F' 'MimeType=application/x-tabrix-catalogue;' \
+               'StartupWMClass=Tabrix' 'Icon=tabrix'; do
+      grep -qxF "$key" "$2" || fail "$2 lacks $key"
+    done
+    ;;
+  metainfo)
+    need appstreamcli
+    appstreamcli validate --no-net --strict "$2"
+    ;;
+  man)
+    # Every command that tabrix-tool --help lists has its entry in the man
+    # page, and both pages format without warnings.
+    for command in $("$4" --help | sed -n 's/^  \([a-z][a-z]*\) FILE.*/\1/p'); do
+      grep -q "^\\\\fB$command\\\\fR \\\\fIFILE" "$2" || fail "the man page lacks the command $command"
+    done
+    need man
+    for page in "$2" "$3"; do
+      warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 > /dev/null)
+      [ -z "$warnings" ] || fail "$page: $warnings"
+    done
+    ;;
+  mime)
+    # A catalogue is recognised by its first bytes, whatever its name; other
+    # .DAT files are not.
+    need update-mime-database
+    need gio
+    work=$(mktemp -d "${TMPDIR:-/tmp}/tabrix-mime-XXXXXX")
+    trap 'rm -rf "$work"' EXIT
+    mkdir -p "$work/share/mime/packages"
+    cp "$2" "$work/share/mime/packages/"
+    update-mime-database "$work/share/mime"
+    "$3" create "$work/catalogue.DAT" > /dev/null
+    cp "$work/catalogue.DAT" "$work/no-extension"
+    echo "not a catalogue" > "$work/other.DAT"
+    head -c 4096 /dev/zero > "$work/zeros.DAT"
+    content_type() { XDG_DATA_HOME=$work/share XDG_DATA_DIRS=/usr/share gio info -a standard::content-type "$1" |
+             sed -n 's/.*standard::content-type: //p'; }
+    [ "$(content_type "$work/catalogue.DAT")" = application/x-tabrix-catalogue ] || fail "catalogue: $(content_type "$work/catalogue.DAT")"
+    [ "$(content_type "$work/no-extension")" = application/x-tabrix-catalogue ] || fail "no extension: $(content_type "$work/no-extension")"
+    for other in other.DAT zeros.DAT; do
+      [ "$(content_type "$work/$other")" != application/x-tabrix-catalogue ] || fail "$other taken for a catalogue"
+    done
+    ;;
+  *)
+    fail "unknown check $1"
+    ;;
+esac
