@@ -6,6 +6,7 @@
 #include "resources/Version.h"
 #include "shell/Help.h"
 #include "shell/HelpViewer.h"
+#include "shell/Icons.h"
 #include "shell/Startup.h"
 
 namespace {
@@ -18,6 +19,7 @@ int ShowHelpFile(QApplication& application, const char* file) {
         file ? std::string(file)
              : shell::HelpFileFor(QCoreApplication::applicationFilePath().toStdString(), ".hlp");
     shell::HelpViewer viewer(path);
+    viewer.setWindowIcon(shell::ShellIcon(shell::IconName::Tabrix));
     viewer.showContents();
     viewer.show();
     return application.exec();

@@ -22,6 +22,30 @@ namespace {
 // Files named in an end message; the rest are counted.
 constexpr size_t kFilesShown = 10;
 
+// Which installation made each menu group: a later installation into
+// another folder takes a group of the same name over, and an uninstall
+// removes only the groups that are still its own. In the settings folder,
+// section [Groups], key the group name, value the installation's folder.
+constexpr const char* kOwnersFile = "tabrix-install.ini";
+constexpr const char* kOwnersSection = "Groups";
+
+// A name that can stand as a profile key as it is.
+bool IsOwnerKey(const std::string& group) {
+    return !group.empty() && group.find_first_of("=;[]\r\n") == std::string::npos &&
+           group.front() != ' ' && group.back() != ' ';
+}
+
+std::string GroupOwner(const std::string& group) {
+    return IsOwnerKey(group)
+               ? platform::GetPrivateProfileString(kOwnersSection, group.c_str(), "", kOwnersFile)
+               : std::string();
+}
+
+void SetGroupOwner(const std::string& group, const char* folder) {
+    if (IsOwnerKey(group))
+        platform::WritePrivateProfileString(kOwnersSection, group.c_str(), folder, kOwnersFile);
+}
+
 void InstallBox(const std::string& text) {
     platform::MessageBoxRequest request;
     request.caption = kInstallCaption;
@@ -202,6 +226,7 @@ int Installer::run(const RunOptions& options) {
     const bool copied = copyFileList(InstallText(resources::kInstCopySection));
     if (copied && !quit_)
         groups_ = BuildProgmanGroups(*this);
+    for (const std::string& group : groups_.made) SetGroupOwner(group, context_.targetDir.c_str());
     // Whatever happened, what is there can be uninstalled.
     const std::string listProblem = keepInstallList();
     if (quit_)
@@ -259,8 +284,18 @@ int Installer::uninstall(const std::string& typedFolder, bool ask) {
         if (platform::Messages().show(request) != platform::Answer::Yes)
             return kExitCancelled;
     }
-    // The groups first: their entries name the programs about to go.
-    GroupsResult groups = RemoveProgmanGroups(*this, list.groups);
+    // The groups first: their entries name the programs about to go. A
+    // group that a later installation elsewhere took over stays.
+    std::vector<std::string> ownGroups;
+    for (const std::string& group : list.groups) {
+        const std::string owner = GroupOwner(group);
+        if (owner.empty() || owner == folder)
+            ownGroups.push_back(group);
+    }
+    GroupsResult groups = RemoveProgmanGroups(*this, ownGroups);
+    if (groups.complete) {
+        for (const std::string& group : ownGroups) SetGroupOwner(group, nullptr);
+    }
     std::vector<std::string> left = refused;
     std::vector<std::string> folders;
     for (const std::string& relative : list.files) {

@@ -125,6 +125,7 @@ TEST(CommandLine, Arguments) {
 namespace {
 
 struct RunFixture : ::testing::Test {
+    installtest::Environment env;  // settings and menus in a temporary folder
     TempDir dir;
     platform::ScopedRecordingMessages boxes;
     ScriptedUi ui;
@@ -347,4 +348,23 @@ TEST_F(RunFixture, UnattendedInstallKeepsAListThatUninstallRemoves) {
 
     EXPECT_EQ(installer.uninstall(target.string(), false), kExitFailed);
     EXPECT_EQ(lastBox().substr(0, 35), "There is no Tabrix installation in ");
+}
+
+TEST_F(RunFixture, UninstallLeavesAGroupThatALaterInstallationTookOver) {
+    useProduct();
+    RunOptions options;
+    options.unattended = true;
+    for (const char* folder : {"~/first", "~/second"}) {
+        options.target = folder;
+        ASSERT_EQ(installer.run(options), kExitComplete) << lastBox();
+    }
+    // The group's entries now name the second installation's programs.
+    link.sent.clear();
+    EXPECT_EQ(installer.uninstall("~/first", false), kExitComplete);
+    EXPECT_TRUE(link.sent.empty());
+    EXPECT_EQ(installer.uninstall("~/second", false), kExitComplete);
+    EXPECT_EQ(link.sent, (std::vector<std::string>{"[deletegroup(\"Tabrix Office\")]",
+                                                   "[exitprogman(1)]", "<close>"}));
+    EXPECT_FALSE(fs::exists(dir.path() / "home/first"));
+    EXPECT_FALSE(fs::exists(dir.path() / "home/second"));
 }

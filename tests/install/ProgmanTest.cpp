@@ -14,6 +14,7 @@
 #include "platform/Profile.h"
 
 using namespace install;
+using installtest::Environment;
 using installtest::ReadText;
 using installtest::RecordingLink;
 using installtest::ScriptedUi;
@@ -21,32 +22,6 @@ using installtest::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Points the Windows directory, the XDG directories and the socket at a
-// temporary directory for the test's lifetime.
-struct Environment {
-    TempDir dir;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
-    Environment() {
-        for (const char* name :
-             {"TABRIX_WINDIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
-            const char* old = std::getenv(name);
-            saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-            fs::create_directories(dir.path() / name);
-            ::setenv(name, dir.str(name).c_str(), 1);
-        }
-    }
-    ~Environment() {
-        for (auto& [name, value] : saved) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
-    }
-    fs::path data() const { return dir.path() / "XDG_DATA_HOME"; }
-    fs::path config() const { return dir.path() / "XDG_CONFIG_HOME"; }
-};
 
 const char kGroups[] =
     "[progman.groups]\nTabrix, 1\nExtras\n"

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "install/Installer.h"
@@ -102,6 +103,32 @@ class ScriptedUi : public install::InstallerUi {
         if (onPump)
             onPump(installer);
     }
+};
+
+// Points the Windows directory, the XDG directories and the socket at a
+// temporary directory for the test's lifetime.
+struct Environment {
+    TempDir dir;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    Environment() {
+        for (const char* name :
+             {"TABRIX_WINDIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
+            const char* old = std::getenv(name);
+            saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+            std::filesystem::create_directories(dir.path() / name);
+            ::setenv(name, dir.str(name).c_str(), 1);
+        }
+    }
+    ~Environment() {
+        for (auto& [name, value] : saved) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+    }
+    std::filesystem::path data() const { return dir.path() / "XDG_DATA_HOME"; }
+    std::filesystem::path config() const { return dir.path() / "XDG_CONFIG_HOME"; }
 };
 
 // A menu program that records the commands; it can stay silent or refuse

@@ -118,6 +118,8 @@ InstallDialog::InstallDialog(Installer& installer, const std::string& defaultDir
     row->addWidget(Label("Copy to:", this));
     edit_ = new QLineEdit(this);
     edit_->setMaxLength(255);
+    // Wide enough for a path under the home folder.
+    edit_->setMinimumWidth(edit_->fontMetrics().averageCharWidth() * 44);
     row->addWidget(edit_, 1);
     layout->addLayout(row);
     auto* buttons = new QHBoxLayout;
