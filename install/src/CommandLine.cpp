@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "install/Text.h"
+#include "resources/StringIds.h"
+
 namespace install {
 
 InstallOptions ParseInstallArguments(const std::vector<std::string>& arguments) {
@@ -60,13 +63,14 @@ std::string InstallUsage() {
 
 std::optional<std::string> UnattendedUi::diskPrompt(Installer&, const std::string& label,
                                                     const std::string& directory) {
-    std::fprintf(stderr, "%s: %s is not in %s\n", kInstallCaption, label.c_str(),
-                 directory.c_str());
+    std::fprintf(stderr, "%s: %s is not in %s\n", InstallText(resources::kInstCaption).c_str(),
+                 label.c_str(), directory.c_str());
     return std::nullopt;
 }
 
 int UnattendedUi::copyErrorDialog(Installer&, const std::string& text) {
-    std::fprintf(stderr, "File Copy Error: %s\n", text.c_str());
+    std::fprintf(stderr, "%s: %s\n", InstallText(resources::kInstCopyErrorCaption).c_str(),
+                 text.c_str());
     return kAnswerExit;
 }
 

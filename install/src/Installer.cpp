@@ -48,7 +48,7 @@ void SetGroupOwner(const std::string& group, const char* folder) {
 
 void InstallBox(const std::string& text) {
     platform::MessageBoxRequest request;
-    request.caption = kInstallCaption;
+    request.caption = InstallText(resources::kInstCaption);
     request.text = text;
     request.icon = platform::Icon::Exclamation;
     platform::Messages().show(request);
@@ -235,7 +235,7 @@ int Installer::run(const RunOptions& options) {
         return kExitFailed;
     EndReport report = InstallEndReport(context_.notCopied, groups_, listProblem);
     platform::MessageBoxRequest request;
-    request.caption = kInstallCaption;
+    request.caption = InstallText(resources::kInstCaption);
     request.text = report.text;
     if (!report.complete)
         request.icon = platform::Icon::Exclamation;
@@ -276,7 +276,7 @@ int Installer::uninstall(const std::string& typedFolder, bool ask) {
     }
     if (ask) {
         platform::MessageBoxRequest request;
-        request.caption = kInstallCaption;
+        request.caption = InstallText(resources::kInstCaption);
         request.text = FormatInstallText(resources::kInstUninstallQuestion, {folder});
         request.icon = platform::Icon::Question;
         request.buttons = platform::Buttons::YesNo;
@@ -330,7 +330,7 @@ int Installer::uninstall(const std::string& typedFolder, bool ask) {
     if (groups.listed && !groups.complete)
         text += "\n\n" + InstallText(resources::kInstGroupsNotRemoved);
     platform::MessageBoxRequest request;
-    request.caption = kInstallCaption;
+    request.caption = InstallText(resources::kInstCaption);
     request.text = text;
     if (!complete)
         request.icon = platform::Icon::Exclamation;

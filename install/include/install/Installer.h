@@ -25,9 +25,6 @@ inline constexpr int kExitComplete = 0;
 inline constexpr int kExitCancelled = 1;
 inline constexpr int kExitFailed = 2;
 
-// Caption of the installer's own boxes.
-inline constexpr const char* kInstallCaption = "Tabrix Install";
-
 class Installer;
 
 class InstallerUi {

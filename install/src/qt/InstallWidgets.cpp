@@ -14,6 +14,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "install/Text.h"
+#include "resources/StringIds.h"
+
 namespace install::qt {
 namespace {
 
@@ -23,12 +26,16 @@ QString Replaced(const Installer& installer, const QString& text) {
     return value == raw ? text : FromScript(value);
 }
 
-QPushButton* Button(const char* text, QWidget* parent) {
-    return new QPushButton(QString::fromLatin1(text), parent);
+QString Text(int id) {
+    return FromScript(InstallText(id));
 }
 
-QLabel* Label(const char* text, QWidget* parent) {
-    auto* label = new QLabel(QString::fromLatin1(text), parent);
+QPushButton* Button(int id, QWidget* parent) {
+    return new QPushButton(Text(id), parent);
+}
+
+QLabel* Label(int id, QWidget* parent) {
+    auto* label = new QLabel(Text(id), parent);
     label->setWordWrap(true);
     return label;
 }
@@ -104,18 +111,12 @@ InstallDialog::InstallDialog(Installer& installer, const std::string& defaultDir
     : QDialog(parent) {
     setWindowTitle(QStringLiteral("dialog.caption"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label("Installing Tabrix:", this));
-    layout->addWidget(
-        Label("Install will install the Tabrix application into the following "
-              "directory, which it will create if it does not exist.",
-              this));
-    layout->addWidget(
-        Label("If you want to install Tabrix in a different directory, type the "
-              "name of the directory.",
-              this));
-    layout->addWidget(Label("Click Continue to begin the installation.", this));
+    layout->addWidget(Label(resources::kInstDlgHeading, this));
+    layout->addWidget(Label(resources::kInstDlgWhere, this));
+    layout->addWidget(Label(resources::kInstDlgOther, this));
+    layout->addWidget(Label(resources::kInstDlgBegin, this));
     auto* row = new QHBoxLayout;
-    row->addWidget(Label("Copy to:", this));
+    row->addWidget(Label(resources::kInstDlgCopyTo, this));
     edit_ = new QLineEdit(this);
     edit_->setMaxLength(255);
     // Wide enough for a path under the home folder.
@@ -124,9 +125,9 @@ InstallDialog::InstallDialog(Installer& installer, const std::string& defaultDir
     layout->addLayout(row);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    continue_ = Button("Continue", this);
+    continue_ = Button(resources::kInstDlgContinue, this);
     continue_->setDefault(true);
-    cancel_ = Button("Cancel", this);
+    cancel_ = Button(resources::kInstDlgCancel, this);
     buttons->addWidget(continue_);
     buttons->addWidget(cancel_);
     buttons->addStretch();
@@ -168,7 +169,7 @@ DiskDialog::DiskDialog(Installer& installer, const std::string& label, const std
     icon->setPixmap(style()->standardIcon(QStyle::SP_DriveFDIcon).pixmap(32, 32));
     top->addWidget(icon);
     auto* texts = new QVBoxLayout;
-    texts->addWidget(Label("Install needs the following disk", this));
+    texts->addWidget(Label(resources::kInstDiskNeeded, this));
     label_ = new QLabel(this);
     texts->addWidget(label_);
     top->addLayout(texts, 1);
@@ -177,9 +178,9 @@ DiskDialog::DiskDialog(Installer& installer, const std::string& label, const std
     layout->addWidget(edit_);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    QPushButton* ok = Button("OK", this);
+    QPushButton* ok = Button(resources::kInstDiskOk, this);
     ok->setDefault(true);
-    QPushButton* cancel = Button("Cancel", this);
+    QPushButton* cancel = Button(resources::kInstDlgCancel, this);
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
@@ -195,16 +196,16 @@ DiskDialog::DiskDialog(Installer& installer, const std::string& label, const std
 
 CopyErrorDialog::CopyErrorDialog(Installer& installer, const std::string& text, QWidget* parent)
     : QDialog(parent) {
-    setWindowTitle(QStringLiteral("File Copy Error"));
+    setWindowTitle(Text(resources::kInstCopyErrorCaption));
     auto* layout = new QVBoxLayout(this);
     message_ = new QLabel(this);
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
     layout->addWidget(message_);
     auto* row = new QHBoxLayout;
-    buttons_[kAnswerRetry] = Button("&Retry", this);
-    buttons_[kAnswerIgnore] = Button("&Ignore", this);
-    buttons_[kAnswerExit] = Button("&Exit", this);
+    buttons_[kAnswerRetry] = Button(resources::kInstCopyErrorRetry, this);
+    buttons_[kAnswerIgnore] = Button(resources::kInstCopyErrorIgnore, this);
+    buttons_[kAnswerExit] = Button(resources::kInstCopyErrorExit, this);
     buttons_[kAnswerRetry]->setDefault(true);
     for (int answer : {kAnswerRetry, kAnswerIgnore, kAnswerExit}) {
         row->addWidget(buttons_[answer]);
@@ -293,10 +294,10 @@ ProgressDialog::ProgressDialog(Installer& installer, QWidget* parent)
         line = new StatusLine(this);
         layout->addWidget(line);
     }
-    layout->addWidget(Label("Press F3 to exit Install.", this));
+    layout->addWidget(Label(resources::kInstProgressF3, this));
     bar_ = new ProgressBar(this);
     layout->addWidget(bar_);
-    cancel_ = Button("Cancel", this);
+    cancel_ = Button(resources::kInstDlgCancel, this);
     auto* row = new QHBoxLayout;
     row->addStretch();
     row->addWidget(cancel_);

@@ -230,6 +230,22 @@ inline constexpr int kInstUninstalled = 452;        // folder
 inline constexpr int kInstNotUninstalled = 453;     // folder
 inline constexpr int kInstFilesLeft = 454;
 inline constexpr int kInstGroupsNotRemoved = 455;
+// The installer's caption and dialog texts.
+inline constexpr int kInstCaption = 460;  // "Tabrix Install"
+inline constexpr int kInstDlgHeading = 461;
+inline constexpr int kInstDlgWhere = 462;
+inline constexpr int kInstDlgOther = 463;
+inline constexpr int kInstDlgBegin = 464;
+inline constexpr int kInstDlgCopyTo = 465;
+inline constexpr int kInstDlgContinue = 466;
+inline constexpr int kInstDlgCancel = 467;
+inline constexpr int kInstDiskNeeded = 468;
+inline constexpr int kInstDiskOk = 469;
+inline constexpr int kInstCopyErrorCaption = 470;
+inline constexpr int kInstCopyErrorRetry = 471;
+inline constexpr int kInstCopyErrorIgnore = 472;
+inline constexpr int kInstCopyErrorExit = 473;
+inline constexpr int kInstProgressF3 = 474;
 // Copy errors: kInstDosErrorBase + DOS code when the table has that id;
 // otherwise kInstDosErrorBase itself ("Error #%d; ...") up to code 32 and
 // kInstNetworkError above.
