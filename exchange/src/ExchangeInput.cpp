@@ -16,6 +16,8 @@ ExchangeInput::ExchangeInput(int fd, bool owned) : fd_(fd), owned_(owned), buffe
     struct stat st;
     if (fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
         size_ = static_cast<std::uint64_t>(st.st_size);
+        const off_t at = lseek(fd_, 0, SEEK_CUR);
+        start_ = at > 0 ? static_cast<std::uint64_t>(at) : 0;
     }
     cur_ = end_ = buffer_.data();
 }
@@ -64,12 +66,26 @@ bool ExchangeInput::refill() {
         if (n < 0) {
             failed_ = true;
             error_ = errno;
+        } else if (start_ + position_ < size_) {
+            shrank_ = true;
         }
         return false;
     }
 }
 
-FieldStatus ReadExchangeField(ExchangeInput& in, ExchangeField& field) {
+bool ExchangeInput::skipPrefix(std::string_view prefix) {
+    if (position_ != 0 || (cur_ == end_ && !refill()))
+        return false;
+    const auto have = static_cast<std::size_t>(end_ - cur_);
+    if (have < prefix.size() ||
+        std::string_view(reinterpret_cast<const char*>(cur_), prefix.size()) != prefix)
+        return false;
+    cur_ += prefix.size();
+    position_ += prefix.size();
+    return true;
+}
+
+FieldStatus ReadExchangeField(ExchangeInput& in, ExchangeField& field, std::size_t limit) {
     field.text.clear();
     field.tooLong = false;
     field.hasNul = false;
@@ -85,11 +101,11 @@ FieldStatus ReadExchangeField(ExchangeInput& in, ExchangeField& field) {
                 return FieldStatus::LineEnd;
             case '\0':
                 field.hasNul = true;
-                break;
+                return FieldStatus::LineEnd;
             default:
                 break;
         }
-        if (field.text.size() < kMaxFieldLength) {
+        if (field.text.size() < limit) {
             field.text.push_back(static_cast<char>(c));
         } else {
             field.tooLong = true;

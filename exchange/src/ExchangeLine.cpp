@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "platform/Cp1252.h"
 #include "platform/MessageBox.h"
+#include "platform/TextFormat.h"
 #include "resources/StringIds.h"
 
 namespace exchange {
@@ -39,6 +41,16 @@ void AppendExchangeLine(const ArticleRecord& record, std::string& out) {
     out.append("\r\n");
 }
 
+void AppendExchangeLine(const ArticleRecord& record, TextEncoding encoding, std::string& out) {
+    if (encoding == TextEncoding::Cp1252) {
+        AppendExchangeLine(record, out);
+        return;
+    }
+    std::string line;
+    AppendExchangeLine(record, line);
+    out += platform::Cp1252ToUtf8(line);
+}
+
 std::string FormatExchangeLine(const ArticleRecord& record) {
     std::string line;
     line.reserve(256);
@@ -48,20 +60,37 @@ std::string FormatExchangeLine(const ArticleRecord& record) {
 
 namespace {
 
+// Bytes a text field may take in UTF-8: every character code page 1252
+// holds takes at most three.
+constexpr std::size_t kMaxUtf8FieldBytes = 3 * kMaxFieldLength;
+
+bool IsText(ExchangeFieldId id) {
+    return id == ExchangeFieldId::Name || id == ExchangeFieldId::Location ||
+           id == ExchangeFieldId::Description || id == ExchangeFieldId::Keyword;
+}
+
 // Reads the line's next field; notes its first fault.
 class LineReader {
   public:
-    LineReader(ExchangeInput& in, LineOutcome& outcome) : in_(in), outcome_(outcome) {}
+    LineReader(ExchangeInput& in, LineOutcome& outcome, TextEncoding encoding)
+        : in_(in), outcome_(outcome), encoding_(encoding) {}
 
     FieldStatus read(ExchangeFieldId id, int keyword = 0) {
-        FieldStatus status = ReadExchangeField(in_, field_);
+        const bool utf8 = encoding_ == TextEncoding::Utf8 && IsText(id);
+        FieldStatus status =
+            ReadExchangeField(in_, field_, utf8 ? kMaxUtf8FieldBytes : kMaxFieldLength);
         if (field_.hasNul) {
             fault(LineFault::NulByte, id, keyword);
         } else if (field_.tooLong) {
             fault(LineFault::TooLong, id, keyword);
+        } else if (utf8) {
+            convert(id, keyword);
         }
         return status;
     }
+
+    // A NUL byte ends the reading of its line at once.
+    bool stopped() const { return outcome_.fault == LineFault::NulByte; }
 
     // Tests the text just read against a field of N bytes (N - 1 characters)
     // and stores it.
@@ -94,8 +123,28 @@ class LineReader {
     }
 
   private:
+    // The field's UTF-8 text as code page 1252; the field is then tested as
+    // if it had been read so.
+    void convert(ExchangeFieldId id, int keyword) {
+        if (ScanText(field_.text) == FileText::Other) {
+            fault(LineFault::NotUtf8, id, keyword);
+            return;
+        }
+        std::string text;
+        if (!platform::Utf8ToCp1252(field_.text, &text)) {
+            fault(LineFault::NotCp1252, id, keyword);
+            return;
+        }
+        if (text.size() > kMaxFieldLength) {
+            fault(LineFault::TooLong, id, keyword);
+            text.resize(kMaxFieldLength);
+        }
+        field_.text = std::move(text);
+    }
+
     ExchangeInput& in_;
     LineOutcome& outcome_;
+    TextEncoding encoding_;
     ExchangeField field_;
 };
 
@@ -105,14 +154,18 @@ LineEnd EndOf(FieldStatus status) {
 
 }  // namespace
 
-LineOutcome ReadExchangeLine(ExchangeInput& in, ArticleRecord& record) {
+LineOutcome ReadExchangeLine(ExchangeInput& in, ArticleRecord& record, TextEncoding encoding) {
     record = ArticleRecord{};
     LineOutcome outcome;
-    LineReader reader(in, outcome);
+    LineReader reader(in, outcome, encoding);
     using F = ExchangeFieldId;
 
     FieldStatus status = reader.read(F::Name);
     reader.takeText(record.name, F::Name);
+    if (reader.stopped()) {
+        outcome.end = LineEnd::Short;
+        return outcome;
+    }
 
     // The fixed fields after the name, each read only while the one before
     // ended with a TAB.
@@ -124,6 +177,10 @@ LineOutcome ReadExchangeLine(ExchangeInput& in, ArticleRecord& record) {
             return outcome;
         }
         status = reader.read(id);
+        if (reader.stopped()) {
+            outcome.end = LineEnd::Short;
+            return outcome;
+        }
         switch (id) {
             case F::Location:
                 reader.takeText(record.location, id);
@@ -161,12 +218,23 @@ LineOutcome ReadExchangeLine(ExchangeInput& in, ArticleRecord& record) {
     for (std::size_t slot = 0; slot < store::kKeywordSlots; ++slot) {
         const int keyword = static_cast<int>(slot) + 1;
         status = reader.read(F::Keyword, keyword);
+        if (reader.stopped()) {
+            outcome.end = LineEnd::Short;
+            return outcome;
+        }
         reader.takeText(record.keywords[slot], F::Keyword, keyword);
         if (status != FieldStatus::MoreFields) {
             break;
         }
     }
     outcome.end = LineEnd::Complete;
+    // A TAB after the 100th keyword: the line has more keyword fields than an
+    // article has slots. Read as the next line, they would add junk articles.
+    if (status == FieldStatus::MoreFields) {
+        reader.fault(LineFault::TooManyKeywords, F::Keyword,
+                     static_cast<int>(store::kKeywordSlots) + 1);
+        return outcome;
+    }
 
     // Stored, an empty name or location would vanish between the TABs of the
     // article text and every later field would read back one place early.
@@ -185,9 +253,29 @@ std::string FieldName(ExchangeFieldId field) {
 }
 
 std::string FaultText(LineFault fault) {
-    if (fault == LineFault::None)
+    switch (fault) {
+        case LineFault::None:
+            return {};
+        case LineFault::TooManyKeywords:
+            return platform::LoadText(resources::kFaultTooManyKeywords);
+        case LineFault::NotUtf8:
+            return platform::LoadText(resources::kFaultNotUtf8);
+        case LineFault::NotCp1252:
+            return platform::LoadText(resources::kFaultNotCp1252);
+        default:
+            return platform::LoadText(resources::kFaultTextBase + static_cast<int>(fault));
+    }
+}
+
+std::string LineFaultText(const LineOutcome& outcome) {
+    if (!outcome.bad())
         return {};
-    return platform::LoadText(resources::kFaultTextBase + static_cast<int>(fault));
+    // One pattern per fault; the one for too many keywords names no field.
+    std::string field = FieldName(outcome.field);
+    if (outcome.field == ExchangeFieldId::Keyword)
+        field += " " + std::to_string(outcome.keyword);
+    return platform::FormatTextId(resources::kLineFieldFaultBase + static_cast<int>(outcome.fault),
+                                  {field});
 }
 
 }  // namespace exchange

@@ -91,8 +91,9 @@ const recordlists::RecordList* ExportedList(const ExportSource& source) {
 
 // Writes the articles of the sequence; gives the number of lines still in
 // the buffer (not yet counted as written).
-std::uint32_t WriteArticles(const ExportSource& source, store::ArticleRecord& record,
-                            OutputFile& out, ExchangeControl& control, ExportReport& report) {
+std::uint32_t WriteArticles(const ExportSource& source, TextEncoding encoding,
+                            store::ArticleRecord& record, OutputFile& out, ExchangeControl& control,
+                            ExportReport& report) {
     const store::ArticleCursor cursor(source.catalogue->articles(), ExportedList(source));
     const store::Result<std::uint32_t> total = cursor.size();
     report.total = total.value;
@@ -110,7 +111,7 @@ std::uint32_t WriteArticles(const ExportSource& source, store::ArticleRecord& re
             report.end = ExportEnd::ReadFailed;
             break;
         }
-        AppendExchangeLine(record, out.buffer());
+        AppendExchangeLine(record, encoding, out.buffer());
         ++buffered;
         if (out.buffer().size() >= kFlushSize) {
             if (!out.flush(true)) {
@@ -138,7 +139,7 @@ std::uint32_t WriteArticles(const ExportSource& source, store::ArticleRecord& re
 }  // namespace
 
 ExportReport ExportArticles(const ExportSource& source, const std::string& path,
-                            ExchangeControl& control) {
+                            ExchangeControl& control, TextEncoding encoding) {
     ExportReport report;
     control.stop = false;
     OutputFile out(path);
@@ -157,7 +158,8 @@ ExportReport ExportArticles(const ExportSource& source, const std::string& path,
     }
 
     const std::uint32_t buffered =
-        source.catalogue != nullptr ? WriteArticles(source, *record, out, control, report) : 0;
+        source.catalogue != nullptr ? WriteArticles(source, encoding, *record, out, control, report)
+                                    : 0;
     if (report.end != ExportEnd::WriteFailed) {
         if (out.flush(true)) {
             report.written += buffered;

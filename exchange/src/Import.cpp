@@ -7,11 +7,12 @@
 #include "platform/MessageBox.h"
 #include "resources/StringIds.h"
 #include "store/Records.h"
+#include "tabrixdb/errors.h"
 
 namespace exchange {
 
 ImportReport ImportArticles(store::Catalogue& catalogue, const std::string& path,
-                            ExchangeControl& control) {
+                            ExchangeControl& control, const ImportOptions& options) {
     control.stop = false;
     std::unique_ptr<ExchangeInput> in = ExchangeInput::Open(path);
     if (!in) {
@@ -20,11 +21,11 @@ ImportReport ImportArticles(store::Catalogue& catalogue, const std::string& path
         report.error = errno;
         return report;
     }
-    return ImportArticles(catalogue, *in, control);
+    return ImportArticles(catalogue, *in, control, options);
 }
 
 ImportReport ImportArticles(store::Catalogue& catalogue, ExchangeInput& in,
-                            ExchangeControl& control) {
+                            ExchangeControl& control, const ImportOptions& options) {
     ImportReport report;
     control.stop = false;
     report.fileSize = in.size();
@@ -40,14 +41,17 @@ ImportReport ImportArticles(store::Catalogue& catalogue, ExchangeInput& in,
     // The handler keeps the index nodes and headers that the adds change in
     // memory and writes them about once a second, instead of at the end of
     // every call; what the loop has added is all written when it ends.
+    if (options.encoding == TextEncoding::Utf8)
+        in.skipPrefix(kUtf8Bom);
     store::WriteGroup writes(catalogue, "ImportArticles");
     for (;;) {
         const std::uint64_t line = in.currentLine();
-        LineOutcome outcome = ReadExchangeLine(in, *record);
-        if (in.failed()) {
+        LineOutcome outcome = ReadExchangeLine(in, *record, options.encoding);
+        if (in.failed() || in.shrank()) {
             // The input ended early: what was read of this line is not the line.
-            report.end = ImportEnd::ReadFailed;
+            report.end = in.failed() ? ImportEnd::ReadFailed : ImportEnd::FileShrank;
             report.error = in.error();
+            report.line = line;
             break;
         }
         if (outcome.bad()) {
@@ -57,14 +61,24 @@ ImportReport ImportArticles(store::Catalogue& catalogue, ExchangeInput& in,
             break;
         }
         if (outcome.end == LineEnd::Complete) {
-            const store::Result<store::RecPos> added = catalogue.addArticle(*record);
-            report.status.keepFirst(added.status);
-            if (added.value == 0) {
-                report.end = ImportEnd::Refused;
-                report.line = line;
-                break;
+            if (options.skipDuplicates && catalogue.find(*record).position != 0) {
+                if (report.skippedArticles.size() < kKeptSkipped)
+                    report.skippedArticles.push_back(
+                        {line, std::string(store::TextOf(record->name))});
+                ++report.skipped;
+            } else {
+                const store::Result<store::RecPos> added = catalogue.addArticle(*record);
+                report.status.keepFirst(added.status);
+                if (added.value == 0) {
+                    report.end = ImportEnd::Refused;
+                    report.line = line;
+                    report.refusedName = store::TextOf(record->name);
+                    // The store has said why; the report tells a duplicate from a failure.
+                    report.refusedDuplicate = added.status.error == tabrixdb::kKeyExists;
+                    break;
+                }
+                ++report.added;
             }
-            ++report.added;
         } else if (outcome.end == LineEnd::FileEnded) {
             report.end = ImportEnd::EndOfFile;
             break;
@@ -74,6 +88,7 @@ ImportReport ImportArticles(store::Catalogue& catalogue, ExchangeInput& in,
         }
         if (control.stop) {
             report.end = ImportEnd::Stopped;
+            report.line = line;
             break;
         }
     }
@@ -88,6 +103,8 @@ ImportReport ImportArticles(store::Catalogue& catalogue, ExchangeInput& in,
 }
 
 std::string ImportEndText(ImportEnd end) {
+    if (end == ImportEnd::FileShrank)
+        return platform::LoadText(resources::kImportEndShrank);
     return platform::LoadText(resources::kImportEndBase + static_cast<int>(end));
 }
 

@@ -1,6 +1,8 @@
 // The field reader, the number reader and the line reader of exchange files.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <cstring>
 #include <string>
 #include <utility>
@@ -8,6 +10,8 @@
 
 #include "exchange/ExchangeInput.h"
 #include "exchange/ExchangeLine.h"
+#include "exchange/TextEncoding.h"
+#include "platform/MessageBox.h"
 
 namespace exchange {
 namespace {
@@ -67,13 +71,35 @@ TEST(ReadExchangeField, MarksFieldsOverTheBufferAndNulBytes) {
         EXPECT_FALSE(field.tooLong);
     }
     {
+        // A NUL ends the field and its line at once.
         ExchangeInput in(std::string("a\0b\tc", 5));
-        EXPECT_EQ(ReadExchangeField(in, field), FieldStatus::MoreFields);
+        EXPECT_EQ(ReadExchangeField(in, field), FieldStatus::LineEnd);
         EXPECT_TRUE(field.hasNul);
-        EXPECT_EQ(field.text, std::string("a\0b", 3));
-        EXPECT_EQ(ReadExchangeField(in, field), FieldStatus::FileEnd);
+        EXPECT_EQ(field.text, "a");
+        EXPECT_EQ(in.position(), 2u);
+        EXPECT_EQ(ReadExchangeField(in, field), FieldStatus::MoreFields);
         EXPECT_FALSE(field.hasNul);
+        EXPECT_EQ(field.text, "b");
     }
+    {
+        // The limit is the caller's.
+        ExchangeInput in(std::string(3069, 'u') + "\t");
+        EXPECT_EQ(ReadExchangeField(in, field, 3069), FieldStatus::MoreFields);
+        EXPECT_FALSE(field.tooLong);
+        EXPECT_EQ(field.text.size(), 3069u);
+    }
+}
+
+TEST(ExchangeInput, ZerosEndTheFirstLineAsSoonAsTheFirstIsRead) {
+    // /dev/zero as an import file: the first byte makes the line bad.
+    const int fd = ::open("/dev/zero", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ExchangeInput in(fd, true);
+    ArticleRecord r;
+    LineOutcome o = ReadExchangeLine(in, r);
+    EXPECT_EQ(o.fault, LineFault::NulByte);
+    EXPECT_EQ(o.field, ExchangeFieldId::Name);
+    EXPECT_EQ(in.position(), 1u);
 }
 
 TEST(ExchangeInput, CountsLinesAsAnEditorDoes) {
@@ -191,10 +217,6 @@ TEST(ReadExchangeLine, FieldTests) {
         {"keyword of 63", 10, std::string(63, 'k'), L::None, F::None},
         {"keyword of 64", 10, std::string(64, 'k'), L::TooLong, F::Keyword},
         {"second keyword of 64", 11, std::string(64, 'k'), L::TooLong, F::Keyword},
-        {"NUL in the name", 1, std::string("a\0b", 3), L::NulByte, F::Name},
-        {"NUL in a number", 4, std::string("1\0", 2), L::NulByte, F::Day},
-        {"NUL in the description", 9, std::string("\0", 1), L::NulByte, F::Description},
-        {"NUL in a keyword", 11, std::string("TR\0EES", 6), L::NulByte, F::Keyword},
         // The first fault is the one reported.
         {"day 32 and a long keyword", 4, "32\t0\t0\t0\t0\t \t" + std::string(70, 'k'),
          L::OutOfRange, F::Day},
@@ -211,6 +233,30 @@ TEST(ReadExchangeLine, FieldTests) {
         ReadExchangeLine(in, r);  // the LF of the CR LF
         EXPECT_FALSE(ReadExchangeLine(in, r).bad());
         EXPECT_EQ(TextOf(r.name), "Next");
+    }
+}
+
+// A NUL byte makes the line bad as soon as it is read: nothing after it is
+// read, whatever it is.
+TEST(ReadExchangeLine, NulByteEndsTheLineAtOnce) {
+    using F = ExchangeFieldId;
+    const std::vector<LineCase> cases = {
+        {"NUL in the name", 1, std::string("a\0b", 3), LineFault::NulByte, F::Name},
+        {"NUL in a number", 4, std::string("1\0", 2), LineFault::NulByte, F::Day},
+        {"NUL in the description", 9, std::string("\0", 1), LineFault::NulByte, F::Description},
+        {"NUL in a keyword", 11, std::string("TR\0EES", 6), LineFault::NulByte, F::Keyword},
+        {"NUL after a fault", 4, std::string("45\t\0", 4), LineFault::OutOfRange, F::Day},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string text = Line(c.field, c.value);
+        ExchangeInput in(text + Line(1, "Next"));
+        ArticleRecord r;
+        LineOutcome o = ReadExchangeLine(in, r);
+        EXPECT_EQ(o.end, LineEnd::Short);
+        EXPECT_EQ(o.fault, c.fault);
+        EXPECT_EQ(o.field, c.badField);
+        EXPECT_EQ(in.position(), text.find('\0') + 1);
     }
 }
 
@@ -257,18 +303,138 @@ TEST(ReadExchangeLine, EmptyKeywordFieldsLeaveEmptySlots) {
     EXPECT_EQ(TextOf(r.keywords[3]), "");  // the TAB before CR LF: one more empty field
 }
 
-TEST(ReadExchangeLine, FieldsAfterTheHundredthKeywordStartTheNextLine) {
-    std::string line = "a\tb\t0\t0\t0\t0\t0\t0\t ";
-    for (int i = 1; i <= 101; ++i) {
-        line += "\tK" + std::to_string(i);
-    }
-    ExchangeInput in(line + "\r\n");
+// Fields after the 100th keyword used to be read as the next line; a line
+// with more than 100 keyword fields is bad, even when the 101st is empty.
+TEST(ReadExchangeLine, MoreThanAHundredKeywordFieldsMakeTheLineBad) {
+    auto line = [](int keywords, const char* after) {
+        std::string text = "a\tb\t0\t0\t0\t0\t0\t0\t ";
+        for (int i = 1; i <= keywords; ++i) {
+            text += "\tK" + std::to_string(i);
+        }
+        return text + after + "\r\n";
+    };
     ArticleRecord r;
-    ASSERT_EQ(ReadExchangeLine(in, r).end, LineEnd::Complete);
+    ExchangeInput hundred(line(100, ""));
+    LineOutcome o = ReadExchangeLine(hundred, r);
+    EXPECT_FALSE(o.bad());
     EXPECT_EQ(TextOf(r.keywords[99]), "K100");
-    LineOutcome next = ReadExchangeLine(in, r);
-    EXPECT_EQ(TextOf(r.name), "K101");
-    EXPECT_EQ(next.end, LineEnd::Short);
+    for (const std::string& text : {line(101, ""), line(100, "\t"), line(4991, "")}) {
+        ExchangeInput in(text);
+        o = ReadExchangeLine(in, r);
+        EXPECT_EQ(o.end, LineEnd::Complete);
+        EXPECT_EQ(o.fault, LineFault::TooManyKeywords);
+        EXPECT_EQ(o.field, ExchangeFieldId::Keyword);
+        EXPECT_EQ(o.keyword, 101);
+        EXPECT_EQ(LineFaultText(o), "it has more than 100 keywords");
+    }
+}
+
+// Read as UTF-8, text fields are converted to code page 1252 before their
+// tests; characters the code page lacks, and bytes that are not UTF-8, make
+// the line bad.
+TEST(ReadExchangeLine, ReadsUtf8IntoCodePage1252) {
+    ArticleRecord r;
+    ExchangeInput good(Line(1, "Caf\xc3\xa9 \xe2\x82\xac") + Line(10,
+                                                                  "\xc5\xa1"
+                                                                  "ach"));
+    ASSERT_FALSE(ReadExchangeLine(good, r, TextEncoding::Utf8).bad());
+    EXPECT_EQ(TextOf(r.name), "Caf\xe9 \x80");
+    ReadExchangeLine(good, r, TextEncoding::Utf8);  // the LF
+    ASSERT_FALSE(ReadExchangeLine(good, r, TextEncoding::Utf8).bad());
+    EXPECT_EQ(TextOf(r.keywords[0]),
+              "\x9a"
+              "ach");
+
+    using F = ExchangeFieldId;
+    const std::vector<LineCase> cases = {
+        {"Greek letter in the name", 1, "\xce\xa9mega", LineFault::NotCp1252, F::Name},
+        {"emoji in a keyword", 11, "\xf0\x9f\x98\x80", LineFault::NotCp1252, F::Keyword},
+        {"code page 1252 byte in the location", 2,
+         "\xe9"
+         "cole",
+         LineFault::NotUtf8, F::Location},
+        // 1023 characters of two bytes each fit; 1024 do not.
+        {"description of 1023 letters", 9,
+         [] {
+             std::string t;
+             for (int i = 0; i < 1023; ++i) t += "\xc3\xa9";
+             return t;
+         }(),
+         LineFault::None, F::None},
+        {"description of 1024 letters", 9,
+         [] {
+             std::string t;
+             for (int i = 0; i < 1024; ++i) t += "\xc3\xa9";
+             return t;
+         }(),
+         LineFault::TooLong, F::Description},
+        {"keyword of 63 letters", 10,
+         [] {
+             std::string t;
+             for (int i = 0; i < 63; ++i) t += "\xe2\x82\xac";
+             return t;
+         }(),
+         LineFault::None, F::None},
+        {"numbers are not converted", 4, "\xff", LineFault::None, F::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ExchangeInput in(Line(c.field, c.value));
+        LineOutcome o = ReadExchangeLine(in, r, TextEncoding::Utf8);
+        EXPECT_EQ(o.fault, c.fault);
+        EXPECT_EQ(o.field, c.badField);
+    }
+    // The same bytes read as code page 1252 are taken as they stand.
+    ExchangeInput cp1252(Line(1, "\xce\xa9mega"));
+    EXPECT_FALSE(ReadExchangeLine(cp1252, r).bad());
+    EXPECT_EQ(TextOf(r.name), "\xce\xa9mega");
+}
+
+TEST(LineFaultText, SaysWhichFieldAndWhy) {
+    LineOutcome o;
+    EXPECT_EQ(LineFaultText(o), "");
+    o.fault = LineFault::OutOfRange;
+    o.field = ExchangeFieldId::Day;
+    EXPECT_EQ(LineFaultText(o), "the day field is out of range");
+    o.fault = LineFault::NulByte;
+    o.field = ExchangeFieldId::Keyword;
+    o.keyword = 3;
+    EXPECT_EQ(LineFaultText(o), "the keyword 3 field holds a NUL byte");
+    o.fault = LineFault::NotCp1252;
+    o.field = ExchangeFieldId::Name;
+    EXPECT_EQ(LineFaultText(o), "the name field holds a character that code page 1252 cannot hold");
+}
+
+TEST(TextEncoding, ScansForUtf8) {
+    const std::vector<std::pair<std::string, FileText>> cases = {
+        {"", FileText::Ascii},
+        {"plain\tascii\r\n", FileText::Ascii},
+        {"Caf\xc3\xa9", FileText::Utf8},
+        {"\xef\xbb\xbfname", FileText::Utf8},
+        {"\xe2\x82\xac", FileText::Utf8},
+        {"\xf0\x9f\x98\x80", FileText::Utf8},
+        {"Caf\xe9", FileText::Other},           // code page 1252
+        {"\xc3", FileText::Other},              // cut short
+        {"\xc0\x80", FileText::Other},          // overlong
+        {"\xe0\x80\x80", FileText::Other},      // overlong
+        {"\xed\xa0\x80", FileText::Other},      // a surrogate
+        {"\xf4\x90\x80\x80", FileText::Other},  // above U+10FFFF
+        {"\x80", FileText::Other},
+    };
+    for (const auto& [bytes, expected] : cases) {
+        SCOPED_TRACE(bytes);
+        EXPECT_EQ(ScanText(bytes), expected);
+    }
+    // A sequence may span two pieces.
+    Utf8Check check;
+    check.feed("Caf\xc3");
+    check.feed("\xa9");
+    EXPECT_EQ(check.result(), FileText::Utf8);
+    EXPECT_EQ(TextEncodingNamed("UTF-8"), TextEncoding::Utf8);
+    EXPECT_EQ(TextEncodingNamed("cp1252"), TextEncoding::Cp1252);
+    EXPECT_EQ(TextEncodingNamed("latin1"), std::nullopt);
+    EXPECT_EQ(ScanFileText("/dev/zero"), FileText::Unknown);  // not a regular file
+    EXPECT_EQ(ScanFileText("/no/such/file"), FileText::Unknown);
 }
 
 TEST(FormatExchangeLine, WritesTheFieldsInOrder) {

@@ -11,6 +11,7 @@
 
 #include "exchange/Export.h"
 #include "exchange/Import.h"
+#include "exchange/TextEncoding.h"
 #include "platform/Cp1252.h"
 #include "platform/MessageBox.h"
 #include "recordlists/RecordList.h"
@@ -344,22 +345,145 @@ TEST_F(ExchangeLoop, ExportOfAnArticleThatCannotBeReadEndsWithTheStoresStatus) {
 
 TEST_F(ExchangeLoop, LinesWithoutKeywordsArePassedOver) {
     const std::string noKeywords = L({"Skipped", "Mag", "5", "0", "90", "3", "1", "42", "desc"});
-    std::string overflow = L({"Full", "Mag", "0", "0", "0", "0", "0", "0", " "}, "");
-    for (int i = 1; i <= 101; ++i) {
-        overflow += "\tK" + std::to_string(i);
+    ImportReport r =
+        ImportText(*a_, Article("One", "Mag") + noKeywords + "\r\n\n" + Article("Two", "Mag"));
+    EXPECT_EQ(r.end, ImportEnd::EndOfFile);
+    EXPECT_EQ(r.added, 2u);
+    EXPECT_TRUE(boxes_->shown().empty());
+    ExpectSound(*a_);
+}
+
+// Three lines of 4,991 keyword fields each used to add 47 junk articles (the
+// fields after the 100th read as lines of their own); now the first of them
+// ends the import as a bad line, and no keyword is dropped without a word.
+TEST_F(ExchangeLoop, MoreThanAHundredKeywordFieldsEndTheImportAtThatLine) {
+    std::string wide;
+    for (int n = 1; n <= 3; ++n) {
+        wide += L({"Wide " + std::to_string(n), "Mag", "0", "0", "0", "0", "0", "0", " "}, "");
+        for (int i = 1; i <= 4991; ++i) {
+            wide += "\tK" + std::to_string(i) + std::string(8, 'x');
+        }
+        wide += "\r\n";
     }
-    overflow += "\r\n";
-    ImportReport r = ImportText(
-        *a_, Article("One", "Mag") + noKeywords + "\r\n\n" + overflow + Article("Two", "Mag"));
+    ImportReport r = ImportText(*a_, Article("One", "Mag") + wide);
+    EXPECT_EQ(r.end, ImportEnd::BadLine);
+    EXPECT_EQ(r.line, 2u);
+    EXPECT_EQ(r.badLine.fault, LineFault::TooManyKeywords);
+    EXPECT_EQ(r.added, 1u);
+    EXPECT_EQ(a_->recordCount(store::RecordKind::Article).value, 1);
+    ExpectSound(*a_);
+}
+
+// A file that is valid UTF-8 imports, read as UTF-8, as the same articles as
+// its code page 1252 form; a byte-order mark at its start is passed over. The
+// export writes either form.
+TEST_F(ExchangeLoop, Utf8FilesImportAndExportAsCodePage1252Files) {
+    const std::string utf8 = "\xef\xbb\xbf" + platform::Cp1252ToUtf8(kMixed);
+    ASSERT_EQ(ScanText(utf8), FileText::Utf8);
+    const fs::path p = dir_ / "utf8.txt";
+    Write(p, utf8);
+    ExchangeControl control;
+    ImportOptions options;
+    options.encoding = TextEncoding::Utf8;
+    ImportReport r = ImportArticles(*a_, p.string(), control, options);
+    EXPECT_EQ(r.end, ImportEnd::EndOfFile);
+    EXPECT_EQ(r.added, 5u);
+    ASSERT_EQ(ImportText(*b_, kMixed).added, 5u);
+    EXPECT_EQ(Dump(*a_), Dump(*b_));
+    ExpectSound(*a_);
+
+    ExportSource source;
+    source.catalogue = a_.get();
+    const fs::path out = dir_ / "out-utf8.txt";
+    ASSERT_EQ(ExportArticles(source, out.string(), control, TextEncoding::Utf8).end,
+              ExportEnd::Completed);
+    EXPECT_EQ(Read(out), platform::Cp1252ToUtf8(ExportAll(*a_)));
+
+    // A character that code page 1252 lacks makes its line bad.
+    Recreate(a_, kA, "a.dat");
+    Write(p, Article("One", "Mag") + Article("\xce\xa9mega", "Mag"));
+    r = ImportArticles(*a_, p.string(), control, options);
+    EXPECT_EQ(r.end, ImportEnd::BadLine);
+    EXPECT_EQ(r.line, 2u);
+    EXPECT_EQ(r.badLine.fault, LineFault::NotCp1252);
+    EXPECT_EQ(r.added, 1u);
+}
+
+// With skipDuplicates, articles the catalogue holds already are counted and
+// named instead of ending the import: a stopped import can be finished.
+TEST_F(ExchangeLoop, SkippedDuplicatesAreCountedAndNamed) {
+    const std::string text = Article("One", "Mag") + Article("Two", "Mag") +
+                             Article("Three", "Mag") + Article("Four", "Mag");
+    const fs::path p = dir_ / "four.txt";
+    Write(p, text);
+    ExchangeControl control;
+    control.progress = [&](std::uint64_t) { control.stop = true; };
+    ImportReport r = ImportArticles(*a_, p.string(), control);
+    ASSERT_EQ(r.end, ImportEnd::Stopped);
+    EXPECT_EQ(r.line, 1u);
+    EXPECT_EQ(r.added, 1u);
+
+    // Without the option the first duplicate ends the import, and the report
+    // says it was a duplicate.
+    control.progress = nullptr;
+    r = ImportArticles(*a_, p.string(), control);
+    EXPECT_EQ(r.end, ImportEnd::Refused);
+    EXPECT_TRUE(r.refusedDuplicate);
+    EXPECT_EQ(r.refusedName, "One");
+    EXPECT_EQ(r.line, 1u);
+    ASSERT_EQ(boxes_->shown().size(), 1u);
+    EXPECT_EQ(boxes_->shown()[0].text, "Could not add duplicate article 'One'");
+
+    boxes_->clear();
+    ImportOptions options;
+    options.skipDuplicates = true;
+    r = ImportArticles(*a_, p.string(), control, options);
     EXPECT_EQ(r.end, ImportEnd::EndOfFile);
     EXPECT_EQ(r.added, 3u);
-    EXPECT_TRUE(boxes_->shown().empty());
-    // The 101st keyword field was read as a line of its own and passed over.
-    EXPECT_EQ(a_->recordCount(store::RecordKind::Keyword).value, 101);
-    const std::string dump = Dump(*a_);
-    EXPECT_EQ(dump.find("K101"), std::string::npos);
-    EXPECT_NE(dump.find("\tK100\r\n"), std::string::npos);
+    EXPECT_EQ(r.skipped, 1u);
+    ASSERT_EQ(r.skippedArticles.size(), 1u);
+    EXPECT_EQ(r.skippedArticles[0].line, 1u);
+    EXPECT_EQ(r.skippedArticles[0].name, "One");
+    EXPECT_TRUE(boxes_->shown().empty());  // no duplicate box for a skipped article
+
+    r = ImportArticles(*a_, p.string(), control, options);
+    EXPECT_EQ(r.added, 0u);
+    EXPECT_EQ(r.skipped, 4u);
+    EXPECT_EQ(r.skippedArticles.back().line, 4u);
     ExpectSound(*a_);
+}
+
+// A file cut short while it is read ends the import with its own end, not as
+// a whole file; the line being read is not added.
+TEST_F(ExchangeLoop, FileCutShortWhileReadEndsWithAWarning) {
+    std::string text;
+    for (int n = 0; n < 4000; ++n) {
+        text += Article("Article " + std::to_string(n), "Mag");
+    }
+    const fs::path p = dir_ / "shrinking.txt";
+    Write(p, text);
+    ExchangeControl control;
+    bool cut = false;
+    control.progress = [&](std::uint64_t) {
+        if (!cut) {
+            cut = true;
+            // Another program truncates the file after the first line.
+            fs::resize_file(p, 100000);
+        }
+    };
+    ImportReport r = ImportArticles(*a_, p.string(), control);
+    EXPECT_EQ(r.end, ImportEnd::FileShrank);
+    EXPECT_EQ(r.fileSize, text.size());
+    EXPECT_LE(r.position, 100000u);
+    EXPECT_GT(r.added, 0u);
+    EXPECT_EQ(ImportEndText(r.end), "the file became shorter while it was read");
+    ExpectSound(*a_);
+
+    // The whole file read to its end is not cut short.
+    Recreate(a_, kA, "a.dat");
+    Write(p, text.substr(0, 100000));
+    control.progress = nullptr;
+    EXPECT_EQ(ImportArticles(*a_, p.string(), control).end, ImportEnd::EndOfFile);
 }
 
 TEST_F(ExchangeLoop, ArticleWithoutKeywordsSurvivesExportAndImport) {

@@ -61,11 +61,18 @@ class ExchangeInput {
     }
     // True once a read from the descriptor has failed (the input then ends).
     bool failed() const { return failed_; }
+    // True when a regular file ended before the size it had when the input
+    // was made: it was cut short while it was read (the input then ends).
+    bool shrank() const { return shrank_; }
     // errno of the failed read.
     int error() const { return error_; }
     // Size of the file behind the descriptor, or of the memory, in bytes; 0
     // when it cannot be told.
     std::uint64_t size() const { return size_; }
+
+    // Passes over `prefix` when the input starts with it (a byte-order
+    // mark); true when it did. Only before the first byte is taken.
+    bool skipPrefix(std::string_view prefix);
 
   private:
     bool refill();
@@ -73,7 +80,9 @@ class ExchangeInput {
     int fd_ = -1;
     bool owned_ = false;
     bool failed_ = false;
+    bool shrank_ = false;
     int error_ = 0;
+    std::uint64_t start_ = 0;  // the descriptor's offset when the input was made
     bool memory_ = false;
     std::uint64_t position_ = 0;
     std::uint64_t lineBreaks_ = 0;
@@ -95,9 +104,9 @@ enum class FieldStatus : int {
 // NUL).
 inline constexpr std::size_t kMaxFieldLength = 1023;
 
-// One field as read. `text` holds at most kMaxFieldLength bytes; a longer
-// field sets `tooLong` and keeps only its first kMaxFieldLength bytes. A NUL
-// byte in the field sets `hasNul` (it is kept in `text`).
+// One field as read. `text` holds at most the reader's limit of bytes; a
+// longer field sets `tooLong` and keeps only its first bytes. A NUL byte
+// sets `hasNul` and ends the field (it is not kept in `text`).
 struct ExchangeField {
     std::string text;
     bool tooLong = false;
@@ -107,8 +116,12 @@ struct ExchangeField {
 // Reads one field: empties `field`, then takes bytes up to the next TAB (status
 // MoreFields), CR or LF (LineEnd), or the end of the input (FileEnd). CR and LF
 // are not paired: the LF of a CR LF pair is read by the next call as an empty
-// field that ends a line of its own.
-FieldStatus ReadExchangeField(ExchangeInput& in, ExchangeField& field);
+// field that ends a line of its own. A NUL byte ends the field at once with
+// hasNul set and status LineEnd: no exchange file holds one, so the bytes
+// after it are not a line (reading /dev/zero would otherwise never end).
+// `limit` is the number of bytes kept.
+FieldStatus ReadExchangeField(ExchangeInput& in, ExchangeField& field,
+                              std::size_t limit = kMaxFieldLength);
 
 // The value of a number field: leading blanks and TABs are skipped, one sign
 // ('+' or '-') is taken, digits are read up to the first non-digit, and a

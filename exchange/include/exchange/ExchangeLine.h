@@ -12,6 +12,7 @@
 #include <string>
 
 #include "exchange/ExchangeInput.h"
+#include "exchange/TextEncoding.h"
 #include "store/Records.h"
 
 namespace exchange {
@@ -25,6 +26,10 @@ inline constexpr std::size_t kMaxExchangeLineLength = 7644;
 std::string FormatExchangeLine(const store::ArticleRecord& record);
 // Appends the line of an article to `out`.
 void AppendExchangeLine(const store::ArticleRecord& record, std::string& out);
+// The same in `encoding` (UTF-8: each character converted from code page
+// 1252).
+void AppendExchangeLine(const store::ArticleRecord& record, TextEncoding encoding,
+                        std::string& out);
 
 enum class ExchangeFieldId {
     None,
@@ -44,10 +49,13 @@ enum class ExchangeFieldId {
 // still read, so that the input stands after the line.
 enum class LineFault {
     None,
-    TooLong,     // a text field at or over its width, or any field over 1023
-    OutOfRange,  // month, volume above 255, day above 31, year above 99
-    Empty,       // an empty name or location in a line that would be added
-    NulByte,     // a NUL byte in any field
+    TooLong,          // a text field at or over its width, or any field over 1023
+    OutOfRange,       // month, volume above 255, day above 31, year above 99
+    Empty,            // an empty name or location in a line that would be added
+    NulByte,          // a NUL byte in any field
+    TooManyKeywords,  // more than 100 keyword fields
+    NotUtf8,          // read as UTF-8, a text field is not UTF-8
+    NotCp1252,        // read as UTF-8, a text field holds a character code page 1252 lacks
 };
 
 // How the reading of a line ended.
@@ -73,17 +81,27 @@ struct LineOutcome {
 //   (a negative value passes, and the low 8 bits are stored); page untested
 //   (stored as 16 bits); description shorter than 1024, kept as read;
 //   keywords each shorter than 64, an empty field giving an empty slot.
-// Keyword fields are read until one ends its line or the input, or until 100
-// have been read; fields after the 100th are left for the next call. A line
-// that reached its keyword fields is Complete whatever its last field ended
-// with. A Complete line with an empty name or location is bad (Empty); so is
-// any line with a NUL byte in a field.
-LineOutcome ReadExchangeLine(ExchangeInput& in, store::ArticleRecord& record);
+// Keyword fields are read until one ends its line or the input; a line with
+// more than 100 of them is bad (TooManyKeywords) and reading ends after the
+// 100th. A line that reached its keyword fields is Complete whatever its
+// last field ended with. A Complete line with an empty name or location is
+// bad (Empty). A NUL byte makes the line bad (NulByte) and ends its reading
+// at once, whatever follows.
+// Read as UTF-8, each text field is converted to code page 1252 before its
+// test; a field that is not UTF-8 (NotUtf8) or holds a character the code
+// page cannot hold (NotCp1252) makes the line bad.
+LineOutcome ReadExchangeLine(ExchangeInput& in, store::ArticleRecord& record,
+                             TextEncoding encoding = TextEncoding::Cp1252);
 
 // Short names for messages, from the string table: "name", "day",
 // "keyword" ...; "" for None.
 std::string FieldName(ExchangeFieldId field);
-// "too long", "out of range", "empty", "holds a NUL byte"; "" for None.
+// "too long", "out of range", "empty", "holds a NUL byte", "more than 100
+// keywords" ...; "" for None.
 std::string FaultText(LineFault fault);
+// What is wrong with a bad line, as a message says it: "the day field is out
+// of range", "the keyword 3 field is too long", "it has more than 100
+// keywords"; "" for a line that is not bad. From the string table.
+std::string LineFaultText(const LineOutcome& outcome);
 
 }  // namespace exchange

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "exchange/ExchangeControl.h"
+#include "exchange/TextEncoding.h"
 #include "recordlists/RecordList.h"
 #include "store/Catalogue.h"
 #include "store/Status.h"
@@ -52,9 +53,10 @@ struct ExportReport {
 // The articles are read and stepped through with store::ArticleCursor.
 // After each article, control.progress gets the number written; the loop
 // ends after the current article when control.stop is set. Lines written stay
-// in the file whatever ends the loop.
+// in the file whatever ends the loop. The lines are code page 1252, as the
+// catalogue holds its text, or converted to UTF-8.
 ExportReport ExportArticles(const ExportSource& source, const std::string& path,
-                            ExchangeControl& control);
+                            ExchangeControl& control, TextEncoding encoding = TextEncoding::Cp1252);
 
 // From the string table: "completed", "stopped", "an article could not be read" ...
 std::string ExportEndText(ExportEnd end);

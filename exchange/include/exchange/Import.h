@@ -4,15 +4,19 @@
 // store refuses (a duplicate, or a store failure, both reported by the
 // store), ends it. Nothing is rolled back: the articles added before stay.
 // Lines that end before their keyword fields (empty lines, the LF of each
-// CR LF) are passed over.
+// CR LF) are passed over. On request, articles the catalogue holds already
+// are passed over and counted instead, so that an import that ended early
+// can be finished by importing the file again.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "exchange/ExchangeControl.h"
 #include "exchange/ExchangeInput.h"
 #include "exchange/ExchangeLine.h"
+#include "exchange/TextEncoding.h"
 #include "store/Catalogue.h"
 #include "store/Status.h"
 
@@ -28,7 +32,25 @@ enum class ImportEnd {
     NoMemory,    // no memory for the record (out-of-memory box shown)
     WriteFailed,  // writing the added articles' index nodes failed at the end (`error` holds
                   // the handler's error number; error box shown; `status` says so too)
+    FileShrank,   // the file ended before the size it had at the start: it was cut short
+                  // while it was read; the line being read was not added
 };
+
+struct ImportOptions {
+    TextEncoding encoding = TextEncoding::Cp1252;
+    // An article the catalogue holds already (the same name, location and
+    // issue) is passed over and counted instead of ending the import.
+    bool skipDuplicates = false;
+};
+
+// An article passed over because the catalogue holds it already.
+struct SkippedArticle {
+    std::uint64_t line = 0;
+    std::string name;  // code page 1252
+};
+
+// The skipped articles a report keeps by name; the rest are only counted.
+inline constexpr std::size_t kKeptSkipped = 1000;
 
 struct ImportReport {
     ImportEnd end = ImportEnd::EndOfFile;
@@ -36,8 +58,14 @@ struct ImportReport {
     std::uint64_t position = 0;   // bytes read
     std::uint64_t linesRead = 0;  // lines begun, a line break being CR LF, CR or LF
     std::uint32_t added = 0;      // articles added
-    std::uint64_t line = 0;       // BadLine, Refused: the line (from 1) that ended the import
-    LineOutcome badLine;          // BadLine: the field and fault
+    // BadLine, Refused, ReadFailed, FileShrank, Stopped: the line (from 1)
+    // that ended the import (Stopped: the last line read).
+    std::uint64_t line = 0;
+    LineOutcome badLine;            // BadLine: the field and fault
+    std::string refusedName;        // Refused: the article's name (code page 1252)
+    bool refusedDuplicate = false;  // Refused: the catalogue holds that article already
+    std::uint64_t skipped = 0;      // articles passed over as duplicates (skipDuplicates)
+    std::vector<SkippedArticle> skippedArticles;  // the first kKeptSkipped of them
     int error = 0;
     // The first failure of the store while the import ran, reported by the
     // store: the refused article's (Refused), a step of an article that was
@@ -53,11 +81,12 @@ struct ImportReport {
 // (Catalogue::addArticle), its writes grouped for the whole import. After
 // each line that does not end the import, control.progress gets the file
 // position reached; the import ends after that line when control.stop is set.
+// Read as UTF-8, a byte-order mark at the start is passed over.
 ImportReport ImportArticles(store::Catalogue& catalogue, const std::string& path,
-                            ExchangeControl& control);
+                            ExchangeControl& control, const ImportOptions& options = {});
 // The same over an input that is already open.
 ImportReport ImportArticles(store::Catalogue& catalogue, ExchangeInput& in,
-                            ExchangeControl& control);
+                            ExchangeControl& control, const ImportOptions& options = {});
 
 // From the string table: "end of file", "bad line", "article refused" ...
 std::string ImportEndText(ImportEnd end);

@@ -100,10 +100,50 @@ inline constexpr int kKeywordRequired = 4009;
 
 inline constexpr int kExportStatus = 5000;   // "Exporting from database %s to file %s."
 inline constexpr int kExportEndBase = 5010;  // + exchange::ExportEnd: "completed" ...
+// The export's dialogs, its status window and its messages.
+inline constexpr int kTextExportCaption = 5100;       // "Export"
+inline constexpr int kTextOnlySelected = 5101;        // "&Only Selected"
+inline constexpr int kTextExportButton = 5102;        // "&Export"
+inline constexpr int kTextStopButton = 5103;          // "Stop" (both status windows)
+inline constexpr int kTextExportFileTitle = 5104;     // "Create Tabrix Export File"
+inline constexpr int kTextExchangeFilterName = 5105;  // "Text Files (*.TXT)" (both dialogs)
+inline constexpr int kExportCannotCreate = 5110;      // "Cannot create the export file %s: %s. ..."
+inline constexpr int kExportWriteFailed = 5111;       // "Writing the export file %s failed: %s. ..."
+inline constexpr int kExportReadFailed = 5112;        // "... The file %s is incomplete ..."
+inline constexpr int kExportOntoCatalogue = 5113;     // "%s is a catalogue that is open ..."
+
 inline constexpr int kImportStatus = 6000;   // "Importing from file %s to database %s."
 inline constexpr int kImportEndBase = 6010;  // + exchange::ImportEnd: "end of file" ...
 inline constexpr int kFieldNameBase = 6020;  // + exchange::ExchangeFieldId (1 to 10): "name" ...
 inline constexpr int kFaultTextBase = 6040;  // + exchange::LineFault (1 to 4): "too long" ...
+// The import's dialogs, its status window and its messages.
+inline constexpr int kTextImportCaption = 6100;    // "Import"
+inline constexpr int kTextImportButton = 6101;     // "&Import"
+inline constexpr int kTextImportFileTitle = 6102;  // "Open Tabrix Import File"
+inline constexpr int kTextSkipDuplicates = 6103;   // "&Skip articles already in the catalogue"
+inline constexpr int kImportCannotOpen = 6104;     // "Cannot open the import file %s: %s."
+inline constexpr int kImportUtf8Question = 6105;   // "The file %s is written in UTF-8 ..."
+// The end-of-import message: the counts, then one sentence on how it ended.
+inline constexpr int kImportSummary = 6110;        // "Import from %s ... Lines read: %u ..."
+inline constexpr int kImportEndedComplete = 6111;  // "The whole file was read."
+inline constexpr int kImportEndedBadLine = 6112;   // "The import ended at line %u: %s. ..."
+inline constexpr int kImportEndedDuplicate = 6113;
+inline constexpr int kImportEndedRefused = 6114;
+inline constexpr int kImportEndedStopped = 6115;
+inline constexpr int kImportEndedReadFailed = 6116;
+inline constexpr int kImportEndedShrank = 6117;
+inline constexpr int kImportEndedWriteFailed = 6118;
+inline constexpr int kImportSkippedCount = 6119;  // "Articles already in the catalogue, skipped: %u"
+inline constexpr int kImportSkippedLine = 6120;   // "line %u: %s"
+inline constexpr int kImportSkippedMore = 6121;   // "and %u more"
+// Faults and ends the lower-numbered tables have no room for.
+inline constexpr int kFaultTooManyKeywords = 6140;  // "more than 100 keywords"
+inline constexpr int kFaultNotUtf8 = 6141;          // "not valid UTF-8"
+inline constexpr int kFaultNotCp1252 = 6142;        // "a character code page 1252 cannot hold"
+inline constexpr int kImportEndShrank = 6145;       // "the file became shorter while it was read"
+// What is wrong with a bad line: + exchange::LineFault (1 to 7), "the %s
+// field is too long" ...
+inline constexpr int kLineFieldFaultBase = 6150;
 
 // Search dialog.
 inline constexpr int kNoEntriesFound = 7000;
