@@ -17,10 +17,10 @@ namespace {
 // Largest clipboard text, terminating NUL included.
 constexpr std::size_t kCopyBlockSize = 64512;
 
-// The editor, the search dialog, import and export are not part of this
-// window yet: their commands stay grayed.
-constexpr int kUnavailableCommands[] = {kCmdImport,      kCmdExport,    kCmdAddArticle,
-                                        kCmdEditArticle, kCmdSearchNew, kCmdSearchNarrow};
+// The editor and the search dialog are not part of this window yet: their
+// commands stay grayed.
+constexpr int kUnavailableCommands[] = {kCmdAddArticle, kCmdEditArticle, kCmdSearchNew,
+                                        kCmdSearchNarrow};
 
 // One article's clipboard line: name, then the location group, the
 // description and the keywords as the view options ask, then CR LF.
@@ -162,8 +162,8 @@ std::string ArticleCopyText(const ArticleWindowState& state, ArticleCatalogue& c
 shell::MenuState ArticleMenuState(const ArticleWindowState& state, const shell::ProgramState&) {
     shell::MenuState menu;
     const bool selected = !state.selection.empty() && !state.selectionCommandsGrayed;
-    for (int id :
-         {kCmdSelectAll, kCmdDisplayAll, kCmdViewLocations, kCmdViewKeywords, kCmdViewDescriptions})
+    for (int id : {kCmdImport, kCmdExport, kCmdSelectAll, kCmdDisplayAll, kCmdViewLocations,
+                   kCmdViewKeywords, kCmdViewDescriptions})
         menu.enable(id, true);
     menu.enable(kCmdCopy, selected);
     menu.enable(kCmdDeleteArticle, selected);

@@ -35,6 +35,19 @@ bool IsUtf8(std::string_view text) {
 
 }  // namespace
 
+bool HasExtension(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+    return path.find('.', nameStart + 1) != std::string_view::npos;
+}
+
+std::string WithDefaultExtension(std::string_view path, std::string_view extension) {
+    std::string result(path);
+    if (!HasExtension(path))
+        result += extension;
+    return result;
+}
+
 std::string PathForText(std::string_view path) {
     if (!IsUtf8(path))
         return std::string(path);

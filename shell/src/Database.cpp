@@ -9,6 +9,7 @@
 #include <new>
 
 #include "platform/MessageBox.h"
+#include "platform/PathText.h"
 #include "platform/Profile.h"
 #include "platform/qt/Cp1252Text.h"
 #include "resources/StringIds.h"
@@ -119,10 +120,7 @@ void PlaceRemembered(OpenCatalogue& catalogue, int index) {
 }  // namespace
 
 std::string CatalogueFileName(const std::string& given) {
-    const std::size_t slash = given.rfind('/');
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    const std::size_t dot = given.find('.', nameStart + 1);
-    if (dot == std::string::npos) {
+    if (!platform::HasExtension(given)) {
         bool ok = false;
         const std::string extension = platform::LoadText(resources::kCatalogueExtension, &ok);
         return ok ? given + extension : given;

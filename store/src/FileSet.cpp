@@ -94,11 +94,14 @@ void CloseQuietly(int nBaseFile, const std::vector<int>& opened) {
     for (auto it = opened.rbegin(); it != opened.rend(); ++it) tabrixdb::CLSFIL(nBaseFile + *it, 0);
 }
 
-// Whether the file is open as a catalogue, here or in another program: the
-// handler holds a lock on every file it has open. Such a file must not be
-// deleted; its catalogue would go on writing into a file that no longer has
-// a name.
-bool InUse(const std::string& path) {
+bool Exists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+bool IsOpenCatalogueFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
@@ -111,13 +114,6 @@ bool InUse(const std::string& path) {
     return locked;
 }
 
-bool Exists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
-}  // namespace
-
 namespace internal {
 
 Status CreateFiles(int nBaseFile, const std::string& path) {
@@ -126,7 +122,7 @@ Status CreateFiles(int nBaseFile, const std::string& path) {
     if (!MemberNames(path, &names))
         return Status::Failure(kWhere, 0, true);
 
-    if (Exists(path) && (InUse(path) || ::unlink(path.c_str()) != 0)) {
+    if (Exists(path) && (IsOpenCatalogueFile(path) || ::unlink(path.c_str()) != 0)) {
         FileMessageId(internal::kCannotDeleteText, Buttons::Ok, 0, {platform::PathForText(path)});
         return Status::Failure(kWhere, 0, true);
     }

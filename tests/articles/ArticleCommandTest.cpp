@@ -52,9 +52,10 @@ TEST_F(ArticleCommandTest, CommandsOfLaterDialogsStayGrayed) {
     catalogue.addNumbered(2);
     paint();
     click(1);
-    for (int id :
-         {kCmdImport, kCmdExport, kCmdAddArticle, kCmdEditArticle, kCmdSearchNew, kCmdSearchNarrow})
+    for (int id : {kCmdAddArticle, kCmdEditArticle, kCmdSearchNew, kCmdSearchNarrow})
         EXPECT_FALSE(host.menuEnabled.at(id)) << id;
+    // Import and Export are always there, whatever is selected.
+    for (int id : {kCmdImport, kCmdExport}) EXPECT_TRUE(host.menuEnabled.at(id)) << id;
 }
 
 TEST_F(ArticleCommandTest, SelectAllTakesTheDisplaySequenceInOrder) {

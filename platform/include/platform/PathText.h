@@ -12,4 +12,12 @@ namespace platform {
 
 std::string PathForText(std::string_view path);
 
+// Whether the file name of `path` (what follows its last '/') has an
+// extension: a '.' after the name's first character. A dot in a directory
+// name does not count, nor does the dot that starts a hidden file's name.
+bool HasExtension(std::string_view path);
+// `path` with `extension` appended when its file name has none; the case of
+// both is kept.
+std::string WithDefaultExtension(std::string_view path, std::string_view extension);
+
 }  // namespace platform

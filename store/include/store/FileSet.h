@@ -28,6 +28,12 @@ bool CreateDatabaseFiles(int nBaseFile, const std::string& path);
 // after the message (if any) and with every file it opened closed again.
 bool OpenDatabaseFiles(int nBaseFile, const std::string& path);
 
+// Whether the file at `path` is open as a catalogue, in this program or in
+// another: the handler locks every file it has open. Such a file must not be
+// deleted or truncated (on Linux both succeed, and the catalogue would be
+// destroyed or go on writing into a file without a name).
+bool IsOpenCatalogueFile(const std::string& path);
+
 // Closes the members from nBaseFile + 11 down to nBaseFile + 2, then the host.
 // Each failure shows "An error occurred while closing file. Error %d." and
 // closing goes on.

@@ -1,0 +1,213 @@
+#include "articles/ExchangeCommand.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/Cp1252.h"
+#include "platform/MessageBox.h"
+#include "platform/PathText.h"
+#include "platform/TextFormat.h"
+#include "resources/StringIds.h"
+#include "store/FileSet.h"
+
+namespace articles {
+
+using namespace resources;
+
+namespace {
+
+// The system's reason for an error number, as message text (the C library
+// gives it in the locale's character set, UTF-8 here).
+std::string ReasonText(int error) {
+    return platform::PathForText(std::strerror(error));
+}
+
+platform::Answer Show(const std::string& caption, const std::string& text, platform::Icon icon,
+                      platform::Buttons buttons = platform::Buttons::Ok, int defaultButton = 0) {
+    platform::MessageBoxRequest box;
+    box.owner = platform::Owner::ActiveWindow;
+    box.caption = caption;
+    box.text = text;
+    box.icon = icon;
+    box.buttons = buttons;
+    box.defaultButton = defaultButton;
+    return platform::Messages().show(box);
+}
+
+// A file message of the program: its name as the caption, the stop icon.
+platform::Answer FileMessage(int id, const std::string& path,
+                             platform::Buttons buttons = platform::Buttons::Ok,
+                             int defaultButton = 0) {
+    bool ok = false;
+    const std::string text = platform::FormatTextId(id, {platform::PathForText(path)}, &ok);
+    if (!ok)
+        return platform::Answer::Cancel;
+    return Show(platform::LoadText(kProgramName), text, platform::Icon::Stop, buttons,
+                defaultButton);
+}
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+exchange::ExportSource ExportSourceOf(const ArticleWindowState& state, store::Catalogue& catalogue,
+                                      bool onlySelected) {
+    exchange::ExportSource source;
+    source.catalogue = state.nBaseFile == -1 ? nullptr : &catalogue;
+    source.onlySelected = onlySelected;
+    source.selection = &state.selection;
+    source.results = &state.results;
+    return source;
+}
+
+std::string OwnDialogPath(std::string_view directory, std::string_view name,
+                          std::string_view extension) {
+    std::string path;
+    if (name.empty() || name.front() != '/') {
+        path = directory;
+        if (path.empty() || path.back() != '/')
+            path += '/';
+    }
+    path += name;
+    return platform::WithDefaultExtension(path, extension);
+}
+
+bool PrepareExportFile(const std::string& path, bool dialogAsked) {
+    // Deleting or truncating a file that a catalogue has open succeeds here,
+    // and the catalogue would be lost: such a file is never an export file.
+    if (store::IsOpenCatalogueFile(path)) {
+        FileMessage(kExportOntoCatalogue, path);
+        return false;
+    }
+    if (!Exists(path))
+        return true;
+    if (!dialogAsked && FileMessage(kReplaceExistingFile, path, platform::Buttons::OkCancel, 1) !=
+                            platform::Answer::Ok)
+        return false;
+    if (::unlink(path.c_str()) != 0) {
+        FileMessage(kDeleteFileError, path);
+        return false;
+    }
+    return true;
+}
+
+std::optional<exchange::TextEncoding> AskImportEncoding(const std::string& path) {
+    if (exchange::ScanFileText(path) != exchange::FileText::Utf8)
+        return exchange::TextEncoding::Cp1252;
+    bool ok = false;
+    const std::string text =
+        platform::FormatTextId(kImportUtf8Question, {platform::PathForText(path)}, &ok);
+    if (!ok)
+        return std::nullopt;
+    switch (Show(platform::LoadText(kTextImportCaption), text, platform::Icon::Question,
+                 platform::Buttons::YesNoCancel, 0)) {
+        case platform::Answer::Yes:
+            return exchange::TextEncoding::Utf8;
+        case platform::Answer::No:
+            return exchange::TextEncoding::Cp1252;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::string ExportEndMessage(const exchange::ExportReport& report, const std::string& path) {
+    using exchange::ExportEnd;
+    const std::string file = platform::PathForText(path);
+    switch (report.end) {
+        case ExportEnd::CannotCreate:
+            return platform::FormatTextId(kExportCannotCreate, {file, ReasonText(report.error)});
+        case ExportEnd::WriteFailed:
+            return platform::FormatTextId(
+                kExportWriteFailed, {file, ReasonText(report.error), report.written, report.total});
+        case ExportEnd::ReadFailed:
+            return platform::FormatTextId(kExportReadFailed, {file, report.written, report.total});
+        case ExportEnd::Completed:
+        case ExportEnd::Stopped:
+        case ExportEnd::NoMemory:
+            break;
+    }
+    return {};
+}
+
+void ReportExportEnd(const exchange::ExportReport& report, const std::string& path) {
+    const std::string text = ExportEndMessage(report, path);
+    if (!text.empty())
+        Show(platform::LoadText(kTextExportCaption), text, platform::Icon::Exclamation);
+}
+
+std::string ImportEndMessage(const exchange::ImportReport& report, const std::string& path) {
+    using exchange::ImportEnd;
+    const std::string file = platform::PathForText(path);
+    switch (report.end) {
+        case ImportEnd::NoMemory:
+            return {};
+        case ImportEnd::CannotOpen:
+            return platform::FormatTextId(kImportCannotOpen, {file, ReasonText(report.error)});
+        default:
+            break;
+    }
+    std::string text =
+        platform::FormatTextId(kImportSummary, {file, report.linesRead, report.added});
+    text += "\n\n";
+    switch (report.end) {
+        case ImportEnd::EndOfFile:
+            text += platform::LoadText(kImportEndedComplete);
+            break;
+        case ImportEnd::BadLine:
+            text += platform::FormatTextId(kImportEndedBadLine,
+                                           {report.line, exchange::LineFaultText(report.badLine)});
+            break;
+        case ImportEnd::Refused:
+            text += platform::FormatTextId(
+                report.refusedDuplicate ? kImportEndedDuplicate : kImportEndedRefused,
+                {report.line, report.refusedName});
+            break;
+        case ImportEnd::Stopped:
+            text += platform::FormatTextId(kImportEndedStopped, {report.line});
+            break;
+        case ImportEnd::ReadFailed:
+            text += platform::FormatTextId(kImportEndedReadFailed,
+                                           {report.line, ReasonText(report.error)});
+            break;
+        case ImportEnd::FileShrank:
+            text += platform::FormatTextId(kImportEndedShrank, {report.line});
+            break;
+        case ImportEnd::WriteFailed:
+            text += platform::LoadText(kImportEndedWriteFailed);
+            break;
+        case ImportEnd::CannotOpen:
+        case ImportEnd::NoMemory:
+            break;
+    }
+    if (report.skipped > 0) {
+        text += "\n\n" + platform::FormatTextId(kImportSkippedCount, {report.skipped});
+        std::size_t named = 0;
+        for (const exchange::SkippedArticle& skipped : report.skippedArticles) {
+            if (named == kNamedSkipped)
+                break;
+            text += "\n" + platform::FormatTextId(kImportSkippedLine, {skipped.line, skipped.name});
+            ++named;
+        }
+        if (report.skipped > named)
+            text += "\n" + platform::FormatTextId(kImportSkippedMore, {report.skipped - named});
+    }
+    return text;
+}
+
+void ReportImportEnd(const exchange::ImportReport& report, const std::string& path) {
+    const std::string text = ImportEndMessage(report, path);
+    if (text.empty())
+        return;
+    const bool asExpected =
+        report.end == exchange::ImportEnd::EndOfFile || report.end == exchange::ImportEnd::Stopped;
+    Show(platform::LoadText(kTextImportCaption), text,
+         asExpected ? platform::Icon::Information : platform::Icon::Exclamation);
+}
+
+}  // namespace articles
