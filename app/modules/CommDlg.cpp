@@ -1,9 +1,11 @@
 // The common-dialog module: the Qt file and print dialogs behind the entries
 // of platform/qt/CommonDialogs.h.
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -70,6 +72,16 @@ int RunFileDialog(TabrixOpenFileName* ofn, bool save) {
                              [callback, data] { callback(data); });
         }
     }
+    // The template's check box stands where the read-only box would.
+    QCheckBox* templateCheck = nullptr;
+    if ((ofn->flags & kOfnEnableTemplate) && ofn->templateCheckText) {
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+            templateCheck = new QCheckBox(QString::fromUtf8(ofn->templateCheckText), &dialog);
+            templateCheck->setObjectName(QStringLiteral("templateCheck"));
+            templateCheck->setChecked((ofn->flags & kOfnReadOnly) != 0);
+            grid->addWidget(templateCheck, grid->rowCount(), 0, 1, grid->columnCount());
+        }
+    }
     if (ofn->hook) {
         auto* hook = ofn->hook;
         void* data = ofn->hookData;
@@ -88,6 +100,10 @@ int RunFileDialog(TabrixOpenFileName* ofn, bool save) {
             return 0;
         }
         std::memcpy(ofn->file, bytes.constData(), static_cast<std::size_t>(bytes.size()) + 1);
+        if (templateCheck) {
+            ofn->flags = templateCheck->isChecked() ? (ofn->flags | kOfnReadOnly)
+                                                    : (ofn->flags & ~kOfnReadOnly);
+        }
         return 1;
     }
 }

@@ -4,14 +4,11 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -29,6 +26,7 @@
 #include "resources/Version.h"
 #include "shell/Application.h"
 #include "shell/CatalogueWindow.h"
+#include "shell/FileListDialog.h"
 #include "shell/Frame.h"
 #include "shell/Help.h"
 #include "shell/Icons.h"
@@ -365,218 +363,47 @@ int RunAboutDialog(QWidget* owner) {
 
 namespace {
 
-class FilesDialog : public HelpDialog {
-  public:
-    FilesDialog(QWidget* owner, bool create)
-        : HelpDialog(owner, create ? resources::kHelpCreateDatabaseDialog
-                                   : resources::kHelpOpenDatabaseDialog),
-          create_(create) {
-        setObjectName(create ? QStringLiteral("CreateFiles") : QStringLiteral("OpenFiles"));
-        setWindowTitle(create ? Text(resources::kTextCreateDatabaseTitle)
-                              : Text(resources::kTextOpenDatabaseTitle));
-        auto* grid = new QGridLayout(this);
-        int row = 0;
-        if (create) {
-            grid->addWidget(new QLabel(Text(resources::kTextFileNameLabel), this), row, 0);
-            nameEdit_ = new QLineEdit(this);
-            nameEdit_->setObjectName(QStringLiteral("nameEdit"));
-            grid->addWidget(nameEdit_, row++, 1);
-        }
-        grid->addWidget(new QLabel(Text(resources::kTextDirectoryLabel), this), row, 0);
-        dirLabel_ = new QLabel(this);
-        dirLabel_->setObjectName(QStringLiteral("directoryLabel"));
-        grid->addWidget(dirLabel_, row++, 1);
-        grid->addWidget(new QLabel(Text(resources::kTextFilesLabel), this), row, 0);
-        grid->addWidget(new QLabel(Text(resources::kTextDirectoriesLabel), this), row++, 1);
-        fileList_ = new QListWidget(this);
-        fileList_->setObjectName(QStringLiteral("fileList"));
-        dirList_ = new QListWidget(this);
-        dirList_->setObjectName(QStringLiteral("directoryList"));
-        grid->addWidget(fileList_, row, 0);
-        grid->addWidget(dirList_, row++, 1);
-        auto* buttons = new QDialogButtonBox(this);
-        okButton_ = buttons->addButton(
-            create ? Text(resources::kTextCreateButton) : Text(resources::kTextOpenButton),
-            QDialogButtonBox::AcceptRole);
-        okButton_->setObjectName(create ? QStringLiteral("createButton")
-                                        : QStringLiteral("openButton"));
-        okButton_->setDefault(true);
-        QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
-        cancel->setObjectName(QStringLiteral("cancelButton"));
-        QPushButton* help = buttons->addButton(QDialogButtonBox::Help);
-        help->setObjectName(QStringLiteral("helpButton"));
-        grid->addWidget(buttons, row, 0, 1, 2);
-
-        QObject::connect(okButton_, &QPushButton::clicked, this, [this] { choose(); });
-        QObject::connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-        QObject::connect(help, &QPushButton::clicked, this, &HelpDialog::showHelp);
-        if (nameEdit_) {
-            QObject::connect(nameEdit_, &QLineEdit::textChanged, this, [this](const QString& text) {
-                okButton_->setEnabled(!text.isEmpty());
-            });
-        }
-        // A selection counts however it was made, with the mouse or the keys.
-        QObject::connect(dirList_, &QListWidget::itemSelectionChanged, this, [this] {
-            if (!dirList_->selectedItems().isEmpty()) {
-                fileList_->clearSelection();
-                okButton_->setEnabled(true);
-            }
-        });
-        QObject::connect(dirList_, &QListWidget::itemActivated, this,
-                         [this](QListWidgetItem* item) { changeDirectory(item); });
-        QObject::connect(fileList_, &QListWidget::itemSelectionChanged, this, [this] {
-            const QList<QListWidgetItem*> selected = fileList_->selectedItems();
-            if (!selected.isEmpty()) {
-                fileChosen(selected.constFirst());
-            }
-        });
-        QObject::connect(fileList_, &QListWidget::itemActivated, this,
-                         [this](QListWidgetItem* item) {
-                             fileChosen(item);
-                             choose();
-                         });
-    }
-
-    bool start() {
-        bool ok = false;
-        pattern_ =
-            platform::qt::FromAnsi(platform::LoadText(resources::kCatalogueFilePattern, &ok));
-        if (!ok) {
-            return false;
-        }
-        const QString defaultName =
-            platform::qt::FromAnsi(platform::LoadText(resources::kDefaultBaseName, &ok));
-        if (!ok) {
-            return false;
-        }
-        directory_ = QDir::current();
-        fill();
-        if (nameEdit_) {
-            nameEdit_->setText(defaultName);
-            nameEdit_->selectAll();
-            nameEdit_->setFocus();
-        } else {
-            okButton_->setEnabled(false);
-        }
-        CenterOverFrame(this);
-        return true;
-    }
-
-    std::string result() const { return result_; }
-
-  private:
-    void fill() {
-        dirLabel_->setText(directory_.absolutePath());
-        fileList_->clear();
-        dirList_->clear();
-        const QStringList files = directory_.entryList(
-            {pattern_}, QDir::Files | QDir::Readable | QDir::Writable | QDir::NoDotAndDotDot,
-            QDir::Name | QDir::IgnoreCase);
-        // Read-only files are listed as well.
-        QStringList all = files;
-        for (const QString& f : directory_.entryList({pattern_}, QDir::Files | QDir::Readable,
-                                                     QDir::Name | QDir::IgnoreCase)) {
-            if (!all.contains(f)) {
-                all << f;
-            }
-        }
-        all.sort(Qt::CaseInsensitive);
-        fileList_->addItems(all);
-        QStringList dirs;
-        if (!directory_.isRoot()) {
-            dirs << QStringLiteral("[..]");
-        }
-        for (const QString& d : directory_.entryList(QDir::Dirs | QDir::NoDotAndDotDot,
-                                                     QDir::Name | QDir::IgnoreCase)) {
-            dirs << QStringLiteral("[%1]").arg(d);
-        }
-        dirList_->addItems(dirs);
-    }
-
-    void changeDirectory(QListWidgetItem* item) {
-        QString name = item->text();
-        name = name.mid(1, name.size() - 2);
-        if (directory_.cd(name)) {
-            QDir::setCurrent(directory_.absolutePath());
-            fill();
-        }
-        okButton_->setEnabled(false);
-    }
-
-    void fileChosen(QListWidgetItem* item) {
-        dirList_->clearSelection();
-        if (nameEdit_) {
-            nameEdit_->setText(item->text());
-        }
-        okButton_->setEnabled(!item->text().isEmpty());
-    }
-
-    void choose() {
-        if (QListWidgetItem* dir = dirList_->currentItem(); dir && dir->isSelected()) {
-            changeDirectory(dir);
-            return;
-        }
-        QString name;
-        if (nameEdit_) {
-            name = nameEdit_->text();
-        } else if (QListWidgetItem* file = fileList_->currentItem(); file && file->isSelected()) {
-            name = file->text();
-        }
-        if (name.isEmpty()) {
-            return;
-        }
-        // The name as typed, in the current directory; a path typed in full
-        // stands as it is.
-        QString path = name;
-        if (!name.startsWith(QLatin1Char('/'))) {
-            path = directory_.absolutePath();
-            if (!path.endsWith(QLatin1Char('/'))) {
-                path += QLatin1Char('/');
-            }
-            path += name;
-        }
-        // Creating a catalogue replaces a file of that name; the common Save
-        // dialog asks before it overwrites, and so does this one.
-        if (create_ && QFileInfo::exists(path) && !confirmReplace(path)) {
-            return;
-        }
-        result_ = platform::qt::ToPath(path);
-        accept();
-    }
-
-    bool confirmReplace(const QString& path) {
-        platform::MessageBoxRequest request;
-        request.owner = platform::Owner::ActiveWindow;
-        request.caption = App().programName;
-        request.text = platform::FormatTextId(resources::kTextReplaceQuestion,
-                                              {platform::PathForText(platform::qt::ToPath(path))});
-        request.icon = platform::Icon::Exclamation;
-        request.buttons = platform::Buttons::YesNo;
-        request.defaultButton = 1;  // No
-        return platform::Messages().show(request) == platform::Answer::Yes;
-    }
-
-    bool create_;
-    QString pattern_;
-    QDir directory_;
-    QLineEdit* nameEdit_ = nullptr;
-    QLabel* dirLabel_ = nullptr;
-    QListWidget* fileList_ = nullptr;
-    QListWidget* dirList_ = nullptr;
-    QPushButton* okButton_ = nullptr;
-    std::string result_;
-};
+// Creating a catalogue replaces a file of that name; the common Save dialog
+// asks before it overwrites, and so does this one.
+bool ConfirmReplace(const std::string& path) {
+    platform::MessageBoxRequest request;
+    request.owner = platform::Owner::ActiveWindow;
+    request.caption = App().programName;
+    request.text =
+        platform::FormatTextId(resources::kTextReplaceQuestion, {platform::PathForText(path)});
+    request.icon = platform::Icon::Exclamation;
+    request.buttons = platform::Buttons::YesNo;
+    request.defaultButton = 1;  // No
+    return platform::Messages().show(request) == platform::Answer::Yes;
+}
 
 bool RunFilesDialog(QWidget* owner, bool create, std::string* path) {
-    FilesDialog dialog(owner, create);
-    if (!dialog.start()) {
-        return false;
-    }
-    if (RunModal(&dialog) != QDialog::Accepted) {
-        return false;
-    }
-    *path = dialog.result();
-    return !path->empty();
+    FileListDialogSetup setup;
+    setup.objectName = create ? QStringLiteral("CreateFiles") : QStringLiteral("OpenFiles");
+    setup.title = create ? Text(resources::kTextCreateDatabaseTitle)
+                         : Text(resources::kTextOpenDatabaseTitle);
+    setup.helpContext =
+        create ? resources::kHelpCreateDatabaseDialog : resources::kHelpOpenDatabaseDialog;
+    setup.acceptText =
+        create ? Text(resources::kTextCreateButton) : Text(resources::kTextOpenButton);
+    setup.acceptName = create ? QStringLiteral("createButton") : QStringLiteral("openButton");
+    setup.patternId = resources::kCatalogueFilePattern;
+    setup.defaultNameId = create ? resources::kDefaultBaseName : 0;
+    setup.choose = [create](const std::string& directory, const QString& name) {
+        // The name as typed, in the current directory; a path typed in full
+        // stands as it is.
+        std::string chosen = platform::qt::ToPath(name);
+        if (chosen.front() != '/') {
+            chosen = directory + (directory.back() == '/' ? "" : "/") + chosen;
+        }
+        if (create && QFileInfo::exists(platform::qt::FromPath(chosen)) &&
+            !ConfirmReplace(chosen)) {
+            return std::string();
+        }
+        return chosen;
+    };
+    FileListDialog dialog(owner, std::move(setup));
+    return RunFileListDialog(dialog, path);
 }
 
 }  // namespace

@@ -9,9 +9,9 @@
 #include "platform/Cp1252.h"
 #include "platform/qt/Cp1252Text.h"
 #include "resources/HelpContexts.h"
+#include "shell/Application.h"
 #include "shell/Dialogs.h"
 #include "shell/Frame.h"
-#include "shell/Application.h"
 #include "shell/Help.h"
 
 namespace shell {
@@ -149,7 +149,8 @@ const CommonDialogModule& CommonDialogs() {
 }
 
 bool RunCommonFileDialog(bool save, const std::string& title, const char* filter,
-                         const std::string& initialName, unsigned flags, std::string* path) {
+                         const std::string& initialName, unsigned flags, std::string* path,
+                         FileDialogCheck* check, QWidget* owner) {
     const CommonDialogModule& m = CommonDialogs();
     auto proc = save ? m.getSaveFileName : m.getOpenFileName;
     if (!proc) {
@@ -157,7 +158,9 @@ bool RunCommonFileDialog(bool save, const std::string& title, const char* filter
     }
     std::string buffer(4096, '\0');
     TabrixOpenFileName ofn{};
-    ofn.owner = App().frame ? static_cast<QWidget*>(App().frame->mdiArea()) : nullptr;
+    ofn.owner = owner         ? owner
+                : App().frame ? static_cast<QWidget*>(App().frame->mdiArea())
+                              : nullptr;
     // The module takes UTF-8 texts; ours are code page 1252.
     const std::string utf8Title = platform::Cp1252ToUtf8(title);
     std::string utf8Filter;
@@ -175,9 +178,18 @@ bool RunCommonFileDialog(bool save, const std::string& title, const char* filter
     ofn.flags = flags;
     ofn.hook = &DriveDialog;
     ofn.help = &CommonDialogHelp;
+    const std::string utf8Check = check ? platform::Cp1252ToUtf8(check->text) : std::string();
+    if (check) {
+        ofn.flags |= kOfnEnableTemplate | (check->checked ? kOfnReadOnly : 0u);
+        ofn.flags &= ~static_cast<unsigned>(kOfnHideReadOnly);
+        ofn.templateCheckText = utf8Check.c_str();
+    }
     const int chosen = proc(&ofn);
     if (!chosen) {
         return false;
+    }
+    if (check) {
+        check->checked = (ofn.flags & kOfnReadOnly) != 0;
     }
     buffer.resize(std::strlen(buffer.c_str()));
     *path = buffer;  // the file system's own name

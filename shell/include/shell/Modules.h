@@ -9,6 +9,8 @@
 #include "platform/qt/CommonDialogs.h"
 #include "platform/qt/ShellDrop.h"
 
+class QWidget;
+
 namespace shell {
 
 inline constexpr const char* kDropModuleName = "libtabrixshelldrop.so";
@@ -36,9 +38,18 @@ void UnloadModules();
 const DropModule& Drop();
 const CommonDialogModule& CommonDialogs();
 
+// The check box a file dialog's template adds ("Only Selected"): its text
+// (code page 1252), and its state when the dialog opens and when it closes.
+struct FileDialogCheck {
+    std::string text;
+    bool checked = false;
+};
+
 // Runs the common Save or Open dialog with the Help button leading to the
-// help of the current common-dialog kind. Returns true with *path set.
+// help of the current common-dialog kind. Returns true with *path set (and,
+// with a check box, check->checked). `owner` null: the frame's workspace.
 bool RunCommonFileDialog(bool save, const std::string& title, const char* filter,
-                         const std::string& initialName, unsigned flags, std::string* path);
+                         const std::string& initialName, unsigned flags, std::string* path,
+                         FileDialogCheck* check = nullptr, QWidget* owner = nullptr);
 
 }  // namespace shell

@@ -11,9 +11,13 @@ extern "C" {
 
 // Options of the file dialogs.
 enum : unsigned {
+    // In and out: the state of the template's check box (the read-only box
+    // that a template may give another text, such as "Only Selected").
+    kOfnReadOnly = 0x0001,
     kOfnOverwritePrompt = 0x0002,  // ask before a chosen file is replaced
     kOfnHideReadOnly = 0x0004,     // no "open read-only" box
     kOfnShowHelp = 0x0010,         // a Help button, which calls help()
+    kOfnEnableTemplate = 0x0020,   // the check box of templateCheckText
     kOfnPathMustExist = 0x0800,    // the directory of the name must exist
     kOfnFileMustExist = 0x1000,    // the file must exist
     kOfnCreatePrompt = 0x2000,     // ask before a file that does not exist is created
@@ -38,6 +42,10 @@ struct TabrixOpenFileName {
     // Called when the Help button is pressed; the dialog stays open.
     void (*help)(void* helpData);
     void* helpData;
+    // With kOfnEnableTemplate: the text of the template's check box (UTF-8,
+    // "&" before the mnemonic), shown in place of the read-only box; its
+    // state comes and goes in kOfnReadOnly.
+    const char* templateCheckText;
 };
 
 // Returns 1 when a name was chosen, 0 when the dialog was cancelled.
