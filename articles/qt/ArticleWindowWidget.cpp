@@ -3,8 +3,11 @@
 #include <QPainter>
 
 #include "articles/ArticleWindow.h"
+#include "articles/ExchangeCommands.h"
+#include "articles/ExchangeStatusWindow.h"
 #include "articles/RegisterWindows.h"
 #include "platform/qt/QPainterDeviceContext.h"
+#include "resources/CommandIds.h"
 #include "shell/Application.h"
 #include "shell/OpenCatalogue.h"
 #include "shell/Settings.h"
@@ -32,8 +35,23 @@ ArticleWindowWidget::ArticleWindowWidget(shell::OpenCatalogue& catalogue)
 ArticleWindowWidget::~ArticleWindowWidget() = default;
 
 bool ArticleWindowWidget::command(int id) {
+    // Import and Export run their dialogs here; in help mode the window
+    // logic shows their help.
+    if (!helpMode() && (id == resources::kCmdImport || id == resources::kCmdExport)) {
+        if (id == resources::kCmdImport)
+            RunImportCommand(*this);
+        else
+            RunExportCommand(*this);
+        return true;
+    }
     StoreArticleCatalogue catalogue = CatalogueOf(*this);
     return ArticleCommand(state_, catalogue, *this, id);
+}
+
+bool ArticleWindowWidget::queryClose() {
+    // Not while an import or export works on the catalogue (a desktop
+    // session ending can ask while the status window is up).
+    return !ExchangeRunning() && CatalogueWindow::queryClose();
 }
 
 shell::MenuState ArticleWindowWidget::menuState(const shell::ProgramState& program) const {

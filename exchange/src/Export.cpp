@@ -97,6 +97,7 @@ std::uint32_t WriteArticles(const ExportSource& source, TextEncoding encoding,
     const store::ArticleCursor cursor(source.catalogue->articles(), ExportedList(source));
     const store::Result<std::uint32_t> total = cursor.size();
     report.total = total.value;
+    control.total = total.value;
     report.status.keepFirst(total.status);
     bool stepFailed = false;  // the first article or a next one could not be found
     auto step = [&](const store::Found& found) {
@@ -142,6 +143,7 @@ ExportReport ExportArticles(const ExportSource& source, const std::string& path,
                             ExchangeControl& control, TextEncoding encoding) {
     ExportReport report;
     control.stop = false;
+    control.total = 0;
     OutputFile out(path);
     if (!out.isOpen()) {
         report.end = ExportEnd::CannotCreate;

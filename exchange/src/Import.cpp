@@ -29,6 +29,7 @@ ImportReport ImportArticles(store::Catalogue& catalogue, ExchangeInput& in,
     ImportReport report;
     control.stop = false;
     report.fileSize = in.size();
+    control.total = report.fileSize;
     std::unique_ptr<store::ArticleRecord> record;
     try {
         record = std::make_unique<store::ArticleRecord>();

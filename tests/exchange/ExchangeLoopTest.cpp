@@ -576,6 +576,7 @@ TEST_F(ExchangeLoop, StopEndsEitherLoopAfterTheCurrentLine) {
     ASSERT_EQ(progress.size(), 1u);
     EXPECT_EQ(progress[0], kMixed.find('\n'));  // the CR of the first line was read
     EXPECT_EQ(r.fileSize, kMixed.size());
+    EXPECT_EQ(control.total, kMixed.size());
 
     ASSERT_EQ(ImportText(*b_, kMixed).added, 5u);
     progress.clear();
@@ -586,6 +587,7 @@ TEST_F(ExchangeLoop, StopEndsEitherLoopAfterTheCurrentLine) {
     EXPECT_EQ(e.end, ExportEnd::Stopped);
     EXPECT_EQ(e.written, 1u);
     EXPECT_EQ(e.total, 5u);
+    EXPECT_EQ(control.total, 5u);
     EXPECT_EQ(progress, std::vector<std::uint64_t>{1});
     const std::string text = Read(out);
     EXPECT_EQ(text.find("\r\n"), text.size() - 2);  // one complete line

@@ -16,6 +16,7 @@ class ArticleWindowWidget : public shell::CatalogueWindow {
     const ArticleWindowState& state() const { return state_; }
 
     bool command(int id) override;
+    bool queryClose() override;
     shell::MenuState menuState(const shell::ProgramState& program) const override;
     void activate(bool active) override;
     std::string placementOptions() const override;

@@ -1,0 +1,157 @@
+#include "articles/ExchangeStatusWindow.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "articles/ProgressGauge.h"
+#include "platform/qt/Cp1252Text.h"
+#include "resources/StringIds.h"
+#include "shell/Dialogs.h"
+#include "shell/Texts.h"
+
+namespace articles::qt {
+
+namespace {
+
+int& RunningLoops() {
+    static int running = 0;
+    return running;
+}
+
+std::function<void(ExchangeStatusWindow&)>& Observer() {
+    static std::function<void(ExchangeStatusWindow&)> observer;
+    return observer;
+}
+
+}  // namespace
+
+ProgressGauge::ProgressGauge(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("progressGauge"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ProgressGauge::setProgress(std::uint64_t done, std::uint64_t total) {
+    const GaugeFill before = GaugeFor(done_, total_, width());
+    const GaugeFill after = GaugeFor(done, total, width());
+    done_ = done;
+    total_ = total;
+    if (before.percent != after.percent || before.filled != after.filled)
+        update();
+}
+
+QString ProgressGauge::text() const {
+    return QString::fromStdString(GaugeFor(done_, total_, width()).text);
+}
+
+int ProgressGauge::filledWidth() const {
+    return GaugeFor(done_, total_, width()).filled;
+}
+
+QSize ProgressGauge::sizeHint() const {
+    return QSize(fontMetrics().averageCharWidth() * 40, fontMetrics().height() + 8);
+}
+
+void ProgressGauge::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QPalette& colors = palette();
+    const QColor ink = colors.color(QPalette::WindowText);
+    const QColor paper = colors.color(QPalette::Window);
+    const GaugeFill fill = GaugeFor(done_, total_, width());
+    const QString text = QString::fromStdString(fill.text);
+    const QRect all = rect();
+    const QRect bar(0, 0, fill.filled, height());
+    const QRect rest(fill.filled, 0, width() - fill.filled, height());
+    // Each part draws the same centred text, clipped to itself, so that the
+    // text changes colour where the bar ends.
+    for (const auto& [part, back, front] :
+         {std::tuple{bar, ink, paper}, std::tuple{rest, paper, ink}}) {
+        if (part.isEmpty())
+            continue;
+        painter.save();
+        painter.setClipRect(part);
+        painter.fillRect(part, back);
+        painter.setPen(front);
+        painter.drawText(all, Qt::AlignCenter, text);
+        painter.restore();
+    }
+    painter.setPen(ink);
+    painter.drawRect(all.adjusted(0, 0, -1, -1));
+}
+
+ExchangeStatusWindow::ExchangeStatusWindow(QWidget* owner, Kind kind, const std::string& text)
+    : QDialog(owner) {
+    const bool isExport = kind == Kind::Export;
+    setObjectName(isExport ? QStringLiteral("ArticleExportStatus")
+                           : QStringLiteral("ArticleImportStatus"));
+    setWindowTitle(
+        shell::Text(isExport ? resources::kTextExportCaption : resources::kTextImportCaption));
+    setWindowModality(Qt::ApplicationModal);
+    auto* layout = new QVBoxLayout(this);
+    text_ = new QLabel(platform::qt::FromAnsi(text), this);
+    text_->setObjectName(QStringLiteral("statusText"));
+    text_->setWordWrap(true);
+    layout->addWidget(text_);
+    gauge_ = new ProgressGauge(this);
+    layout->addWidget(gauge_);
+    stop_ = new QPushButton(shell::Text(resources::kTextStopButton), this);
+    stop_->setObjectName(QStringLiteral("stopButton"));
+    stop_->setDefault(true);
+    layout->addWidget(stop_, 0, Qt::AlignHCenter);
+    QObject::connect(stop_, &QPushButton::clicked, this, [this] { stop(); });
+    control_.progress = [this](std::uint64_t done) { progress(done); };
+    ++RunningLoops();
+
+    shell::CenterOverFrame(this);
+    show();
+    // Painted at once, before the loop takes the thread.
+    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+    repaint();
+    lastPump_ = std::chrono::steady_clock::now();
+    if (text.empty())
+        stop();
+}
+
+ExchangeStatusWindow::~ExchangeStatusWindow() {
+    --RunningLoops();
+}
+
+void ExchangeStatusWindow::stop() {
+    control_.stop = true;
+}
+
+void ExchangeStatusWindow::reject() {
+    stop();
+}
+
+void ExchangeStatusWindow::closeEvent(QCloseEvent* event) {
+    stop();
+    event->ignore();
+}
+
+void ExchangeStatusWindow::progress(std::uint64_t done) {
+    done_ = done;
+    if (Observer()) {
+        gauge_->setProgress(done_, control_.total);
+        Observer()(*this);
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastPump_ < kPumpInterval)
+        return;
+    lastPump_ = now;
+    gauge_->setProgress(done_, control_.total);
+    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+}
+
+bool ExchangeRunning() {
+    return RunningLoops() > 0;
+}
+
+void SetStatusObserver(std::function<void(ExchangeStatusWindow&)> observer) {
+    Observer() = std::move(observer);
+}
+
+}  // namespace articles::qt

@@ -1,0 +1,40 @@
+// The article window's Import (103) and Export (104) commands: the file
+// dialog (the common Open or Save dialog when the common-dialog module is
+// loaded, else the program's own "ArticleImportSelect" or
+// "ArticleExportSelect"), the status window over the loop, and the messages
+// that say how it ended. The display-free steps are in
+// articles/ExchangeCommand.h.
+#pragma once
+
+#include <string>
+
+#include "exchange/Export.h"
+#include "exchange/Import.h"
+
+class QWidget;
+
+namespace articles::qt {
+
+class ArticleWindowWidget;
+
+// Export: asks for the file and whether only the selection counts, readies
+// the file, writes what the window shows under the status window, and says
+// what went wrong, if anything.
+void RunExportCommand(ArticleWindowWidget& window);
+
+// Import: asks for the file (and whether to skip articles the catalogue
+// holds already), asks how to read a UTF-8 file, reads it under the status
+// window, tells the catalogue's other windows that it changed, repaints the
+// window and shows the end-of-import message. False when the user cancelled
+// the file dialog.
+bool RunImportCommand(ArticleWindowWidget& window);
+
+// The loops under their status window, owned by `owner`, as the commands run
+// them; the status line names the catalogue by its path.
+exchange::ExportReport ExportWithStatus(QWidget* owner, const exchange::ExportSource& source,
+                                        const std::string& path);
+exchange::ImportReport ImportWithStatus(QWidget* owner, store::Catalogue& catalogue,
+                                        const std::string& path,
+                                        const exchange::ImportOptions& options);
+
+}  // namespace articles::qt

@@ -1,0 +1,403 @@
+// Import and Export through the real frame: the article window's commands
+// 103 and 104 with the program's own dialogs and with the common dialogs,
+// the status window over the loops, Stop, the messages at the end, and a
+// round trip of a generated catalogue through the program.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "ShellFixture.h"
+#include "articles/ExchangeStatusWindow.h"
+#include "resources/CommandIds.h"
+#include "shell/Dialogs.h"
+#include "shell/Help.h"
+
+namespace {
+
+using namespace resources;
+using articles::qt::ExchangeStatusWindow;
+using shell::HelpCommand;
+using shell::HelpRequest;
+
+template <typename T>
+T* Child(QObject* parent, const char* name) {
+    T* child = parent->findChild<T*>(QLatin1String(name));
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+}
+
+std::string ReadFile(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const std::string& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary);
+    out << bytes;
+}
+
+std::string Line(const std::string& name, const std::string& day = "0") {
+    return name + "\tMag\t5\t" + day + "\t90\t1\t2\t3\t \tKey\r\n";
+}
+
+// The names of an exchange file's lines, each followed by a blank.
+std::string NamesIn(const std::string& text) {
+    std::string names;
+    for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+        names += text.substr(at, text.find('\t', at) - at) + " ";
+    }
+    return names;
+}
+
+// `count` generated articles: several keywords from a shared vocabulary,
+// thirty magazines and their issues, descriptions on every third.
+void FillGenerated(store::Catalogue& catalogue, int count) {
+    for (int n = 0; n < count; ++n) {
+        store::ArticleRecord a;
+        char text[64];
+        std::snprintf(text, sizeof text, "Generated article %05d", n);
+        store::SetText(a.name, text);
+        std::snprintf(text, sizeof text, "Magazine %02d", n % 30);
+        store::SetText(a.location, text);
+        a.month = static_cast<std::uint8_t>(n % 17);
+        a.day = static_cast<std::uint8_t>(n % 29);
+        a.year = static_cast<std::uint8_t>(80 + n % 20);
+        a.volumeMajor = static_cast<std::uint8_t>(n % 7);
+        a.volumeMinor = static_cast<std::uint8_t>(n % 12);
+        a.page = static_cast<std::int16_t>(n % 400 - 20);
+        for (int k = 0; k < 1 + n % 5; ++k) {
+            std::snprintf(text, sizeof text, "Keyword %03d", (n * 7 + k * 13) % 500);
+            store::SetText(a.keywords[static_cast<std::size_t>(k)], text);
+        }
+        if (n % 3 == 0) {
+            std::snprintf(text, sizeof text, "About article %d, caf\xe9 included", n);
+            store::SetText(a.description, text);
+        }
+        ASSERT_NE(catalogue.addArticle(a).value, 0u);
+    }
+}
+
+class ExchangeTest : public ShellTest {
+  protected:
+    void TearDown() override {
+        articles::qt::SetStatusObserver(nullptr);
+        ShellTest::TearDown();
+    }
+
+    // Drives the own Export dialog: the name typed, Only Selected as given.
+    void exportTo(const std::string& name, bool onlySelected = false) {
+        shell::OnNextDialog([=](QDialog* d) {
+            EXPECT_EQ(d->objectName(), QStringLiteral("ArticleExportSelect"));
+            Child<QLineEdit>(d, "nameEdit")->setText(QString::fromStdString(name));
+            Child<QCheckBox>(d, "onlySelectedCheck")->setChecked(onlySelected);
+            Child<QPushButton>(d, "exportButton")->click();
+        });
+        frame()->command(kCmdExport);
+    }
+
+    // Drives the own Import dialog: the file chosen from the list.
+    void importFrom(const std::string& file, bool skipDuplicates = false) {
+        shell::OnNextDialog([=](QDialog* d) {
+            EXPECT_EQ(d->objectName(), QStringLiteral("ArticleImportSelect"));
+            auto* files = Child<QListWidget>(d, "fileList");
+            const auto found = files->findItems(QString::fromStdString(file), Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1) << file;
+            files->setCurrentItem(found[0]);
+            Child<QCheckBox>(d, "skipDuplicatesCheck")->setChecked(skipDuplicates);
+            Child<QPushButton>(d, "importButton")->click();
+        });
+        frame()->command(kCmdImport);
+    }
+
+    store::RecPos positionOf(int slot, const char* name) {
+        store::ArticleRecord a;
+        store::SetText(a.name, name);
+        store::SetText(a.location, "Magazine");
+        store::SetText(a.keywords[0], "Keyword");
+        return catalogue(slot)->files().find(a).position;
+    }
+};
+
+TEST_F(ExchangeTest, OwnExportDialogWritesTheSelectionAndAsksBeforeReplacing) {
+    makeCatalogue(path("mags.DAT"), 3);
+    ASSERT_TRUE(start({path("mags.DAT")}));
+    ArticleWindow* window = article(0);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->menuItemEnabled(kCmdExport));
+    EXPECT_TRUE(window->menuItemEnabled(kCmdImport));
+    ASSERT_TRUE(window->state().selection.add(positionOf(0, "Article 3")));
+    ASSERT_TRUE(window->state().selection.add(positionOf(0, "Article 1")));
+
+    // The dialog as it opens: the caption, "TABRIX" selected, the Only
+    // Selected box, Help leading to the Export dialog's topic.
+    std::vector<HelpRequest> help;
+    shell::OnNextDialog([&](QDialog* d) {
+        EXPECT_EQ(d->objectName(), QStringLiteral("ArticleExportSelect"));
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Export"));
+        auto* name = Child<QLineEdit>(d, "nameEdit");
+        EXPECT_EQ(name->text(), QStringLiteral("TABRIX"));
+        EXPECT_EQ(name->selectedText(), QStringLiteral("TABRIX"));
+        auto* only = Child<QCheckBox>(d, "onlySelectedCheck");
+        EXPECT_EQ(only->text(), QStringLiteral("&Only Selected"));
+        EXPECT_FALSE(only->isChecked());
+        auto* exportButton = Child<QPushButton>(d, "exportButton");
+        EXPECT_EQ(exportButton->text(), QStringLiteral("&Export"));
+        name->clear();
+        EXPECT_FALSE(exportButton->isEnabled());
+        Child<QPushButton>(d, "helpButton")->click();
+        help = shell::HelpLog();
+        name->setText(QStringLiteral("Picked"));
+        only->setChecked(true);
+        exportButton->click();
+    });
+    frame()->command(kCmdExport);
+    EXPECT_EQ(help, (std::vector<HelpRequest>{{HelpCommand::Context, 4003}}));
+    // The name keeps its case and gets the extension.
+    EXPECT_EQ(NamesIn(ReadFile(path("Picked.TXT"))), "Article 3 Article 1 ");
+    EXPECT_TRUE(boxes().shown().empty());
+
+    // The whole catalogue in name order; an existing file only after 9027.
+    boxes().queueAnswer(platform::Answer::Cancel);
+    exportTo("Picked");
+    ASSERT_EQ(boxes().shown().size(), 1u);
+    EXPECT_EQ(boxes().shown()[0].text,
+              "File " + path("Picked.TXT") + " already exists. Replace existing file?");
+    EXPECT_EQ(boxes().shown()[0].defaultButton, 1);
+    EXPECT_EQ(NamesIn(ReadFile(path("Picked.TXT"))), "Article 3 Article 1 ");
+    boxes().clear();
+    boxes().queueAnswer(platform::Answer::Ok);
+    exportTo("Picked");
+    EXPECT_EQ(NamesIn(ReadFile(path("Picked.TXT"))), "Article 1 Article 2 Article 3 ");
+
+    // Only Selected with nothing selected: an empty file.
+    window->state().selection.clear();
+    exportTo("none.txt", true);
+    EXPECT_EQ(ReadFile(path("none.txt")), "");
+}
+
+// The status window: its caption and text line, modal for the whole program
+// while the loop runs (the catalogue refuses to close meanwhile); Stop after
+// the first progress update leaves a file of complete lines only.
+TEST_F(ExchangeTest, StatusWindowIsModalAndStopLeavesCompleteLines) {
+    MakeCatalogueFile(path("big.DAT"), [](store::Catalogue& c) { FillGenerated(c, 3000); });
+    ASSERT_TRUE(start({path("big.DAT")}));
+    QString title, text;
+    bool modal = false, closeRefused = false;
+    int updates = 0;
+    articles::qt::SetStatusObserver([&](ExchangeStatusWindow& status) {
+        if (updates++ == 0) {
+            title = status.windowTitle();
+            text = status.textLine()->text();
+            modal = status.isVisible() && QApplication::activeModalWidget() == &status &&
+                    status.windowModality() == Qt::ApplicationModal;
+            closeRefused = !catalogue(0)->mayClose();
+            EXPECT_EQ(status.stopButton()->text(), QStringLiteral("Stop"));
+            status.stopButton()->click();
+        }
+    });
+    exportTo("stopped.txt");
+    EXPECT_EQ(title, QStringLiteral("Export"));
+    EXPECT_EQ(text, QStringLiteral("Exporting from database %1 to file %2.")
+                        .arg(QString::fromStdString(path("big.DAT")),
+                             QString::fromStdString(path("stopped.txt"))));
+    EXPECT_TRUE(modal);
+    EXPECT_TRUE(closeRefused);
+    EXPECT_EQ(updates, 1);
+    const std::string written = ReadFile(path("stopped.txt"));
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.substr(written.size() - 2), "\r\n");
+    EXPECT_EQ(NamesIn(written), "Generated article 00000 ");
+    EXPECT_TRUE(boxes().shown().empty());  // the user stopped it: nothing to say
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(catalogue(0)->mayClose());
+
+    // The whole file into a new catalogue, stopped the same way: the end
+    // message says where; importing again ends at the first duplicate, and
+    // with the duplicates skipped the import is finished.
+    articles::qt::SetStatusObserver(nullptr);
+    exportTo("all.txt");
+    openNew(path("copy.DAT"));
+    ASSERT_NE(article(1), nullptr);
+    ListWindow* keywords = KeywordOf(article(1));
+    updates = 0;
+    articles::qt::SetStatusObserver([&](ExchangeStatusWindow& status) {
+        if (updates++ == 0) {
+            title = status.windowTitle();
+            text = status.textLine()->text();
+            status.stopButton()->click();
+        }
+    });
+    boxes().clear();
+    importFrom("all.txt");
+    EXPECT_EQ(title, QStringLiteral("Import"));
+    EXPECT_EQ(text, QStringLiteral("Importing from file %1 to database %2.")
+                        .arg(QString::fromStdString(path("all.txt")),
+                             QString::fromStdString(path("copy.DAT"))));
+    ASSERT_EQ(boxes().shown().size(), 1u);
+    EXPECT_EQ(boxes().shown()[0].caption, "Import");
+    EXPECT_EQ(boxes().shown()[0].text,
+              "Import from " + path("all.txt") +
+                  "\n\nLines read: 1\nArticles added: 1\n\nThe import was stopped after line 1. "
+                  "To add the rest of the file, import it again with \"Skip articles already in "
+                  "the catalogue\" ticked.");
+    articles::qt::SetStatusObserver(nullptr);
+
+    // The keyword window is told and returns to its first row.
+    keywords->dispatchScroll(shell::ScrollBar::Vertical, shell::ScrollCode::LineDown, 0);
+    boxes().clear();
+    importFrom("all.txt");
+    EXPECT_EQ(keywords->state().topRecord, 0u);
+    ASSERT_EQ(boxes().shown().size(), 2u);
+    EXPECT_EQ(boxes().shown()[0].text, "Could not add duplicate article 'Generated article 00000'");
+    EXPECT_NE(boxes().shown()[1].text.find(
+                  "The import ended at line 1: the article 'Generated article 00000' is in the "
+                  "catalogue already."),
+              std::string::npos)
+        << boxes().shown()[1].text;
+
+    boxes().clear();
+    importFrom("all.txt", true);
+    ASSERT_EQ(boxes().shown().size(), 1u);
+    EXPECT_NE(boxes().shown()[0].text.find("Lines read: 3000\nArticles added: 2999\n\nThe whole "
+                                           "file was read.\n\nArticles already in the catalogue, "
+                                           "skipped: 1\nline 1: Generated article 00000"),
+              std::string::npos)
+        << boxes().shown()[0].text;
+    EXPECT_EQ(boxes().shown()[0].icon, platform::Icon::Information);
+    EXPECT_EQ(catalogue(1)->files().recordCount(store::RecordKind::Article).value, 3000);
+    EXPECT_TRUE(catalogue(1)->files().verify().empty());
+}
+
+// Exporting onto a catalogue that is open would destroy it: refused.
+TEST_F(ExchangeTest, ExportOntoAnOpenCatalogueIsRefused) {
+    makeCatalogue(path("mags.DAT"), 3);
+    makeCatalogue(path("other.DAT"), 1);
+    ASSERT_TRUE(start({path("other.DAT"), path("mags.DAT")}));
+    const auto size = QFileInfo(QString::fromStdString(path("other.DAT"))).size();
+    for (const char* target : {"mags.DAT", "other.DAT"}) {
+        boxes().clear();
+        exportTo(target);
+        ASSERT_EQ(boxes().shown().size(), 1u) << target;
+        EXPECT_EQ(boxes().shown()[0].text,
+                  path(target) +
+                      " is a catalogue that is open, in Tabrix or in another program. Exporting "
+                      "to it would destroy the catalogue; choose another file name.");
+    }
+    EXPECT_EQ(QFileInfo(QString::fromStdString(path("other.DAT"))).size(), size);
+    EXPECT_TRUE(catalogue(0)->files().verify().empty());
+    EXPECT_TRUE(catalogue(1)->files().verify().empty());
+    EXPECT_EQ(catalogue(1)->files().recordCount(store::RecordKind::Article).value, 3);
+}
+
+// The common dialogs: the Save dialog with its title, first name, filters,
+// Only Selected box and Help; the Open dialog with the box for skipping
+// duplicates and its Help.
+TEST_F(ExchangeTest, CommonDialogsCarryTheirCheckBoxes) {
+    makeCatalogue(path("mags.DAT"), 3);
+    ASSERT_TRUE(start({path("mags.DAT")}, true));
+    ASSERT_TRUE(shell::App().commonDialogs);
+    ASSERT_TRUE(article(0)->state().selection.add(positionOf(0, "Article 2")));
+    QString title, name, filters;
+    std::vector<HelpRequest> help;
+    shell::OnNextDialog([&](QDialog* d) {
+        auto* dialog = qobject_cast<QFileDialog*>(d);
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        filters = dialog->nameFilters().join(QLatin1Char(';'));
+        name = Child<QLineEdit>(dialog, "fileNameEdit")->text();
+        Child<QPushButton>(dialog, "helpButton")->click();
+        help = shell::HelpLog();
+        auto* only = Child<QCheckBox>(dialog, "templateCheck");
+        EXPECT_EQ(only->text(), QStringLiteral("&Only Selected"));
+        EXPECT_FALSE(only->isChecked());
+        only->setChecked(true);
+        Child<QLineEdit>(dialog, "fileNameEdit")->setText(QString::fromStdString(path("sel.txt")));
+        d->accept();
+    });
+    frame()->command(kCmdExport);
+    EXPECT_EQ(title, QStringLiteral("Create Tabrix Export File"));
+    EXPECT_EQ(name, QStringLiteral("TABRIX.TXT"));
+    EXPECT_EQ(filters, QStringLiteral("Text Files (*.txt);All files (*)"));
+    EXPECT_EQ(help, (std::vector<HelpRequest>{{HelpCommand::Context, 4003}}));
+    EXPECT_EQ(NamesIn(ReadFile(path("sel.txt"))), "Article 2 ");
+    EXPECT_TRUE(boxes().shown().empty());  // the Save dialog asks before replacing
+
+    shell::ClearHelpLog();
+    // "Article 2" as the catalogue holds it, and a new one.
+    WriteFile(path("more.txt"),
+              "Article 2\tMagazine\t0\t0\t0\t0\t0\t0\t \tKeyword\r\n" + Line("Article 9"));
+    shell::OnNextDialog([&](QDialog* d) {
+        auto* dialog = qobject_cast<QFileDialog*>(d);
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+        Child<QPushButton>(dialog, "helpButton")->click();
+        help = shell::HelpLog();
+        auto* skip = Child<QCheckBox>(dialog, "templateCheck");
+        EXPECT_EQ(skip->text(), QStringLiteral("&Skip articles already in the catalogue"));
+        skip->setChecked(true);
+        Child<QLineEdit>(dialog, "fileNameEdit")->setText(QString::fromStdString(path("more.txt")));
+        d->accept();
+    });
+    frame()->command(kCmdImport);
+    EXPECT_EQ(title, QStringLiteral("Open Tabrix Import File"));
+    EXPECT_EQ(help, (std::vector<HelpRequest>{{HelpCommand::Context, 4004}}));
+    ASSERT_EQ(boxes().shown().size(), 1u);
+    EXPECT_NE(boxes().shown()[0].text.find("Articles added: 1\n"), std::string::npos);
+    EXPECT_NE(boxes().shown()[0].text.find("skipped: 1\nline 1: Article 2"), std::string::npos);
+}
+
+// A UTF-8 file: the program asks how to read it; read as UTF-8 its letters
+// arrive as the catalogue's own.
+TEST_F(ExchangeTest, Utf8FileIsReadAsUtf8WhenTheUserSaysSo) {
+    makeCatalogue(path("mags.DAT"), 0);
+    WriteFile(path("utf8.txt"), Line("Caf\xc3\xa9 \xe2\x82\xac"));
+    ASSERT_TRUE(start({path("mags.DAT")}));
+    boxes().queueAnswer(platform::Answer::Yes);
+    importFrom("utf8.txt");
+    ASSERT_EQ(boxes().shown().size(), 2u);
+    EXPECT_NE(boxes().shown()[0].text.find("Read this file as UTF-8?"), std::string::npos);
+    EXPECT_NE(boxes().shown()[1].text.find("Articles added: 1"), std::string::npos);
+    store::ArticleRecord a;
+    store::Catalogue& files = catalogue(0)->files();
+    ASSERT_TRUE(files.read(files.first(store::Order::ArticleName).position, a).ok());
+    EXPECT_EQ(std::string(store::TextOf(a.name)), "Caf\xe9 \x80");
+}
+
+// Export a catalogue of 10,000 generated articles, import the file into a
+// new catalogue and export that: the same bytes, and a sound catalogue.
+TEST_F(ExchangeTest, RoundTripThroughTheProgramGivesTheSameFile) {
+    MakeCatalogueFile(path("gen.DAT"), [](store::Catalogue& c) { FillGenerated(c, 10000); });
+    ASSERT_TRUE(start({path("gen.DAT")}));
+    exportTo("first.txt");
+    openNew(path("copy.DAT"));
+    ASSERT_NE(article(1), nullptr);
+    boxes().clear();
+    importFrom("first.txt");
+    ASSERT_EQ(boxes().shown().size(), 1u);
+    EXPECT_EQ(boxes().shown()[0].text,
+              "Import from " + path("first.txt") +
+                  "\n\nLines read: 10000\nArticles added: 10000\n\nThe whole file was read.");
+    exportTo("second.txt");
+    const std::string first = ReadFile(path("first.txt"));
+    EXPECT_EQ(NamesIn(first).substr(0, 24), "Generated article 00000 ");
+    EXPECT_EQ(first.size(), ReadFile(path("second.txt")).size());
+    EXPECT_TRUE(first == ReadFile(path("second.txt")));
+    const std::vector<std::string> problems = catalogue(1)->files().verify();
+    EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
+}  // namespace
