@@ -331,6 +331,85 @@ TEST_F(ToolTest, ImportStopsAtTheFirstBadLine) {
     EXPECT_NE(Tool({"info", cat_}).out.find("Number of Articles: 1\n"), std::string::npos);
 }
 
+// A stopped or ended import is finished with --skip-duplicates: the
+// duplicates are counted and listed instead of ending it.
+TEST_F(ToolTest, ImportSkipsDuplicatesOnRequestAndListsThem) {
+    ASSERT_EQ(Tool({"create", cat_}).status, 0);
+    const std::string first = File("first.txt", kArticles.substr(0, kArticles.find('\n') + 1));
+    ASSERT_EQ(Tool({"import", cat_, first}).status, 0);
+    const std::string all = File("all.txt", kArticles);
+    ToolRun ended = Tool({"import", cat_, all});
+    EXPECT_EQ(ended.status, 1);
+    EXPECT_NE(ended.err.find("line 1 of " + all +
+                             ": the article is in the catalogue already. The import ended there"),
+              std::string::npos)
+        << ended.err;
+    EXPECT_NE(ended.err.find("--skip-duplicates"), std::string::npos);
+    ToolRun skip = Tool({"import", cat_, all, "--skip-duplicates"});
+    EXPECT_EQ(skip.status, 0) << skip.err;
+    EXPECT_EQ(skip.out,
+              "Read 4 lines, added 3 articles, skipped 1 already in the catalogue; ended: end of "
+              "file.\nskipped line 1: Balanced trees\n");
+    EXPECT_EQ(skip.err, "");  // no duplicate boxes
+    skip = Tool({"import", cat_, all, "--skip-duplicates"});
+    EXPECT_EQ(skip.status, 0);
+    EXPECT_NE(skip.out.find("added 0 articles, skipped 4 already"), std::string::npos);
+    EXPECT_NE(skip.out.find("skipped line 2: Caf\xc3\xa9\n"), std::string::npos);
+    EXPECT_EQ(Tool({"check", cat_}).out, "No problems found.\n");
+}
+
+// Exchange files in UTF-8: --encoding utf-8 reads and writes them; the
+// default stays code page 1252, and a character the code page cannot hold
+// makes its line bad.
+TEST_F(ToolTest, EncodingOptionReadsAndWritesUtf8) {
+    ASSERT_EQ(Tool({"create", cat_}).status, 0);
+    const std::string utf8 = File("utf8.txt", platform::Cp1252ToUtf8(kArticles));
+    ToolRun in = Tool({"import", cat_, utf8, "--encoding", "utf-8"});
+    EXPECT_EQ(in.status, 0) << in.err;
+    const std::string out = (dir_ / "out.txt").string();
+    ASSERT_EQ(Tool({"export", cat_, out}).status, 0);
+    EXPECT_EQ(Contents(out), kArticles);
+    ASSERT_EQ(Tool({"export", cat_, out, "--replace", "--encoding", "UTF-8"}).status, 0);
+    EXPECT_EQ(Contents(out), platform::Cp1252ToUtf8(kArticles));
+
+    ToolRun bad = Tool({"import", cat_, utf8, "--encoding", "latin-9"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("neither utf-8 nor cp1252"), std::string::npos);
+    ToolRun omega = Tool(
+        {"import", cat_,
+         File("omega.txt", Line({"\xce\xa9mega", "M", "0", "0", "0", "0", "0", "0", " ", "k"})),
+         "--encoding", "utf-8"});
+    EXPECT_EQ(omega.status, 1);
+    EXPECT_NE(omega.err.find(": the name field holds a character that code page 1252 cannot hold."),
+              std::string::npos)
+        << omega.err;
+}
+
+// Paths in messages are the file system's own text, whatever their letters:
+// not code page 1252 ('?' for what it lacks), not converted twice.
+TEST_F(ToolTest, MessagesShowPathsAsTheFileSystemHasThem) {
+    for (const std::string& folder : {std::string("\xc3\x9c"
+                                                  "berpr\xc3\xbc"
+                                                  "fung \xce\xa9"),
+                                      std::string("\xdc"
+                                                  "ber")}) {
+        SCOPED_TRACE(folder);
+        fs::create_directory(dir_ / folder);
+        const std::string missing = (dir_ / folder / "gone.DAT").string();
+        ToolRun info = Tool({"info", missing});
+        EXPECT_EQ(info.status, 1);
+        EXPECT_EQ(info.err,
+                  "Tabrix: File " + missing + " does not exist. Create it? [answered Cancel]\n");
+        const std::string cat = (dir_ / folder / "cat.DAT").string();
+        ASSERT_EQ(Tool({"create", cat}).status, 0);
+        const std::string text = File(folder + "/dup.txt", kArticles + kArticles);
+        ToolRun dup = Tool({"import", cat, text});
+        EXPECT_NE(dup.err.find("line 5 of " + text + ": the article is in the catalogue already"),
+                  std::string::npos)
+            << dup.err;
+    }
+}
+
 TEST_F(ToolTest, AddTakesOneCompleteLine) {
     ASSERT_EQ(Tool({"create", cat_}).status, 0);
     const std::string good = Line({"One", "M", "5", "0", "90", "0", "0", "1", " ", "k"});

@@ -19,6 +19,7 @@
 #include "display/Regional.h"
 #include "exchange/Export.h"
 #include "exchange/Import.h"
+#include "exchange/TextEncoding.h"
 #include "platform/Cp1252.h"
 #include "recordlists/RecordList.h"
 #include "store/ArticleCursor.h"
@@ -140,6 +141,7 @@ class Outcome {
 // Opens an existing catalogue; a missing one is not created (the store's
 // question is answered Cancel). Null after the store's message.
 std::unique_ptr<store::Catalogue> Open(const std::string& path) {
+    AddMessagePath(path);
     return std::move(store::Catalogue::Open(kSlot, path).value);
 }
 
@@ -296,6 +298,7 @@ int Create(const std::vector<std::string>& args) {
         Fail(path + " exists already; give --replace to replace it with an empty catalogue");
         return kExitFailed;
     }
+    AddMessagePath(path);
     store::Catalogue::Opened created = store::Catalogue::Create(kSlot, path);
     if (!created.value) {
         return kExitFailed;
@@ -325,12 +328,52 @@ int Info(const std::vector<std::string>& args) {
     return Finish(*cat, outcome);
 }
 
+// --encoding: code page 1252 (the default, as Tabrix writes its files) or
+// UTF-8. Fails with a message for any other name.
+std::optional<exchange::TextEncoding> EncodingOption(const CommandLine& cl) {
+    const Option* o = cl.find("--encoding");
+    if (!o) {
+        return exchange::TextEncoding::Cp1252;
+    }
+    auto encoding = exchange::TextEncodingNamed(o->value);
+    if (!encoding) {
+        Fail("the encoding \"" + o->value + "\" is neither utf-8 nor cp1252");
+    }
+    return encoding;
+}
+
+// "Read 3 lines, added 2 articles, skipped 1; ended: end of file." and the
+// skipped articles, one line each.
+void PrintImportSummary(const exchange::ImportReport& r, const exchange::ImportOptions& options) {
+    std::cout << "Read " << r.linesRead << (r.linesRead == 1 ? " line" : " lines") << ", added "
+              << r.added << (r.added == 1 ? " article" : " articles");
+    if (options.skipDuplicates) {
+        std::cout << ", skipped " << r.skipped << " already in the catalogue";
+    }
+    std::cout << "; ended: " << exchange::ImportEndText(r.end) << ".\n";
+    for (const exchange::SkippedArticle& a : r.skippedArticles) {
+        std::cout << "skipped line " << a.line << ": " << Utf8(a.name) << '\n';
+    }
+    if (r.skipped > r.skippedArticles.size()) {
+        std::cout << "skipped " << r.skipped - r.skippedArticles.size() << " more\n";
+    }
+}
+
 int Import(const std::vector<std::string>& args) {
-    auto cl = Parse(args, {}, {});
-    if (!cl || !Operands(*cl, 2, "import FILE TEXTFILE")) {
+    auto cl = Parse(args, {"--encoding"}, {"--skip-duplicates"});
+    if (!cl ||
+        !Operands(*cl, 2, "import FILE TEXTFILE [--skip-duplicates] [--encoding utf-8|cp1252]")) {
         return kExitUsage;
     }
+    exchange::ImportOptions options;
+    options.skipDuplicates = cl->has("--skip-duplicates");
+    const auto encoding = EncodingOption(*cl);
+    if (!encoding) {
+        return kExitUsage;
+    }
+    options.encoding = *encoding;
     const std::string& text = cl->operands[1];
+    AddMessagePath(text);
     std::unique_ptr<exchange::ExchangeInput> in = exchange::ExchangeInput::Open(text);
     if (!in) {
         Fail("cannot open " + text + ": " + std::strerror(errno));
@@ -341,33 +384,36 @@ int Import(const std::vector<std::string>& args) {
         return kExitFailed;
     }
     exchange::ExchangeControl control;
-    const exchange::ImportReport r = exchange::ImportArticles(*cat, *in, control);
+    const exchange::ImportReport r = exchange::ImportArticles(*cat, *in, control, options);
     Outcome outcome;
     outcome.note(r.status);
     const int closed = Finish(*cat, outcome);
-    std::cout << "Read " << r.linesRead << (r.linesRead == 1 ? " line" : " lines") << ", added "
-              << r.added << (r.added == 1 ? " article" : " articles")
-              << "; ended: " << exchange::ImportEndText(r.end) << ".\n";
+    PrintImportSummary(r, options);
+    const std::string where = "line " + std::to_string(r.line) + " of " + text;
     switch (r.end) {
         case exchange::ImportEnd::EndOfFile:
             return closed;
         case exchange::ImportEnd::BadLine:
-            Fail("line " + std::to_string(r.line) + " of " + text + ": the " +
-                 exchange::FieldName(r.badLine.field) +
-                 (r.badLine.field == exchange::ExchangeFieldId::Keyword
-                      ? " " + std::to_string(r.badLine.keyword)
-                      : std::string()) +
-                 " field is " + exchange::FaultText(r.badLine.fault) +
+            Fail(where + ": " + exchange::LineFaultText(r.badLine) +
                  ". The import ended there; the articles before it stay in the catalogue. "
                  "Correct the line and import the rest of the file.");
             return kExitFailed;
         case exchange::ImportEnd::Refused:
-            Fail("line " + std::to_string(r.line) + " of " + text +
-                 " was not added (see the message above). The import ended there; the "
-                 "articles before it stay in the catalogue.");
+            Fail(where +
+                 (r.refusedDuplicate ? ": the article is in the catalogue already"
+                                     : " was not added (see the message above)") +
+                 ". The import ended there; the articles before it stay in the catalogue." +
+                 (r.refusedDuplicate ? " Give --skip-duplicates to pass over such articles." : ""));
             return kExitFailed;
         case exchange::ImportEnd::ReadFailed:
-            Fail("reading " + text + " failed: " + std::strerror(r.error));
+            Fail("reading " + text + " failed at line " + std::to_string(r.line) + ": " +
+                 std::strerror(r.error));
+            return kExitFailed;
+        case exchange::ImportEnd::FileShrank:
+            Fail("warning: " + text +
+                 " became shorter while it was read (another program "
+                 "changed it); the import ended at line " +
+                 std::to_string(r.line) + ", which was not added");
             return kExitFailed;
         default:
             return kExitFailed;
@@ -381,10 +427,15 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 int Export(const std::vector<std::string>& args) {
-    auto cl = Parse(args, {}, {"--replace"});
-    if (!cl || !Operands(*cl, 2, "export FILE TEXTFILE [--replace]")) {
+    auto cl = Parse(args, {"--encoding"}, {"--replace"});
+    if (!cl || !Operands(*cl, 2, "export FILE TEXTFILE [--replace] [--encoding utf-8|cp1252]")) {
         return kExitUsage;
     }
+    const auto encoding = EncodingOption(*cl);
+    if (!encoding) {
+        return kExitUsage;
+    }
+    AddMessagePath(cl->operands[1]);
     if (SameFile(cl->operands[0], cl->operands[1])) {
         Fail("the export file is the catalogue itself; name another file");
         return kExitUsage;
@@ -401,7 +452,7 @@ int Export(const std::vector<std::string>& args) {
     exchange::ExportSource source;
     source.catalogue = cat.get();
     exchange::ExchangeControl control;
-    const exchange::ExportReport r = exchange::ExportArticles(source, text, control);
+    const exchange::ExportReport r = exchange::ExportArticles(source, text, control, *encoding);
     Outcome outcome;
     outcome.note(r.status);
     const int closed = Finish(*cat, outcome);
@@ -605,8 +656,7 @@ int Add(const std::vector<std::string>& args) {
         return kExitFailed;
     }
     if (o.bad()) {
-        Fail(std::string("the ") + exchange::FieldName(o.field) + " field is " +
-             exchange::FaultText(o.fault) + "; nothing was added");
+        Fail(exchange::LineFaultText(o) + "; nothing was added");
         return kExitFailed;
     }
     if (o.end != exchange::LineEnd::Complete) {

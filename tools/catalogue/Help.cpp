@@ -35,19 +35,25 @@ Commands:
   info FILE
       The file name and the numbers of articles, keywords and locations.
 
-  import FILE TEXTFILE
+  import FILE TEXTFILE [--skip-duplicates] [--encoding utf-8|cp1252]
       Adds the articles of an exchange file: one article per line, fields
       separated by TAB: name, location, month, day, year, volume major,
-      volume minor, page, description, then one field per keyword. Lines
-      may end in CR LF, CR or LF; lines without keyword fields are passed
-      over. The first bad line, or the first article the catalogue refuses
-      (a duplicate), ends the import; the articles added before it stay.
-      Prints the lines read, the articles added and why the import ended.
+      volume minor, page, description, then one field per keyword (at most
+      100). Lines may end in CR LF, CR or LF; lines without keyword fields
+      are passed over. The first bad line, or the first article the
+      catalogue refuses (a duplicate), ends the import; the articles added
+      before it stay. With --skip-duplicates an article the catalogue holds
+      already (the same name, location and issue) is passed over and
+      listed instead, so that an import that ended early can be finished.
+      The file is read as code page 1252 unless --encoding utf-8 is given;
+      read as UTF-8, a character code page 1252 cannot hold makes its line
+      bad. Prints the lines read, the articles added (and skipped) and why
+      the import ended.
 
-  export FILE TEXTFILE [--replace]
+  export FILE TEXTFILE [--replace] [--encoding utf-8|cp1252]
       Writes every article, in name order, to an exchange file (lines
-      ended by CR LF, code page 1252). An existing TEXTFILE is replaced
-      only with --replace.
+      ended by CR LF, code page 1252 or, with --encoding utf-8, UTF-8). An
+      existing TEXTFILE is replaced only with --replace.
 
   articles FILE [--at PERCENT] [--count N]
       The articles in name order, one row each: name, location, month,

@@ -1,11 +1,13 @@
 #include "ToolIo.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
 #include "platform/Cp1252.h"
+#include "platform/PathText.h"
 
 namespace tool {
 
@@ -39,13 +41,55 @@ platform::Answer StderrBoxes::show(const platform::MessageBoxRequest& request) {
     if (!request.caption.empty()) {
         line = Utf8(request.caption) + ": ";
     }
-    line += Utf8(request.text);
+    line += BoxOutputText(request.text);
     if (request.buttons != platform::Buttons::Ok) {
         line += std::string(" [answered ") + AnswerName(answer) + "]";
     }
     std::cout.flush();
     std::cerr << line << '\n';
     return answer;
+}
+
+namespace {
+
+std::vector<std::string>& MessagePaths() {
+    static std::vector<std::string> paths;
+    return paths;
+}
+
+}  // namespace
+
+void AddMessagePath(const std::string& path) {
+    MessagePaths().push_back(path);
+}
+
+std::string BoxOutputText(std::string_view text) {
+    // Each path as the box holds it, and as it was given; the longest first,
+    // so that a path is not taken for the folder it lies in.
+    std::vector<std::pair<std::string, const std::string*>> forms;
+    for (const std::string& path : MessagePaths()) {
+        if (!path.empty()) {
+            forms.emplace_back(platform::PathForText(path), &path);
+            forms.emplace_back(path, &path);
+        }
+    }
+    std::sort(forms.begin(), forms.end(),
+              [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+    std::string out, pending;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto form = std::find_if(forms.begin(), forms.end(), [&](const auto& f) {
+            return text.compare(at, f.first.size(), f.first) == 0;
+        });
+        if (form == forms.end()) {
+            pending += text[at++];
+            continue;
+        }
+        out += Utf8(pending);
+        pending.clear();
+        out += *form->second;
+        at += form->first.size();
+    }
+    return out + Utf8(pending);
 }
 
 std::string Utf8(std::string_view cp1252) {

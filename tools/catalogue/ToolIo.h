@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/MessageBox.h"
 
@@ -19,10 +20,20 @@ inline constexpr int kExitUsage = 2;   // the command line was wrong
 // Writes every box to standard error as "caption: text" in UTF-8, with the
 // answer given when the box asks a question, and answers with the box's
 // default button (so "does not exist. Create it?" is answered Cancel).
+//
+// Paths in the boxes are written as the file system's own bytes: the boxes
+// carry them as code page 1252 text (letters the code page lacks turned into
+// '?', names that are not UTF-8 as they stand), so each path named with
+// AddMessagePath is put back as it was given.
 class StderrBoxes : public platform::MessageBoxService {
   public:
     platform::Answer show(const platform::MessageBoxRequest& request) override;
 };
+
+// A path of the command line that boxes may name (a catalogue, a text file).
+void AddMessagePath(const std::string& path);
+// A box's text as written: UTF-8, with the paths as given.
+std::string BoxOutputText(std::string_view text);
 
 // Catalogue text (code page 1252) to UTF-8 for output.
 std::string Utf8(std::string_view cp1252);
