@@ -181,10 +181,19 @@ TEST_F(ExchangeTest, OwnExportDialogWritesTheSelectionAndAsksBeforeReplacing) {
     exportTo("Picked");
     EXPECT_EQ(NamesIn(ReadFile(path("Picked.TXT"))), "Article 1 Article 2 Article 3 ");
 
+    // A search result shown: its articles, in result order.
+    ASSERT_TRUE(window->state().results.add(positionOf(0, "Article 2")));
+    ASSERT_TRUE(window->state().results.add(positionOf(0, "Article 1")));
+    exportTo("found.txt");
+    EXPECT_EQ(NamesIn(ReadFile(path("found.txt"))), "Article 2 Article 1 ");
+    exportTo("selected.txt", true);
+    EXPECT_EQ(NamesIn(ReadFile(path("selected.txt"))), "Article 3 Article 1 ");
+
     // Only Selected with nothing selected: an empty file.
     window->state().selection.clear();
     exportTo("none.txt", true);
     EXPECT_EQ(ReadFile(path("none.txt")), "");
+    window->state().results.clear();
 }
 
 // The status window: its caption and text line, modal for the whole program
