@@ -90,6 +90,9 @@ ExchangeStatusWindow::ExchangeStatusWindow(QWidget* owner, Kind kind, const std:
     setWindowTitle(
         shell::Text(isExport ? resources::kTextExportCaption : resources::kTextImportCaption));
     setWindowModality(Qt::ApplicationModal);
+    // A caption and a close button (which means Stop), nothing to size.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     auto* layout = new QVBoxLayout(this);
     text_ = new QLabel(platform::qt::FromAnsi(text), this);
     text_->setObjectName(QStringLiteral("statusText"));
@@ -105,6 +108,7 @@ ExchangeStatusWindow::ExchangeStatusWindow(QWidget* owner, Kind kind, const std:
     control_.progress = [this](std::uint64_t done) { progress(done); };
     ++RunningLoops();
 
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     shell::CenterOverFrame(this);
     show();
     // Painted at once, before the loop takes the thread.

@@ -25,22 +25,28 @@ FileListDialog::FileListDialog(QWidget* owner, FileListDialogSetup setup)
     setWindowTitle(setup_.title);
     auto* grid = new QGridLayout(this);
     int row = 0;
+    // The labels name their fields, whose mnemonics they carry.
+    auto label = [this](int id, QWidget* buddy) {
+        auto* l = new QLabel(Text(id), this);
+        l->setBuddy(buddy);
+        return l;
+    };
     if (setup_.defaultNameId != 0) {
-        grid->addWidget(new QLabel(Text(resources::kTextFileNameLabel), this), row, 0);
         nameEdit_ = new QLineEdit(this);
         nameEdit_->setObjectName(QStringLiteral("nameEdit"));
+        grid->addWidget(label(resources::kTextFileNameLabel, nameEdit_), row, 0);
         grid->addWidget(nameEdit_, row++, 1);
     }
     grid->addWidget(new QLabel(Text(resources::kTextDirectoryLabel), this), row, 0);
     dirLabel_ = new QLabel(this);
     dirLabel_->setObjectName(QStringLiteral("directoryLabel"));
     grid->addWidget(dirLabel_, row++, 1);
-    grid->addWidget(new QLabel(Text(resources::kTextFilesLabel), this), row, 0);
-    grid->addWidget(new QLabel(Text(resources::kTextDirectoriesLabel), this), row++, 1);
     fileList_ = new QListWidget(this);
     fileList_->setObjectName(QStringLiteral("fileList"));
     dirList_ = new QListWidget(this);
     dirList_->setObjectName(QStringLiteral("directoryList"));
+    grid->addWidget(label(resources::kTextFilesLabel, fileList_), row, 0);
+    grid->addWidget(label(resources::kTextDirectoriesLabel, dirList_), row++, 1);
     grid->addWidget(fileList_, row, 0);
     grid->addWidget(dirList_, row++, 1);
     checks_ = new QVBoxLayout;
