@@ -1,8 +1,6 @@
 // The field reader, the number reader and the line reader of exchange files.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-
 #include <cstring>
 #include <string>
 #include <utility>
@@ -91,10 +89,9 @@ TEST(ReadExchangeField, MarksFieldsOverTheBufferAndNulBytes) {
 }
 
 TEST(ExchangeInput, ZerosEndTheFirstLineAsSoonAsTheFirstIsRead) {
-    // /dev/zero as an import file: the first byte makes the line bad.
-    const int fd = ::open("/dev/zero", O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    ExchangeInput in(fd, true);
+    // Like /dev/zero as an import file (which used to be read for ever): the
+    // first byte makes the line bad.
+    ExchangeInput in(std::string(1 << 20, '\0'));
     ArticleRecord r;
     LineOutcome o = ReadExchangeLine(in, r);
     EXPECT_EQ(o.fault, LineFault::NulByte);
