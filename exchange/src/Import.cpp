@@ -7,7 +7,6 @@
 #include "platform/MessageBox.h"
 #include "resources/StringIds.h"
 #include "store/Records.h"
-#include "tabrixdb/errors.h"
 
 namespace exchange {
 
@@ -75,7 +74,7 @@ ImportReport ImportArticles(store::Catalogue& catalogue, ExchangeInput& in,
                     report.line = line;
                     report.refusedName = store::TextOf(record->name);
                     // The store has said why; the report tells a duplicate from a failure.
-                    report.refusedDuplicate = added.status.error == tabrixdb::kKeyExists;
+                    report.refusedDuplicate = store::Catalogue::IsDuplicate(added.status);
                     break;
                 }
                 ++report.added;

@@ -194,6 +194,10 @@ Result<RecPos> Catalogue::addArticle(const ArticleRecord& record) {
     return internal::AddArticle(baseFile() + kArticleData, record);
 }
 
+bool Catalogue::IsDuplicate(const Status& added) {
+    return added.where == "AddArticleRecord" && added.error == tabrixdb::kKeyExists;
+}
+
 Result<bool> Catalogue::deleteArticle(RecPos position) {
     return internal::DeleteArticle(baseFile() + kArticleData, position);
 }

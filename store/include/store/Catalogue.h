@@ -125,6 +125,10 @@ class Catalogue {
     // duplicate ("Could not add duplicate article '%s'"), a handler failure
     // ("Error adding Article, Error %d.") or no memory.
     Result<RecPos> addArticle(const ArticleRecord& record);
+    // Whether the status of an addArticle that gave 0 says it was a
+    // duplicate: the catalogue holds an article of that name, location and
+    // issue already.
+    static bool IsDuplicate(const Status& added);
     // Deletes an article (DeleteArticleRecord). The value is true when it was
     // deleted, and also when an inner step (the read, the location or a
     // keyword) failed and reported it (the status says which; the article
