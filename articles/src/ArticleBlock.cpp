@@ -109,9 +109,9 @@ int DrawArticleBlock(platform::DeviceContext& dc, const BlockPlace& place,
                display::FormatDayYear(a.day, a.year));
         p.text(70 + display::DateColumnWidth, line, TextAlign::Left,
                display::FormatVolume(a.volumeMajor, a.volumeMinor));
-        p.text(
-            71 + display::DateColumnWidth + display::VolumeColumnWidth + display::NumberColumnWidth,
-            line, TextAlign::Right, display::FormatCount(static_cast<std::uint16_t>(a.page)));
+        p.text(71 + display::DateColumnWidth + display::VolumeColumnWidth +
+                   display::NumberColumnWidth,
+               line, TextAlign::Right, display::FormatCount(static_cast<std::uint16_t>(a.page)));
     }
     if (views.keywords)
         line += p.wrapped(line + 1, KeywordsLabel(), KeywordText(a));
