@@ -50,8 +50,10 @@ Result<std::int32_t> NumRecords(int dataFile);
 
 // Adding and deleting (RecordOps.h). AddArticle gives the new article's
 // position when AddArticleRecord would return true (0 otherwise);
-// DeleteArticle gives DeleteArticleRecord's result. After an inner step's
-// failure (reported by it) the status is that step's.
+// DeleteArticle gives whether the article is gone (its record given back).
+// After an inner step's failure (reported by it) the status is that step's;
+// the operation's own failures and no memory have the where
+// "DeleteArticleRecord".
 Result<RecPos> AddArticle(int dataFile, const ArticleRecord& record);
 Result<bool> DeleteArticle(int dataFile, RecPos position);
 Status AddKeyword(int dataFile, std::string_view keyword);

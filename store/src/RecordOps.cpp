@@ -334,15 +334,18 @@ Result<bool> DeleteArticle(int dataFile, RecPos position) {
         const ArticleNameKey nameKey = MakeArticleNameKey(article);
         status = tabrixdb::DELCHK(dataFile + kNameIndex, nameKey.data(), position);
     }
-    if (status == 0)
+    bool gone = false;  // the record has been given back
+    if (status == 0) {
         status = tabrixdb::RETVREC(dataFile, position);
+        gone = status == 0;
+    }
     if (status == 0)
         status = internal::CountNumRecs(dataFile, -1);
 
     if (status == 0 || status == kReported)
-        return {true, inner};
+        return {gone, inner};
     ErrorBoxId(kWhere, resources::kDeleteArticleError, {status});
-    return {false, Status::Failure(kWhere, status, true)};
+    return {gone, Status::Failure(kWhere, status, true)};
 }
 
 }  // namespace internal
@@ -375,7 +378,10 @@ bool AddArticleRecord(int dataFile, const ArticleRecord& record) {
 }
 
 bool DeleteArticleRecord(int dataFile, RecPos position) {
-    return internal::DeleteArticle(dataFile, position).value;
+    // True also after an inner step's failure, which that step reported; false
+    // after the operation's own failure or no memory.
+    const Result<bool> deleted = internal::DeleteArticle(dataFile, position);
+    return deleted.status.ok() || deleted.status.where != "DeleteArticleRecord";
 }
 
 }  // namespace store

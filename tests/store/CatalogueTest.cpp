@@ -231,8 +231,8 @@ TEST_F(CatalogueTest, FailuresComeBackWithTheirBoxes) {
               (std::vector<std::string>{"Tabrix|Could not add duplicate article 'A'"}));
     messages_->clear();
 
-    // An inner step's failure: the article stays (the delete "went on") and
-    // the status is the step's, which showed the box.
+    // An inner step's failure: the article stays, the value says so, and the
+    // status is the step's, which showed the box.
     store::LocationRecord mag;
     store::SetText(mag.name, "Mag");
     mag.count = 1;
@@ -243,7 +243,7 @@ TEST_F(CatalogueTest, FailuresComeBackWithTheirBoxes) {
                                location.position),
               0);
     const store::Result<bool> deleted = cat_->deleteArticle(pos[0]);
-    EXPECT_TRUE(deleted.value);
+    EXPECT_FALSE(deleted.value);
     ExpectFailure(deleted.status, "DeleteLocationRecord", -1, true);
     EXPECT_EQ(
         Shown(messages_.service()),

@@ -129,12 +129,12 @@ class Catalogue {
     // duplicate: the catalogue holds an article of that name, location and
     // issue already.
     static bool IsDuplicate(const Status& added);
-    // Deletes an article (DeleteArticleRecord). The value is true when it was
-    // deleted, and also when an inner step (the read, the location or a
-    // keyword) failed and reported it (the status says which; the article
-    // then stays where that step stopped): callers go on as after a delete.
-    // False after the operation's own failure ("Error deleting Article.
-    // Error %d.") or no memory.
+    // Deletes an article (DeleteArticleRecord). The value says whether the
+    // article is gone (its record given back): false when an inner step (the
+    // read, the location or a keyword) failed and reported it, or after the
+    // operation's own failure ("Error deleting Article. Error %d.") or no
+    // memory; the article then stays where the failing step stopped. True
+    // also when only counting "NumRecs" down failed (the status says so).
     Result<bool> deleteArticle(RecPos position);
 
     // Appends the articles matching the criteria to `results` (which should
