@@ -202,6 +202,10 @@ Result<bool> Catalogue::deleteArticle(RecPos position) {
     return internal::DeleteArticle(baseFile() + kArticleData, position);
 }
 
+Result<Edit> Catalogue::editArticle(RecPos old, const ArticleRecord& record) {
+    return internal::EditArticle(baseFile(), old, record);
+}
+
 Status Catalogue::findMatchingArticles(const SearchCriteria& criteria,
                                        recordlists::RecordList& results) {
     Status status = internal::MatchArticles(baseFile(), criteria, results);

@@ -16,6 +16,7 @@ class RecordList;
 }
 
 namespace store {
+struct Edit;
 struct SearchCriteria;
 }
 
@@ -56,6 +57,8 @@ Result<std::int32_t> NumRecords(int dataFile);
 // "DeleteArticleRecord".
 Result<RecPos> AddArticle(int dataFile, const ArticleRecord& record);
 Result<bool> DeleteArticle(int dataFile, RecPos position);
+// Changing an article (Catalogue::editArticle, Edit.cpp).
+Result<Edit> EditArticle(int nBaseFile, RecPos old, const ArticleRecord& record);
 Status AddKeyword(int dataFile, std::string_view keyword);
 Status DeleteKeyword(int dataFile, std::string_view keyword);
 Status AddLocation(int dataFile, std::string_view location, std::uint8_t month, std::uint8_t day,

@@ -55,6 +55,28 @@ constexpr Order OrderOf(LocationOrder order) {
 // The three kinds of record, each in a data file of its own.
 enum class RecordKind { Article, Keyword, Location };
 
+// How a change of an article ended (Catalogue::editArticle).
+enum class EditEnd {
+    // The changed article is stored; the old one is gone.
+    Replaced,
+    // Nothing changed: the old article could not be read, the changed one
+    // would duplicate another article, or the old one could not be deleted.
+    // The old article is still stored where it was.
+    Unchanged,
+    // The old article was deleted but the changed one could not be added;
+    // the old article has been stored again (at a new position).
+    Restored,
+    // Neither the changed article nor the old one could be stored.
+    Lost,
+};
+
+struct Edit {
+    // Where the article stands now: the changed one (Replaced), the old one
+    // (Unchanged, Restored); 0 when none is stored (Lost).
+    RecPos position = 0;
+    EditEnd end = EditEnd::Unchanged;
+};
+
 class Catalogue {
   public:
     using Opened = Result<std::unique_ptr<Catalogue>>;
@@ -136,6 +158,15 @@ class Catalogue {
     // memory; the article then stays where the failing step stopped. True
     // also when only counting "NumRecs" down failed (the status says so).
     Result<bool> deleteArticle(RecPos position);
+    // Changes the article at `old` into `record`: deletes the old one and
+    // adds the changed one, as one operation (see EditEnd). A changed article
+    // that would duplicate another one is refused before anything is deleted
+    // ("Could not add duplicate article '%s'"); an old article that is not
+    // gone after its delete gets no second copy; when the changed one cannot
+    // be added, the old one is added again. Every failure is reported where
+    // it happens (the status is the first); what became of the article is for
+    // the caller to tell.
+    Result<Edit> editArticle(RecPos old, const ArticleRecord& record);
 
     // Appends the articles matching the criteria to `results` (which should
     // be empty); see FindMatchingArticles. A search step's handler error is
