@@ -15,8 +15,8 @@ namespace {
 //  2. Every slot in use belongs to exactly one list, reached from its Head
 //     along Next; the last element's Next is 0.
 //  3. Slot 0 is never used; link 0 ends every list.
-//  4. The pool exists only while a slot is in use, or after a ListAdd or
-//     ListRemove until the next ListFree.
+//  4. The pool exists only while a slot is in use, or after a ListAdd,
+//     ListAppend or ListRemove until the next ListFree.
 struct ListSlot {
     std::uint32_t RecNum;
     std::uint16_t Next;
@@ -82,6 +82,44 @@ bool ListAdd(ListLink* Head, std::uint32_t RecNum) {
         ListLink Last = *Head;
         while (Slot(pList, Last).Next != 0) Last = pList->ListElement[Last].Next;
         pList->ListElement[Last].Next = Index;
+    }
+    return true;
+}
+
+bool ListAppend(ListLink* Head, const std::uint32_t* positions, std::size_t count,
+                std::size_t* appended) {
+    *appended = 0;
+    if (count == 0)
+        return true;
+    if (hList == NULL) {
+        if (g_fault != ListPoolFault::Allocate)
+            hList = new (std::nothrow) ListPool();
+        if (hList == NULL) {
+            platform::OutOfMemoryBox();
+            return false;
+        }
+    }
+    ListPool* pList = Lock();
+    if (pList == nullptr) {
+        LockError("ListAppend");
+        return false;
+    }
+    ListLink last = *Head;
+    while (last != 0 && Slot(pList, last).Next != 0) last = pList->ListElement[last].Next;
+    ListLink free = 1;
+    for (std::size_t i = 0; i < count; ++i) {
+        TABRIX_ASSERT(positions[i] != 0);
+        while (free < ListSlots && pList->ListElement[free].RecNum != 0) ++free;
+        if (free == ListSlots)
+            break;
+        pList->ListElement[free] = {positions[i], 0};
+        if (last == 0) {
+            *Head = free;
+        } else {
+            pList->ListElement[last].Next = free;
+        }
+        last = free;
+        ++*appended;
     }
     return true;
 }
@@ -275,6 +313,10 @@ bool RecordList::add(std::uint32_t position) {
 
 bool RecordList::addUnique(std::uint32_t position) {
     return ListCheck(&head_, position) || ListAdd(&head_, position);
+}
+
+bool RecordList::append(std::span<const std::uint32_t> positions, std::size_t* appended) {
+    return ListAppend(&head_, positions.data(), positions.size(), appended);
 }
 
 bool RecordList::contains(std::uint32_t position) const {

@@ -327,6 +327,40 @@ TEST_F(RecordListTest, HandleReportsAFullPoolLikeListAdd) {
     EXPECT_EQ(Shown().size(), 2u);
 }
 
+// Appending many at once fills free slots first fit, behind the list's last
+// element, and stops without a box when the pool is full.
+TEST_F(RecordListTest, AppendFillsFreeSlotsAndStopsQuietlyWhenThePoolIsFull) {
+    RecordList a, b;
+    for (std::uint32_t r : {1u, 2u, 3u}) ASSERT_TRUE(a.add(r));  // slots 1, 2, 3
+    ASSERT_TRUE(a.remove(2));                                    // slot 2 free
+    std::size_t appended = 0;
+    const std::uint32_t more[] = {7, 8, 9};
+    ASSERT_TRUE(a.append(more, &appended));
+    EXPECT_EQ(appended, 3u);
+    EXPECT_EQ(Links(a.head()), (std::vector<ListLink>{1, 3, 2, 4, 5}));
+    EXPECT_EQ(Walk(a.head()), (std::vector<std::uint32_t>{1, 3, 7, 8, 9}));
+
+    std::vector<std::uint32_t> many(ListMaxElements, 100);
+    ASSERT_TRUE(b.append(many, &appended));
+    EXPECT_EQ(appended, static_cast<std::size_t>(ListMaxElements - 5));
+    EXPECT_EQ(ListSlotsInUse(), ListMaxElements);
+    ASSERT_TRUE(b.append(more, &appended));
+    EXPECT_EQ(appended, 0u);
+    EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(RecordListTest, AppendToAPoolThatCannotBeHadShowsItsBox) {
+    SetListPoolFault(ListPoolFault::Allocate);
+    RecordList list;
+    std::size_t appended = 7;
+    const std::uint32_t positions[] = {1, 2};
+    EXPECT_FALSE(list.append(positions, &appended));
+    EXPECT_EQ(appended, 0u);
+    EXPECT_TRUE(list.empty());
+    ASSERT_EQ(Shown().size(), 1u);
+    ExpectOutOfMemoryBox(0);
+}
+
 using RecordListDeathTest = RecordListTest;
 
 TEST_F(RecordListDeathTest, BrokenPreconditionsEndTheProgramNamingTheExpression) {

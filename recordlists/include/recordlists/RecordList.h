@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <span>
 
 namespace recordlists {
 
@@ -45,6 +46,13 @@ int ListNum(ListLink start);
 // The element before hLink; 0 when hLink is the first element, is not in the
 // list, or Head is 0.
 ListLink ListPrev(ListLink Head, ListLink hLink);
+// Appends the `count` positions in order while the pool has free slots, in
+// one pass over the pool. A pool that fills up is no failure here: *appended
+// says how many went in, and no box is shown (the caller says what is
+// missing). FALSE when the pool cannot be had or locked (out-of-memory or
+// error box; nothing appended). Requires every position != 0.
+bool ListAppend(ListLink* Head, const std::uint32_t* positions, std::size_t count,
+                std::size_t* appended);
 // Removes the first element that holds RecNum; FALSE when there is none.
 // Requires a pool, *Head != 0 and RecNum != 0. Never releases the pool.
 bool ListRemove(ListLink* Head, std::uint32_t RecNum);
@@ -91,6 +99,10 @@ class RecordList {
     // Appends a position unless the list holds it; false only when it had to
     // be added and could not.
     bool addUnique(std::uint32_t position);
+    // Appends positions in order while the pool has room (ListAppend): the
+    // number appended, which is less than given when the pool fills up (no
+    // box). False after the pool's box when it cannot be had at all.
+    bool append(std::span<const std::uint32_t> positions, std::size_t* appended);
     bool contains(std::uint32_t position) const;
     // Removes the first element holding `position`; false when there is none.
     bool remove(std::uint32_t position);
