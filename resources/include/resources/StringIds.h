@@ -97,6 +97,26 @@ inline constexpr int kVolumeMajorRange = 4006;
 inline constexpr int kVolumeMinorRange = 4007;
 inline constexpr int kPageRange = 4008;
 inline constexpr int kKeywordRequired = 4009;
+// Labels and buttons of the editor, in the order of its controls.
+inline constexpr int kEditorNameLabel = 4100;
+inline constexpr int kEditorLocationLabel = 4101;
+inline constexpr int kEditorMonthLabel = 4102;
+inline constexpr int kEditorDayLabel = 4103;
+inline constexpr int kEditorYearLabel = 4104;
+inline constexpr int kEditorVolumeMajorLabel = 4105;
+inline constexpr int kEditorVolumeMinorLabel = 4106;
+inline constexpr int kEditorPageLabel = 4107;
+inline constexpr int kEditorKeywordListLabel = 4108;
+inline constexpr int kEditorAddButton = 4109;
+inline constexpr int kEditorRemoveButton = 4110;
+inline constexpr int kEditorDescriptionLabel = 4111;
+inline constexpr int kEditorHelpButton = 4112;
+inline constexpr int kEditorCancelButton = 4113;
+// "The character %s cannot be stored in a catalogue and was not taken."
+// (both dialogs' fields).
+inline constexpr int kCharacterRefused = 4114;
+inline constexpr int kEditRestored = 4115;  // "The changes to '%s' could not be stored. ..."
+inline constexpr int kEditLost = 4116;      // "... could not be stored again as it was. ..."
 
 inline constexpr int kExportStatus = 5000;   // "Exporting from database %s to file %s."
 inline constexpr int kExportEndBase = 5010;  // + exchange::ExportEnd: "completed" ...
@@ -153,6 +173,24 @@ inline constexpr int kSearchYearRange = 7003;
 inline constexpr int kSearchVolumeMajorRange = 7004;
 inline constexpr int kSearchVolumeMinorRange = 7005;
 inline constexpr int kSearchStepError = 7010;  // "Error %d." (a search step's handler error)
+inline constexpr int kSearchCaption = 7100;
+inline constexpr int kSearchLocationGroup = 7101;
+inline constexpr int kSearchMonthLabel = 7102;
+inline constexpr int kSearchDayLabel = 7103;
+inline constexpr int kSearchYearLabel = 7104;
+inline constexpr int kSearchVolumeMajorLabel = 7105;
+inline constexpr int kSearchVolumeMinorLabel = 7106;
+inline constexpr int kSearchAndBetweenGroups = 7107;
+inline constexpr int kSearchKeywordsGroup = 7108;
+inline constexpr int kSearchOrButton = 7109;
+inline constexpr int kSearchAndButton = 7110;
+inline constexpr int kSearchAnyMonth = 7111;  // "ANY", the Month list's last entry
+inline constexpr int kSearchHelpButton = 7112;
+inline constexpr int kSearchCancelButton = 7113;
+// "The search found %u articles, more than a result can hold now: the first
+// %u are shown."
+inline constexpr int kSearchIncomplete = 7114;
+inline constexpr int kSearchNoRoom = 7115;  // found %u, none can be held
 
 // File names and patterns.
 inline constexpr int kCatalogueExtension = 9008;    // ".DAT"
