@@ -206,12 +206,12 @@ Result<Edit> Catalogue::editArticle(RecPos old, const ArticleRecord& record) {
     return internal::EditArticle(baseFile(), old, record);
 }
 
-Status Catalogue::findMatchingArticles(const SearchCriteria& criteria,
-                                       recordlists::RecordList& results) {
-    Status status = internal::MatchArticles(baseFile(), criteria, results);
-    if (!status.ok() && !status.reported)
-        status = internal::NoMemory("FindMatchingArticles");
-    return status;
+Result<std::uint32_t> Catalogue::findMatchingArticles(const SearchCriteria& criteria,
+                                                      recordlists::RecordList& results) {
+    Result<std::uint32_t> found = internal::MatchArticles(baseFile(), criteria, results);
+    if (!found.status.ok() && !found.status.reported)
+        found.status = internal::NoMemory("FindMatchingArticles");
+    return found;
 }
 
 std::vector<std::string> Catalogue::verify() {

@@ -83,7 +83,9 @@ Status MatchKeyword(int nBaseFile, recordlists::RecordList& list, std::string_vi
 Status MatchLocation(int nBaseFile, recordlists::RecordList& list, std::string_view location,
                      std::uint8_t month, std::uint8_t day, std::uint8_t year,
                      std::uint8_t volumeMajor, std::uint8_t volumeMinor);
-Status MatchArticles(int nBaseFile, const SearchCriteria& criteria,
-                     recordlists::RecordList& results);
+// The number of matching articles; `results` holds as many as the record-list
+// pool had room for.
+Result<std::uint32_t> MatchArticles(int nBaseFile, const SearchCriteria& criteria,
+                                    recordlists::RecordList& results);
 
 }  // namespace store::internal

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <unordered_set>
+#include <vector>
 
 #include "Ops.h"
 #include "Report.h"
@@ -29,18 +31,43 @@ bool SameText(const std::array<std::uint8_t, N>& a, const std::array<std::uint8_
     return std::memcmp(a.data(), b.data(), k) == 0;
 }
 
+// Where the issue bytes of an article location key start (volume major,
+// volume minor, month, day, year follow in that order).
+constexpr std::size_t kIssueOffset = kKeyTextWidth + 1;
+
 // The issue bytes of an article location key, in key order, and whether each
 // given value (not kAnyValue) equals the entry's byte.
 struct IssueCriterion {
     std::uint8_t month, day, year, volumeMajor, volumeMinor;
 
+    std::array<std::uint8_t, 5> InKeyOrder() const {
+        return {volumeMajor, volumeMinor, month, day, year};
+    }
     bool Matches(const ArticleLocationKey& entry) const {
-        const std::uint8_t given[5] = {volumeMajor, volumeMinor, month, day, year};
-        for (int i = 0; i < 5; ++i) {
-            if (given[i] != kAnyValue && entry[64 + i] != given[i])
+        const std::array<std::uint8_t, 5> given = InKeyOrder();
+        for (std::size_t i = 0; i < given.size(); ++i) {
+            if (given[i] != kAnyValue && entry[kIssueOffset + i] != given[i])
                 return false;
         }
         return true;
+    }
+    // The bytes from the key's start that every entry a location search must
+    // look at shares with the search key: the text before the "*" or, for a
+    // whole name, the name with its padding and then each issue value given
+    // before the first one left as any. Within that run each entry is tested
+    // against every given value, so a value given after an "any" finds all
+    // its matches, not only those before the first entry that fails.
+    std::size_t RunLength(std::string_view text) const {
+        const std::size_t k = MatchLength(text);
+        if (k < kKeyTextWidth)
+            return k;
+        std::size_t length = kIssueOffset;
+        for (const std::uint8_t value : InKeyOrder()) {
+            if (value == kAnyValue)
+                break;
+            ++length;
+        }
+        return length;
     }
     static std::uint8_t KeyByte(std::uint8_t value) { return value == kAnyValue ? 0 : value; }
 };
@@ -91,42 +118,64 @@ Found SearchNextKeyword(int nBaseFile, ArticleKeywordKey& key, std::string_view 
     return step;
 }
 
+namespace {
+
+// From the entry a step reached (`step`, its key in `found`): the first entry
+// of the location's run that matches every given issue value, stepping on
+// within the run; 0 once the run or the index ends. `key` keeps the key of
+// the last entry reached.
+Found FirstMatchInRun(int nBaseFile, ArticleLocationKey& key, const ArticleLocationKey& search,
+                      std::size_t run, const IssueCriterion& issue, std::string_view caption,
+                      Found step, ArticleLocationKey& found) {
+    for (;;) {
+        if (step.position == 0)
+            return step;
+        key = found;
+        if (!SameText(found, search, run)) {
+            step.position = 0;
+            return step;
+        }
+        if (issue.Matches(found))
+            return step;
+        step = StepReported(
+            caption, tabrixdb::GTKEY(nBaseFile + kArticleLocationIndex, key.data(), found.data()));
+    }
+}
+
+ArticleLocationKey LocationSearchKey(std::string_view text, const IssueCriterion& issue) {
+    return MakeArticleLocationKey(
+        CriterionText(text), IssueCriterion::KeyByte(issue.month), IssueCriterion::KeyByte(issue.day),
+        IssueCriterion::KeyByte(issue.year), IssueCriterion::KeyByte(issue.volumeMajor),
+        IssueCriterion::KeyByte(issue.volumeMinor));
+}
+
+}  // namespace
+
 Found SearchFirstLocation(int nBaseFile, ArticleLocationKey& key, std::string_view text,
                           std::uint8_t month, std::uint8_t day, std::uint8_t year,
                           std::uint8_t volumeMajor, std::uint8_t volumeMinor) {
+    constexpr std::string_view kCaption = "SearchFirstArticleLocation";
     const IssueCriterion issue{month, day, year, volumeMajor, volumeMinor};
-    const ArticleLocationKey search = MakeArticleLocationKey(
-        CriterionText(text), IssueCriterion::KeyByte(month), IssueCriterion::KeyByte(day),
-        IssueCriterion::KeyByte(year), IssueCriterion::KeyByte(volumeMajor),
-        IssueCriterion::KeyByte(volumeMinor));
+    const ArticleLocationKey search = LocationSearchKey(text, issue);
     ArticleLocationKey found{};
     key = search;
-    Found step = StepReported(
-        "SearchFirstArticleLocation",
-        tabrixdb::GTEKEY(nBaseFile + kArticleLocationIndex, search.data(), found.data()));
-    if (step.position == 0)
-        return step;
-    key = found;
-    if (!SameText(found, search, MatchLength(text)) || !issue.Matches(found))
-        step.position = 0;
-    return step;
+    const Found step = StepReported(
+        kCaption, tabrixdb::GTEKEY(nBaseFile + kArticleLocationIndex, search.data(), found.data()));
+    return FirstMatchInRun(nBaseFile, key, search, issue.RunLength(text), issue, kCaption, step,
+                           found);
 }
 
 Found SearchNextLocation(int nBaseFile, ArticleLocationKey& key, std::string_view text,
                          std::uint8_t month, std::uint8_t day, std::uint8_t year,
                          std::uint8_t volumeMajor, std::uint8_t volumeMinor) {
+    constexpr std::string_view kCaption = "SearchNextArticleLocation";
     const IssueCriterion issue{month, day, year, volumeMajor, volumeMinor};
+    const ArticleLocationKey search = LocationSearchKey(text, issue);
     ArticleLocationKey found{};
-    Found step =
-        StepReported("SearchNextArticleLocation",
-                     tabrixdb::GTKEY(nBaseFile + kArticleLocationIndex, key.data(), found.data()));
-    if (step.position == 0)
-        return step;
-    const bool match = SameText(found, key, MatchLength(text)) && issue.Matches(found);
-    key = found;
-    if (!match)
-        step.position = 0;
-    return step;
+    const Found step = StepReported(
+        kCaption, tabrixdb::GTKEY(nBaseFile + kArticleLocationIndex, key.data(), found.data()));
+    return FirstMatchInRun(nBaseFile, key, search, issue.RunLength(text), issue, kCaption, step,
+                           found);
 }
 
 namespace {
@@ -177,50 +226,109 @@ Status MatchLocation(int nBaseFile, RecordList& list, std::string_view location,
     return step.status;
 }
 
-Status MatchArticles(int nBaseFile, const SearchCriteria& criteria, RecordList& results) {
-    RecordList& p = results;
+namespace {
+
+using Positions = std::vector<RecPos>;
+
+// Every article a keyword criterion matches, once each, in article keyword
+// index order. An article carries each keyword once, so only a text with "*"
+// can reach an article twice. A step's handler error (reported) ends the
+// matches there.
+Status CollectKeyword(int nBaseFile, std::string_view text, Positions& out) {
+    ArticleKeywordKey key{};
+    const bool repeats = MatchLength(text) < kKeyTextWidth;
+    std::unordered_set<RecPos> seen;
+    Found step = SearchFirstKeyword(nBaseFile, key, text);
+    for (; step.position != 0; step = SearchNextKeyword(nBaseFile, key, text)) {
+        if (!repeats || seen.insert(step.position).second)
+            out.push_back(step.position);
+    }
+    return step.status;
+}
+
+// Every article a location criterion matches (each has one location entry),
+// in article location index order.
+Status CollectLocation(int nBaseFile, const SearchCriteria& c, Positions& out) {
+    ArticleLocationKey key{};
+    Found step = SearchFirstLocation(nBaseFile, key, c.location, c.month, c.day, c.year,
+                                     c.volumeMajor, c.volumeMinor);
+    for (; step.position != 0;
+         step = SearchNextLocation(nBaseFile, key, c.location, c.month, c.day, c.year,
+                                   c.volumeMajor, c.volumeMinor)) {
+        out.push_back(step.position);
+    }
+    return step.status;
+}
+
+// The positions of p that q holds, in p's order.
+Positions Intersect(const Positions& p, const Positions& q) {
+    const std::unordered_set<RecPos> in(q.begin(), q.end());
+    Positions both;
+    for (const RecPos position : p) {
+        if (in.count(position))
+            both.push_back(position);
+    }
+    return both;
+}
+
+// p, then the positions of q that p does not hold, in q's order.
+void Unite(Positions& p, const Positions& q) {
+    std::unordered_set<RecPos> in(p.begin(), p.end());
+    for (const RecPos position : q) {
+        if (in.insert(position).second)
+            p.push_back(position);
+    }
+}
+
+// The criteria combined over plain lists; see FindMatchingArticles.
+Status Match(int nBaseFile, const SearchCriteria& criteria, Positions& p) {
     Status status;
-    // Whether a criterion could be searched at all; a step's handler error
-    // only ends that criterion's run, as the end of its matches would.
-    // No memory for a key buffer ends the search and comes first, since the
-    // caller has to show it.
-    auto searched = [&status](const Status& s) {
-        if (!s.ok() && !s.reported) {
-            status = s;
-            return false;
-        }
-        status.keepFirst(s);
-        return true;
-    };
-    bool ok = true;
-    if (!criteria.keywords[0].empty())
-        ok = searched(MatchKeyword(nBaseFile, p, criteria.keywords[0]));
-    for (std::size_t i = 1; ok && i < criteria.keywords.size(); ++i) {
-        if (criteria.keywords[i].empty())
+    bool keywordGiven = false;
+    for (std::size_t i = 0; i < criteria.keywords.size(); ++i) {
+        const std::string& keyword = criteria.keywords[i];
+        if (keyword.empty())
+            continue;  // skipped with its connector
+        if (!keywordGiven) {
+            keywordGiven = true;
+            status.keepFirst(CollectKeyword(nBaseFile, keyword, p));
             continue;
-        RecordList q;
-        ok = searched(MatchKeyword(nBaseFile, q, criteria.keywords[i]));
-        if (!ok)
-            break;
-        if (criteria.andConnector[i - 1]) {
-            ListIntersect(p, q);
-        } else if (!Union(p, q)) {
-            status.keepFirst(PoolFull("FindMatchingArticles"));
+        }
+        const bool andConnector = criteria.andConnector[i - 1];
+        if (andConnector && p.empty())
+            continue;  // nothing And anything is nothing
+        Positions q;
+        status.keepFirst(CollectKeyword(nBaseFile, keyword, q));
+        if (andConnector) {
+            p = Intersect(p, q);
+        } else {
+            Unite(p, q);
         }
     }
-    if (ok && !criteria.location.empty()) {
-        RecordList q;
-        ok = searched(MatchLocation(nBaseFile, q, criteria.location, criteria.month, criteria.day,
-                                    criteria.year, criteria.volumeMajor, criteria.volumeMinor));
-        if (ok) {
-            if (p.empty()) {
-                p = std::move(q);  // the location's matches are the result
-            } else {
-                ListIntersect(p, q);
-            }
-        }
+    // A keyword criterion that matched nothing leaves nothing for the
+    // location to narrow.
+    if (!criteria.location.empty() && !(keywordGiven && p.empty())) {
+        Positions q;
+        status.keepFirst(CollectLocation(nBaseFile, criteria, q));
+        p = keywordGiven ? Intersect(p, q) : std::move(q);
     }
     return status;
+}
+
+}  // namespace
+
+Result<std::uint32_t> MatchArticles(int nBaseFile, const SearchCriteria& criteria,
+                                    RecordList& results) {
+    Positions p;
+    Status status;
+    try {
+        status = Match(nBaseFile, criteria, p);
+    } catch (const std::bad_alloc&) {
+        return {0, Status::Failure("FindMatchingArticles", 0, false)};
+    }
+    std::size_t appended = 0;
+    if (!results.append(p, &appended))
+        status.keepFirst(PoolFull("FindMatchingArticles"));
+    return {static_cast<std::uint32_t>(p.size()), status};
 }
 
 }  // namespace internal
@@ -285,7 +393,7 @@ bool ListUnion(RecordList& p, const RecordList& q) {
 }
 
 bool FindMatchingArticles(int nBaseFile, const SearchCriteria& criteria, RecordList& results) {
-    const Status status = internal::MatchArticles(nBaseFile, criteria, results);
+    const Status status = internal::MatchArticles(nBaseFile, criteria, results).status;
     return status.ok() || status.reported;
 }
 

@@ -251,7 +251,7 @@ TEST_F(CatalogueTest, FailuresComeBackWithTheirBoxes) {
     EXPECT_TRUE(cat_->find(Article("a", "Mag")));
 }
 
-TEST_F(CatalogueTest, SearchFillsAnOwnedListAndSaysWhenThePoolIsFull) {
+TEST_F(CatalogueTest, SearchFillsAnOwnedListAndSaysHowManyMatched) {
     AddAll({Article("a1", "Review", {}, {"Sort", "Trees"}), Article("a2", "Review", {}, {"Trees"}),
             Article("a3", "Monthly", {}, {"Graphs"})});
     store::SearchCriteria criteria;
@@ -259,23 +259,26 @@ TEST_F(CatalogueTest, SearchFillsAnOwnedListAndSaysWhenThePoolIsFull) {
     criteria.andConnector = {false};
     {
         recordlists::RecordList results;
-        EXPECT_TRUE(cat_->findMatchingArticles(criteria, results).ok());
+        const store::Result<std::uint32_t> found = cat_->findMatchingArticles(criteria, results);
+        EXPECT_TRUE(found.status.ok());
+        EXPECT_EQ(found.value, 3u);
         std::vector<std::string> names;
         for (RecPos p : results) names.push_back(NameAt(Order::ArticleName, {p, {}}));
         EXPECT_EQ(names, (std::vector<std::string>{"a1", "a2", "a3"}));
     }
     EXPECT_FALSE(recordlists::ListPoolExists());
 
-    // With the pool full the search keeps nothing more and says that the
-    // pool's box has been shown.
+    // With room for two in the pool the result holds the first two, the
+    // value still says three matched, and no box comes up.
     recordlists::RecordList filler;
-    for (std::uint32_t r = 1; r <= recordlists::ListMaxElements; ++r) ASSERT_TRUE(filler.add(r));
+    for (std::uint32_t r = 1; r <= recordlists::ListMaxElements - 2; ++r)
+        ASSERT_TRUE(filler.add(r));
     recordlists::RecordList results;
-    const Status full = cat_->findMatchingArticles(criteria, results);
-    EXPECT_EQ(full.where, "KeywordMatches");
-    EXPECT_TRUE(full.reported);
-    EXPECT_TRUE(results.empty());
-    EXPECT_FALSE(messages_->shown().empty());
+    const store::Result<std::uint32_t> found = cat_->findMatchingArticles(criteria, results);
+    EXPECT_TRUE(found.status.ok());
+    EXPECT_EQ(found.value, 3u);
+    EXPECT_EQ(results.size(), 2u);
+    EXPECT_TRUE(messages_->shown().empty());
 }
 
 TEST_F(CatalogueTest, WriteGroupWritesWhenItEnds) {

@@ -105,10 +105,14 @@ TEST_F(SearchTest, LocationSteps) {
         {"Review", A, A, A, 3, A, {"a1", "a2"}},
         {"Review", A, A, A, 3, 2, {"a2"}},
         {"Review", 5, A, A, 3, 1, {"a1"}},
-        // A later field given with an earlier one left any: the run of matches
-        // ends at the first entry that fails.
-        {"Review", A, A, 90, A, A, {}},
+        // A later field given with an earlier one left any: every entry of the
+        // location is tested, so matches after an entry that fails are found.
+        {"Review", A, A, 90, A, A, {"a1"}},
         {"Review", A, A, 89, A, A, {"a3"}},
+        {"Review", 1, A, A, A, A, {"a2"}},
+        {"Review", A, A, 95, A, A, {}},
+        {"Review*", A, A, 90, A, A, {"a1", "a4"}},
+        {"Review", A, A, A, 3, 1, {"a1"}},
         {"Monthly", 0, 0, 0, 0, 0, {"a5"}},
         {"Monthly", 1, 0, 0, 0, 0, {}},
         {"", A, A, A, A, A, {}},
@@ -130,11 +134,13 @@ TEST_F(SearchTest, FirstStepKeepsTheKeyOfAnEntryThatDoesNotMatch) {
     EXPECT_TRUE(std::equal(trees.begin(), trees.begin() + 64, keywordKey.begin()));
     EXPECT_NE(store::GetBigEndian32(&keywordKey[64]), 0u);
 
+    // A location search passes over the entries of the location that fail
+    // and stops at the first entry after it.
     store::ArticleLocationKey locationKey{};
-    EXPECT_EQ(store::SearchFirstArticleLocation(kBase, &locationKey, "Review", A, A, 90, A, A), 0u);
-    const auto a3 = store::MakeArticleLocationKey("REVIEW", 7, 0, 89, 2, 1);
-    EXPECT_TRUE(std::equal(a3.begin(), a3.begin() + 69, locationKey.begin()));
-    EXPECT_EQ(NameAt(store::GetBigEndian32(&locationKey[69])), "a3");
+    EXPECT_EQ(store::SearchFirstArticleLocation(kBase, &locationKey, "Review", A, A, 95, A, A), 0u);
+    const auto a4 = store::MakeArticleLocationKey("REVIEWS", 1, 0, 90, 3, 1);
+    EXPECT_TRUE(std::equal(a4.begin(), a4.begin() + 69, locationKey.begin()));
+    EXPECT_EQ(NameAt(store::GetBigEndian32(&locationKey[69])), "a4");
     EXPECT_TRUE(messages_->shown().empty());
 }
 
@@ -196,8 +202,10 @@ TEST_F(SearchTest, CriteriaCombineLeftToRight) {
         {"one keyword", {"trees"}, {}, "", none, {"a2", "a4"}},
         {"k1 Or k2 And k3", {"Sort", "Trees", "Graphs"}, {Or, And}, "", none, {"a4"}},
         {"k1 And k2 Or k3", {"Sort", "Trees", "Graphs"}, {And, Or}, "", none, {"a2", "a4"}},
-        {"empty k1, And k2", {"", "Trees"}, {And}, "", none, {}},
+        // An empty field is passed over with the connector before it.
+        {"empty k1, And k2", {"", "Trees"}, {And}, "", none, {"a2", "a4"}},
         {"empty k1, Or k2", {"", "Trees"}, {Or}, "", none, {"a2", "a4"}},
+        {"empty k1, k2 And k3", {"", "Trees", "Graphs"}, {Or, And}, "", none, {"a4"}},
         {"empty k2: connector 2 joins k3, And", {"Sort", "", "Trees"}, {Or, And}, "", none, {"a2"}},
         {"empty k2: connector 2 joins k3, Or",
          {"Sort", "", "Trees"},
@@ -207,12 +215,17 @@ TEST_F(SearchTest, CriteriaCombineLeftToRight) {
          {"a1", "a2", "a4"}},
         {"location with month None and empty fields", {}, {}, "Monthly", none, {"a5"}},
         {"location with everything any", {}, {}, "Review", any, {"a3", "a1", "a2"}},
-        {"keywords matching nothing, then a location",
-         {"nothing"},
-         {},
+        // A criterion that matches nothing makes the result empty.
+        {"keywords matching nothing, then a location", {"nothing"}, {}, "Review", any, {}},
+        {"k1 matching nothing Or k2, then a location",
+         {"nothing", "Trees"},
+         {Or},
          "Review",
          any,
-         {"a3", "a1", "a2"}},
+         {"a2"}},
+        {"a year with any volume", {}, {}, "Review", {A, A, 90, A, A}, {"a1"}},
+        {"keywords and a year with any volume", {"Trees"}, {}, "Review*", {A, A, 90, A, A},
+         {"a4"}},
         {"keywords and location narrow", {"Sort*"}, {}, "Review", {A, A, A, 3, A}, {"a1", "a2"}},
         {"keywords and location share nothing", {"Graphs"}, {}, "Review", any, {}},
     };

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -292,7 +293,17 @@ TEST_F(ToolTest, SearchCombinesCriteriaLikeTheDialog) {
     EXPECT_EQ(names({"--keyword", "hash", "--or", "trees", "--and", "SORT"}),
               "Hashing;Sorting Notes;");
     EXPECT_EQ(names({"--keyword", "", "--or", "hash"}), "Hashing;");
-    EXPECT_EQ(names({"--keyword", "", "--and", "hash"}), "No entries found.\n");
+    // An empty keyword is passed over with its connector.
+    EXPECT_EQ(names({"--keyword", "", "--and", "hash"}), "Hashing;");
+    // A keyword that matches nothing leaves nothing for the location.
+    EXPECT_EQ(names({"--keyword", "nothing", "--location", "monthly review", "--month", "any",
+                     "--day", "*", "--year", "*", "--major", "*", "--minor", "*"}),
+              "No entries found.\n");
+    // Every entry of the location is tested against the month given, also
+    // after entries that fail (the May issue comes first in key order).
+    EXPECT_EQ(names({"--location", "monthly review", "--month", "june", "--day", "*", "--year",
+                     "*", "--major", "*", "--minor", "*"}),
+              "Hashing;");
     EXPECT_EQ(names({"--location", "monthly review"}), "No entries found.\n");
     EXPECT_EQ(names({"--location", "monthly review", "--month", "any", "--day", "*", "--year", "*",
                      "--major", "*", "--minor", "*"}),
@@ -308,6 +319,23 @@ TEST_F(ToolTest, SearchCombinesCriteriaLikeTheDialog) {
                      "COLE",
                      "--month", "Summer", "--year", "91", "--minor", "7"}),
               "Caf\xc3\xa9;");
+}
+
+// More matches than a result can hold: the first 9999 are printed, and
+// standard error says how many matched.
+TEST_F(ToolTest, SearchSaysWhenTheResultIsIncomplete) {
+    ASSERT_EQ(Tool({"create", cat_}).status, 0);
+    std::string lines;
+    for (int n = 1; n <= 10001; ++n)
+        lines += Line({"Article " + std::to_string(n), "Mag", "0", "0", "0", "0", "0", "0", " ",
+                       "Common"});
+    ASSERT_EQ(Tool({"import", cat_, File("many.txt", lines)}).status, 0);
+    ToolRun r = Tool({"search", cat_, "--keyword", "common"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 9999);
+    EXPECT_EQ(r.err,
+              "The search found 10001 articles, more than a result can hold now: the first "
+              "9999 are shown.\n");
 }
 
 TEST_F(ToolTest, ImportStopsAtTheFirstBadLine) {

@@ -21,7 +21,9 @@
 #include "exchange/Import.h"
 #include "exchange/TextEncoding.h"
 #include "platform/Cp1252.h"
+#include "platform/TextFormat.h"
 #include "recordlists/RecordList.h"
+#include "resources/StringIds.h"
 #include "store/ArticleCursor.h"
 #include "store/Catalogue.h"
 #include "store/FileHandler.h"
@@ -626,7 +628,7 @@ int Search(const std::vector<std::string>& args) {
     }
     Outcome outcome;
     recordlists::RecordList results;
-    outcome.note(cat->findMatchingArticles(criteria, results));
+    const std::uint32_t found = outcome.note(cat->findMatchingArticles(criteria, results));
     store::ArticleRecord r;
     for (const RecPos position : results) {
         const store::Status read = cat->read(position, r);
@@ -636,9 +638,16 @@ int Search(const std::vector<std::string>& args) {
         }
         std::cout << ArticleRow(r) << '\n';
     }
-    if (results.empty() && outcome.ok()) {
-        std::cout.flush();
-        std::cerr << "No entries found.\n";
+    std::cout.flush();
+    const auto shown = static_cast<std::uint32_t>(results.size());
+    if (found == 0 && outcome.ok()) {
+        std::cerr << Utf8(platform::LoadText(resources::kNoEntriesFound)) << '\n';
+    } else if (shown < found) {
+        // The result holds what the record lists have room for, as in the
+        // program; the rows printed are those it shows.
+        const int id = shown == 0 ? resources::kSearchNoRoom : resources::kSearchIncomplete;
+        std::cerr << Utf8(platform::FormatTextId(id, {found, shown})) << '\n';
+        outcome.note(store::Status::Failure("FindMatchingArticles", 0, true));
     }
     return Finish(*cat, outcome);
 }

@@ -75,17 +75,17 @@ Commands:
       The articles that match, as the search dialog finds them: up to five
       keywords joined strictly from left to right by And or Or (--keyword
       gives the first, each --and or --or the next one and its connector;
-      an empty keyword is skipped), and a location with an issue. Letter
-      case is ignored; a "*" matches any ending ("SORT*"). The month is a
-      code (0 to 16), a month or season name, "none" (the default: articles
-      without a month) or "any"; day (0 to 31), year (0 to 99) and the
-      volumes (0 to 255) are a number, "*" for any value, or left out for
-      0. The issue is matched in the order volume major, volume minor,
-      month, day, year: a value given after one left as "*" (a year with
-      any volume) finds only the matches that come before the first issue
-      that fails. A result holds at most 9999 articles. Prints the matching
-      articles as the articles command does, or "No entries found." on
-      standard error.
+      an empty keyword is skipped with its connector), and a location with
+      an issue; with both, the articles that match both. Letter case is
+      ignored; a "*" matches any ending ("SORT*"). The month is a code (0
+      to 16), a month or season name, "none" (the default: articles without
+      a month) or "any"; day (0 to 31), year (0 to 99) and the volumes (0
+      to 255) are a number, "*" for any value, or left out for 0. A volume
+      of 255 means any volume, as "*" does. Prints the matching articles
+      as the articles command does, or "No entries found." on standard
+      error. A result holds at most 9999 articles, as in the program: when
+      more match, the first 9999 are printed, standard error says how many
+      matched, and the exit status is 1.
 
   add FILE
       Adds one article, given as one exchange line (as import reads it, in

@@ -169,11 +169,14 @@ class Catalogue {
     Result<Edit> editArticle(RecPos old, const ArticleRecord& record);
 
     // Appends the articles matching the criteria to `results` (which should
-    // be empty); see FindMatchingArticles. A search step's handler error is
-    // reported by it and ends that criterion's matches; no memory for a key
-    // buffer shows the out-of-memory box and ends the search. `results` holds
-    // what was found in either case.
-    Status findMatchingArticles(const SearchCriteria& criteria, recordlists::RecordList& results);
+    // be empty); see FindMatchingArticles. The value is the number of
+    // articles that match; `results` holds fewer when the record-list pool
+    // has no room for them all (no box: the caller says so). A search step's
+    // handler error is reported by it and ends that criterion's matches; no
+    // memory for the search shows the out-of-memory box and leaves `results`
+    // empty; a pool that cannot be had at all shows its box.
+    Result<std::uint32_t> findMatchingArticles(const SearchCriteria& criteria,
+                                               recordlists::RecordList& results);
 
     // The consistency check (VerifyCatalogue): one line per problem, empty
     // when the catalogue is sound. Shows no boxes; moves every index's

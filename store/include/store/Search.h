@@ -3,13 +3,14 @@
 //
 // A search is a cursor kept in a key buffer that the caller owns: the First
 // call positions it at the first index entry at or after the search key, each
-// Next call moves it one entry on. A call returns the article's record
-// position while the entry it reached still matches, and 0 at the first entry
-// that does not (or at the end). So a search yields the run of consecutive
-// matching entries from its start: a criterion that is a prefix of the key
-// order finds every match; an issue value given after one left as "any" (a
-// year with any volume, say) finds only the matches before the first entry
-// that fails.
+// Next call moves it on. A call returns the record position of the next
+// matching article, and 0 when there is none. A keyword search yields the run
+// of entries whose keyword matches the text. A location search walks the run
+// of entries whose location matches the text (and that share the issue
+// values given before the first one left as any, in key order: volume major,
+// volume minor, month, day, year) and returns those that match every given
+// issue value, so a year given with any volume finds every article of that
+// year.
 //
 // Matching: letter case is ignored. In a text, "*" ends what counts: the name
 // must begin with the characters before the first "*" (the rest is ignored).
@@ -35,9 +36,9 @@ inline constexpr std::uint8_t kAnyValue = 255;
 std::size_t MatchLength(std::string_view text);
 
 // The First call builds the search key from the criterion and writes into
-// `key` the key of the entry it reached (position bytes included), also when
-// that entry does not match; each Next call continues from `key` and writes
-// the key of the next entry into it. The caller passes the same criterion to
+// `key` the key of the last entry it reached (position bytes included), also
+// when that entry does not match; each Next call continues from `key` and
+// writes the key of the last entry it reached into it. The caller passes the same criterion to
 // every step and leaves `key` alone between them. A handler failure shows the
 // error box "Error %d." captioned with the call's name and gives 0; reaching
 // the end shows nothing.
@@ -87,13 +88,18 @@ struct SearchCriteria {
 };
 
 // The articles matching the criteria, appended to `results` (which should be
-// empty). Keywords combine strictly left to right, with no precedence:
-// ((((k1 c1 k2) c2 k3) c3 k4) c4 k5); an empty keyword leaves the result as
-// it is, whatever its connector. A location criterion then narrows a
-// non-empty keyword result, or gives the result when the keyword result is
-// empty. Returns false when memory for a key buffer could not be had (the
-// search stopped at that criterion; the caller shows the out-of-memory box);
-// `results` holds what was found so far.
+// empty), each once. Keywords combine strictly left to right, with no
+// precedence: ((((k1 c1 k2) c2 k3) c3 k4) c4 k5). An empty keyword field is
+// passed over together with the connector before it, so the first field that
+// is not empty starts the result. A location criterion narrows the keyword
+// result, or is the result when no keyword is given; a criterion that matches
+// nothing makes the result empty. The order is that of the matches: the
+// first keyword's in article keyword index order with each later one's
+// appended (Or), or the location's in article location index order.
+// `results` takes as many as the record-list pool has room for, without the
+// pool's box (Catalogue::findMatchingArticles says how many matched). Returns
+// false when memory for the search could not be had (the caller shows the
+// out-of-memory box); `results` is then empty.
 bool FindMatchingArticles(int nBaseFile, const SearchCriteria& criteria,
                           recordlists::RecordList& results);
 
