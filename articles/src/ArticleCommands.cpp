@@ -17,10 +17,6 @@ namespace {
 // Largest clipboard text, terminating NUL included.
 constexpr std::size_t kCopyBlockSize = 64512;
 
-// The editor and the search dialog are not part of this window yet: their
-// commands stay grayed.
-constexpr int kUnavailableCommands[] = {kCmdAddArticle, kCmdEditArticle, kCmdSearchNew,
-                                        kCmdSearchNarrow};
 
 // One article's clipboard line: name, then the location group, the
 // description and the keywords as the view options ask, then CR LF.
@@ -159,15 +155,23 @@ std::string ArticleCopyText(const ArticleWindowState& state, ArticleCatalogue& c
     return text;
 }
 
-shell::MenuState ArticleMenuState(const ArticleWindowState& state, const shell::ProgramState&) {
+shell::MenuState ArticleMenuState(const ArticleWindowState& state,
+                                  const shell::ProgramState& program) {
     shell::MenuState menu;
     const bool selected = !state.selection.empty() && !state.selectionCommandsGrayed;
-    for (int id : {kCmdImport, kCmdExport, kCmdSelectAll, kCmdDisplayAll, kCmdViewLocations,
-                   kCmdViewKeywords, kCmdViewDescriptions})
+    for (int id : {kCmdImport, kCmdExport, kCmdSelectAll, kCmdViewLocations, kCmdViewKeywords,
+                   kCmdViewDescriptions})
         menu.enable(id, true);
     menu.enable(kCmdCopy, selected);
-    menu.enable(kCmdDeleteArticle, selected);
-    for (int id : kUnavailableCommands) menu.enable(id, false);
+    // One editor and one search dialog in the whole program: while one is
+    // open, every article window grays the commands that would open another
+    // (and Delete Article, which could take the article being edited).
+    const bool editor = !program.editorOpen;
+    menu.enable(kCmdAddArticle, editor);
+    menu.enable(kCmdEditArticle, editor && selected && state.selection.size() == 1);
+    menu.enable(kCmdDeleteArticle, editor && selected);
+    for (int id : {kCmdSearchNew, kCmdSearchNarrow, kCmdDisplayAll})
+        menu.enable(id, !program.searchDialogOpen);
     menu.check(kCmdViewLocations, state.viewLocations);
     menu.check(kCmdViewKeywords, state.viewKeywords);
     menu.check(kCmdViewDescriptions, state.viewDescriptions);

@@ -249,11 +249,11 @@ TEST_F(ShellTest, CommandsTheFrameDoesNotCarryGoToTheActiveWindow) {
     ASSERT_EQ(keywordSpy.count(), 2);
     EXPECT_EQ(keywordSpy.at(1).at(0).toInt(), 151);
 
-    // In the article window the shell's own class carries no Add Article:
-    // the item is grayed, and its key does nothing.
+    // In the article window the key of a grayed item does nothing: Del is
+    // Clear, which stays grayed.
     frame()->mdiArea()->setActiveSubWindow(article(0)->subWindow());
-    EXPECT_FALSE(frame()->menuAction(resources::kMenuArticle, 116)->isEnabled());
-    QTest::keyClick(article(0)->clientArea(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_FALSE(frame()->menuAction(resources::kMenuArticle, 114)->isEnabled());
+    QTest::keyClick(article(0)->clientArea(), Qt::Key_Delete);
     EXPECT_EQ(articleSpy.count(), 0);
     // Shift+F4 tiles whatever window is active.
     QTest::keyClick(article(0)->clientArea(), Qt::Key_F4, Qt::ShiftModifier);

@@ -48,14 +48,40 @@ TEST_F(ArticleCommandTest, ClicksAndShiftClicks) {
     EXPECT_FALSE(host.menuEnabled[kCmdEditArticle]);
 }
 
-TEST_F(ArticleCommandTest, CommandsOfLaterDialogsStayGrayed) {
+TEST_F(ArticleCommandTest, ImportAndExportAreAlwaysThere) {
     catalogue.addNumbered(2);
     paint();
     click(1);
-    for (int id : {kCmdAddArticle, kCmdEditArticle, kCmdSearchNew, kCmdSearchNarrow})
-        EXPECT_FALSE(host.menuEnabled.at(id)) << id;
     // Import and Export are always there, whatever is selected.
     for (int id : {kCmdImport, kCmdExport}) EXPECT_TRUE(host.menuEnabled.at(id)) << id;
+}
+
+// One editor and one search dialog in the whole program: while one is open,
+// the commands that would open another stay grayed in every article window,
+// whatever a click or an activation does to the selection.
+TEST_F(ArticleCommandTest, AnOpenDialogGraysItsCommandsThroughClicksAndActivation) {
+    catalogue.addNumbered(3);
+    paint();
+    click(1);
+    for (int id : {kCmdAddArticle, kCmdEditArticle, kCmdDeleteArticle, kCmdSearchNew,
+                   kCmdSearchNarrow, kCmdDisplayAll})
+        EXPECT_TRUE(host.menuEnabled.at(id)) << id;
+
+    program.editorOpen = true;
+    click(2);
+    ActivateArticles(state, host, true);
+    for (int id : {kCmdAddArticle, kCmdEditArticle, kCmdDeleteArticle})
+        EXPECT_FALSE(host.menuEnabled.at(id)) << id;
+    EXPECT_TRUE(host.menuEnabled.at(kCmdCopy));
+    EXPECT_TRUE(host.menuEnabled.at(kCmdSearchNew));
+
+    program = {};
+    program.searchDialogOpen = true;
+    click(1);
+    for (int id : {kCmdSearchNew, kCmdSearchNarrow, kCmdDisplayAll})
+        EXPECT_FALSE(host.menuEnabled.at(id)) << id;
+    EXPECT_TRUE(host.menuEnabled.at(kCmdEditArticle));
+    EXPECT_TRUE(host.menuEnabled.at(kCmdAddArticle));
 }
 
 TEST_F(ArticleCommandTest, SelectAllTakesTheDisplaySequenceInOrder) {
@@ -233,6 +259,7 @@ TEST_F(ArticleCommandTest, DisplayAllKeepsTheSelectionAndActivationRestoresTheMe
     EXPECT_EQ(selection(), std::vector<std::uint32_t>{catalogue.at(2)});
     EXPECT_FALSE(host.menuEnabled[kCmdCopy]);
     EXPECT_FALSE(host.menuEnabled[kCmdDeleteArticle]);
+    EXPECT_FALSE(host.menuEnabled[kCmdEditArticle]);
     paint();
     EXPECT_EQ(fillColorOfLine(3), platform::SystemColor::WindowText);
 
@@ -243,7 +270,7 @@ TEST_F(ArticleCommandTest, DisplayAllKeepsTheSelectionAndActivationRestoresTheMe
     EXPECT_TRUE(host.frameMenuActive);
     EXPECT_TRUE(host.menuEnabled[kCmdCopy]);
     EXPECT_TRUE(host.menuEnabled[kCmdDeleteArticle]);
-    EXPECT_FALSE(host.menuEnabled[kCmdEditArticle]);
+    EXPECT_TRUE(host.menuEnabled[kCmdEditArticle]);
     EXPECT_TRUE(host.menuChecked[kCmdViewKeywords]);
     EXPECT_FALSE(host.menuChecked[kCmdViewLocations]);
     ActivateArticles(state, host, false);

@@ -1,0 +1,33 @@
+// The text rules shared by the fields of the article editor and the search
+// dialog (all text here is code page 1252).
+//
+// No stored text may hold a TAB or a line break: TAB and CR LF separate the
+// fields and lines of the stored article text, the exchange files and the
+// clipboard, and a NUL would end a stored text early. So the single-line
+// fields keep only what comes before their first TAB, CR, LF or NUL, and a
+// description's are stored as blanks.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace articles {
+
+// Cuts the text before its first TAB, CR, LF or NUL; true when it cut.
+bool CutAtBreak(std::string& text);
+
+// The description as it is stored: every TAB, CR, LF and NUL a blank.
+std::string DescriptionText(std::string_view text);
+
+// The value of a field read as the dialog manager reads a signed 16-bit
+// whole number: leading blanks, an optional "-", then digits to the end of
+// the text, within -32768..32767. nullopt for anything else (also empty).
+std::optional<int> SignedWholeNumber(std::string_view text);
+
+// The standard decimal conversion of a field: leading white space and a
+// sign, then digits up to the first other character; 0 when there are none.
+// (Values beyond the 16-bit range stop growing there.)
+int DecimalValue(std::string_view text);
+
+}  // namespace articles

@@ -1,0 +1,141 @@
+#include <string>
+
+#include "articles/ArticleSearch.h"
+#include "articles/FieldText.h"
+#include "platform/MessageBox.h"
+#include "platform/TextFormat.h"
+#include "resources/StringIds.h"
+
+namespace articles {
+
+namespace {
+
+using store::kAnyValue;
+
+std::string FieldOf(std::uint8_t value) {
+    if (value == 0)
+        return {};
+    if (value == kAnyValue)
+        return "*";
+    return std::to_string(value);
+}
+
+std::uint8_t ValueOf(const std::string& text) {
+    return text == "*" ? kAnyValue : static_cast<std::uint8_t>(DecimalValue(text));
+}
+
+bool EmptyStarOrUpTo(const std::string& text, int high) {
+    if (text.empty() || text == "*")
+        return true;
+    const std::optional<int> value = SignedWholeNumber(text);
+    return value && *value >= 0 && *value <= high;
+}
+
+// A box owned by the dialog, without caption, with the information icon.
+void Inform(const std::string& text) {
+    platform::MessageBoxRequest box;
+    box.owner = platform::Owner::ActiveWindow;
+    box.text = text;
+    box.icon = platform::Icon::Information;
+    platform::Messages().show(box);
+}
+
+void InformId(int id, std::initializer_list<platform::TextArg> args) {
+    bool loaded = false;
+    const std::string text = platform::FormatTextId(id, args, &loaded);
+    if (loaded)
+        Inform(text);
+}
+
+}  // namespace
+
+SearchFields SearchFieldsOf(const ArticleWindowState& state) {
+    SearchFields f;
+    f.location = state.searchLocation;
+    const IssueCode& issue = state.searchIssue;
+    f.month = issue.month == kAnyValue ? kAnyMonthEntry
+                                       : (issue.month <= store::kLastMonthCode ? issue.month : 0);
+    f.day = FieldOf(issue.day);
+    f.year = FieldOf(issue.year);
+    f.volumeMajor = FieldOf(issue.volumeMajor);
+    f.volumeMinor = FieldOf(issue.volumeMinor);
+    f.keywords = state.searchKeywords;
+    f.andChecked = state.searchAnd;
+    return f;
+}
+
+void ClearSearchCriteria(ArticleWindowState& state) {
+    state.searchLocation.clear();
+    state.searchIssue = {};
+    state.searchKeywords = {};
+    state.searchAnd = {};
+}
+
+int SearchMessage(const SearchFields& f) {
+    using namespace resources;
+    bool keyword = false;
+    for (const std::string& k : f.keywords) keyword = keyword || !k.empty();
+    if (f.location.empty() && !keyword)
+        return kSearchNeedsCriterion;
+    if (f.location.empty())
+        return 0;
+    if (!EmptyStarOrUpTo(f.day, 31))
+        return kSearchDayRange;
+    if (!EmptyStarOrUpTo(f.year, 99))
+        return kSearchYearRange;
+    if (!EmptyStarOrUpTo(f.volumeMajor, 255))
+        return kSearchVolumeMajorRange;
+    if (!EmptyStarOrUpTo(f.volumeMinor, 255))
+        return kSearchVolumeMinorRange;
+    return 0;
+}
+
+store::SearchCriteria CriteriaOf(const SearchFields& f) {
+    store::SearchCriteria c;
+    c.location = f.location;
+    c.month = f.month == kAnyMonthEntry ? kAnyValue : static_cast<std::uint8_t>(f.month);
+    c.day = ValueOf(f.day);
+    c.year = ValueOf(f.year);
+    c.volumeMajor = ValueOf(f.volumeMajor);
+    c.volumeMinor = ValueOf(f.volumeMinor);
+    c.keywords = f.keywords;
+    c.andConnector = f.andChecked;
+    return c;
+}
+
+bool RunSearch(const SearchFields& fields, SearchCatalogue& catalogue, ArticleWindowState& state,
+               shell::WindowHost& host) {
+    host.showWaitCursor();
+    state.results.clear();
+    state.selection.clear();
+
+    const store::SearchCriteria criteria = CriteriaOf(fields);
+    state.searchLocation = criteria.location;
+    state.searchIssue = {criteria.month, criteria.day, criteria.year, criteria.volumeMajor,
+                         criteria.volumeMinor};
+    state.searchKeywords = criteria.keywords;
+    state.searchAnd = criteria.andConnector;
+
+    const store::Result<std::uint32_t> found = catalogue.search(criteria, state.results);
+
+    // Whatever came of it, the window shows from its first article what the
+    // result holds (or the whole catalogue), with nothing selected, and its
+    // menu follows.
+    state.reset();
+    state.selectionCommandsGrayed = false;
+    host.setScrollPos(shell::ScrollBar::Vertical, 0, false);
+    host.invalidate(true);
+    host.updateMenus();
+
+    const auto shown = static_cast<std::uint32_t>(state.results.size());
+    if (shown < found.value)
+        InformId(shown == 0 ? resources::kSearchNoRoom : resources::kSearchIncomplete,
+                 {found.value, shown});
+    if (shown > 0)
+        return true;
+    if (found.value == 0 && found.status.ok())
+        InformId(resources::kNoEntriesFound, {});
+    return false;
+}
+
+}  // namespace articles

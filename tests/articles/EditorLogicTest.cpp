@@ -1,0 +1,420 @@
+// The article editor's logic without a display: the field rules, the
+// keyword list, the record it builds, the last location and issue of each
+// window, and storing, including what happens when a change cannot be
+// stored.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "FakeDialogCatalogue.h"
+#include "articles/ArticleEditor.h"
+#include "articles/ArticleWindow.h"
+#include "articles/FieldText.h"
+#include "platform/MessageBox.h"
+#include "recordlists/RecordList.h"
+#include "resources/CommandIds.h"
+#include "resources/StringIds.h"
+#include "shell/RecordingWindowHost.h"
+#include "store/Catalogue.h"
+
+namespace articles::test {
+namespace {
+
+using namespace resources;
+
+TEST(FieldText, BreaksAreCutOrFlattened) {
+    struct Case {
+        std::string text, cut;
+    };
+    const Case cases[] = {
+        {"plain", "plain"},     {"before\tafter", "before"},       {"line\r\nnext", "line"},
+        {"line\nnext", "line"}, {std::string("nul\0x", 5), "nul"}, {"\tall", ""},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        EXPECT_EQ(CutAtBreak(text), c.text != c.cut) << c.text;
+        EXPECT_EQ(text, c.cut);
+    }
+    EXPECT_EQ(DescriptionText("one\r\ntwo\nthree\tfour" + std::string(1, '\0') + "five"),
+              "one  two three four five");
+}
+
+TEST(FieldText, NumbersAreReadAsTheDialogManagerReadsThem) {
+    struct Case {
+        const char* text;
+        std::optional<int> whole;  // SignedWholeNumber
+        int decimal;               // DecimalValue
+    };
+    const Case cases[] = {
+        {"", std::nullopt, 0},
+        {"12", 12, 12},
+        {"  7", 7, 7},
+        {"-1", -1, -1},
+        {"007", 7, 7},
+        {"9x", std::nullopt, 9},
+        {"x", std::nullopt, 0},
+        {"3 ", std::nullopt, 3},
+        {"-", std::nullopt, 0},
+        {"+4", std::nullopt, 4},
+        {"32767", 32767, 32767},
+        {"32768", std::nullopt, 32768},
+        {"-32768", -32768, -32768},
+        {"-32769", std::nullopt, -32769},
+        {"99999999", std::nullopt, 100000},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SignedWholeNumber(c.text), c.whole) << '"' << c.text << '"';
+        EXPECT_EQ(DecimalValue(c.text), c.decimal) << '"' << c.text << '"';
+    }
+}
+
+// The first rule that fails names the field; each case changes one field of
+// an article that passes every rule.
+TEST(EditorRules, TheFirstFailingRuleIsShown) {
+    EditorFields good;
+    good.name = "Trees";
+    good.location = "Review";
+    struct Case {
+        const char* what;
+        void (*change)(EditorFields&);
+        std::size_t keywords;
+        int message;
+    };
+    const Case cases[] = {
+        {"all pass", [](EditorFields&) {}, 1, 0},
+        {"empty numbers pass", [](EditorFields& f) { f.day = f.year = f.page = ""; }, 1, 0},
+        {"no name", [](EditorFields& f) { f.name.clear(); }, 1, kNameRequired},
+        {"no name before no location", [](EditorFields& f) { f.name.clear(), f.location.clear(); },
+         0, kNameRequired},
+        {"no location", [](EditorFields& f) { f.location.clear(); }, 1, kLocationRequired},
+        {"day 32", [](EditorFields& f) { f.day = "32"; }, 1, kDayRange},
+        {"day -1", [](EditorFields& f) { f.day = "-1"; }, 1, kDayRange},
+        {"day 31", [](EditorFields& f) { f.day = "31"; }, 1, 0},
+        {"year 9x", [](EditorFields& f) { f.year = "9x"; }, 1, kYearRange},
+        {"year 100", [](EditorFields& f) { f.year = "100"; }, 1, kYearRange},
+        {"volume major 256", [](EditorFields& f) { f.volumeMajor = "256"; }, 1, kVolumeMajorRange},
+        {"volume minor abc", [](EditorFields& f) { f.volumeMinor = "abc"; }, 1, kVolumeMinorRange},
+        {"page 40000", [](EditorFields& f) { f.page = "40000"; }, 1, kPageRange},
+        {"page 32767", [](EditorFields& f) { f.page = "32767"; }, 1, 0},
+        {"day before year", [](EditorFields& f) { f.day = "40", f.year = "x"; }, 1, kDayRange},
+        {"no keyword", [](EditorFields&) {}, 0, kKeywordRequired},
+    };
+    for (const Case& c : cases) {
+        EditorFields f = good;
+        c.change(f);
+        EXPECT_EQ(EditorMessage(f, c.keywords), c.message) << c.what;
+    }
+}
+
+class EditorTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        state.nBaseFile = 0;
+        host.menuSource = [this] { return ArticleMenuState(state, program); };
+    }
+    void TearDown() override {
+        state.selection.clear();
+        state.results.clear();
+        EXPECT_FALSE(recordlists::ListPoolExists());
+    }
+    // An editor filled in so that OK may be chosen.
+    static ArticleEditor Complete(ArticleEditor editor) {
+        editor.fields.name = "Trees";
+        editor.fields.location = "Review";
+        editor.entryChanged("Graphs");
+        editor.add();
+        return editor;
+    }
+    std::vector<std::string> texts() {
+        std::vector<std::string> out;
+        for (const auto& box : messages->shown()) out.push_back(box.text);
+        return out;
+    }
+
+    FakeDialogCatalogue catalogue;
+    ArticleWindowState state;
+    shell::ProgramState program;
+    shell::RecordingWindowHost host{800, 400, 8, 16};
+    platform::ScopedRecordingMessages messages;
+};
+
+TEST_F(EditorTest, ANewEditorOffersTheWindowsLastLocationAndIssue) {
+    ArticleEditor fresh = ArticleEditor::ForNewArticle(state);
+    EXPECT_EQ(fresh.target(), 0u);
+    EXPECT_EQ(fresh.captionId(), kAddArticleCaption);
+    EXPECT_EQ(fresh.message(), kNameRequired);
+    EXPECT_FALSE(fresh.okEnabled());
+    EXPECT_EQ(fresh.fields.month, 0);
+    for (const std::string* f : {&fresh.fields.day, &fresh.fields.year, &fresh.fields.volumeMajor,
+                                 &fresh.fields.volumeMinor})
+        EXPECT_EQ(*f, "0");
+    EXPECT_EQ(fresh.fields.page, "");
+    EXPECT_EQ(fresh.fields.location, "");
+    EXPECT_FALSE(fresh.addEnabled());
+    EXPECT_FALSE(fresh.removeEnabled());
+
+    ArticleEditor first = Complete(ArticleEditor::ForNewArticle(state));
+    first.fields.month = 14;
+    first.fields.year = "91";
+    first.fields.volumeMajor = "3";
+    ASSERT_TRUE(first.store(catalogue, state, host));
+
+    const ArticleEditor next = ArticleEditor::ForNewArticle(state);
+    EXPECT_EQ(next.fields.location, "Review");
+    EXPECT_EQ(next.fields.month, 14);
+    EXPECT_EQ(next.fields.year, "91");
+    EXPECT_EQ(next.fields.volumeMajor, "3");
+    EXPECT_EQ(next.fields.day, "0");
+    EXPECT_EQ(next.fields.name, "");
+    EXPECT_TRUE(next.keywords().entries().empty());
+
+    // Another window keeps its own.
+    ArticleWindowState other;
+    EXPECT_EQ(ArticleEditor::ForNewArticle(other).fields.location, "");
+    EXPECT_EQ(ArticleEditor::ForNewArticle(other).fields.year, "0");
+}
+
+TEST_F(EditorTest, TheKeywordListRefusesDuplicatesAndAHundredAndFirst) {
+    ArticleEditor editor = ArticleEditor::ForNewArticle(state);
+    editor.entryChanged("graphics ");
+    ASSERT_TRUE(editor.add());
+    EXPECT_EQ(editor.listSelection(), 0u);
+    EXPECT_TRUE(editor.removeEnabled());
+    EXPECT_FALSE(editor.addEnabled());
+
+    editor.entryChanged("Graphics");  // the same without trailing blanks and case
+    EXPECT_FALSE(editor.addEnabled());
+    EXPECT_FALSE(editor.removeEnabled());
+    EXPECT_EQ(editor.listSelection(), std::nullopt);
+    editor.entryChanged("Graph");
+    EXPECT_TRUE(editor.addEnabled());
+    editor.entryChanged("");
+    EXPECT_FALSE(editor.addEnabled());
+    EXPECT_FALSE(editor.add());
+
+    // Sorted without regard to case, as the list shows them.
+    for (const char* k : {"trees", "Algol", "Zebra", "basic"}) {
+        editor.entryChanged(k);
+        ASSERT_TRUE(editor.add()) << k;
+    }
+    EXPECT_EQ(editor.keywords().entries(),
+              (std::vector<std::string>{"Algol", "basic", "graphics ", "trees", "Zebra"}));
+    EXPECT_EQ(editor.listSelection(), 1u) << "the entry added last, in its sorted place";
+
+    for (int n = editor.keywords().size(); n < 100; ++n) {
+        editor.entryChanged("k" + std::to_string(n));
+        ASSERT_TRUE(editor.add());
+    }
+    EXPECT_EQ(editor.keywords().size(), 100u);
+    editor.entryChanged("anything new");
+    EXPECT_FALSE(editor.addEnabled());
+}
+
+TEST_F(EditorTest, SelectingAndRemovingAKeyword) {
+    ArticleEditor editor = ArticleEditor::ForNewArticle(state);
+    for (const char* k : {"Sorting", "Sort", "Trees"}) {
+        editor.entryChanged(k);
+        editor.add();
+    }
+    editor.selectKeyword(2);
+    EXPECT_EQ(editor.entry(), "Trees");
+    EXPECT_FALSE(editor.addEnabled());
+    EXPECT_TRUE(editor.removeEnabled());
+
+    // Remove takes the first entry that begins with the entry's text.
+    editor.entryChanged("SOR");
+    EXPECT_FALSE(editor.remove()) << "typing disables Remove";
+    editor.selectKeyword(1);  // "Sorting"
+    editor.entryChanged("sor");
+    editor.selectKeyword(1);
+    EXPECT_EQ(editor.entry(), "Sorting");
+    ASSERT_TRUE(editor.remove());
+    EXPECT_EQ(editor.entry(), "Sorting");
+    EXPECT_EQ(editor.keywords().entries(), (std::vector<std::string>{"Sort", "Trees"}));
+    EXPECT_TRUE(editor.addEnabled());
+    EXPECT_FALSE(editor.removeEnabled());
+    EXPECT_EQ(editor.message(), kNameRequired);
+
+    // The last keyword gone: the rule asks for one.
+    editor.fields.name = "n";
+    editor.fields.location = "l";
+    for (std::size_t i : {0u, 0u}) {
+        editor.selectKeyword(i);
+        ASSERT_TRUE(editor.remove());
+    }
+    EXPECT_EQ(editor.message(), kKeywordRequired);
+}
+
+TEST_F(EditorTest, TheRecordIsBuiltAsStored) {
+    ArticleEditor editor = Complete(ArticleEditor::ForNewArticle(state));
+    editor.entryChanged("Algol");
+    editor.add();
+    editor.fields.day = "";
+    editor.fields.year = " 91";
+    editor.fields.volumeMajor = "255";
+    editor.fields.volumeMinor = "0";
+    editor.fields.page = "32767";
+    editor.fields.month = 16;
+    editor.fields.description = "first line\nsecond\tline\r\nthird";
+    const store::ArticleRecord r = editor.record();
+    EXPECT_EQ(store::TextOf(r.name), "Trees");
+    EXPECT_EQ(store::TextOf(r.location), "Review");
+    EXPECT_EQ(r.day, 0);
+    EXPECT_EQ(r.year, 91);
+    EXPECT_EQ(r.volumeMajor, 255);
+    EXPECT_EQ(r.page, 32767);
+    EXPECT_EQ(r.month, 16);
+    EXPECT_EQ(store::TextOf(r.keywords[0]), "Algol");
+    EXPECT_EQ(store::TextOf(r.keywords[1]), "Graphs");
+    EXPECT_EQ(store::TextOf(r.keywords[2]), "");
+    EXPECT_EQ(store::TextOf(r.description), "first line second line  third");
+}
+
+TEST_F(EditorTest, AnExistingArticleFillsTheFields) {
+    store::ArticleRecord r;
+    store::SetText(r.name, "Trees");
+    store::SetText(r.location, "Review");
+    r.month = 5;
+    r.year = 90;
+    r.page = -1;  // imported: shown unsigned, and refused until corrected
+    store::SetText(r.keywords[0], "zeta");
+    store::SetText(r.keywords[3], "Alpha");
+    store::SetText(r.description, "About trees");
+    catalogue.records[42] = r;
+
+    const std::optional<ArticleEditor> editor = ArticleEditor::ForArticle(catalogue, 42);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->target(), 42u);
+    EXPECT_EQ(editor->captionId(), kEditArticleCaption);
+    EXPECT_EQ(editor->fields.name, "Trees");
+    EXPECT_EQ(editor->fields.month, 5);
+    EXPECT_EQ(editor->fields.year, "90");
+    EXPECT_EQ(editor->fields.day, "0");
+    EXPECT_EQ(editor->fields.page, "65535");
+    EXPECT_EQ(editor->message(), kPageRange);
+    EXPECT_EQ(editor->keywords().entries(), (std::vector<std::string>{"Alpha", "zeta"}));
+    EXPECT_EQ(editor->fields.description, "About trees");
+
+    EXPECT_FALSE(ArticleEditor::ForArticle(catalogue, 43));
+}
+
+TEST_F(EditorTest, StoringResetsTheWindowAndTellsItsOtherWindows) {
+    state.selection.add(7);
+    state.results.add(7);
+    state.topRecord = 7;
+    state.topIndex = 3;
+    ArticleEditor editor = Complete(ArticleEditor::ForNewArticle(state));
+    ASSERT_TRUE(editor.store(catalogue, state, host));
+    EXPECT_EQ(catalogue.adds, 1);
+    EXPECT_TRUE(state.selection.empty());
+    EXPECT_TRUE(state.results.empty());
+    EXPECT_EQ(state.topRecord, 0u);
+    EXPECT_EQ(state.topIndex, 0u);
+    EXPECT_EQ(host.notifications, 1);
+    EXPECT_FALSE(host.menuEnabled.at(kCmdEditArticle));
+    EXPECT_FALSE(host.menuEnabled.at(kCmdCopy));
+
+    // A refused add keeps the editor open; the location and issue are the
+    // window's last ones all the same.
+    catalogue.refuseAdd = true;
+    ArticleEditor refused = Complete(ArticleEditor::ForNewArticle(state));
+    refused.fields.location = "Other";
+    EXPECT_FALSE(refused.store(catalogue, state, host));
+    EXPECT_EQ(state.lastLocation, "Other");
+    EXPECT_EQ(host.notifications, 1);
+    EXPECT_EQ(refused.target(), 0u);
+}
+
+// A change that cannot be stored: the editor stays open, says what became
+// of the article, and its next OK works on what the catalogue holds.
+TEST_F(EditorTest, AChangeThatCannotBeStoredFollowsWhatIsStored) {
+    catalogue.records[42] = Complete(ArticleEditor::ForNewArticle(state)).record();
+    ArticleEditor editor = *ArticleEditor::ForArticle(catalogue, 42);
+    editor.fields.name = "Forests";
+
+    // Nothing deleted (a duplicate, a failed delete): the target stays.
+    catalogue.editEnd = store::EditEnd::Unchanged;
+    EXPECT_FALSE(editor.store(catalogue, state, host));
+    EXPECT_EQ(editor.target(), 42u);
+    EXPECT_TRUE(texts().empty()) << "the store has told why";
+
+    // The old article stored again: its new position is the target.
+    catalogue.editEnd = store::EditEnd::Restored;
+    EXPECT_FALSE(editor.store(catalogue, state, host));
+    EXPECT_EQ(catalogue.records.count(42), 0u);
+    const store::RecPos restored = editor.target();
+    EXPECT_NE(restored, 42u);
+    EXPECT_EQ(catalogue.records.count(restored), 1u);
+    EXPECT_EQ(texts(), std::vector<std::string>{
+                           "The changes to 'Forests' could not be stored. The article is stored "
+                           "again as it was; the editor keeps your changes."});
+    EXPECT_EQ(editor.fields.name, "Forests");
+
+    catalogue.editEnd = store::EditEnd::Replaced;
+    ASSERT_TRUE(editor.store(catalogue, state, host));
+    EXPECT_EQ(catalogue.edits, (std::vector<store::RecPos>{42, 42, restored}));
+    EXPECT_EQ(catalogue.adds, 0);
+    EXPECT_EQ(host.notifications, 1);
+}
+
+TEST_F(EditorTest, AnArticleThatIsGoneIsAddedByTheNextOk) {
+    catalogue.records[42] = Complete(ArticleEditor::ForNewArticle(state)).record();
+    ArticleEditor editor = *ArticleEditor::ForArticle(catalogue, 42);
+    catalogue.editEnd = store::EditEnd::Lost;
+    EXPECT_FALSE(editor.store(catalogue, state, host));
+    EXPECT_EQ(editor.target(), 0u);
+    EXPECT_EQ(editor.captionId(), kAddArticleCaption);
+    ASSERT_EQ(messages->shown().size(), 1u);
+    EXPECT_EQ(messages->shown()[0].text,
+              "The changes to 'Trees' could not be stored, and the article could not be stored "
+              "again as it was. The editor keeps your changes: choose OK to add them as a new "
+              "article.");
+    EXPECT_EQ(messages->shown()[0].icon, platform::Icon::Exclamation);
+
+    ASSERT_TRUE(editor.store(catalogue, state, host));
+    EXPECT_EQ(catalogue.adds, 1);
+    EXPECT_EQ(catalogue.edits.size(), 1u);
+}
+
+TEST_F(EditorTest, EditTargetIsTheFirstSelectedArticle) {
+    EXPECT_EQ(EditTargetOf(state), 0u);
+    state.selection.add(30);
+    state.selection.add(10);
+    EXPECT_EQ(EditTargetOf(state), 30u);
+}
+
+// Through the store's own catalogue: an edit into a duplicate of another
+// article keeps both, and the editor stays open on the same article.
+TEST_F(EditorTest, AnEditIntoADuplicateKeepsBothArticles) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("editor-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    {
+        auto files = std::move(store::Catalogue::Create(1, (dir / "E.DAT").string()).value);
+        ASSERT_TRUE(files);
+        StoreDialogCatalogue real(*files);
+        ArticleEditor a = Complete(ArticleEditor::ForNewArticle(state));
+        ASSERT_TRUE(a.store(real, state, host));
+        ArticleEditor b = Complete(ArticleEditor::ForNewArticle(state));
+        b.fields.name = "Forests";
+        ASSERT_TRUE(b.store(real, state, host));
+        const store::RecPos forests = files->find(b.record()).position;
+        ASSERT_NE(forests, 0u);
+
+        ArticleEditor edit = *ArticleEditor::ForArticle(real, forests);
+        edit.fields.name = "TREES";
+        EXPECT_FALSE(edit.store(real, state, host));
+        EXPECT_EQ(texts(), std::vector<std::string>{"Could not add duplicate article 'TREES'"});
+        EXPECT_EQ(edit.target(), forests);
+        EXPECT_EQ(files->recordCount(store::RecordKind::Article).value, 2);
+        EXPECT_EQ(files->find(b.record()).position, forests);
+        EXPECT_EQ(files->verify(), std::vector<std::string>{});
+    }
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace articles::test
