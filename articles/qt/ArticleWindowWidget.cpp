@@ -2,6 +2,9 @@
 
 #include <QPainter>
 
+#include "articles/ArticleDialogs.h"
+#include "articles/ArticleEditor.h"
+#include "articles/ArticleSearch.h"
 #include "articles/ArticleWindow.h"
 #include "articles/ExchangeCommands.h"
 #include "articles/ExchangeStatusWindow.h"
@@ -35,14 +38,31 @@ ArticleWindowWidget::ArticleWindowWidget(shell::OpenCatalogue& catalogue)
 ArticleWindowWidget::~ArticleWindowWidget() = default;
 
 bool ArticleWindowWidget::command(int id) {
-    // Import and Export run their dialogs here; in help mode the window
-    // logic shows their help.
-    if (!helpMode() && (id == resources::kCmdImport || id == resources::kCmdExport)) {
-        if (id == resources::kCmdImport)
-            RunImportCommand(*this);
-        else
-            RunExportCommand(*this);
-        return true;
+    // The dialogs' commands (in help mode the window logic shows their help).
+    if (!helpMode()) {
+        switch (id) {
+            case resources::kCmdImport:
+                RunImportCommand(*this);
+                return true;
+            case resources::kCmdExport:
+                RunExportCommand(*this);
+                return true;
+            case resources::kCmdAddArticle:
+                OpenArticleEditor(*this, 0);
+                return true;
+            case resources::kCmdEditArticle:
+                OpenArticleEditor(*this, EditTargetOf(state_));
+                return true;
+            case resources::kCmdSearchNew:
+                ClearSearchCriteria(state_);
+                OpenSearchDialog(*this);
+                return true;
+            case resources::kCmdSearchNarrow:
+                OpenSearchDialog(*this);
+                return true;
+            default:
+                break;
+        }
     }
     StoreArticleCatalogue catalogue = CatalogueOf(*this);
     return ArticleCommand(state_, catalogue, *this, id);
@@ -111,13 +131,18 @@ void ArticleWindowWidget::vScroll(shell::ScrollCode code, int thumb) {
 }
 
 void ArticleWindowWidget::clientPress(const QPoint& pos, Qt::KeyboardModifiers modifiers) {
+    pressShowedHelp_ = helpMode();
     StoreArticleCatalogue catalogue = CatalogueOf(*this);
     ClickArticles(state_, catalogue, *this, pos.y(), (modifiers & Qt::ShiftModifier) != 0);
 }
 
 void ArticleWindowWidget::clientDoubleClick(const QPoint&, Qt::KeyboardModifiers) {
-    // Opens the editor once the editor exists; the press before it has
-    // already selected the article.
+    // The press before it has selected the article (or, in help mode, shown
+    // the window's help, and then the second click does nothing). While an
+    // editor is open a double click opens nothing.
+    if (pressShowedHelp_ || shell::App().programState().editorOpen)
+        return;
+    OpenArticleEditor(*this, EditTargetOf(state_));
 }
 
 }  // namespace articles::qt

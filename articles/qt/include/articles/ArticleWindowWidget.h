@@ -31,6 +31,8 @@ class ArticleWindowWidget : public shell::CatalogueWindow {
 
   private:
     ArticleWindowState state_;
+    // The last press was a help-mode click (its double click opens nothing).
+    bool pressShowedHelp_ = false;
 };
 
 }  // namespace articles::qt

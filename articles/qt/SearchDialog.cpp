@@ -1,0 +1,319 @@
+// The search dialog: the widgets of a SearchFields. OK runs the search in
+// the article window that opened the dialog.
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <array>
+
+#include "DialogFields.h"
+#include "articles/ArticleDialogs.h"
+#include "articles/ArticleSearch.h"
+#include "articles/ArticleWindowWidget.h"
+#include "platform/qt/Cp1252Text.h"
+#include "resources/HelpContexts.h"
+#include "resources/StringIds.h"
+#include "shell/Application.h"
+#include "shell/Dialogs.h"
+#include "shell/Frame.h"
+#include "shell/OpenCatalogue.h"
+#include "shell/Settings.h"
+#include "shell/Texts.h"
+
+namespace articles::qt {
+
+namespace {
+
+using platform::qt::FromAnsi;
+using platform::qt::ToAnsi;
+using namespace resources;
+
+// A group box whose mnemonic moves the focus to its first field (a plain
+// group box prefers a checked radio button inside it).
+class MnemonicGroup : public QGroupBox {
+  public:
+    MnemonicGroup(const QString& title, QWidget* parent) : QGroupBox(title, parent) {}
+    void setTarget(QWidget* target) { target_ = target; }
+
+  protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::Shortcut && target_) {
+            target_->setFocus(Qt::ShortcutFocusReason);
+            return true;
+        }
+        return QGroupBox::event(event);
+    }
+
+  private:
+    QWidget* target_ = nullptr;
+};
+
+class SearchDialog : public shell::HelpDialog {
+  public:
+    explicit SearchDialog(ArticleWindowWidget& owner)
+        : HelpDialog(&owner, kHelpSearchDialog), owner_(&owner) {
+        setObjectName(QStringLiteral("Search"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                       Qt::WindowCloseButtonHint);
+        setWindowTitle(shell::Text(kSearchCaption));
+        build();
+        fill(SearchFieldsOf(owner.state()));
+        refresh();
+        const shell::Settings& settings = shell::AppSettings();
+        PlaceDialog(this, settings.artSearchX, settings.artSearchY);
+    }
+
+  protected:
+    void reject() override { close(); }
+
+    void closeEvent(QCloseEvent* event) override {
+        rememberPosition();
+        // Closed with its catalogue, the Application has let it go already.
+        if (shell::App().modeless(shell::ModelessKind::Search) == this) {
+            shell::App().setModeless(shell::ModelessKind::Search, nullptr, nullptr);
+            if (owner_) {
+                if (shell::App().frame)
+                    shell::App().frame->activateWindow();
+                owner_->takeFocus();
+            }
+        }
+        // Not QDialog's own closeEvent, which would reject() (close again).
+        QWidget::closeEvent(event);
+    }
+
+  private:
+    void rememberPosition() {
+        shell::Settings& settings = shell::AppSettings();
+        settings.artSearchX = pos().x();
+        settings.artSearchY = pos().y();
+    }
+
+    QLineEdit* lineEdit(const QString& name, int limit, QWidget* parent) {
+        auto* edit = new QLineEdit(parent);
+        edit->setObjectName(name);
+        MakeStorable(edit, limit, [this](const QString& c) { refused(c); });
+        connect(edit, &QLineEdit::textChanged, this, [this] { fieldsChanged(); });
+        return edit;
+    }
+
+    QPushButton* button(const char* name, int text) {
+        auto* b = new QPushButton(shell::Text(text), this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        return b;
+    }
+
+    void build() {
+        constexpr int kNumberLimit = 32767;
+        const int limit = static_cast<int>(kSearchTextLimit);
+
+        auto* locationGroup = new MnemonicGroup(shell::Text(kSearchLocationGroup), this);
+        locationEdit_ = lineEdit(QStringLiteral("locationEdit"), limit, locationGroup);
+        monthCombo_ = new QComboBox(locationGroup);
+        monthCombo_->setObjectName(QStringLiteral("monthCombo"));
+        for (int code = 0; code < kMonthCodeCount; ++code)
+            monthCombo_->addItem(shell::Text(MonthNameId(code)));
+        monthCombo_->addItem(shell::Text(kSearchAnyMonth));
+        connect(monthCombo_, &QComboBox::currentIndexChanged, this, [this] { fieldsChanged(); });
+        dayEdit_ = lineEdit(QStringLiteral("dayEdit"), kNumberLimit, locationGroup);
+        yearEdit_ = lineEdit(QStringLiteral("yearEdit"), kNumberLimit, locationGroup);
+        volumeMajorEdit_ = lineEdit(QStringLiteral("volumeMajorEdit"), kNumberLimit, locationGroup);
+        volumeMinorEdit_ = lineEdit(QStringLiteral("volumeMinorEdit"), kNumberLimit, locationGroup);
+        for (QLineEdit* e : {dayEdit_, yearEdit_, volumeMajorEdit_, volumeMinorEdit_})
+            e->setMaximumWidth(fontMetrics().horizontalAdvance(QLatin1Char('0')) * 8 + 12);
+        {
+            auto* grid = new QGridLayout(locationGroup);
+            grid->addWidget(locationEdit_, 0, 0, 1, 6);
+            grid->addWidget(BuddyLabel(kSearchMonthLabel, monthCombo_, locationGroup), 1, 0);
+            grid->addWidget(monthCombo_, 1, 1);
+            grid->addWidget(BuddyLabel(kSearchDayLabel, dayEdit_, locationGroup), 1, 2);
+            grid->addWidget(dayEdit_, 1, 3);
+            grid->addWidget(BuddyLabel(kSearchYearLabel, yearEdit_, locationGroup), 1, 4);
+            grid->addWidget(yearEdit_, 1, 5);
+            grid->addWidget(BuddyLabel(kSearchVolumeMajorLabel, volumeMajorEdit_, locationGroup), 2,
+                            0);
+            grid->addWidget(volumeMajorEdit_, 2, 1);
+            grid->addWidget(BuddyLabel(kSearchVolumeMinorLabel, volumeMinorEdit_, locationGroup), 2,
+                            2);
+            grid->addWidget(volumeMinorEdit_, 2, 3);
+        }
+        locationGroup->setTarget(locationEdit_);
+
+        auto* andLabel = new QLabel(shell::Text(kSearchAndBetweenGroups), this);
+        andLabel->setAlignment(Qt::AlignCenter);
+
+        auto* keywordGroup = new MnemonicGroup(shell::Text(kSearchKeywordsGroup), this);
+        auto* keywordLayout = new QVBoxLayout(keywordGroup);
+        for (std::size_t i = 0; i < keywordEdits_.size(); ++i) {
+            keywordEdits_[i] =
+                lineEdit(QStringLiteral("keyword%1Edit").arg(i + 1), limit, keywordGroup);
+            keywordLayout->addWidget(keywordEdits_[i]);
+            if (i + 1 == keywordEdits_.size())
+                break;
+            auto* pair = new QHBoxLayout;
+            orRadios_[i] = new QRadioButton(shell::Text(kSearchOrButton), keywordGroup);
+            orRadios_[i]->setObjectName(QStringLiteral("or%1Radio").arg(i + 1));
+            andRadios_[i] = new QRadioButton(shell::Text(kSearchAndButton), keywordGroup);
+            andRadios_[i]->setObjectName(QStringLiteral("and%1Radio").arg(i + 1));
+            // Each pair is a group of its own: a click checks one button and
+            // unchecks its partner.
+            auto* group = new QButtonGroup(keywordGroup);
+            group->addButton(orRadios_[i]);
+            group->addButton(andRadios_[i]);
+            connect(andRadios_[i], &QRadioButton::toggled, this, [this] { fieldsChanged(); });
+            pair->addStretch(1);
+            pair->addWidget(orRadios_[i]);
+            pair->addWidget(andRadios_[i]);
+            pair->addStretch(1);
+            keywordLayout->addLayout(pair);
+        }
+
+        keywordGroup->setTarget(keywordEdits_[0]);
+
+        okButton_ = new QPushButton(shell::Text(kTextOk), this);
+        okButton_->setObjectName(QStringLiteral("okButton"));
+        okButton_->setDefault(true);
+        connect(okButton_, &QPushButton::clicked, this, [this] { ok(); });
+        auto* cancel = button("cancelButton", kSearchCancelButton);
+        connect(cancel, &QPushButton::clicked, this, [this] { close(); });
+        auto* help = button("helpButton", kSearchHelpButton);
+        connect(help, &QPushButton::clicked, this, &HelpDialog::showHelp);
+
+        messageLabel_ = new QLabel(this);
+        messageLabel_->setObjectName(QStringLiteral("messageLabel"));
+        messageLabel_->setMinimumHeight(fontMetrics().height() + 4);
+
+        auto* criteria = new QVBoxLayout;
+        criteria->addWidget(locationGroup);
+        criteria->addWidget(andLabel);
+        criteria->addWidget(keywordGroup);
+        auto* buttons = new QVBoxLayout;
+        buttons->addWidget(okButton_);
+        buttons->addWidget(cancel);
+        buttons->addWidget(help);
+        buttons->addStretch(1);
+        auto* top = new QHBoxLayout;
+        top->addLayout(criteria, 1);
+        top->addLayout(buttons);
+        auto* layout = new QVBoxLayout(this);
+        layout->addLayout(top);
+        layout->addWidget(messageLabel_);
+
+        std::vector<QWidget*> order = {locationEdit_, monthCombo_,      dayEdit_,
+                                       yearEdit_,     volumeMajorEdit_, volumeMinorEdit_};
+        for (std::size_t i = 0; i < keywordEdits_.size(); ++i) {
+            order.push_back(keywordEdits_[i]);
+            if (i < orRadios_.size()) {
+                order.push_back(orRadios_[i]);
+                order.push_back(andRadios_[i]);
+            }
+        }
+        for (QWidget* w : {static_cast<QWidget*>(okButton_), static_cast<QWidget*>(cancel),
+                           static_cast<QWidget*>(help)})
+            order.push_back(w);
+        for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+        locationEdit_->setFocus();
+    }
+
+    void fill(const SearchFields& f) {
+        syncing_ = true;
+        locationEdit_->setText(FromAnsi(f.location));
+        monthCombo_->setCurrentIndex(f.month);
+        dayEdit_->setText(FromAnsi(f.day));
+        yearEdit_->setText(FromAnsi(f.year));
+        volumeMajorEdit_->setText(FromAnsi(f.volumeMajor));
+        volumeMinorEdit_->setText(FromAnsi(f.volumeMinor));
+        for (std::size_t i = 0; i < keywordEdits_.size(); ++i)
+            keywordEdits_[i]->setText(FromAnsi(f.keywords[i]));
+        for (std::size_t i = 0; i < andRadios_.size(); ++i)
+            (f.andChecked[i] ? andRadios_[i] : orRadios_[i])->setChecked(true);
+        syncing_ = false;
+        fields_ = f;
+    }
+
+    void fieldsChanged() {
+        if (syncing_)
+            return;
+        fields_.location = ToAnsi(locationEdit_->text());
+        fields_.month = std::max(0, monthCombo_->currentIndex());
+        fields_.day = ToAnsi(dayEdit_->text());
+        fields_.year = ToAnsi(yearEdit_->text());
+        fields_.volumeMajor = ToAnsi(volumeMajorEdit_->text());
+        fields_.volumeMinor = ToAnsi(volumeMinorEdit_->text());
+        for (std::size_t i = 0; i < keywordEdits_.size(); ++i)
+            fields_.keywords[i] = ToAnsi(keywordEdits_[i]->text());
+        for (std::size_t i = 0; i < andRadios_.size(); ++i)
+            fields_.andChecked[i] = andRadios_[i]->isChecked();
+        refresh();
+    }
+
+    void refused(const QString& character) {
+        refusal_ = RefusalText(character);
+        messageLabel_->setText(refusal_);
+        QApplication::beep();
+    }
+
+    void refresh() {
+        const int message = SearchMessage(fields_);
+        okButton_->setEnabled(message == 0);
+        if (!refusal_.isEmpty()) {
+            messageLabel_->setText(refusal_);
+            refusal_.clear();
+        } else {
+            messageLabel_->setText(message != 0 ? shell::Text(message) : QString());
+        }
+    }
+
+    void ok() {
+        if (SearchMessage(fields_) != 0 || !owner_)
+            return;
+        rememberPosition();
+        StoreDialogCatalogue files(owner_->catalogue().files());
+        if (RunSearch(fields_, files, owner_->state(), *owner_))
+            close();
+    }
+
+    QPointer<ArticleWindowWidget> owner_;
+    SearchFields fields_;
+    bool syncing_ = false;
+    QString refusal_;
+    QLineEdit* locationEdit_ = nullptr;
+    QComboBox* monthCombo_ = nullptr;
+    QLineEdit* dayEdit_ = nullptr;
+    QLineEdit* yearEdit_ = nullptr;
+    QLineEdit* volumeMajorEdit_ = nullptr;
+    QLineEdit* volumeMinorEdit_ = nullptr;
+    std::array<QLineEdit*, 5> keywordEdits_{};
+    std::array<QRadioButton*, 4> orRadios_{};
+    std::array<QRadioButton*, 4> andRadios_{};
+    QPushButton* okButton_ = nullptr;
+    QLabel* messageLabel_ = nullptr;
+};
+
+}  // namespace
+
+void OpenSearchDialog(ArticleWindowWidget& owner) {
+    if (QWidget* open = shell::App().modeless(shell::ModelessKind::Search)) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    auto* dialog = new SearchDialog(owner);
+    shell::App().setModeless(shell::ModelessKind::Search, dialog, &owner);
+    dialog->show();
+    KeepOnScreen(dialog);
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+}  // namespace articles::qt

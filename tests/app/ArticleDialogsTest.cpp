@@ -1,0 +1,541 @@
+// The article editor and the search dialog in the real frame, driven from the
+// keyboard and by command ids: adding, changing and refusing a duplicate,
+// the double click, one dialog at a time with its commands grayed, help,
+// fields that refuse what a catalogue cannot store, the remembered position,
+// searching into result mode, and the command-line tool finding the same.
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTest>
+
+#include "ShellFixture.h"
+#include "resources/CommandIds.h"
+#include "shell/Application.h"
+#include "shell/Help.h"
+#include "shell/HelpViewer.h"
+#include "shell/Settings.h"
+#include "store/Catalogue.h"
+
+namespace {
+
+using namespace resources;
+using shell::App;
+using shell::ModelessKind;
+
+store::ArticleRecord Article(const char* name, const char* location, int month, int year, int major,
+                             std::initializer_list<const char*> keywords) {
+    store::ArticleRecord a;
+    store::SetText(a.name, name);
+    store::SetText(a.location, location);
+    a.month = static_cast<std::uint8_t>(month);
+    a.year = static_cast<std::uint8_t>(year);
+    a.volumeMajor = static_cast<std::uint8_t>(major);
+    std::size_t slot = 0;
+    for (const char* k : keywords) store::SetText(a.keywords[slot++], k);
+    return a;
+}
+
+class ArticleDialogsTest : public ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        file_ = path("MAGS.DAT");
+        MakeCatalogueFile(file_, [](store::Catalogue& c) {
+            // In name order; Byte's volume 1 is of 1990, volumes 2 and 3 of 1991.
+            for (const auto& a :
+                 {Article("Balanced trees", "Byte", 5, 91, 2, {"Trees", "Algorithms"}),
+                  Article("Hash tables", "Byte", 6, 91, 3, {"Hashing"}),
+                  Article("Quick sort", "Byte", 1, 90, 1, {"Sorting", "Algorithms"}),
+                  Article("Sorting notes", "PC World", 5, 91, 7, {"Sorting"})})
+                ASSERT_NE(c.addArticle(a).value, 0u);
+        });
+        ASSERT_TRUE(start({file_}));
+        a_ = article(0);
+        ASSERT_NE(a_, nullptr);
+        a_->state().viewLocations = a_->state().viewKeywords = a_->state().viewDescriptions = false;
+        frame()->mdiArea()->setActiveSubWindow(a_->subWindow());
+        QApplication::processEvents();
+        a_->clientArea()->grab();  // painted: its lines map clicks to articles
+    }
+    void TearDown() override {
+        if (shell::HelpViewer* viewer = shell::CurrentHelpViewer())
+            viewer->close();
+        ShellTest::TearDown();
+    }
+
+    QDialog* dialog(ModelessKind kind) const {
+        return qobject_cast<QDialog*>(App().modeless(kind));
+    }
+    // Makes the dialog the active window, which has the keyboard.
+    static bool activate(QDialog* d) {
+        d->activateWindow();
+        return QTest::qWaitFor([d] { return QApplication::activeWindow() == d; });
+    }
+    // Opens a dialog by command and waits until it has the keyboard.
+    QDialog* open(int command, ModelessKind kind) {
+        frame()->command(command);
+        QDialog* d = dialog(kind);
+        EXPECT_NE(d, nullptr);
+        if (d) {
+            EXPECT_TRUE(activate(d));
+        }
+        return d;
+    }
+    template <typename T>
+    T* child(QDialog* d, const char* name) const {
+        T* w = d->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    std::string focusName() const {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                           : std::string();
+    }
+    // Types into the widget that has the focus, one key press per character
+    // (also for characters that have no key of their own).
+    void type(const QString& text) {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress,
+                            c == QLatin1Char(' ') ? Qt::Key_Space : Qt::Key_unknown, Qt::NoModifier,
+                            QString(c));
+            QApplication::sendEvent(QApplication::focusWidget(), &press);
+        }
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = {}) {
+        QTest::keyClick(QApplication::focusWidget(), k, mods);
+    }
+    void clickLine(int line, bool twice = false) {
+        QWidget* client = a_->clientArea();
+        const QPoint at(20, line * a_->lineHeight() + a_->lineHeight() / 2);
+        if (twice)
+            QTest::mouseDClick(client, Qt::LeftButton, {}, at);
+        else
+            QTest::mouseClick(client, Qt::LeftButton, {}, at);
+    }
+    store::Catalogue& files() const { return catalogue(0)->files(); }
+    std::int32_t articles() const { return files().recordCount(store::RecordKind::Article).value; }
+    std::vector<std::string> names(const recordlists::RecordList& list) const {
+        std::vector<std::string> out;
+        for (std::uint32_t p : list) {
+            store::ArticleRecord r;
+            EXPECT_TRUE(files().read(p, r).ok());
+            out.emplace_back(store::TextOf(r.name));
+        }
+        return out;
+    }
+    std::vector<std::string> shownTexts() {
+        std::vector<std::string> out;
+        for (const auto& b : boxes().shown()) out.push_back(b.text);
+        return out;
+    }
+
+    std::string file_;
+    ArticleWindow* a_ = nullptr;
+};
+
+TEST_F(ArticleDialogsTest, AnArticleIsAddedFromTheKeyboardOnly) {
+    QTest::keyClick(a_->clientArea(), Qt::Key_A, Qt::ControlModifier);
+    QDialog* d = dialog(ModelessKind::Editor);
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(activate(d));
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Add Article"));
+    EXPECT_EQ(child<QLabel>(d, "messageLabel")->text(), QStringLiteral("Article name required"));
+    EXPECT_FALSE(child<QPushButton>(d, "okButton")->isEnabled());
+    EXPECT_EQ(child<QComboBox>(d, "monthCombo")->currentText(), QStringLiteral("None"));
+    EXPECT_EQ(child<QComboBox>(d, "monthCombo")->count(), 17);
+    EXPECT_EQ(child<QLineEdit>(d, "yearEdit")->text(), QStringLiteral("0"));
+    EXPECT_EQ(child<QLineEdit>(d, "nameEdit")->maxLength(), 127);
+    EXPECT_EQ(child<QLineEdit>(d, "keywordEdit")->maxLength(), 63);
+
+    // While it is open Add, Edit and Delete Article stay grayed, whatever a
+    // click in the window selects; a second Add brings no second editor.
+    frame()->mdiArea()->setActiveSubWindow(a_->subWindow());
+    clickLine(1);
+    for (int id : {kCmdAddArticle, kCmdEditArticle, kCmdDeleteArticle})
+        EXPECT_FALSE(a_->menuItemEnabled(id)) << id;
+    EXPECT_TRUE(a_->menuItemEnabled(kCmdCopy));
+    frame()->command(kCmdAddArticle);
+    EXPECT_EQ(dialog(ModelessKind::Editor), d);
+    ASSERT_TRUE(activate(d));
+
+    // Tab visits every control that is enabled, in order.
+    child<QLineEdit>(d, "nameEdit")->setFocus();
+    std::vector<std::string> visited;
+    for (int i = 0; i < 14; ++i) {
+        visited.push_back(focusName());
+        key(Qt::Key_Tab);
+    }
+    EXPECT_EQ(visited,
+              (std::vector<std::string>{"nameEdit", "locationEdit", "monthCombo", "dayEdit",
+                                        "yearEdit", "volumeMajorEdit", "volumeMinorEdit",
+                                        "pageEdit", "keywordList", "keywordEdit", "descriptionEdit",
+                                        "cancelButton", "helpButton", "nameEdit"}));
+    // Each label's letter goes to its field.
+    const std::pair<Qt::Key, const char*> mnemonics[] = {
+        {Qt::Key_L, "locationEdit"}, {Qt::Key_M, "monthCombo"},      {Qt::Key_D, "dayEdit"},
+        {Qt::Key_Y, "yearEdit"},     {Qt::Key_V, "volumeMajorEdit"}, {Qt::Key_U, "volumeMinorEdit"},
+        {Qt::Key_P, "pageEdit"},     {Qt::Key_K, "keywordList"},     {Qt::Key_E, "descriptionEdit"},
+        {Qt::Key_N, "nameEdit"},
+    };
+    for (const auto& [k, name] : mnemonics) {
+        key(k, Qt::AltModifier);
+        EXPECT_EQ(focusName(), name);
+    }
+
+    type(QStringLiteral("Graph theory"));
+    key(Qt::Key_Tab);
+    type(QStringLiteral("Byte"));
+    key(Qt::Key_Tab);
+    for (int i = 0; i < 5; ++i) key(Qt::Key_Down);  // May
+    key(Qt::Key_Tab);
+    key(Qt::Key_Tab);
+    type(QStringLiteral("91"));
+    key(Qt::Key_Tab);
+    type(QStringLiteral("2"));
+    key(Qt::Key_Tab);
+    key(Qt::Key_Tab);
+    type(QStringLiteral("42"));
+    EXPECT_EQ(child<QLabel>(d, "messageLabel")->text(),
+              QStringLiteral("At least one Keyword required"));
+    key(Qt::Key_Tab);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(focusName(), "keywordEdit");
+    // Enter in the keyword entry adds it while Add is enabled.
+    type(QStringLiteral("Graphs"));
+    key(Qt::Key_Return);
+    EXPECT_TRUE(dialog(ModelessKind::Editor)) << "Enter added the keyword, OK was not chosen";
+    type(QStringLiteral("algorithms "));  // replaces the selected entry text
+    key(Qt::Key_Return);
+    type(QStringLiteral("graphs"));
+    EXPECT_FALSE(child<QPushButton>(d, "addButton")->isEnabled()) << "in the list already";
+    EXPECT_EQ(child<QListWidget>(d, "keywordList")->count(), 2);
+    key(Qt::Key_E, Qt::AltModifier);
+    type(QStringLiteral("Line one"));
+    key(Qt::Key_Return);
+    type(QStringLiteral("line two"));
+    EXPECT_TRUE(child<QLabel>(d, "messageLabel")->text().isEmpty());
+    // Enter where Add is off chooses OK.
+    key(Qt::Key_N, Qt::AltModifier);
+    key(Qt::Key_Return);
+
+    EXPECT_EQ(dialog(ModelessKind::Editor), nullptr);
+    EXPECT_EQ(articles(), 5);
+    store::ArticleRecord added;
+    ASSERT_TRUE(
+        files()
+            .read(files().find(Article("Graph theory", "Byte", 5, 91, 2, {})).position, added)
+            .ok());
+    EXPECT_EQ(store::TextOf(added.keywords[0]), "algorithms ");
+    EXPECT_EQ(store::TextOf(added.keywords[1]), "Graphs");
+    EXPECT_EQ(store::TextOf(added.description), "Line one line two");
+    EXPECT_EQ(added.page, 42);
+    // The window shows the whole catalogue from its start, nothing selected,
+    // and its commands are back.
+    EXPECT_TRUE(a_->state().selection.empty());
+    EXPECT_EQ(a_->state().topRecord, 0u);
+    frame()->mdiArea()->setActiveSubWindow(a_->subWindow());
+    EXPECT_TRUE(a_->menuItemEnabled(kCmdAddArticle));
+    EXPECT_EQ(a_->state().lastLocation, "Byte");
+    EXPECT_EQ(a_->state().lastIssue.year, 91);
+    EXPECT_TRUE(boxes().shown().empty());
+    EXPECT_TRUE(files().verify().empty());
+}
+
+TEST_F(ArticleDialogsTest, AnArticleIsChangedAndNotMadeADuplicate) {
+    clickLine(2);  // Hash tables
+    QDialog* d = open(kCmdEditArticle, ModelessKind::Editor);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Edit Article"));
+    EXPECT_EQ(child<QLineEdit>(d, "nameEdit")->text(), QStringLiteral("Hash tables"));
+    EXPECT_EQ(child<QComboBox>(d, "monthCombo")->currentText(), QStringLiteral("June"));
+    EXPECT_EQ(child<QLineEdit>(d, "volumeMajorEdit")->text(), QStringLiteral("3"));
+    EXPECT_EQ(child<QLineEdit>(d, "pageEdit")->text(), QStringLiteral("0"));
+
+    child<QLineEdit>(d, "nameEdit")->setFocus();
+    child<QLineEdit>(d, "nameEdit")->selectAll();
+    type(QStringLiteral("Hashing explained"));
+    // A click on the keyword puts it into the entry; Remove takes it out.
+    QListWidget* list = child<QListWidget>(d, "keywordList");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(0)).center());
+    EXPECT_EQ(focusName(), "keywordEdit");
+    EXPECT_EQ(child<QLineEdit>(d, "keywordEdit")->text(), QStringLiteral("Hashing"));
+    EXPECT_TRUE(child<QPushButton>(d, "removeButton")->isEnabled());
+    key(Qt::Key_R, Qt::AltModifier);  // the button's click comes a moment later
+    QTRY_COMPARE(list->count(), 0);
+    EXPECT_EQ(child<QLabel>(d, "messageLabel")->text(),
+              QStringLiteral("At least one Keyword required"));
+    child<QLineEdit>(d, "keywordEdit")->selectAll();
+    type(QStringLiteral("Hash functions"));
+    key(Qt::Key_Return);
+    child<QPushButton>(d, "okButton")->click();
+    EXPECT_EQ(dialog(ModelessKind::Editor), nullptr);
+    EXPECT_EQ(articles(), 4);
+    EXPECT_FALSE(files().find(Article("Hash tables", "Byte", 6, 91, 3, {})));
+    const store::Found changed = files().find(Article("Hashing explained", "Byte", 6, 91, 3, {}));
+    ASSERT_TRUE(changed);
+
+    // Into a duplicate of Balanced trees: refused, and both articles stay.
+    a_->state().selection.add(changed.position);
+    d = open(kCmdEditArticle, ModelessKind::Editor);
+    ASSERT_NE(d, nullptr);
+    child<QLineEdit>(d, "nameEdit")->setText(QStringLiteral("BALANCED TREES"));
+    child<QComboBox>(d, "monthCombo")->setCurrentIndex(5);
+    child<QLineEdit>(d, "volumeMajorEdit")->setText(QStringLiteral("2"));
+    child<QPushButton>(d, "okButton")->click();
+    EXPECT_EQ(shownTexts(),
+              std::vector<std::string>{"Could not add duplicate article 'BALANCED TREES'"});
+    EXPECT_EQ(dialog(ModelessKind::Editor), d) << "the editor stays open";
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Edit Article"));
+    EXPECT_EQ(articles(), 4);
+    EXPECT_EQ(files().find(Article("Hashing explained", "Byte", 6, 91, 3, {})).position,
+              changed.position);
+    EXPECT_TRUE(files().verify().empty());
+
+    // Esc is Cancel; then the article goes.
+    QTest::keyClick(child<QLineEdit>(d, "nameEdit"), Qt::Key_Escape);
+    EXPECT_EQ(dialog(ModelessKind::Editor), nullptr);
+    frame()->mdiArea()->setActiveSubWindow(a_->subWindow());
+    EXPECT_TRUE(a_->menuItemEnabled(kCmdDeleteArticle));
+    boxes().clear();
+    boxes().queueAnswer(platform::Answer::Yes);
+    frame()->command(kCmdDeleteArticle);
+    EXPECT_EQ(shownTexts(), std::vector<std::string>{"Delete article 'Hashing explained'?"});
+    EXPECT_EQ(articles(), 3);
+}
+
+TEST_F(ArticleDialogsTest, ADoubleClickOpensTheEditorAndTheCatalogueClosesIt) {
+    // The press of a double click selects, the double click opens.
+    clickLine(3);  // Quick sort
+    clickLine(3, true);
+    QDialog* d = dialog(ModelessKind::Editor);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(child<QLineEdit>(d, "nameEdit")->text(), QStringLiteral("Quick sort"));
+    EXPECT_EQ(App().modelessOwner(ModelessKind::Editor), a_);
+    // With the editor open a double click opens nothing and changes no target.
+    clickLine(1);
+    clickLine(1, true);
+    EXPECT_EQ(dialog(ModelessKind::Editor), d);
+    EXPECT_EQ(child<QLineEdit>(d, "nameEdit")->text(), QStringLiteral("Quick sort"));
+
+    // F1 and Help show the editor's topic.
+    shell::ClearHelpLog();
+    child<QPushButton>(d, "helpButton")->click();
+    QTest::keyClick(child<QLineEdit>(d, "nameEdit"), Qt::Key_F1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shell::HelpLog(),
+              (std::vector<shell::HelpRequest>{{shell::HelpCommand::Context, 4005},
+                                               {shell::HelpCommand::Context, 4005}}));
+
+    QPointer<QDialog> watched = d;
+    frame()->command(kCmdClose);
+    EXPECT_TRUE(!watched || !watched->isVisible());
+    EXPECT_EQ(App().modeless(ModelessKind::Editor), nullptr);
+    EXPECT_FALSE(App().slotUsed(0));
+}
+
+TEST_F(ArticleDialogsTest, FieldsRefuseWhatACatalogueCannotStore) {
+    QDialog* d = open(kCmdAddArticle, ModelessKind::Editor);
+    ASSERT_NE(d, nullptr);
+    QLineEdit* name = child<QLineEdit>(d, "nameEdit");
+    name->setFocus();
+    type(QStringLiteral("Dvo\u0159"));  // r with caron: not in code page 1252
+    EXPECT_EQ(name->text(), QStringLiteral("Dvo"));
+    EXPECT_EQ(child<QLabel>(d, "messageLabel")->text(),
+              QStringLiteral("The character \"\u0159\" cannot be stored in a catalogue and was not "
+                             "taken."));
+    type(QStringLiteral("\u00e1k"));  // a with acute is
+    EXPECT_EQ(name->text(), QStringLiteral("Dvo\u00e1k"));
+    EXPECT_EQ(child<QLabel>(d, "messageLabel")->text(), QStringLiteral("Location required"));
+    // Pasted breaks cut the text, as a TAB does.
+    name->clear();
+    name->insert(QStringLiteral("first\tsecond"));
+    EXPECT_EQ(name->text(), QStringLiteral("first"));
+    QLineEdit* location = child<QLineEdit>(d, "locationEdit");
+    location->insert(QStringLiteral("Byte\r\nPC World"));
+    EXPECT_EQ(location->text(), QStringLiteral("Byte"));
+    location->clear();
+    location->insert(QString(QStringLiteral("By")) + QChar(0) + QStringLiteral("te"));
+    EXPECT_EQ(location->text(), QStringLiteral("By"));
+    child<QLineEdit>(d, "keywordEdit")->insert(QStringLiteral("\u20acuro\u2603"));
+    EXPECT_EQ(child<QLineEdit>(d, "keywordEdit")->text(), QStringLiteral("\u20acuro"));
+
+    // The description takes line breaks and TABs (stored as blanks) and
+    // refuses the rest, up to 1023 characters.
+    QPlainTextEdit* description = child<QPlainTextEdit>(d, "descriptionEdit");
+    description->insertPlainText(QStringLiteral("caf\u00e9\t\u0159\nend"));
+    EXPECT_EQ(description->toPlainText(), QStringLiteral("caf\u00e9\t\nend"));
+    description->insertPlainText(QString(2000, QLatin1Char('x')));
+    EXPECT_EQ(description->document()->characterCount() - 1, 1023);
+}
+
+TEST_F(ArticleDialogsTest, TheEditorComesBackWhereItWasKeptOnTheScreen) {
+    QDialog* d = open(kCmdAddArticle, ModelessKind::Editor);
+    ASSERT_NE(d, nullptr);
+    d->move(60, 40);
+    d->close();
+    EXPECT_EQ(shell::AppSettings().artEditX, 60);
+    EXPECT_EQ(shell::AppSettings().artEditY, 40);
+    d = open(kCmdAddArticle, ModelessKind::Editor);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->pos(), QPoint(60, 40));
+    d->close();
+
+    shell::AppSettings().artEditX = 50000;
+    shell::AppSettings().artEditY = 50000;
+    d = open(kCmdAddArticle, ModelessKind::Editor);
+    ASSERT_NE(d, nullptr);
+    const QRect screen = d->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(d->frameGeometry()));
+    d->close();
+    stop();
+    EXPECT_NE(iniValue("WinPos", "ArtEditDlgLoc"), "32767 32767");
+}
+
+TEST_F(ArticleDialogsTest, ASearchPutsTheWindowIntoResultModeUntilDisplayAll) {
+    QDialog* s = open(kCmdSearchNew, ModelessKind::Search);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->windowTitle(), QStringLiteral("Search"));
+    EXPECT_EQ(child<QComboBox>(s, "monthCombo")->count(), 18);
+    EXPECT_EQ(child<QComboBox>(s, "monthCombo")->itemText(17), QStringLiteral("ANY"));
+    EXPECT_EQ(child<QLabel>(s, "messageLabel")->text(),
+              QStringLiteral("Need a Location or at least one Keyword"));
+    frame()->mdiArea()->setActiveSubWindow(a_->subWindow());
+    for (int id : {kCmdSearchNew, kCmdSearchNarrow, kCmdDisplayAll})
+        EXPECT_FALSE(a_->menuItemEnabled(id)) << id;
+    ASSERT_TRUE(activate(s));
+
+    // From the keyboard: Algorithms And trees.
+    QTest::keyClick(s, Qt::Key_K, Qt::AltModifier);
+    EXPECT_EQ(focusName(), "keyword1Edit");
+    type(QStringLiteral("Algorithms"));
+    child<QRadioButton>(s, "and1Radio")->click();
+    EXPECT_FALSE(child<QRadioButton>(s, "or1Radio")->isChecked());
+    child<QLineEdit>(s, "keyword2Edit")->setFocus();
+    type(QStringLiteral("trees"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(dialog(ModelessKind::Search), nullptr);
+    EXPECT_EQ(names(a_->state().results), std::vector<std::string>{"Balanced trees"});
+    frame()->mdiArea()->setActiveSubWindow(a_->subWindow());
+    EXPECT_TRUE(a_->menuItemEnabled(kCmdDisplayAll));
+
+    // Narrow shows the criteria; a location with a year and "*" elsewhere.
+    s = open(kCmdSearchNarrow, ModelessKind::Search);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(child<QLineEdit>(s, "keyword1Edit")->text(), QStringLiteral("Algorithms"));
+    EXPECT_TRUE(child<QRadioButton>(s, "and1Radio")->isChecked());
+    for (const char* k : {"keyword1Edit", "keyword2Edit"}) child<QLineEdit>(s, k)->clear();
+    child<QLineEdit>(s, "locationEdit")->setText(QStringLiteral("byte"));
+    child<QComboBox>(s, "monthCombo")->setCurrentIndex(17);
+    child<QLineEdit>(s, "dayEdit")->setText(QStringLiteral("32"));
+    EXPECT_FALSE(child<QPushButton>(s, "okButton")->isEnabled());
+    EXPECT_EQ(child<QLabel>(s, "messageLabel")->text(),
+              QStringLiteral("Day must be between 0 and 31 or '*'"));
+    for (const char* f : {"dayEdit", "volumeMajorEdit", "volumeMinorEdit"})
+        child<QLineEdit>(s, f)->setText(QStringLiteral("*"));
+    child<QLineEdit>(s, "yearEdit")->setText(QStringLiteral("91"));
+    child<QPushButton>(s, "okButton")->click();
+    EXPECT_EQ(names(a_->state().results),
+              (std::vector<std::string>{"Balanced trees", "Hash tables"}));
+
+    // Nothing found: said so, the dialog stays, the window shows everything.
+    a_->state().selection.add(a_->state().results.front());
+    s = open(kCmdSearchNarrow, ModelessKind::Search);
+    ASSERT_NE(s, nullptr);
+    child<QLineEdit>(s, "keyword1Edit")->setText(QStringLiteral("Nothing"));
+    child<QPushButton>(s, "okButton")->click();
+    EXPECT_EQ(shownTexts(), std::vector<std::string>{"No entries found."});
+    EXPECT_EQ(dialog(ModelessKind::Search), s);
+    EXPECT_TRUE(a_->state().results.empty());
+    EXPECT_TRUE(a_->state().selection.empty());
+    shell::ClearHelpLog();
+    QTest::keyClick(child<QLineEdit>(s, "keyword1Edit"), Qt::Key_F1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shell::HelpLog(),
+              (std::vector<shell::HelpRequest>{{shell::HelpCommand::Context, 4006}}));
+    QTest::keyClick(child<QLineEdit>(s, "keyword1Edit"), Qt::Key_Escape);
+    EXPECT_EQ(dialog(ModelessKind::Search), nullptr);
+
+    // Display All leaves result mode.
+    clickLine(1);
+    frame()->command(kCmdSearchNew);
+    ASSERT_NE(dialog(ModelessKind::Search), nullptr);
+    EXPECT_EQ(child<QLineEdit>(dialog(ModelessKind::Search), "locationEdit")->text(), QString());
+    dialog(ModelessKind::Search)->close();
+}
+
+// The dialog and tabrix-tool search through the same core.
+TEST_F(ArticleDialogsTest, TheToolFindsWhatTheDialogFinds) {
+    struct Case {
+        const char* keyword1;
+        bool andConnector;
+        const char* keyword2;
+        const char* location;
+        const char* year;  // with every other issue field "*" and month ANY
+        std::vector<const char*> tool;
+    };
+    const Case cases[] = {
+        {"", true, "Algorithms", "", "", {"--keyword", "", "--and", "Algorithms"}},
+        {"sort*", false, "hashing", "", "", {"--keyword", "sort*", "--or", "hashing"}},
+        {"",
+         false,
+         "",
+         "Byte",
+         "91",
+         {"--location", "Byte", "--month", "any", "--day", "*", "--year", "91", "--major", "*",
+          "--minor", "*"}},
+        {"Algorithms",
+         false,
+         "",
+         "Byte",
+         "90",
+         {"--keyword", "Algorithms", "--location", "Byte", "--month", "any", "--day", "*", "--year",
+          "90", "--major", "*", "--minor", "*"}},
+    };
+    std::vector<std::vector<std::string>> found;
+    for (const Case& c : cases) {
+        QDialog* s = open(kCmdSearchNew, ModelessKind::Search);
+        ASSERT_NE(s, nullptr);
+        child<QLineEdit>(s, "keyword1Edit")->setText(QLatin1String(c.keyword1));
+        child<QLineEdit>(s, "keyword2Edit")->setText(QLatin1String(c.keyword2));
+        child<QRadioButton>(s, c.andConnector ? "and1Radio" : "or1Radio")->click();
+        if (*c.location) {
+            child<QLineEdit>(s, "locationEdit")->setText(QLatin1String(c.location));
+            child<QComboBox>(s, "monthCombo")->setCurrentIndex(17);
+            for (const char* f : {"dayEdit", "volumeMajorEdit", "volumeMinorEdit"})
+                child<QLineEdit>(s, f)->setText(QStringLiteral("*"));
+            child<QLineEdit>(s, "yearEdit")->setText(QLatin1String(c.year));
+        }
+        child<QPushButton>(s, "okButton")->click();
+        ASSERT_EQ(dialog(ModelessKind::Search), nullptr) << c.keyword1 << c.keyword2;
+        found.push_back(names(a_->state().results));
+    }
+    EXPECT_EQ(found[0], (std::vector<std::string>{"Balanced trees", "Quick sort"}));
+    frame()->command(kCmdClose);  // the tool needs the file
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        QProcess tool;
+        QStringList args{QStringLiteral("search"), QString::fromStdString(file_)};
+        for (const char* a : cases[i].tool) args << QString::fromUtf8(a);
+        tool.start(QStringLiteral(TABRIX_TOOL), args);
+        ASSERT_TRUE(tool.waitForFinished(10000));
+        EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+        std::vector<std::string> rows;
+        for (const QByteArray& row : tool.readAllStandardOutput().split('\n'))
+            if (!row.isEmpty())
+                rows.push_back(row.left(row.indexOf('\t')).toStdString());
+        EXPECT_EQ(rows, found[i]) << i;
+    }
+}
+
+}  // namespace
