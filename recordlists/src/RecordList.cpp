@@ -11,7 +11,7 @@ namespace recordlists {
 namespace {
 
 // Invariants of the pool:
-//  1. A slot is in use exactly when its RecNum is not 0.
+//  1. A slot is in use exactly when its RecNum is not 0; inUse counts them.
 //  2. Every slot in use belongs to exactly one list, reached from its Head
 //     along Next; the last element's Next is 0.
 //  3. Slot 0 is never used; link 0 ends every list.
@@ -24,6 +24,7 @@ struct ListSlot {
 
 struct ListPool {
     ListSlot ListElement[ListSlots];
+    int inUse = 0;  // slots whose RecNum is not 0
 };
 
 ListPool* hList = nullptr;
@@ -76,6 +77,7 @@ bool ListAdd(ListLink* Head, std::uint32_t RecNum) {
         return false;
     }
     pList->ListElement[Index] = {RecNum, 0};
+    ++pList->inUse;
     if (*Head == 0) {
         *Head = Index;
     } else {
@@ -113,6 +115,7 @@ bool ListAppend(ListLink* Head, const std::uint32_t* positions, std::size_t coun
         if (free == ListSlots)
             break;
         pList->ListElement[free] = {positions[i], 0};
+        ++pList->inUse;
         if (last == 0) {
             *Head = free;
         } else {
@@ -226,6 +229,7 @@ bool ListRemove(ListLink* Head, std::uint32_t RecNum) {
         return false;
     const ListLink Next = pList->ListElement[Index].Next;
     pList->ListElement[Index] = {0, 0};
+    --pList->inUse;
     if (LastIndex == 0) {
         *Head = Next;
     } else {
@@ -249,6 +253,7 @@ bool ListFree(ListLink* Head) {
         ListSlot& slot = Slot(pList, l);
         l = slot.Next;
         slot = {0, 0};
+        --pList->inUse;
     }
     if (ListSlotsInUse() == 0) {
         delete hList;
@@ -267,11 +272,7 @@ bool ListPoolExists() {
 }
 
 int ListSlotsInUse() {
-    if (hList == NULL)
-        return 0;
-    int used = 0;
-    for (int i = 1; i < ListSlots; ++i) used += hList->ListElement[i].RecNum != 0;
-    return used;
+    return hList == NULL ? 0 : hList->inUse;
 }
 
 void SetListPoolFault(ListPoolFault fault) {
