@@ -18,12 +18,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "../store/Workload.h"
+#include "exchange/Import.h"
 #include "platform/Cp1252.h"
 #include "recordlists/RecordList.h"
 #include "store/Catalogue.h"
@@ -33,54 +35,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kMagazines = 300;
-constexpr std::size_t kVocabulary = 3000;
+using bench::kMagazines;
+using bench::kVocabulary;
+// The issues of the workload: years 80 to 99.
 constexpr int kFirstYear = 80;
 constexpr int kYears = 20;
-
-std::string Word(std::mt19937& rng, int syllables) {
-    static const char* const kSyllables[] = {"ka",  "lo",  "mi",  "ne",  "su",  "ta",  "ri",
-                                             "po",  "gar", "ven", "dol", "mas", "ter", "bin",
-                                             "qua", "sel", "ix",  "or",  "um",  "pha"};
-    std::uniform_int_distribution<int> pick(0, 19);
-    std::string w;
-    for (int i = 0; i < syllables; ++i) w += kSyllables[pick(rng)];
-    return w;
-}
-
-// The same articles for the same count, every run.
-struct Workload {
-    std::vector<std::string> keywords;
-    std::vector<std::string> magazines;
-    std::vector<store::ArticleRecord> articles;
-};
-
-Workload MakeWorkload(std::size_t count) {
-    Workload w;
-    std::mt19937 rng(1991);
-    for (std::size_t i = 0; i < kVocabulary; ++i)
-        w.keywords.push_back(Word(rng, 2 + static_cast<int>(i % 3)) + std::to_string(i));
-    for (std::size_t i = 0; i < kMagazines; ++i)
-        w.magazines.push_back(Word(rng, 2) + " " + Word(rng, 3) + " " + std::to_string(i));
-    std::uniform_int_distribution<std::size_t> keyword(0, kVocabulary - 1),
-        magazine(0, kMagazines - 1);
-    std::uniform_int_distribution<int> month(1, 12), year(kFirstYear, kFirstYear + kYears - 1),
-        keywords(3, 6), page(1, 400);
-    w.articles.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        store::ArticleRecord& a = w.articles[i];
-        store::SetText(a.name, Word(rng, 2) + " " + Word(rng, 3) + " " + std::to_string(i));
-        store::SetText(a.location, w.magazines[magazine(rng)]);
-        a.month = static_cast<std::uint8_t>(month(rng));
-        a.year = static_cast<std::uint8_t>(year(rng));
-        a.volumeMajor = static_cast<std::uint8_t>(a.year - kFirstYear + 1);
-        a.volumeMinor = a.month;
-        a.page = static_cast<std::int16_t>(page(rng));
-        const int n = keywords(rng);
-        for (int k = 0; k < n; ++k) store::SetText(a.keywords[k], w.keywords[keyword(rng)]);
-    }
-    return w;
-}
 
 // The yardstick: the articles in SQLite with the two orders the searches
 // use as indexes over the same upper-cased texts (the article keyword order,
@@ -106,26 +65,26 @@ class SqliteArticles {
         sqlite3_close(db_);
     }
 
-    void Add(const std::vector<store::ArticleRecord>& articles) {
-        exec("BEGIN");
-        std::int64_t id = 0;
-        for (const store::ArticleRecord& a : articles) {
-            ++id;
-            const std::string location = platform::AnsiUpper(store::TextOf(a.location));
-            sqlite3_bind_int64(insertArticle_, 1, id);
-            Bind(insertArticle_, 2, store::TextOf(a.name));
-            Bind(insertArticle_, 3, location);
-            const int values[] = {a.month, a.day, a.year, a.volumeMajor, a.volumeMinor};
-            for (int i = 0; i < 5; ++i) sqlite3_bind_int(insertArticle_, 4 + i, values[i]);
-            Step(insertArticle_);
-            for (const auto& slot : a.keywords) {
-                if (slot[0] == 0)
-                    continue;
-                Bind(insertKeyword_, 1, platform::AnsiUpper(store::TextOf(slot)));
-                sqlite3_bind_int64(insertKeyword_, 2, id);
-                Step(insertKeyword_);
-            }
+    // Adds articles in one transaction: Begin, Insert each, End.
+    void Begin() { exec("BEGIN"); }
+    void Insert(const store::ArticleRecord& a) {
+        ++id_;
+        const std::string location = platform::AnsiUpper(store::TextOf(a.location));
+        sqlite3_bind_int64(insertArticle_, 1, id_);
+        Bind(insertArticle_, 2, store::TextOf(a.name));
+        Bind(insertArticle_, 3, location);
+        const int values[] = {a.month, a.day, a.year, a.volumeMajor, a.volumeMinor};
+        for (int i = 0; i < 5; ++i) sqlite3_bind_int(insertArticle_, 4 + i, values[i]);
+        Step(insertArticle_);
+        for (const auto& slot : a.keywords) {
+            if (slot[0] == 0)
+                continue;
+            Bind(insertKeyword_, 1, platform::AnsiUpper(store::TextOf(slot)));
+            sqlite3_bind_int64(insertKeyword_, 2, id_);
+            Step(insertKeyword_);
         }
+    }
+    void End() {
         exec(
             "CREATE INDEX article_location ON article(location, major, minor, month, day, year);"
             "COMMIT; ANALYZE;");
@@ -171,6 +130,7 @@ class SqliteArticles {
     }
 
     sqlite3* db_ = nullptr;
+    std::int64_t id_ = 0;
     sqlite3_stmt* insertArticle_ = nullptr;
     sqlite3_stmt* insertKeyword_ = nullptr;
     sqlite3_stmt* keyword_ = nullptr;
@@ -185,31 +145,47 @@ class Fixture {
     }
 
     struct Set {
-        Workload workload;
+        bench::Workload workload;
         std::unique_ptr<store::Catalogue> catalogue;
         std::unique_ptr<SqliteArticles> sqlite;
     };
 
+    // The articles of the store benchmarks' workload, imported from their
+    // exchange file, and the same articles (read back) in SQLite.
     Set& set(std::size_t count) {
         auto it = sets_.find(count);
         if (it != sets_.end())
             return it->second;
         Set& s = sets_[count];
-        s.workload = MakeWorkload(count);
+        s.workload = bench::MakeWorkload(count);
         const std::string name = "search-" + std::to_string(count);
+        const std::string exchangePath = path(name + ".txt");
+        std::ofstream(exchangePath, std::ios::binary) << s.workload.exchangeText;
+        s.workload.exchangeText.clear();
         s.catalogue = std::move(
             store::Catalogue::Create(static_cast<int>(sets_.size()) - 1, path(name + ".DAT"))
                 .value);
         if (!s.catalogue)
             std::abort();
-        {
-            store::WriteGroup group(*s.catalogue, "SearchBenchmark");
-            for (const store::ArticleRecord& a : s.workload.articles)
-                if (s.catalogue->addArticle(a).value == 0)
-                    std::abort();
-        }
+        exchange::ExchangeControl control;
+        const exchange::ImportReport r =
+            exchange::ImportArticles(*s.catalogue, exchangePath, control);
+        if (r.end != exchange::ImportEnd::EndOfFile || r.added != count)
+            std::abort();
         s.sqlite = std::make_unique<SqliteArticles>(path(name + ".sqlite"));
-        s.sqlite->Add(s.workload.articles);
+        s.sqlite->Begin();
+        std::size_t copied = 0;
+        store::ArticleRecord article;
+        s.catalogue->walk(store::Order::ArticleName, [&](store::RecPos position) {
+            if (!s.catalogue->read(position, article).ok())
+                return false;
+            s.sqlite->Insert(article);
+            ++copied;
+            return true;
+        });
+        if (copied != count)
+            std::abort();
+        s.sqlite->End();
         checkSameMatches(s);
         return s;
     }
