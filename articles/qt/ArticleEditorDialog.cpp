@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "DialogFields.h"
+#include "ModelessDialog.h"
 #include "articles/ArticleDialogs.h"
 #include "articles/ArticleEditor.h"
 #include "articles/ArticleWindowWidget.h"
@@ -36,41 +37,19 @@ using platform::qt::FromAnsi;
 using platform::qt::ToAnsi;
 using namespace resources;
 
-class ArticleEditorDialog : public shell::HelpDialog {
+class ArticleEditorDialog : public ModelessDialog {
   public:
     ArticleEditorDialog(ArticleWindowWidget& owner, ArticleEditor editor)
-        : HelpDialog(&owner, kHelpArticleEditorDialog), owner_(&owner), editor_(std::move(editor)) {
+        : ModelessDialog(owner, shell::ModelessKind::Editor, kHelpArticleEditorDialog,
+                         &shell::AppSettings().artEditX, &shell::AppSettings().artEditY),
+          editor_(std::move(editor)) {
         setObjectName(QStringLiteral("EditArticle"));
-        setAttribute(Qt::WA_DeleteOnClose);
-        setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                       Qt::WindowCloseButtonHint);
         build();
         fill(editor_.fields);
         refresh();
-        const shell::Settings& settings = shell::AppSettings();
-        PlaceDialog(this, settings.artEditX, settings.artEditY);
     }
 
   protected:
-    void reject() override { close(); }
-
-    void closeEvent(QCloseEvent* event) override {
-        shell::Settings& settings = shell::AppSettings();
-        settings.artEditX = pos().x();
-        settings.artEditY = pos().y();
-        // Closed with its catalogue, the Application has let it go already.
-        if (shell::App().modeless(shell::ModelessKind::Editor) == this) {
-            shell::App().setModeless(shell::ModelessKind::Editor, nullptr, nullptr);
-            if (owner_) {
-                if (shell::App().frame)
-                    shell::App().frame->activateWindow();
-                owner_->takeFocus();
-            }
-        }
-        // Not QDialog's own closeEvent, which would reject() (close again).
-        QWidget::closeEvent(event);
-    }
-
     // Enter in the keyword entry adds it while Add is enabled; otherwise it
     // goes on to the dialog (OK).
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -81,27 +60,16 @@ class ArticleEditorDialog : public shell::HelpDialog {
                 return true;
             }
         }
-        return HelpDialog::eventFilter(watched, event);
+        return ModelessDialog::eventFilter(watched, event);
     }
 
   private:
     QLineEdit* lineEdit(const char* name, int limit) {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QLatin1String(name));
-        if (limit > 0) {
-            MakeStorable(edit, limit, [this](const QString& c) { refused(c); });
-        } else {
-            MakeStorable(edit, 32767, [this](const QString& c) { refused(c); });
-        }
+        MakeStorable(edit, limit, refusedCharacter());
         connect(edit, &QLineEdit::textChanged, this, [this] { fieldsChanged(); });
         return edit;
-    }
-
-    QPushButton* button(const char* name, int text) {
-        auto* b = new QPushButton(shell::Text(text), this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
     }
 
     void build() {
@@ -112,11 +80,12 @@ class ArticleEditorDialog : public shell::HelpDialog {
         for (int code = 0; code < kMonthCodeCount; ++code)
             monthCombo_->addItem(shell::Text(MonthNameId(code)));
         connect(monthCombo_, &QComboBox::currentIndexChanged, this, [this] { fieldsChanged(); });
-        dayEdit_ = lineEdit("dayEdit", 0);
-        yearEdit_ = lineEdit("yearEdit", 0);
-        volumeMajorEdit_ = lineEdit("volumeMajorEdit", 0);
-        volumeMinorEdit_ = lineEdit("volumeMinorEdit", 0);
-        pageEdit_ = lineEdit("pageEdit", 0);
+        constexpr int kNumberLimit = 32767;
+        dayEdit_ = lineEdit("dayEdit", kNumberLimit);
+        yearEdit_ = lineEdit("yearEdit", kNumberLimit);
+        volumeMajorEdit_ = lineEdit("volumeMajorEdit", kNumberLimit);
+        volumeMinorEdit_ = lineEdit("volumeMinorEdit", kNumberLimit);
+        pageEdit_ = lineEdit("pageEdit", kNumberLimit);
         for (QLineEdit* e : {dayEdit_, yearEdit_, volumeMajorEdit_, volumeMinorEdit_, pageEdit_})
             e->setMaximumWidth(fontMetrics().horizontalAdvance(QLatin1Char('0')) * 8 + 12);
 
@@ -134,8 +103,7 @@ class ArticleEditorDialog : public shell::HelpDialog {
                 [this](QListWidgetItem* item) { keywordSelected(keywordList_->row(item)); });
         keywordEdit_ = new QLineEdit(this);
         keywordEdit_->setObjectName(QStringLiteral("keywordEdit"));
-        MakeStorable(keywordEdit_, static_cast<int>(kKeywordLimit),
-                     [this](const QString& c) { refused(c); });
+        MakeStorable(keywordEdit_, static_cast<int>(kKeywordLimit), refusedCharacter());
         keywordEdit_->installEventFilter(this);
         connect(keywordEdit_, &QLineEdit::textChanged, this, [this](const QString& text) {
             if (syncing_)
@@ -150,23 +118,12 @@ class ArticleEditorDialog : public shell::HelpDialog {
 
         descriptionEdit_ = new QPlainTextEdit(this);
         descriptionEdit_->setObjectName(QStringLiteral("descriptionEdit"));
-        MakeStorable(descriptionEdit_, static_cast<int>(kDescriptionLimit),
-                     [this](const QString& c) { refused(c); });
+        MakeStorable(descriptionEdit_, static_cast<int>(kDescriptionLimit), refusedCharacter());
         descriptionEdit_->setMinimumHeight(fontMetrics().height() * 4);
         connect(descriptionEdit_, &QPlainTextEdit::textChanged, this, [this] { fieldsChanged(); });
 
-        okButton_ = new QPushButton(shell::Text(kTextOk), this);
-        okButton_->setObjectName(QStringLiteral("okButton"));
-        okButton_->setDefault(true);
-        connect(okButton_, &QPushButton::clicked, this, [this] { ok(); });
-        auto* cancel = button("cancelButton", kEditorCancelButton);
-        connect(cancel, &QPushButton::clicked, this, [this] { close(); });
-        auto* help = button("helpButton", kEditorHelpButton);
-        connect(help, &QPushButton::clicked, this, &HelpDialog::showHelp);
-
-        messageLabel_ = new QLabel(this);
-        messageLabel_->setObjectName(QStringLiteral("messageLabel"));
-        messageLabel_->setMinimumHeight(fontMetrics().height() + 4);
+        QVBoxLayout* buttons =
+            buttonColumn(kEditorCancelButton, kEditorHelpButton, [this] { ok(); });
 
         // Fields on the left, the keyword list on the right, the buttons in
         // a column beside them, the message line at the bottom.
@@ -201,25 +158,19 @@ class ArticleEditorDialog : public shell::HelpDialog {
         keywordButtons->addWidget(removeButton_);
         keywords->addLayout(keywordButtons);
 
-        auto* buttons = new QVBoxLayout;
-        buttons->addWidget(okButton_);
-        buttons->addWidget(cancel);
-        buttons->addWidget(help);
-        buttons->addStretch(1);
-
         auto* top = new QHBoxLayout;
         top->addLayout(fields, 3);
         top->addLayout(keywords, 2);
         top->addLayout(buttons);
         auto* layout = new QVBoxLayout(this);
         layout->addLayout(top);
-        layout->addWidget(messageLabel_);
+        layout->addWidget(messageLine());
 
         // Tab goes through the controls in this order.
         QWidget* order[] = {nameEdit_,        locationEdit_,    monthCombo_,      dayEdit_,
                             yearEdit_,        volumeMajorEdit_, volumeMinorEdit_, pageEdit_,
                             keywordList_,     keywordEdit_,     addButton_,       removeButton_,
-                            descriptionEdit_, okButton_,        cancel,           help};
+                            descriptionEdit_, okButton(),       cancelButton(),   helpButton()};
         for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
         nameEdit_->setFocus();
     }
@@ -307,37 +258,25 @@ class ArticleEditorDialog : public shell::HelpDialog {
         keywordEdit_->setFocus();
     }
 
-    void refused(const QString& character) {
-        refusal_ = RefusalText(character);
-        messageLabel_->setText(refusal_);
-        QApplication::beep();
-    }
-
     // The buttons, the list's selection mark and the message line follow
     // the editor.
     void refresh() {
         addButton_->setEnabled(editor_.addEnabled());
         removeButton_->setEnabled(editor_.removeEnabled());
-        okButton_->setEnabled(editor_.okEnabled());
+        okButton()->setEnabled(editor_.okEnabled());
         if (!editor_.listSelection()) {
             syncing_ = true;
             keywordList_->clearSelection();
             syncing_ = false;
         }
-        if (!refusal_.isEmpty()) {
-            messageLabel_->setText(refusal_);
-            refusal_.clear();
-        } else {
-            const int message = editor_.message();
-            messageLabel_->setText(message != 0 ? shell::Text(message) : QString());
-        }
+        showMessage(editor_.message());
     }
 
     void ok() {
-        if (!editor_.okEnabled() || !owner_)
+        if (!editor_.okEnabled() || !owner())
             return;
-        StoreDialogCatalogue files(owner_->catalogue().files());
-        if (editor_.store(files, owner_->state(), *owner_)) {
+        StoreDialogCatalogue files(owner()->catalogue().files());
+        if (editor_.store(files, owner()->state(), *owner())) {
             close();
             return;
         }
@@ -345,10 +284,8 @@ class ArticleEditorDialog : public shell::HelpDialog {
         refresh();
     }
 
-    QPointer<ArticleWindowWidget> owner_;
     ArticleEditor editor_;
     bool syncing_ = false;
-    QString refusal_;
     QLineEdit* nameEdit_ = nullptr;
     QLineEdit* locationEdit_ = nullptr;
     QComboBox* monthCombo_ = nullptr;
@@ -362,18 +299,13 @@ class ArticleEditorDialog : public shell::HelpDialog {
     QPushButton* addButton_ = nullptr;
     QPushButton* removeButton_ = nullptr;
     QPlainTextEdit* descriptionEdit_ = nullptr;
-    QPushButton* okButton_ = nullptr;
-    QLabel* messageLabel_ = nullptr;
 };
 
 }  // namespace
 
 void OpenArticleEditor(ArticleWindowWidget& owner, store::RecPos target) {
-    if (QWidget* open = shell::App().modeless(shell::ModelessKind::Editor)) {
-        open->raise();
-        open->activateWindow();
+    if (ModelessDialog::RaiseOpen(shell::ModelessKind::Editor))
         return;
-    }
     std::optional<ArticleEditor> editor;
     if (target == 0) {
         editor = ArticleEditor::ForNewArticle(owner.state());
@@ -381,14 +313,8 @@ void OpenArticleEditor(ArticleWindowWidget& owner, store::RecPos target) {
         StoreDialogCatalogue files(owner.catalogue().files());
         editor = ArticleEditor::ForArticle(files, target);
     }
-    if (!editor)
-        return;
-    auto* dialog = new ArticleEditorDialog(owner, std::move(*editor));
-    shell::App().setModeless(shell::ModelessKind::Editor, dialog, &owner);
-    dialog->show();
-    KeepOnScreen(dialog);
-    dialog->raise();
-    dialog->activateWindow();
+    if (editor)
+        (new ArticleEditorDialog(owner, std::move(*editor)))->open();
 }
 
 }  // namespace articles::qt

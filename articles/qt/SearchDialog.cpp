@@ -16,6 +16,7 @@
 #include <array>
 
 #include "DialogFields.h"
+#include "ModelessDialog.h"
 #include "articles/ArticleDialogs.h"
 #include "articles/ArticleSearch.h"
 #include "articles/ArticleWindowWidget.h"
@@ -57,60 +58,25 @@ class MnemonicGroup : public QGroupBox {
     QWidget* target_ = nullptr;
 };
 
-class SearchDialog : public shell::HelpDialog {
+class SearchDialog : public ModelessDialog {
   public:
     explicit SearchDialog(ArticleWindowWidget& owner)
-        : HelpDialog(&owner, kHelpSearchDialog), owner_(&owner) {
+        : ModelessDialog(owner, shell::ModelessKind::Search, kHelpSearchDialog,
+                         &shell::AppSettings().artSearchX, &shell::AppSettings().artSearchY) {
         setObjectName(QStringLiteral("Search"));
-        setAttribute(Qt::WA_DeleteOnClose);
-        setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                       Qt::WindowCloseButtonHint);
         setWindowTitle(shell::Text(kSearchCaption));
         build();
         fill(SearchFieldsOf(owner.state()));
         refresh();
-        const shell::Settings& settings = shell::AppSettings();
-        PlaceDialog(this, settings.artSearchX, settings.artSearchY);
-    }
-
-  protected:
-    void reject() override { close(); }
-
-    void closeEvent(QCloseEvent* event) override {
-        rememberPosition();
-        // Closed with its catalogue, the Application has let it go already.
-        if (shell::App().modeless(shell::ModelessKind::Search) == this) {
-            shell::App().setModeless(shell::ModelessKind::Search, nullptr, nullptr);
-            if (owner_) {
-                if (shell::App().frame)
-                    shell::App().frame->activateWindow();
-                owner_->takeFocus();
-            }
-        }
-        // Not QDialog's own closeEvent, which would reject() (close again).
-        QWidget::closeEvent(event);
     }
 
   private:
-    void rememberPosition() {
-        shell::Settings& settings = shell::AppSettings();
-        settings.artSearchX = pos().x();
-        settings.artSearchY = pos().y();
-    }
-
     QLineEdit* lineEdit(const QString& name, int limit, QWidget* parent) {
         auto* edit = new QLineEdit(parent);
         edit->setObjectName(name);
-        MakeStorable(edit, limit, [this](const QString& c) { refused(c); });
+        MakeStorable(edit, limit, refusedCharacter());
         connect(edit, &QLineEdit::textChanged, this, [this] { fieldsChanged(); });
         return edit;
-    }
-
-    QPushButton* button(const char* name, int text) {
-        auto* b = new QPushButton(shell::Text(text), this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
     }
 
     void build() {
@@ -180,34 +146,19 @@ class SearchDialog : public shell::HelpDialog {
 
         keywordGroup->setTarget(keywordEdits_[0]);
 
-        okButton_ = new QPushButton(shell::Text(kTextOk), this);
-        okButton_->setObjectName(QStringLiteral("okButton"));
-        okButton_->setDefault(true);
-        connect(okButton_, &QPushButton::clicked, this, [this] { ok(); });
-        auto* cancel = button("cancelButton", kSearchCancelButton);
-        connect(cancel, &QPushButton::clicked, this, [this] { close(); });
-        auto* help = button("helpButton", kSearchHelpButton);
-        connect(help, &QPushButton::clicked, this, &HelpDialog::showHelp);
-
-        messageLabel_ = new QLabel(this);
-        messageLabel_->setObjectName(QStringLiteral("messageLabel"));
-        messageLabel_->setMinimumHeight(fontMetrics().height() + 4);
+        QVBoxLayout* buttons =
+            buttonColumn(kSearchCancelButton, kSearchHelpButton, [this] { ok(); });
 
         auto* criteria = new QVBoxLayout;
         criteria->addWidget(locationGroup);
         criteria->addWidget(andLabel);
         criteria->addWidget(keywordGroup);
-        auto* buttons = new QVBoxLayout;
-        buttons->addWidget(okButton_);
-        buttons->addWidget(cancel);
-        buttons->addWidget(help);
-        buttons->addStretch(1);
         auto* top = new QHBoxLayout;
         top->addLayout(criteria, 1);
         top->addLayout(buttons);
         auto* layout = new QVBoxLayout(this);
         layout->addLayout(top);
-        layout->addWidget(messageLabel_);
+        layout->addWidget(messageLine());
 
         std::vector<QWidget*> order = {locationEdit_, monthCombo_,      dayEdit_,
                                        yearEdit_,     volumeMajorEdit_, volumeMinorEdit_};
@@ -218,8 +169,8 @@ class SearchDialog : public shell::HelpDialog {
                 order.push_back(andRadios_[i]);
             }
         }
-        for (QWidget* w : {static_cast<QWidget*>(okButton_), static_cast<QWidget*>(cancel),
-                           static_cast<QWidget*>(help)})
+        for (QWidget* w : {static_cast<QWidget*>(okButton()), static_cast<QWidget*>(cancelButton()),
+                           static_cast<QWidget*>(helpButton())})
             order.push_back(w);
         for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
         locationEdit_->setFocus();
@@ -257,36 +208,23 @@ class SearchDialog : public shell::HelpDialog {
         refresh();
     }
 
-    void refused(const QString& character) {
-        refusal_ = RefusalText(character);
-        messageLabel_->setText(refusal_);
-        QApplication::beep();
-    }
-
     void refresh() {
         const int message = SearchMessage(fields_);
-        okButton_->setEnabled(message == 0);
-        if (!refusal_.isEmpty()) {
-            messageLabel_->setText(refusal_);
-            refusal_.clear();
-        } else {
-            messageLabel_->setText(message != 0 ? shell::Text(message) : QString());
-        }
+        okButton()->setEnabled(message == 0);
+        showMessage(message);
     }
 
     void ok() {
-        if (SearchMessage(fields_) != 0 || !owner_)
+        if (SearchMessage(fields_) != 0 || !owner())
             return;
         rememberPosition();
-        StoreDialogCatalogue files(owner_->catalogue().files());
-        if (RunSearch(fields_, files, owner_->state(), *owner_))
+        StoreDialogCatalogue files(owner()->catalogue().files());
+        if (RunSearch(fields_, files, owner()->state(), *owner()))
             close();
     }
 
-    QPointer<ArticleWindowWidget> owner_;
     SearchFields fields_;
     bool syncing_ = false;
-    QString refusal_;
     QLineEdit* locationEdit_ = nullptr;
     QComboBox* monthCombo_ = nullptr;
     QLineEdit* dayEdit_ = nullptr;
@@ -296,24 +234,13 @@ class SearchDialog : public shell::HelpDialog {
     std::array<QLineEdit*, 5> keywordEdits_{};
     std::array<QRadioButton*, 4> orRadios_{};
     std::array<QRadioButton*, 4> andRadios_{};
-    QPushButton* okButton_ = nullptr;
-    QLabel* messageLabel_ = nullptr;
 };
 
 }  // namespace
 
 void OpenSearchDialog(ArticleWindowWidget& owner) {
-    if (QWidget* open = shell::App().modeless(shell::ModelessKind::Search)) {
-        open->raise();
-        open->activateWindow();
-        return;
-    }
-    auto* dialog = new SearchDialog(owner);
-    shell::App().setModeless(shell::ModelessKind::Search, dialog, &owner);
-    dialog->show();
-    KeepOnScreen(dialog);
-    dialog->raise();
-    dialog->activateWindow();
+    if (!ModelessDialog::RaiseOpen(shell::ModelessKind::Search))
+        (new SearchDialog(owner))->open();
 }
 
 }  // namespace articles::qt

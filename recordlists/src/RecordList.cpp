@@ -53,23 +53,30 @@ void LockError(const char* operation) {
     ListError(operation, resources::kListLockError);
 }
 
-}  // namespace
-
-bool ListAdd(ListLink* Head, std::uint32_t RecNum) {
-    TABRIX_ASSERT(RecNum != 0);
+// The pool, locked, for adding to it: made on first use; nullptr after the
+// out-of-memory box (it cannot be made) or the lock error of `operation`.
+ListPool* PoolToAddTo(const char* operation) {
     if (hList == NULL) {
         if (g_fault != ListPoolFault::Allocate)
             hList = new (std::nothrow) ListPool();
         if (hList == NULL) {
             platform::OutOfMemoryBox();
-            return false;
+            return nullptr;
         }
     }
     ListPool* pList = Lock();
-    if (pList == nullptr) {
-        LockError("ListAdd");
+    if (pList == nullptr)
+        LockError(operation);
+    return pList;
+}
+
+}  // namespace
+
+bool ListAdd(ListLink* Head, std::uint32_t RecNum) {
+    TABRIX_ASSERT(RecNum != 0);
+    ListPool* pList = PoolToAddTo("ListAdd");
+    if (pList == nullptr)
         return false;
-    }
     ListLink Index = 1;
     while (Index < ListSlots && pList->ListElement[Index].RecNum != 0) ++Index;
     if (Index == ListSlots) {
@@ -93,19 +100,9 @@ bool ListAppend(ListLink* Head, const std::uint32_t* positions, std::size_t coun
     *appended = 0;
     if (count == 0)
         return true;
-    if (hList == NULL) {
-        if (g_fault != ListPoolFault::Allocate)
-            hList = new (std::nothrow) ListPool();
-        if (hList == NULL) {
-            platform::OutOfMemoryBox();
-            return false;
-        }
-    }
-    ListPool* pList = Lock();
-    if (pList == nullptr) {
-        LockError("ListAppend");
+    ListPool* pList = PoolToAddTo("ListAppend");
+    if (pList == nullptr)
         return false;
-    }
     ListLink last = *Head;
     while (last != 0 && Slot(pList, last).Next != 0) last = pList->ListElement[last].Next;
     ListLink free = 1;
