@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -46,6 +47,12 @@ void ModelessDialog::open() {
 void ModelessDialog::rememberPosition() {
     *x_ = pos().x();
     *y_ = pos().y();
+}
+
+void ModelessDialog::moveEvent(QMoveEvent* event) {
+    HelpDialog::moveEvent(event);
+    if (isVisible())
+        rememberPosition();
 }
 
 void ModelessDialog::closeEvent(QCloseEvent* event) {

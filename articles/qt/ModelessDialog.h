@@ -37,6 +37,9 @@ class ModelessDialog : public shell::HelpDialog {
   protected:
     void reject() override { close(); }
     void closeEvent(QCloseEvent* event) override;
+    // Where the dialog stands is remembered as it moves, so that leaving the
+    // program with the dialog open keeps its position too.
+    void moveEvent(QMoveEvent* event) override;
 
     ArticleWindowWidget* owner() const { return owner_; }
     void rememberPosition();

@@ -398,9 +398,10 @@ TEST_F(ArticleDialogsTest, TheEditorComesBackWhereItWasKeptOnTheScreen) {
     ASSERT_NE(d, nullptr);
     const QRect screen = d->screen()->availableGeometry();
     EXPECT_TRUE(screen.contains(d->frameGeometry()));
-    d->close();
+    // Left open at the end, it is kept where it stands.
+    d->move(70, 50);
     stop();
-    EXPECT_NE(iniValue("WinPos", "ArtEditDlgLoc"), "32767 32767");
+    EXPECT_EQ(iniValue("WinPos", "ArtEditDlgLoc"), "50 70");
 }
 
 TEST_F(ArticleDialogsTest, ASearchPutsTheWindowIntoResultModeUntilDisplayAll) {
