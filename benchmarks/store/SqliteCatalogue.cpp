@@ -1,12 +1,14 @@
 #include "SqliteCatalogue.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 
 #include "exchange/ExchangeInput.h"
 #include "exchange/ExchangeLine.h"
+#include "platform/Cp1252.h"
 
 namespace bench {
 
@@ -33,51 +35,76 @@ std::string_view Column(sqlite3_stmt* st, int i) {
 
 constexpr const char* kSchema = R"(
 CREATE TABLE article(
-  id INTEGER PRIMARY KEY, name BLOB, location BLOB, month INT, day INT, year INT,
-  major INT, minor INT, page INT, description BLOB, keywords BLOB,
-  name_key BLOB NOT NULL, location_key BLOB NOT NULL);
-CREATE UNIQUE INDEX article_name ON article(name_key);
-CREATE INDEX article_location ON article(location_key, id);
-CREATE TABLE article_keyword(key BLOB NOT NULL, article INT NOT NULL,
-  PRIMARY KEY(key, article)) WITHOUT ROWID;
-CREATE TABLE keyword(id INTEGER PRIMARY KEY, name BLOB, count INT, name_key BLOB NOT NULL);
-CREATE UNIQUE INDEX keyword_name ON keyword(name_key);
-CREATE UNIQUE INDEX keyword_usage ON keyword(count, name_key);
-CREATE TABLE location(id INTEGER PRIMARY KEY, name BLOB, month INT, day INT, year INT,
-  major INT, minor INT, count INT, name_key BLOB NOT NULL);
-CREATE UNIQUE INDEX location_name ON location(name_key);
-CREATE UNIQUE INDEX location_usage ON location(count, name_key);
+  id INTEGER PRIMARY KEY, name_k BLOB NOT NULL, location_k BLOB NOT NULL,
+  major INT, minor INT, month INT, day INT, year INT, page INT,
+  name BLOB, location BLOB, description BLOB, keywords BLOB);
+CREATE UNIQUE INDEX article_name ON article(name_k, location_k, major, minor, month, day, year);
+CREATE INDEX article_location ON article(location_k, major, minor, month, day, year);
+CREATE TABLE article_keyword(keyword_k BLOB NOT NULL, article INT NOT NULL,
+  PRIMARY KEY(keyword_k, article)) WITHOUT ROWID;
+CREATE TABLE keyword(id INTEGER PRIMARY KEY, name_k BLOB NOT NULL UNIQUE, name BLOB, count INT);
+CREATE UNIQUE INDEX keyword_usage ON keyword(count, name_k);
+CREATE TABLE location(id INTEGER PRIMARY KEY, name_k BLOB NOT NULL,
+  major INT, minor INT, year INT, month INT, day INT, name BLOB, count INT,
+  UNIQUE(name_k, major, minor, year, month, day));
+CREATE UNIQUE INDEX location_usage ON location(count, name_k, major, minor, year, month, day);
 CREATE TABLE numrecs(file INTEGER PRIMARY KEY, n INT);
 INSERT INTO numrecs VALUES(2, 0), (6, 0), (9, 0);
 )";
 
+constexpr const char* kColumns =
+    "SELECT name, location, month, day, year, major, minor, page, description, keywords "
+    "FROM article ";
+constexpr const char* kNameOrder = "ORDER BY name_k, location_k, major, minor, month, day, year ";
+
 }  // namespace
 
-SqliteCatalogue::SqliteCatalogue(const std::string& path) {
-    std::remove(path.c_str());
-    Check(sqlite3_open(path.c_str(), &db_), db_, "open");
-    exec(kSchema);
+std::string KeyText(std::string_view text) {
+    std::string k = platform::AnsiUpper(text);
+    while (!k.empty() && k.back() == ' ') {
+        k.pop_back();
+    }
+    return k;
+}
+
+SqliteCatalogue::SqliteCatalogue(const std::string& path, bool open) {
+    if (!open) {
+        std::remove(path.c_str());
+    }
+    Check(sqlite3_open_v2(path.c_str(), &db_,
+                          open ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                          nullptr),
+          db_, "open");
+    if (!open) {
+        exec(kSchema);
+    }
+    prepareAll();
+}
+
+void SqliteCatalogue::prepareAll() {
     insertArticle_ = prepare(
-        "INSERT INTO article(name, location, month, day, year, major, minor, page, "
-        "description, keywords, name_key, location_key) VALUES(?,?,?,?,?,?,?,?,?,?,?,?)");
-    insertArticleKeyword_ = prepare("INSERT INTO article_keyword(key, article) VALUES(?, ?)");
-    countKeyword_ = prepare("UPDATE keyword SET count = count + 1 WHERE name_key = ?");
-    insertKeyword_ = prepare("INSERT INTO keyword(name, count, name_key) VALUES(?, 1, ?)");
-    countLocation_ = prepare("UPDATE location SET count = count + 1 WHERE name_key = ?");
-    insertLocation_ = prepare(
-        "INSERT INTO location(name, month, day, year, major, minor, count, name_key) "
-        "VALUES(?,?,?,?,?,?,1,?)");
-    bumpCount_ = prepare("UPDATE numrecs SET n = n + 1 WHERE file = ?");
-    const char* columns =
-        "SELECT name, location, month, day, year, major, minor, page, description, keywords "
-        "FROM article ";
-    byName_ = prepare((std::string(columns) + "ORDER BY name_key").c_str());
-    page_ = prepare((std::string(columns) + "ORDER BY name_key LIMIT ? OFFSET ?").c_str());
-    byKeyword_ = prepare("SELECT article FROM article_keyword WHERE key = ? ORDER BY key, article");
+        "INSERT INTO article(name_k, location_k, major, minor, month, day, year, page, name, "
+        "location, description, keywords) VALUES(?,?,?,?,?,?,?,?,?,?,?,?)");
+    insertArticleKeyword_ =
+        prepare("INSERT INTO article_keyword(keyword_k, article) VALUES(?, ?)");
+    countKeyword_ = prepare(
+        "INSERT INTO keyword(name_k, name, count) VALUES(?1, ?2, 1) "
+        "ON CONFLICT(name_k) DO UPDATE SET count = count + 1 RETURNING count");
+    countLocation_ = prepare(
+        "INSERT INTO location(name_k, major, minor, year, month, day, name, count) "
+        "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, 1) "
+        "ON CONFLICT(name_k, major, minor, year, month, day) DO UPDATE SET count = count + 1 "
+        "RETURNING count");
+    addCount_ = prepare("UPDATE numrecs SET n = n + ? WHERE file = ?");
+    byName_ = prepare((std::string(kColumns) + kNameOrder).c_str());
+    page_ = prepare((std::string(kColumns) + kNameOrder + "LIMIT ? OFFSET ?").c_str());
+    byKeyword_ =
+        prepare("SELECT article FROM article_keyword WHERE keyword_k = ? ORDER BY article");
     byLocation_ = prepare(
-        "SELECT id FROM article WHERE location_key >= ? AND location_key <= ? "
-        "ORDER BY location_key, id");
+        "SELECT id FROM article WHERE location_k = ? "
+        "ORDER BY major, minor, month, day, year, id");
     count_ = prepare("SELECT n FROM numrecs WHERE file = ?");
+    nameOf_ = prepare("SELECT name FROM article WHERE id = ?");
 }
 
 SqliteCatalogue::~SqliteCatalogue() {
@@ -104,16 +131,20 @@ std::size_t SqliteCatalogue::Import(const std::string& exchangePath) {
         throw std::runtime_error("cannot open " + exchangePath);
     }
     auto record = std::make_unique<store::ArticleRecord>();
-    auto step = [this](sqlite3_stmt* st) {
+    // Steps a statement; with `value` the first column of a returned row.
+    auto step = [](sqlite3_stmt* st, std::int64_t* value = nullptr) {
         int rc = sqlite3_step(st);
+        if (value != nullptr && rc == SQLITE_ROW) {
+            *value = sqlite3_column_int64(st, 0);
+            rc = sqlite3_step(st);
+        }
         sqlite3_reset(st);
         return rc;
     };
-    auto bump = [&](int file) {
-        sqlite3_bind_int(bumpCount_, 1, file);
-        step(bumpCount_);
-    };
+    std::int64_t newKeywords = 0, newLocations = 0;
     std::size_t added = 0;
+    std::string name, location, keywords;
+    std::vector<std::string> keys;
     exec("BEGIN");
     for (;;) {
         exchange::LineOutcome o = exchange::ReadExchangeLine(*in, *record);
@@ -124,74 +155,79 @@ std::size_t SqliteCatalogue::Import(const std::string& exchangePath) {
             continue;
         }
         const store::ArticleRecord& r = *record;
-        std::string keywords;
+        keywords.clear();
+        keys.clear();
         for (const auto& slot : r.keywords) {
-            if (slot[0] != '\0') {
-                keywords += store::TextOf(slot);
-                keywords += '\t';
+            if (slot[0] == '\0') {
+                continue;
             }
+            keywords += store::TextOf(slot);
+            keywords += '\t';
         }
-        const store::ArticleNameKey nameKey = store::MakeArticleNameKey(r);
-        const store::ArticleLocationKey locationKey = store::MakeArticleLocationKey(r);
+        name = KeyText(store::TextOf(r.name));
+        location = KeyText(store::TextOf(r.location));
         sqlite3_stmt* st = insertArticle_;
-        BindText(st, 1, store::TextOf(r.name));
-        BindText(st, 2, store::TextOf(r.location));
-        sqlite3_bind_int(st, 3, r.month);
-        sqlite3_bind_int(st, 4, r.day);
-        sqlite3_bind_int(st, 5, r.year);
-        sqlite3_bind_int(st, 6, r.volumeMajor);
-        sqlite3_bind_int(st, 7, r.volumeMinor);
+        BindText(st, 1, name);
+        BindText(st, 2, location);
+        sqlite3_bind_int(st, 3, r.volumeMajor);
+        sqlite3_bind_int(st, 4, r.volumeMinor);
+        sqlite3_bind_int(st, 5, r.month);
+        sqlite3_bind_int(st, 6, r.day);
+        sqlite3_bind_int(st, 7, r.year);
         sqlite3_bind_int(st, 8, r.page);
-        BindText(st, 9, store::TextOf(r.description));
-        BindText(st, 10, keywords);
-        BindBytes(st, 11, nameKey.data(), nameKey.size());
-        BindBytes(st, 12, locationKey.data(), 69);  // without the position part
+        BindText(st, 9, store::TextOf(r.name));
+        BindText(st, 10, store::TextOf(r.location));
+        BindText(st, 11, store::TextOf(r.description));
+        BindText(st, 12, keywords);
         if (step(st) != SQLITE_DONE) {
             break;  // a duplicate ends the import
         }
         const sqlite3_int64 id = sqlite3_last_insert_rowid(db_);
-        bump(store::kArticleData);
 
-        const store::LocationNameKey locationName = store::MakeLocationNameKey(
-            store::TextOf(r.location), r.month, r.day, r.year, r.volumeMajor, r.volumeMinor);
-        BindBytes(countLocation_, 1, locationName.data(), locationName.size());
-        step(countLocation_);
-        if (sqlite3_changes(db_) == 0) {
-            st = insertLocation_;
-            BindText(st, 1, store::TextOf(r.location));
-            sqlite3_bind_int(st, 2, r.month);
-            sqlite3_bind_int(st, 3, r.day);
-            sqlite3_bind_int(st, 4, r.year);
-            sqlite3_bind_int(st, 5, r.volumeMajor);
-            sqlite3_bind_int(st, 6, r.volumeMinor);
-            BindBytes(st, 7, locationName.data(), locationName.size());
-            step(st);
-            bump(store::kLocationData);
-        }
+        std::int64_t count = 0;
+        st = countLocation_;
+        BindText(st, 1, location);
+        sqlite3_bind_int(st, 2, r.volumeMajor);
+        sqlite3_bind_int(st, 3, r.volumeMinor);
+        sqlite3_bind_int(st, 4, r.year);
+        sqlite3_bind_int(st, 5, r.month);
+        sqlite3_bind_int(st, 6, r.day);
+        BindText(st, 7, store::TextOf(r.location));
+        step(st, &count);
+        newLocations += count == 1;
 
-        std::vector<std::size_t> slots;
-        const std::vector<store::ArticleKeywordKey> keys = store::DistinctKeywordKeys(r, &slots);
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            BindBytes(insertArticleKeyword_, 1, keys[i].data(), store::kKeywordNameKeyLength);
+        for (const auto& slot : r.keywords) {
+            if (slot[0] == '\0') {
+                continue;
+            }
+            std::string k = KeyText(store::TextOf(slot));
+            if (std::find(keys.begin(), keys.end(), k) != keys.end()) {
+                continue;  // counted once per article
+            }
+            keys.push_back(std::move(k));
+            BindText(insertArticleKeyword_, 1, keys.back());
             sqlite3_bind_int64(insertArticleKeyword_, 2, id);
             step(insertArticleKeyword_);
-            BindBytes(countKeyword_, 1, keys[i].data(), store::kKeywordNameKeyLength);
-            step(countKeyword_);
-            if (sqlite3_changes(db_) == 0) {
-                BindText(insertKeyword_, 1, store::TextOf(r.keywords[slots[i]]));
-                BindBytes(insertKeyword_, 2, keys[i].data(), store::kKeywordNameKeyLength);
-                step(insertKeyword_);
-                bump(store::kKeywordData);
-            }
+            BindText(countKeyword_, 1, keys.back());
+            BindText(countKeyword_, 2, store::TextOf(slot));
+            step(countKeyword_, &count);
+            newKeywords += count == 1;
         }
         ++added;
+    }
+    const std::pair<int, std::int64_t> counts[] = {{store::kArticleData, added},
+                                                   {store::kKeywordData, newKeywords},
+                                                   {store::kLocationData, newLocations}};
+    for (const auto& [file, n] : counts) {
+        sqlite3_bind_int64(addCount_, 1, n);
+        sqlite3_bind_int(addCount_, 2, file);
+        step(addCount_);
     }
     exec("COMMIT");
     return added;
 }
 
 void SqliteCatalogue::readRow(sqlite3_stmt* st, store::ArticleRecord* r) {
-    *r = store::ArticleRecord{};
     store::SetText(r->name, Column(st, 0));
     store::SetText(r->location, Column(st, 1));
     r->month = static_cast<std::uint8_t>(sqlite3_column_int(st, 2));
@@ -207,6 +243,9 @@ void SqliteCatalogue::readRow(sqlite3_stmt* st, store::ArticleRecord* r) {
         const std::size_t tab = keywords.find('\t');
         store::SetText(r->keywords[slot++], keywords.substr(0, tab));
         keywords.remove_prefix(tab == std::string_view::npos ? keywords.size() : tab + 1);
+    }
+    for (; slot < store::kKeywordSlots && r->keywords[slot][0] != '\0'; ++slot) {
+        r->keywords[slot][0] = '\0';  // left from the row before
     }
 }
 
@@ -234,8 +273,8 @@ std::size_t SqliteCatalogue::Export(const std::string& path) {
 }
 
 void SqliteCatalogue::KeywordSearch(std::string_view keyword, std::vector<std::int64_t>* out) {
-    const store::KeywordNameKey key = store::MakeKeywordNameKey(keyword);
-    BindBytes(byKeyword_, 1, key.data(), key.size());
+    const std::string key = KeyText(keyword);
+    BindText(byKeyword_, 1, key);
     while (sqlite3_step(byKeyword_) == SQLITE_ROW) {
         out->push_back(sqlite3_column_int64(byKeyword_, 0));
     }
@@ -243,30 +282,40 @@ void SqliteCatalogue::KeywordSearch(std::string_view keyword, std::vector<std::i
 }
 
 void SqliteCatalogue::LocationSearch(std::string_view location, std::vector<std::int64_t>* out) {
-    std::uint8_t low[69], high[69];
-    store::PutKeyText(low, store::kKeyTextWidth, location);
-    std::memcpy(high, low, 64);
-    std::memset(low + 64, 0, 5);
-    std::memset(high + 64, 0xFF, 5);
-    BindBytes(byLocation_, 1, low, sizeof low);
-    BindBytes(byLocation_, 2, high, sizeof high);
+    const std::string key = KeyText(location);
+    BindText(byLocation_, 1, key);
     while (sqlite3_step(byLocation_) == SQLITE_ROW) {
         out->push_back(sqlite3_column_int64(byLocation_, 0));
     }
     sqlite3_reset(byLocation_);
 }
 
-std::size_t SqliteCatalogue::Page(int percent, int rows, store::ArticleRecord* last) {
-    const std::int64_t offset = Count(store::kArticleData) * percent / 100;
+std::size_t SqliteCatalogue::Page(int percent, int rows, store::ArticleRecord* last,
+                                  std::vector<std::string>* names) {
+    const std::int64_t n = Count(store::kArticleData);
+    const std::int64_t offset = n > 0 ? ((n - 1) * percent + 50) / 100 : 0;
     sqlite3_bind_int(page_, 1, rows);
     sqlite3_bind_int64(page_, 2, offset);
-    std::size_t n = 0;
+    std::size_t read = 0;
     while (sqlite3_step(page_) == SQLITE_ROW) {
         readRow(page_, last);
-        ++n;
+        if (names != nullptr) {
+            names->emplace_back(store::TextOf(last->name));
+        }
+        ++read;
     }
     sqlite3_reset(page_);
-    return n;
+    return read;
+}
+
+std::string SqliteCatalogue::NameOf(std::int64_t id) {
+    sqlite3_bind_int64(nameOf_, 1, id);
+    std::string name;
+    if (sqlite3_step(nameOf_) == SQLITE_ROW) {
+        name = Column(nameOf_, 0);
+    }
+    sqlite3_reset(nameOf_);
+    return name;
 }
 
 std::int64_t SqliteCatalogue::Count(int offset) {

@@ -1,8 +1,11 @@
-// The yardstick: the same catalogue kept by SQLite. Texts are stored as
-// bytes (BLOBs, compared with memcmp), the seven orders of the catalogue's
-// indexes are SQLite indexes over the same key bytes, and the same counts
-// are kept: each keyword's and location's usage count and the record count
-// of each kind. Every statement binds its values.
+// The yardstick: the same catalogue kept by SQLite as its experts would keep
+// it. Key texts are upper-cased with their trailing blanks dropped (which
+// keeps the padded keys' byte order for texts without control characters),
+// the seven orders of the catalogue's indexes are SQLite indexes over the
+// same columns, the usage counts are kept with INSERT ... ON CONFLICT DO
+// UPDATE, each kind of statement is prepared once and reused, and the import
+// runs in one transaction with SQLite's default journal and synchronous
+// settings. Every statement binds its values.
 #pragma once
 
 #include <sqlite3.h>
@@ -16,10 +19,14 @@
 
 namespace bench {
 
+// The text of a key column: upper-cased, trailing blanks dropped.
+std::string KeyText(std::string_view text);
+
 class SqliteCatalogue {
   public:
-    // Creates a new database at `path` (an existing file is removed).
-    explicit SqliteCatalogue(const std::string& path);
+    // Creates a new database at `path` (an existing file is removed), or with
+    // `open` opens the existing one.
+    explicit SqliteCatalogue(const std::string& path, bool open = false);
     ~SqliteCatalogue();
     SqliteCatalogue(const SqliteCatalogue&) = delete;
     SqliteCatalogue& operator=(const SqliteCatalogue&) = delete;
@@ -34,14 +41,21 @@ class SqliteCatalogue {
     void KeywordSearch(std::string_view keyword, std::vector<std::int64_t>* out);
     // The articles of a location, any issue, in key order.
     void LocationSearch(std::string_view location, std::vector<std::int64_t>* out);
-    // Reads `rows` articles from about `percent` of the name order.
-    std::size_t Page(int percent, int rows, store::ArticleRecord* last);
+    // Reads `rows` articles from the article at `percent` of the name order
+    // (the same entry as the catalogue's fraction lookup: ordinal
+    // (count - 1) x percent / 100, rounded to nearest). Each row read is
+    // handed to `row` when given.
+    std::size_t Page(int percent, int rows, store::ArticleRecord* last,
+                     std::vector<std::string>* names = nullptr);
+    // The article's name, for comparing results.
+    std::string NameOf(std::int64_t id);
     // Record count of the catalogue's data file at `offset` (2, 6 or 9).
     std::int64_t Count(int offset);
 
   private:
     sqlite3_stmt* prepare(const char* sql);
     void exec(const char* sql);
+    void prepareAll();
     void readRow(sqlite3_stmt* st, store::ArticleRecord* r);
 
     sqlite3* db_ = nullptr;
@@ -49,15 +63,14 @@ class SqliteCatalogue {
     sqlite3_stmt* insertArticle_ = nullptr;
     sqlite3_stmt* insertArticleKeyword_ = nullptr;
     sqlite3_stmt* countKeyword_ = nullptr;
-    sqlite3_stmt* insertKeyword_ = nullptr;
     sqlite3_stmt* countLocation_ = nullptr;
-    sqlite3_stmt* insertLocation_ = nullptr;
-    sqlite3_stmt* bumpCount_ = nullptr;
+    sqlite3_stmt* addCount_ = nullptr;
     sqlite3_stmt* byName_ = nullptr;
     sqlite3_stmt* byKeyword_ = nullptr;
     sqlite3_stmt* byLocation_ = nullptr;
     sqlite3_stmt* page_ = nullptr;
     sqlite3_stmt* count_ = nullptr;
+    sqlite3_stmt* nameOf_ = nullptr;
 };
 
 }  // namespace bench

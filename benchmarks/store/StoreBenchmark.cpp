@@ -1,18 +1,30 @@
-// Catalogue store against SQLite on the same generated catalogues: import
-// and export of exchange files, keyword and location searches, and reading
-// one window's worth of articles at a percentage of the name order.
+// Catalogue store against SQLite on the same generated catalogues of 10k,
+// 100k and 1M articles: import and export of exchange files, keyword and
+// location searches, a window of 40 articles read from a percentage of the
+// name order, and the size of the file each import leaves. At the end a
+// table gives the ratio Tabrix / SQLite of every pair (medians).
 //
 // Run from the build tree:  benchmarks/store/store_benchmark
-// Each Tabrix/... benchmark has a Sqlite/... twin doing the same work.
+// STORE_BENCH_SIZES=10000,100000 picks other sizes. Each Tabrix/... benchmark
+// has a Sqlite/... twin doing the same work. Before the queries are timed,
+// both sides must give the same rows: the same export file byte for byte,
+// the same articles for every keyword and magazine searched, the same 40
+// articles at every percentage. Every catalogue an import writes is checked
+// with store::VerifyCatalogueFile.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,13 +36,37 @@
 #include "store/FileHandler.h"
 #include "store/Read.h"
 #include "store/Search.h"
+#include "store/Verify.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int kRowsPerWindow = 40;
-constexpr int kImportSlot = 4;  // the last slot: fresh catalogues of the import runs
+constexpr int kImportSlot = 4;   // the last slot: the catalogue being imported
+constexpr int kVerifyBase = 36;  // slot 3: the check of a new catalogue
+
+std::vector<std::size_t> Sizes() {
+    std::vector<std::size_t> sizes;
+    const char* env = std::getenv("STORE_BENCH_SIZES");
+    std::stringstream in(env ? env : "10000,100000,1000000");
+    std::string item;
+    while (std::getline(in, item, ',') && sizes.size() < 3) {
+        sizes.push_back(std::stoul(item));
+    }
+    return sizes;
+}
+
+std::uintmax_t FileBytes(const std::string& path) {
+    std::error_code ec;
+    const auto n = fs::file_size(path, ec);
+    return ec ? 0 : n;
+}
+
+void Die(const std::string& what) {
+    std::fprintf(stderr, "store_benchmark: %s\n", what.c_str());
+    std::exit(1);
+}
 
 // Files and catalogues shared by the benchmarks, made on first use.
 class Fixture {
@@ -41,87 +77,196 @@ class Fixture {
     }
 
     struct Set {
+        std::size_t articles = 0;
         bench::Workload workload;
-        std::string exchangePath;
-        std::unique_ptr<store::Catalogue> catalogue;  // the articles imported
+        std::string exchangePath, tabrixPath, sqlitePath;
+        int slot = 0;                                 // 0 to 2, one per size
+        std::unique_ptr<store::Catalogue> catalogue;  // open for the queries
         int base = -1;                                // its first file number
         std::unique_ptr<bench::SqliteCatalogue> sqlite;
+        bool checked = false;
     };
 
+    // The workload and its exchange file.
     Set& set(std::size_t articles) {
         auto it = sets_.find(articles);
         if (it != sets_.end()) {
             return it->second;
         }
         Set& s = sets_[articles];
+        s.articles = articles;
+        s.slot = nextSlot_++;
         s.workload = bench::MakeWorkload(articles);
-        s.exchangePath = path("articles-" + std::to_string(articles) + ".txt");
+        const std::string n = std::to_string(articles);
+        s.exchangePath = path("articles-" + n + ".txt");
+        s.tabrixPath = path("tabrix-" + n + ".dat");
+        s.sqlitePath = path("sqlite-" + n + ".db");
         std::ofstream(s.exchangePath, std::ios::binary) << s.workload.exchangeText;
-        const std::string dat = path("query-" + std::to_string(articles) + ".dat");
-        s.catalogue = std::move(store::Catalogue::Create(nextSlot_++, dat).value);
+        return s;
+    }
+
+    // Imports into a new Tabrix catalogue at the set's path and checks it.
+    bool importTabrix(Set& s) {
+        closeQueries(s);
+        std::unique_ptr<store::Catalogue> catalogue =
+            std::move(store::Catalogue::Create(kImportSlot, s.tabrixPath).value);
+        if (!catalogue) {
+            return false;
+        }
+        exchange::ExchangeControl control;
+        exchange::ImportReport r = exchange::ImportArticles(*catalogue, s.exchangePath, control);
+        catalogue->close();  // what close writes counts too
+        return r.end == exchange::ImportEnd::EndOfFile && r.added == s.articles;
+    }
+    bool importSqlite(Set& s) {
+        closeQueries(s);
+        auto db = std::make_unique<bench::SqliteCatalogue>(s.sqlitePath);
+        return db->Import(s.exchangePath) == s.articles;
+    }
+    void verifyTabrix(const Set& s) {
+        const std::vector<std::string> problems =
+            store::VerifyCatalogueFile(s.tabrixPath, kVerifyBase);
+        if (!problems.empty()) {
+            Die("the check of " + s.tabrixPath + " found " + std::to_string(problems.size()) +
+                " problems, the first: " + problems.front());
+        }
+    }
+
+    // Both catalogues open for queries, their results compared once.
+    Set& queries(std::size_t articles) {
+        Set& s = set(articles);
+        if (s.base >= 0) {
+            return s;
+        }
+        if (!fs::exists(s.tabrixPath)) {
+            if (!importTabrix(s)) {
+                Die("import into " + s.tabrixPath + " ended early");
+            }
+            verifyTabrix(s);
+        }
+        if (!fs::exists(s.sqlitePath) && !importSqlite(s)) {
+            Die("import into " + s.sqlitePath + " ended early");
+        }
+        s.catalogue = std::move(store::Catalogue::Open(s.slot, s.tabrixPath).value);
         if (!s.catalogue) {
-            std::abort();
+            Die("cannot open " + s.tabrixPath);
         }
         s.base = s.catalogue->baseFile();
-        exchange::ExchangeControl control;
-        exchange::ImportReport r = exchange::ImportArticles(*s.catalogue, s.exchangePath, control);
-        if (r.end != exchange::ImportEnd::EndOfFile || r.added != articles) {
-            std::fprintf(stderr, "import of the query catalogue ended early: %s, %u added\n",
-                         exchange::ImportEndText(r.end).c_str(), r.added);
-            std::abort();
+        s.sqlite = std::make_unique<bench::SqliteCatalogue>(s.sqlitePath, true);
+        if (!s.checked) {
+            checkSameRows(s);
+            s.checked = true;
         }
-        s.sqlite = std::make_unique<bench::SqliteCatalogue>(
-            path("query-" + std::to_string(articles) + ".sqlite"));
-        if (s.sqlite->Import(s.exchangePath) != articles) {
-            std::abort();
-        }
-        checkSameMatches(s);
         return s;
     }
 
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
-    // Both sides must find the same number of articles for every criterion the
-    // searches use, or the timings compare different work.
-    static void checkSameMatches(const Set& s) {
-        const std::uint8_t any = store::kAnyValue;
-        for (const std::string& k : s.workload.keywords) {
-            std::size_t tabrix = 0;
+  private:
+    void closeQueries(Set& s) {
+        if (s.catalogue) {
+            s.catalogue.reset();  // closes it
+            s.base = -1;
+            s.sqlite.reset();
+        }
+    }
+
+    static std::vector<std::string> Names(const Set& s, const std::vector<store::RecPos>& found) {
+        std::vector<std::string> names;
+        auto record = std::make_unique<store::ArticleRecord>();
+        for (store::RecPos p : found) {
+            if (!store::ReadArticleRecord(s.base + store::kArticleData, p, record.get())) {
+                Die("an article found by a search cannot be read");
+            }
+            names.emplace_back(store::TextOf(record->name));
+        }
+        return names;
+    }
+    static std::vector<std::string> Names(const Set& s, const std::vector<std::int64_t>& ids) {
+        std::vector<std::string> names;
+        for (std::int64_t id : ids) {
+            names.push_back(s.sqlite->NameOf(id));
+        }
+        return names;
+    }
+    static std::string Slurp(const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // Both sides must give the same rows, or the timings compare different
+    // work. At 1M articles a sample of the keywords is searched.
+    void checkSameRows(const Set& s) {
+        exchange::ExportSource source;
+        source.catalogue = s.catalogue.get();
+        exchange::ExchangeControl control;
+        const std::string a = path("check-tabrix.txt"), b = path("check-sqlite.txt");
+        if (exchange::ExportArticles(source, a, control).written != s.articles ||
+            s.sqlite->Export(b) != s.articles || Slurp(a) != Slurp(b)) {
+            Die("the two exports of " + std::to_string(s.articles) + " articles differ");
+        }
+        fs::remove(a);
+        fs::remove(b);
+        const std::size_t step = s.articles >= 1000000 ? 10 : 1;
+        for (std::size_t i = 0; i < s.workload.keywords.size(); i += step) {
+            const std::string& k = s.workload.keywords[i];
+            std::vector<store::RecPos> tabrix;
             store::ArticleKeywordKey key;
             for (store::RecPos p = store::SearchFirstArticleKeyword(s.base, &key, k); p != 0;
                  p = store::SearchNextArticleKeyword(s.base, &key, k)) {
-                ++tabrix;
+                tabrix.push_back(p);
             }
             std::vector<std::int64_t> sqlite;
             s.sqlite->KeywordSearch(k, &sqlite);
-            if (tabrix != sqlite.size()) {
-                std::fprintf(stderr, "keyword %s: %zu against %zu\n", k.c_str(), tabrix,
-                             sqlite.size());
-                std::abort();
+            if (Names(s, tabrix) != Names(s, sqlite)) {
+                Die("keyword " + k + ": the two sides find other articles");
             }
         }
+        const std::uint8_t any = store::kAnyValue;
         for (const std::string& m : s.workload.magazines) {
-            std::size_t tabrix = 0;
+            std::vector<store::RecPos> tabrix;
             store::ArticleLocationKey key;
             for (store::RecPos p =
                      store::SearchFirstArticleLocation(s.base, &key, m, any, any, any, any, any);
                  p != 0;
                  p = store::SearchNextArticleLocation(s.base, &key, m, any, any, any, any, any)) {
-                ++tabrix;
+                tabrix.push_back(p);
             }
             std::vector<std::int64_t> sqlite;
             s.sqlite->LocationSearch(m, &sqlite);
-            if (tabrix != sqlite.size()) {
-                std::fprintf(stderr, "location %s: %zu against %zu\n", m.c_str(), tabrix,
-                             sqlite.size());
-                std::abort();
+            if (Names(s, tabrix) != Names(s, sqlite)) {
+                Die("location " + m + ": the two sides find other articles");
             }
         }
-        if (store::GetNumRecords(s.base + store::kKeywordData) != s.sqlite->Count(6) ||
+        if (store::GetNumRecords(s.base + store::kArticleData) != s.sqlite->Count(2) ||
+            store::GetNumRecords(s.base + store::kKeywordData) != s.sqlite->Count(6) ||
             store::GetNumRecords(s.base + store::kLocationData) != s.sqlite->Count(9)) {
-            std::fprintf(stderr, "keyword or location counts differ\n");
-            std::abort();
+            Die("the record counts differ");
         }
+        auto record = std::make_unique<store::ArticleRecord>();
+        int differ = 0;
+        for (int percent = 0; percent <= 100; ++percent) {
+            std::vector<std::string> tabrix, sqlite;
+            const int index = s.base + store::kArticleNameIndex;
+            std::uint8_t key[store::kMaxKeyLength];
+            store::RecPos p = store::GetFractionRecord(index, key, percent);
+            for (int row = 0; row < kRowsPerWindow && p != 0; ++row) {
+                if (!store::ReadArticleRecord(s.base + store::kArticleData, p, record.get())) {
+                    Die("an article of a page cannot be read");
+                }
+                tabrix.emplace_back(store::TextOf(record->name));
+                p = store::FindNextArticleRecord(index, store::kIndexArticleName, *record);
+            }
+            s.sqlite->Page(percent, kRowsPerWindow, record.get(), &sqlite);
+            differ += tabrix != sqlite;
+        }
+        pagesDiffer_[s.articles] = differ;
+    }
+
+  public:
+    int pagesDiffer(std::size_t articles) const {
+        auto it = pagesDiffer_.find(articles);
+        return it == pagesDiffer_.end() ? 0 : it->second;
     }
 
   private:
@@ -137,7 +282,9 @@ class Fixture {
         }
     }
     ~Fixture() {
-        sets_.clear();  // closes the catalogues
+        for (auto& [n, s] : sets_) {
+            closeQueries(s);
+        }
         store::StopFileHandler();
         fs::remove_all(dir_);
     }
@@ -145,6 +292,7 @@ class Fixture {
     fs::path dir_;
     int nextSlot_ = 0;
     std::map<std::size_t, Set> sets_;
+    std::map<std::size_t, int> pagesDiffer_;
 };
 
 std::size_t Articles(const benchmark::State& state) {
@@ -153,63 +301,30 @@ std::size_t Articles(const benchmark::State& state) {
 
 // ---------------------------------------------------------------------------
 // Import: a new, empty catalogue each time; the file is read with the same
-// line reader by both.
+// line reader by both. The last import stays for the queries.
 
 void Tabrix_Import(benchmark::State& state) {
     Fixture& f = Fixture::Get();
-    const auto& set = f.set(Articles(state));
-    const std::string dat = f.path("import.dat");
+    auto& set = f.set(Articles(state));
     for (auto _ : state) {
-        state.PauseTiming();
-        std::unique_ptr<store::Catalogue> catalogue =
-            std::move(store::Catalogue::Create(kImportSlot, dat).value);
-        if (!catalogue) {
-            state.SkipWithError("create failed");
-            break;
-        }
-        state.ResumeTiming();
-        exchange::ExchangeControl control;
-        exchange::ImportReport r = exchange::ImportArticles(*catalogue, set.exchangePath, control);
-        catalogue->close();  // what close writes counts too
-        if (r.added != Articles(state)) {
+        if (!f.importTabrix(set)) {
             state.SkipWithError("import ended early");
         }
     }
+    state.counters["file_bytes"] = static_cast<double>(FileBytes(set.tabrixPath));
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * Articles(state)));
+    f.verifyTabrix(set);
 }
 
 void Sqlite_Import(benchmark::State& state) {
     Fixture& f = Fixture::Get();
-    const auto& set = f.set(Articles(state));
+    auto& set = f.set(Articles(state));
     for (auto _ : state) {
-        state.PauseTiming();
-        auto db = std::make_unique<bench::SqliteCatalogue>(f.path("import.sqlite"));
-        state.ResumeTiming();
-        if (db->Import(set.exchangePath) != Articles(state)) {
+        if (!f.importSqlite(set)) {
             state.SkipWithError("import ended early");
         }
-        db.reset();
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * Articles(state)));
-}
-
-// The line reader alone, for the share of the import it takes.
-void Parse_Only(benchmark::State& state) {
-    Fixture& f = Fixture::Get();
-    const auto& set = f.set(Articles(state));
-    auto record = std::make_unique<store::ArticleRecord>();
-    for (auto _ : state) {
-        auto in = exchange::ExchangeInput::Open(set.exchangePath);
-        std::size_t complete = 0;
-        for (;;) {
-            exchange::LineOutcome o = exchange::ReadExchangeLine(*in, *record);
-            if (o.end == exchange::LineEnd::FileEnded) {
-                break;
-            }
-            complete += o.end == exchange::LineEnd::Complete;
-        }
-        benchmark::DoNotOptimize(complete);
-    }
+    state.counters["file_bytes"] = static_cast<double>(FileBytes(set.sqlitePath));
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * Articles(state)));
 }
 
@@ -218,7 +333,7 @@ void Parse_Only(benchmark::State& state) {
 
 void Tabrix_Export(benchmark::State& state) {
     Fixture& f = Fixture::Get();
-    const auto& set = f.set(Articles(state));
+    const auto& set = f.queries(Articles(state));
     exchange::ExportSource source;
     source.catalogue = set.catalogue.get();
     for (auto _ : state) {
@@ -233,7 +348,7 @@ void Tabrix_Export(benchmark::State& state) {
 
 void Sqlite_Export(benchmark::State& state) {
     Fixture& f = Fixture::Get();
-    auto& set = f.set(Articles(state));
+    auto& set = f.queries(Articles(state));
     for (auto _ : state) {
         if (set.sqlite->Export(f.path("export-sqlite.txt")) != Articles(state)) {
             state.SkipWithError("export ended early");
@@ -257,7 +372,7 @@ std::vector<std::string> Choice(const std::vector<std::string>& from, std::size_
 
 void Tabrix_KeywordSearch(benchmark::State& state) {
     Fixture& f = Fixture::Get();
-    const auto& set = f.set(Articles(state));
+    const auto& set = f.queries(Articles(state));
     const auto keywords = Choice(set.workload.keywords, 256);
     std::vector<store::RecPos> found;
     std::size_t i = 0, total = 0;
@@ -277,7 +392,7 @@ void Tabrix_KeywordSearch(benchmark::State& state) {
 
 void Sqlite_KeywordSearch(benchmark::State& state) {
     Fixture& f = Fixture::Get();
-    auto& set = f.set(Articles(state));
+    auto& set = f.queries(Articles(state));
     const auto keywords = Choice(set.workload.keywords, 256);
     std::vector<std::int64_t> found;
     std::size_t i = 0, total = 0;
@@ -292,7 +407,7 @@ void Sqlite_KeywordSearch(benchmark::State& state) {
 
 void Tabrix_LocationSearch(benchmark::State& state) {
     Fixture& f = Fixture::Get();
-    const auto& set = f.set(Articles(state));
+    const auto& set = f.queries(Articles(state));
     const auto magazines = Choice(set.workload.magazines, 64);
     std::vector<store::RecPos> found;
     std::size_t i = 0, total = 0;
@@ -315,7 +430,7 @@ void Tabrix_LocationSearch(benchmark::State& state) {
 
 void Sqlite_LocationSearch(benchmark::State& state) {
     Fixture& f = Fixture::Get();
-    auto& set = f.set(Articles(state));
+    auto& set = f.queries(Articles(state));
     const auto magazines = Choice(set.workload.magazines, 64);
     std::vector<std::int64_t> found;
     std::size_t i = 0, total = 0;
@@ -334,7 +449,7 @@ void Sqlite_LocationSearch(benchmark::State& state) {
 
 void Tabrix_PageAtPercent(benchmark::State& state) {
     Fixture& f = Fixture::Get();
-    const auto& set = f.set(Articles(state));
+    const auto& set = f.queries(Articles(state));
     auto record = std::make_unique<store::ArticleRecord>();
     const int index = set.base + store::kArticleNameIndex;
     int percent = 0;
@@ -354,7 +469,7 @@ void Tabrix_PageAtPercent(benchmark::State& state) {
 
 void Sqlite_PageAtPercent(benchmark::State& state) {
     Fixture& f = Fixture::Get();
-    auto& set = f.set(Articles(state));
+    auto& set = f.queries(Articles(state));
     auto record = std::make_unique<store::ArticleRecord>();
     int percent = 0;
     for (auto _ : state) {
@@ -364,21 +479,116 @@ void Sqlite_PageAtPercent(benchmark::State& state) {
     }
 }
 
+// ---------------------------------------------------------------------------
+// The ratio table: the console output as usual, then one line per work with
+// the median time (or the file size) of both sides and their ratio.
+
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            if (r.error_occurred ||
+                (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median")) {
+                continue;
+            }
+            if (r.run_type == Run::RT_Iteration && r.repetitions > 1) {
+                continue;  // the median stands for them
+            }
+            const std::string& name = r.run_name.function_name;
+            const std::size_t cut = name.find('_');
+            const std::string side = name.substr(0, cut), work = name.substr(cut + 1);
+            const std::size_t size = std::stoul(r.run_name.args);
+            Cell& c = cells_[{work, size}];
+            (side == "Tabrix" ? c.tabrix : c.sqlite) = r.GetAdjustedRealTime();
+            c.unit = benchmark::GetTimeUnitString(r.time_unit);
+            auto bytes = r.counters.find("file_bytes");
+            if (bytes != r.counters.end()) {
+                Cell& b = cells_[{"FileSize", size}];
+                (side == "Tabrix" ? b.tabrix : b.sqlite) = bytes->second.value / 1e6;
+                b.unit = "MB";
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-16s %10s %14s %14s %8s\n", "work", "articles", "Tabrix", "SQLite",
+                    "ratio");
+        const char* order[] = {"Import", "Export", "KeywordSearch", "LocationSearch",
+                               "PageAtPercent", "FileSize"};
+        for (const char* work : order) {
+            for (const auto& [key, c] : cells_) {
+                if (key.first != work || c.tabrix <= 0 || c.sqlite <= 0) {
+                    continue;
+                }
+                const int differ = Fixture::Get().pagesDiffer(key.second);
+                std::printf("%-16s %10zu %11.4g %-2s %11.4g %-2s %8.3f%s\n", work, key.second,
+                            c.tabrix, c.unit.c_str(), c.sqlite, c.unit.c_str(),
+                            c.tabrix / c.sqlite,
+                            key.first == "PageAtPercent" && differ > 0 ? "  (rows differ)" : "");
+                if (key.first == "PageAtPercent" && differ > 0) {
+                    std::printf("  at %d of 101 percentages the 40 articles differ\n", differ);
+                }
+            }
+        }
+        rusage ru{};
+        getrusage(RUSAGE_SELF, &ru);
+        std::printf("peak resident memory of this run: %ld MB\n", ru.ru_maxrss / 1024);
+    }
+
+  private:
+    struct Cell {
+        double tabrix = 0, sqlite = 0;
+        std::string unit;
+    };
+    std::map<std::pair<std::string, std::size_t>, Cell> cells_;
+};
+
+void Register() {
+    using Fn = void (*)(benchmark::State&);
+    struct Work {
+        const char* name;
+        Fn tabrix, sqlite;
+        benchmark::TimeUnit unit;
+    };
+    const Work works[] = {
+        {"Import", Tabrix_Import, Sqlite_Import, benchmark::kMillisecond},
+        {"Export", Tabrix_Export, Sqlite_Export, benchmark::kMillisecond},
+        {"KeywordSearch", Tabrix_KeywordSearch, Sqlite_KeywordSearch, benchmark::kMicrosecond},
+        {"LocationSearch", Tabrix_LocationSearch, Sqlite_LocationSearch, benchmark::kMicrosecond},
+        {"PageAtPercent", Tabrix_PageAtPercent, Sqlite_PageAtPercent, benchmark::kMicrosecond},
+    };
+    for (std::size_t size : Sizes()) {
+        const auto n = static_cast<std::int64_t>(size);
+        const int repeats = size >= 1000000 ? 1 : size >= 100000 ? 3 : 5;
+        for (const Work& w : works) {
+            for (int side = 0; side < 2; ++side) {
+                const std::string name = std::string(side == 0 ? "Tabrix_" : "Sqlite_") + w.name;
+                benchmark::internal::Benchmark* b =
+                    benchmark::RegisterBenchmark(name.c_str(), side == 0 ? w.tabrix : w.sqlite);
+                b->Arg(n)->Unit(w.unit);
+                if (w.unit == benchmark::kMillisecond) {
+                    b->Iterations(1)->Repetitions(repeats);
+                } else {
+                    b->Repetitions(3);
+                }
+                b->ReportAggregatesOnly(repeats > 1 || w.unit != benchmark::kMillisecond);
+            }
+        }
+    }
+}
+
 }  // namespace
 
-#define SIZES ->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
-BENCHMARK(Tabrix_Import) SIZES->Iterations(1);
-BENCHMARK(Sqlite_Import) SIZES->Iterations(1);
-BENCHMARK(Parse_Only) SIZES;
-BENCHMARK(Tabrix_Export) SIZES->Iterations(3);
-BENCHMARK(Sqlite_Export) SIZES->Iterations(3);
-#undef SIZES
-#define SIZES ->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)
-BENCHMARK(Tabrix_KeywordSearch) SIZES;
-BENCHMARK(Sqlite_KeywordSearch) SIZES;
-BENCHMARK(Tabrix_LocationSearch) SIZES;
-BENCHMARK(Sqlite_LocationSearch) SIZES;
-BENCHMARK(Tabrix_PageAtPercent) SIZES;
-BENCHMARK(Sqlite_PageAtPercent) SIZES;
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    Register();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

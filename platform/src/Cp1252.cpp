@@ -94,23 +94,36 @@ bool DecodeUtf8(std::string_view s, std::size_t* pos, char32_t* out) {
 
 }  // namespace
 
-unsigned char AnsiUpperChar(unsigned char c) {
-    if (c >= 'a' && c <= 'z')
-        return c - 0x20;
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
-        return c - 0x20;
-    switch (c) {
-        case 0x9A:
-            return 0x8A;  // š Š
-        case 0x9C:
-            return 0x8C;  // œ Œ
-        case 0x9E:
-            return 0x8E;  // ž Ž
-        case 0xFF:
-            return 0x9F;  // ÿ Ÿ
-        default:
-            return c;
+namespace {
+
+// The upper-case partner of every byte, worked out once.
+struct UpperTable {
+    unsigned char to[256];
+    constexpr UpperTable() : to() {
+        for (int i = 0; i < 256; ++i) {
+            const auto c = static_cast<unsigned char>(i);
+            unsigned char u = c;
+            if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
+                u = static_cast<unsigned char>(c - 0x20);
+            else if (c == 0x9A)
+                u = 0x8A;  // š Š
+            else if (c == 0x9C)
+                u = 0x8C;  // œ Œ
+            else if (c == 0x9E)
+                u = 0x8E;  // ž Ž
+            else if (c == 0xFF)
+                u = 0x9F;  // ÿ Ÿ
+            to[i] = u;
+        }
     }
+};
+
+constexpr UpperTable kUpper;
+
+}  // namespace
+
+unsigned char AnsiUpperChar(unsigned char c) {
+    return kUpper.to[c];
 }
 
 unsigned char AnsiLowerChar(unsigned char c) {
