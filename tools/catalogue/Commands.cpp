@@ -309,9 +309,60 @@ int Create(const std::vector<std::string>& args) {
     return Finish(*created.value, outcome);
 }
 
+std::string Percent(std::uint64_t part, std::uint64_t whole) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.1f %%", whole ? 100.0 * part / whole : 0.0);
+    return b;
+}
+
+std::string Bytes(std::uint64_t n) {
+    return display::FormatCount(static_cast<std::uint32_t>(n)) + " bytes";
+}
+
+// Where the bytes of the file go: one row per kind of space, tab-separated.
+int PrintSpace(const std::string& path) {
+    tabrixdb::SpaceReport s;
+    if (const int rc = tabrixdb::SpaceOf(path, &s); rc != 0) {
+        Fail("cannot walk the records of " + path + ": error " + std::to_string(rc) + " (" +
+             tabrixdb::ErrorText(rc) + "); tabrix-tool check tells more");
+        return kExitFailed;
+    }
+    auto row = [&](const std::string& what, std::uint64_t bytes, const std::string& more) {
+        std::cout << what << '\t' << Bytes(bytes) << '\t' << Percent(bytes, s.fileBytes)
+                  << (more.empty() ? "" : "\t") << more << '\n';
+    };
+    auto nodes = [](const char* what, const tabrixdb::SpaceNodes& n) {
+        return std::string(what) + " " + display::FormatCount(static_cast<std::uint32_t>(n.nodes)) +
+               " (" + display::FormatCount(static_cast<std::uint32_t>(n.entries)) +
+               " entries, filled " + Percent(n.bytesInUse, n.capacity) + ")";
+    };
+    std::cout << "Space of " << path << ": " << Bytes(s.fileBytes) << '\n';
+    row("header area", s.headerBytes, "");
+    for (const tabrixdb::SpacePart& p : s.members) {
+        if (p.index) {
+            row(p.name, p.bytes, nodes("leaves", p.leaves) + ", " + nodes("inner nodes", p.inner));
+        } else {
+            row(p.name, p.bytes,
+                display::FormatCount(static_cast<std::uint32_t>(p.records)) + " records, " +
+                    Percent(p.dataBytes, p.bytes) + " of it data");
+        }
+    }
+    row("member records", s.hostRecords.bytes, "");
+    row("resources", s.resources.bytes, "");
+    row("free space of the file", s.hostFree.bytes,
+        display::FormatCount(static_cast<std::uint32_t>(s.hostFree.count)) +
+            " records (mostly the gaps before index nodes)");
+    row("free space of members", s.memberFree.bytes,
+        display::FormatCount(static_cast<std::uint32_t>(s.memberFree.count)) + " records");
+    row("free-space index", s.freeIndexNodes.bytes,
+        display::FormatCount(static_cast<std::uint32_t>(s.freeIndexNodes.count)) + " nodes");
+    row("unused tail", s.tailBytes, "");
+    return kExitOk;
+}
+
 int Info(const std::vector<std::string>& args) {
-    auto cl = Parse(args, {}, {});
-    if (!cl || !Operands(*cl, 1, "info FILE")) {
+    auto cl = Parse(args, {}, {"--space"});
+    if (!cl || !Operands(*cl, 1, "info FILE [--space]")) {
         return kExitUsage;
     }
     std::unique_ptr<store::Catalogue> cat = Open(cl->operands[0]);
@@ -327,7 +378,9 @@ int Info(const std::vector<std::string>& args) {
               << "Number of Articles: " << count(store::RecordKind::Article) << '\n'
               << "Number of Keywords: " << count(store::RecordKind::Keyword) << '\n'
               << "Number of Locations: " << count(store::RecordKind::Location) << '\n';
-    return Finish(*cat, outcome);
+    const int exit = Finish(*cat, outcome);
+    // The walk reads the file once it is closed.
+    return exit == kExitOk && cl->has("--space") ? PrintSpace(cl->operands[0]) : exit;
 }
 
 // --encoding: code page 1252 (the default, as Tabrix writes its files) or

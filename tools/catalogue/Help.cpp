@@ -32,8 +32,13 @@ Commands:
       Creates an empty catalogue. An existing FILE is replaced only with
       --replace.
 
-  info FILE
+  info FILE [--space]
       The file name and the numbers of articles, keywords and locations.
+      With --space also where the bytes of the file go: the data records
+      of each data file, the nodes of each index with how full they are
+      (bytes of entries against the most a node may hold), the free space
+      (the gaps the file leaves before index nodes, and what members gave
+      back), the free-space index and the unused tail.
 
   import FILE TEXTFILE [--skip-duplicates] [--encoding utf-8|cp1252]
       Adds the articles of an exchange file: one article per line, fields

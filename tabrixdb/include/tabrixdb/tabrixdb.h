@@ -160,4 +160,38 @@ int uerr_cod();
 // free-space index against the free records.
 std::vector<std::string> CheckFile(const std::string& path);
 
+// Where the bytes of a catalogue file go, from one pass over its records.
+struct SpaceCount {
+    std::uint64_t count = 0;  // records
+    std::uint64_t bytes = 0;  // their space, headers included
+};
+struct SpaceNodes {
+    std::uint64_t nodes = 0;
+    std::uint64_t entries = 0;
+    std::uint64_t bytesInUse = 0;  // bytes of key entries (node header bytes 10-11)
+    std::uint64_t capacity = 0;    // the most the nodes may hold (leaf capacity, node size - 18)
+};
+struct SpacePart {  // one member file
+    std::string name;
+    bool index = false;
+    std::uint64_t bytes = 0;  // all its records and nodes, headers included
+    std::uint64_t records = 0, dataBytes = 0;  // data records and their data in use
+    SpaceNodes leaves, inner;                  // index nodes
+};
+struct SpaceReport {
+    std::uint64_t fileBytes = 0;
+    std::uint64_t headerBytes = 0;  // the reserved start with the host header
+    std::vector<SpacePart> members;  // in member id order
+    SpaceCount hostRecords;          // member records of the host
+    SpaceCount resources;
+    SpaceCount hostFree;        // free space of the file (0xFDFD), mostly the gaps before nodes
+    SpaceCount memberFree;      // space members gave back (0xFCFC)
+    SpaceCount freeIndexNodes;  // nodes of the free-space index
+    std::uint64_t tailBytes = 0;  // after the logical end, up to the physical end
+};
+// Fills *out for the file at `path`, which should not be open for update.
+// Returns 0, the open error, or kFileCorrupt when the record area cannot be
+// walked (tabrixdb::CheckFile says why).
+int SpaceOf(const std::string& path, SpaceReport* out);
+
 }  // namespace tabrixdb
