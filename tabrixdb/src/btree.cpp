@@ -74,6 +74,8 @@ int FreeNode(const TreeDesc& t, const NodePtr& n) {
     n->dirty = false;
     t.host->cache().Erase(n->pos);
     ++t.owner->version;
+    if (Host::IsProvisional(n->pos))
+        return 0;  // never placed, so it takes no space
     const std::uint32_t rec = n->pos - format::kRecordHeaderSize;
     const std::uint32_t total = format::kRecordHeaderSize + t.nodeSize;
     if (t.freeSpaceTree) {

@@ -92,8 +92,8 @@ int Host::Extend(std::uint32_t newLogicalEnd) {
 
 int Host::AllocEnd(std::uint32_t total, std::uint32_t* pos) {
     const std::uint64_t start = static_cast<std::uint64_t>(self_.hdr.logicalEnd) + 1;
-    if (start + total - 1 > 0xFFFFFFF0ull)
-        return kWriteFailed;
+    if (start + total - 1 >= kProvisionalBase)
+        return kWriteFailed;  // positions are 32 bits, the last ones provisional
     int rc = Extend(static_cast<std::uint32_t>(start + total - 1));
     if (rc != 0)
         return rc;
@@ -188,22 +188,95 @@ int Host::AllocNodeSpace(std::uint32_t total, bool aligned, std::uint32_t* pos) 
         return broken_;
     if (!aligned)
         return AllocEnd(total, pos);
-    const std::uint32_t align = static_cast<std::uint32_t>(opts_.sectors) * 128u;
-    const std::uint64_t start = static_cast<std::uint64_t>(self_.hdr.logicalEnd) + 1;
-    std::uint64_t at = (start + align - 1) / align * align;
-    if (at > start && at - start < format::kRecordHeaderSize)
-        at += align;
-    if (at + total - 1 > 0xFFFFFFF0ull)
-        return kWriteFailed;
-    int rc = Extend(static_cast<std::uint32_t>(at + total - 1));
+    if (provisionalSpan_ == 0 || provisionalSpan_ == total) {
+        const std::uint64_t at =
+            kProvisionalBase + static_cast<std::uint64_t>(provisional_.size()) * total;
+        if (at + total - 1 <= 0xFFFFFFFFull) {
+            provisionalSpan_ = total;
+            *pos = static_cast<std::uint32_t>(at);
+            return 0;  // NewNode files the node under provisional_
+        }
+    }
+    // Out of provisional positions: place what waits, then this one.
+    int rc = PlaceNewNodes();
     if (rc != 0)
         return rc;
-    *pos = static_cast<std::uint32_t>(at);
-    if (at > start) {
-        rc = FreeSpace(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(at - start), 0,
-                       format::kMarkFree, 0);
+    return AllocNodeSpace(total, aligned, pos);
+}
+
+// Places the nodes made since the last write side by side at the logical
+// end, on a sector boundary, and gives every reference to them (parents'
+// entries, level links, member roots, cursors) the real positions. Every
+// node that refers to a provisional node was changed after it was made, so
+// it is among the dirty nodes.
+int Host::PlaceNewNodes() {
+    if (provisional_.empty())
+        return 0;
+    const std::uint32_t span = provisionalSpan_;
+    std::vector<std::uint32_t> placed(provisional_.size(), 0);
+    std::uint32_t live = 0;
+    for (auto& n : provisional_)
+        live += n->freed ? 0 : 1;
+    std::uint32_t first = 0;  // record position of the first node placed
+    std::uint64_t gapStart = 0, gapEnd = 0;
+    if (live > 0) {
+        const std::uint32_t align = static_cast<std::uint32_t>(opts_.sectors) * 128u;
+        const std::uint64_t start = static_cast<std::uint64_t>(self_.hdr.logicalEnd) + 1;
+        std::uint64_t at = (start + align - 1) / align * align;
+        if (at > start && at - start < format::kRecordHeaderSize)
+            at += align;
+        const std::uint64_t last = at + static_cast<std::uint64_t>(live) * span - 1;
+        if (last >= kProvisionalBase)
+            return kWriteFailed;
+        int rc = Extend(static_cast<std::uint32_t>(last));
+        if (rc != 0)
+            return rc;
+        first = static_cast<std::uint32_t>(at);
+        gapStart = start;
+        gapEnd = at;
     }
-    return rc;
+    std::uint32_t next = first;
+    for (std::size_t i = 0; i < provisional_.size(); ++i) {
+        Node& n = *provisional_[i];
+        if (n.freed)
+            continue;
+        placed[i] = next + format::kRecordHeaderSize;
+        next += span;
+    }
+    auto real = [&](std::uint32_t pos) {
+        if (!IsProvisional(pos))
+            return pos;
+        const std::size_t i = (pos - format::kRecordHeaderSize - kProvisionalBase) / span;
+        return i < placed.size() ? placed[i] : pos;
+    };
+    for (auto& n : provisional_)
+        if (!n->freed)
+            cache_.Erase(n->pos);
+    for (std::size_t i = 0; i < provisional_.size(); ++i) {
+        if (!provisional_[i]->freed) {
+            provisional_[i]->pos = placed[i];
+            cache_.Insert(provisional_[i]);
+        }
+    }
+    for (auto& n : dirtyNodes_) {
+        if (n->freed)
+            continue;
+        n->next = real(n->next);
+        n->prev = real(n->prev);
+        if (!n->leaf)
+            for (auto& p : n->ptrs) p = real(p);
+    }
+    for (auto& m : members_) {
+        if (IsProvisional(m->hdr.root))
+            m->hdr.root = real(m->hdr.root);
+        m->cursor.leaf = real(m->cursor.leaf);
+    }
+    provisional_.clear();
+    provisionalSpan_ = 0;
+    if (gapEnd > gapStart)
+        return FreeSpace(static_cast<std::uint32_t>(gapStart),
+                         static_cast<std::uint32_t>(gapEnd - gapStart), 0, format::kMarkFree, 0);
+    return 0;
 }
 
 int Host::FreeSpace(std::uint32_t pos, std::uint32_t total, std::uint32_t memberId,
@@ -289,6 +362,8 @@ std::shared_ptr<Node> Host::NewNode(const TreeDesc& t, std::uint32_t pos, bool l
     n->fresh = true;
     cache_.Insert(n);
     MarkDirty(n);
+    if (IsProvisional(pos))
+        provisional_.push_back(n);
     return n;
 }
 
@@ -301,6 +376,8 @@ void Host::MarkDirty(std::shared_ptr<Node> n) {
 
 int Host::EndCall() {
     int err = broken_;
+    if (err == 0)
+        err = PlaceNewNodes();
     if (err == 0) {
         std::vector<std::uint8_t> buf;
         for (auto& n : dirtyNodes_) {

@@ -10,7 +10,14 @@
 //  2. Index nodes of members always go to the logical end + 1, moved forward
 //     to the next sector boundary (sectors x 128); the gap before them
 //     becomes free space of the host (mark 0xFDFD, owner 0), widened by one
-//     boundary step when it would be shorter than a record header.
+//     boundary step when it would be shorter than a record header. A new
+//     node is placed there when it is first written (EndCall); until then it
+//     has a provisional position (kProvisionalBase and up, beyond every real
+//     position), by which its parent, its neighbours, its member's header and
+//     the cursors know it. So the nodes made between two writes lie side by
+//     side with one gap before them, instead of each leaving a gap after the
+//     records allocated since the node before it. A node freed before it was
+//     placed never takes space.
 //  3. The free-space index is a B+tree like the others (12-byte keys, no
 //     compression, duplicates) whose nodes are host records of their own
 //     (mark 0xFBBF, 18 + 2048 bytes). They too go to the logical end + 1,
@@ -137,7 +144,11 @@ class Host {
                     std::uint32_t* total);
     // Room for a node record of `total` bytes at the logical end, moved to a
     // sector boundary when `aligned`; the gap before it becomes free space.
+    // For an aligned node the position is provisional until it is written
+    // (space rule 2).
     int AllocNodeSpace(std::uint32_t total, bool aligned, std::uint32_t* pos);
+    static constexpr std::uint32_t kProvisionalBase = 0xF8000000u;
+    static bool IsProvisional(std::uint32_t pos) { return pos >= kProvisionalBase; }
     // Gives a record's space back: writes its header with `mark`, data
     // length 0 and `link`, and enters it in the free-space index.
     int FreeSpace(std::uint32_t pos, std::uint32_t total, std::uint32_t memberId,
@@ -166,6 +177,7 @@ class Host {
 
   private:
     int AllocEnd(std::uint32_t total, std::uint32_t* pos);
+    int PlaceNewNodes();
     int Extend(std::uint32_t newLogicalEnd);
     int DrainPendingFrees();
 
@@ -178,6 +190,8 @@ class Host {
     std::vector<std::unique_ptr<MemberState>> members_;
     std::vector<std::shared_ptr<Node>> dirtyNodes_;
     std::vector<std::uint32_t> pendingFrees_;  // free-space index nodes given back
+    std::vector<std::shared_ptr<Node>> provisional_;  // nodes not yet placed, in order
+    std::uint32_t provisionalSpan_ = 0;               // record bytes of each
     int freeDepth_ = 0;
     int broken_ = 0;
     std::uint64_t fileSize_ = 0;
