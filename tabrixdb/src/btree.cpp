@@ -12,6 +12,7 @@ namespace {
 // Deeper than any tree this handler can build over 32-bit positions; a
 // descent that goes further is following a cycle in a damaged file.
 constexpr int kMaxDepth = 40;
+constexpr int kMaxKeyBytes = 256;  // key lengths are below 256 (checked on open)
 
 using NodePtr = std::shared_ptr<Node>;
 
@@ -22,6 +23,31 @@ struct Sep {
 
 int Compare(const TreeDesc& t, const std::uint8_t* a, const std::uint8_t* b) {
     return std::memcmp(a, b, t.fmt.keyLength);
+}
+
+// A bound between the greatest key `a` of one node and the least key `b` of
+// the next (a < b): some S with a <= S < b, as short as the packing allows.
+// With padding compression that is b's first l + 1 bytes padded out, where l
+// is the prefix a and b share, when that stays below b (b must go on, after
+// those bytes, with a byte above the padding byte); otherwise a itself.
+void Separator(const TreeDesc& t, const std::uint8_t* a, const std::uint8_t* b,
+               std::vector<std::uint8_t>* out) {
+    const KeyFormat& f = t.fmt;
+    out->assign(a, a + f.keyLength);
+    if (!f.padding || f.duplicates)
+        return;
+    const int len = f.keyLength;
+    int l = 0;
+    while (l < len && a[l] == b[l]) ++l;
+    const int m = l + 1;
+    if (m >= len)
+        return;
+    int j = m;
+    while (j < len && b[j] == f.padByte) ++j;
+    if (j == len || b[j] < f.padByte)
+        return;
+    std::memcpy(out->data(), b, m);
+    std::memset(out->data() + m, f.padByte, len - m);
 }
 
 // First entry whose key is >= key (or > key when `strict`).
@@ -134,9 +160,20 @@ std::vector<int> SplitPoints(const TreeDesc& t, const Node& n, bool append) {
     return cuts;
 }
 
+// The entry that stands for the last part of a node in its parent: the
+// bound it had (`bound`, null at the root), raised to the greatest key when
+// that grew beyond it.
+Sep LastSep(const TreeDesc& t, const Node& n, const std::uint8_t* bound) {
+    const std::uint8_t* k =
+        bound != nullptr && Compare(t, bound, n.LastKey()) >= 0 ? bound : n.LastKey();
+    return Sep{std::vector<std::uint8_t>(k, k + t.fmt.keyLength), n.pos};
+}
+
 // After `n` was changed: empty nodes go, overfull nodes split. *out gets the
-// entries that stand for `n` in its parent (none, one, or several).
-int Settle(const TreeDesc& t, const NodePtr& n, bool append, std::vector<Sep>* out) {
+// entries that stand for `n` in its parent (none, one, or several); `bound`
+// is the key of the entry that stands for it now (null at the root).
+int Settle(const TreeDesc& t, const NodePtr& n, bool append, const std::uint8_t* bound,
+           std::vector<Sep>* out) {
     out->clear();
     if (n->Count() == 0)
         return FreeNode(t, n);
@@ -157,6 +194,9 @@ int Settle(const TreeDesc& t, const NodePtr& n, bool append, std::vector<Sep>* o
             parts.push_back(p);
         }
         const std::uint32_t oldNext = n->next;
+        // The bound of the last part is kept before n loses its keys.
+        Sep last = LastSep(t, *n, bound);
+        last.pos = parts.back()->pos;
         n->keys.resize(static_cast<std::size_t>(cuts[0]) * t.fmt.keyLength);
         n->ptrs.resize(cuts[0]);
         n->packedBytes = -1;
@@ -173,15 +213,26 @@ int Settle(const TreeDesc& t, const NodePtr& n, bool append, std::vector<Sep>* o
             q->prev = parts.back()->pos;
             Touch(t, q);
         }
-        for (auto& p : parts) {
-            Touch(t, p);
-            out->push_back(Sep{
-                std::vector<std::uint8_t>(p->LastKey(), p->LastKey() + t.fmt.keyLength), p->pos});
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            Touch(t, parts[i]);
+            if (i + 1 == parts.size()) {
+                out->push_back(std::move(last));
+            } else {
+                // Between leaves a new bound can be made; between inner
+                // nodes the bound of the left part's last child stays (keys
+                // under the right part's first child may lie below its own
+                // first entry).
+                Sep s{{}, parts[i]->pos};
+                if (n->leaf)
+                    Separator(t, parts[i]->LastKey(), parts[i + 1]->Key(0), &s.key);
+                else
+                    s.key.assign(parts[i]->LastKey(), parts[i]->LastKey() + t.fmt.keyLength);
+                out->push_back(std::move(s));
+            }
         }
         return 0;
     }
-    out->push_back(
-        Sep{std::vector<std::uint8_t>(n->LastKey(), n->LastKey() + t.fmt.keyLength), n->pos});
+    out->push_back(LastSep(t, *n, bound));
     return 0;
 }
 
@@ -196,10 +247,11 @@ bool Replace(const TreeDesc& t, Node& n, int i, const std::vector<Sep>& seps) {
     return true;
 }
 
-// Inserts below n. *changed says whether the entries that stand for n in
-// its parent changed (its greatest key, or a split); only then is *out set.
+// Inserts below n, whose entry in its parent has the key `bound` (null at
+// the root). *changed says whether the entries that stand for n in its
+// parent changed (its bound, or a split); only then is *out set.
 int InsertRec(const TreeDesc& t, const NodePtr& n, const std::uint8_t* key, std::uint32_t ptr,
-              int depth, std::vector<Sep>* out, bool* changed) {
+              const std::uint8_t* bound, int depth, std::vector<Sep>* out, bool* changed) {
     *changed = false;
     if (depth > kMaxDepth)
         return kFileCorrupt;
@@ -210,10 +262,11 @@ int InsertRec(const TreeDesc& t, const NodePtr& n, const std::uint8_t* key, std:
         InsertEntry(t.fmt, *n, i, key, ptr);
         Touch(t, n);
         const bool last = i == n->Count() - 1;
-        if (!last && NodeBytes(t.fmt, *n) <= Limit(t, *n))
+        const bool within = !last || (bound != nullptr && Compare(t, key, bound) <= 0);
+        if (within && NodeBytes(t.fmt, *n) <= Limit(t, *n))
             return 0;
         *changed = true;
-        return Settle(t, n, last && n->next == 0, out);
+        return Settle(t, n, last && n->next == 0, bound, out);
     }
     int i = Bound(t, *n, key, false);
     if (i == n->Count())
@@ -224,7 +277,10 @@ int InsertRec(const TreeDesc& t, const NodePtr& n, const std::uint8_t* key, std:
         return rc;
     std::vector<Sep> sub;
     bool childChanged = false;
-    rc = InsertRec(t, child, key, ptr, depth + 1, &sub, &childChanged);
+    // Copied: the entry may move while the child's subtree changes.
+    std::uint8_t childBound[kMaxKeyBytes];
+    std::memcpy(childBound, n->Key(i), t.fmt.keyLength);
+    rc = InsertRec(t, child, key, ptr, childBound, depth + 1, &sub, &childChanged);
     if (rc != 0 || !childChanged)
         return rc;
     const bool last = i == n->Count() - 1;
@@ -232,7 +288,7 @@ int InsertRec(const TreeDesc& t, const NodePtr& n, const std::uint8_t* key, std:
         return 0;
     Touch(t, n);
     *changed = true;
-    return Settle(t, n, last && sub.size() > 1 && n->next == 0, out);
+    return Settle(t, n, last && sub.size() > 1 && n->next == 0, bound, out);
 }
 
 // Merges a small child of `n` at index i into a neighbour under n.
@@ -273,9 +329,10 @@ int MaybeMerge(const TreeDesc& t, const NodePtr& n, int i) {
         rc = FreeNode(t, right);  // also links left to right's successor
         if (rc != 0)
             return rc;
+        // The merged node keeps the right one's bound.
         const int li = j < i ? j : i;
-        n->SetKey(li, left->LastKey());
-        n->Erase(li + 1);
+        n->ptrs[li + 1] = left->pos;
+        n->Erase(li);
         Touch(t, n);
         return 0;
     }
@@ -283,7 +340,7 @@ int MaybeMerge(const TreeDesc& t, const NodePtr& n, int i) {
 }
 
 int EraseRec(const TreeDesc& t, const NodePtr& n, const std::uint8_t* key, std::uint32_t ptr,
-             bool checkPtr, int depth, std::vector<Sep>* out) {
+             bool checkPtr, const std::uint8_t* bound, int depth, std::vector<Sep>* out) {
     if (depth > kMaxDepth)
         return kFileCorrupt;
     const int i = Bound(t, *n, key, false);
@@ -294,14 +351,16 @@ int EraseRec(const TreeDesc& t, const NodePtr& n, const std::uint8_t* key, std::
             return kDeleteNotFound;
         EraseEntry(t.fmt, *n, i);
         Touch(t, n);
-        return Settle(t, n, false, out);
+        return Settle(t, n, false, bound, out);
     }
     NodePtr child;
     int rc = Load(t, n->ptrs[i], &child);
     if (rc != 0)
         return rc;
     std::vector<Sep> sub;
-    rc = EraseRec(t, child, key, ptr, checkPtr, depth + 1, &sub);
+    std::uint8_t childBound[kMaxKeyBytes];
+    std::memcpy(childBound, n->Key(i), t.fmt.keyLength);
+    rc = EraseRec(t, child, key, ptr, checkPtr, childBound, depth + 1, &sub);
     if (rc != 0)
         return rc;
     if (Replace(t, *n, i, sub))
@@ -311,7 +370,7 @@ int EraseRec(const TreeDesc& t, const NodePtr& n, const std::uint8_t* key, std::
         if (rc != 0)
             return rc;
     }
-    return Settle(t, n, false, out);
+    return Settle(t, n, false, bound, out);
 }
 
 // Makes the entries left at the top the new root.
@@ -324,7 +383,7 @@ int SetRoot(const TreeDesc& t, std::vector<Sep> top) {
             return rc;
         for (auto& s : top) root->Insert(root->Count(), s.key.data(), s.pos);
         std::vector<Sep> up;
-        rc = Settle(t, root, false, &up);
+        rc = Settle(t, root, false, nullptr, &up);
         if (rc != 0)
             return rc;
         top = std::move(up);
@@ -384,7 +443,7 @@ int Insert(const TreeDesc& t, const std::uint8_t* key, std::uint32_t ptr) {
         return rc;
     std::vector<Sep> top;
     bool changed = false;
-    rc = InsertRec(t, root, key, ptr, 0, &top, &changed);
+    rc = InsertRec(t, root, key, ptr, nullptr, 0, &top, &changed);
     if (rc != 0)
         return rc;
     ++h.numEntries;
@@ -401,7 +460,7 @@ int Erase(const TreeDesc& t, const std::uint8_t* key, std::uint32_t ptr, bool ch
     if (rc != 0)
         return rc;
     std::vector<Sep> top;
-    rc = EraseRec(t, root, key, ptr, checkPtr, 0, &top);
+    rc = EraseRec(t, root, key, ptr, checkPtr, nullptr, 0, &top);
     if (rc != 0)
         return rc;
     if (h.numEntries > 0)
@@ -444,8 +503,10 @@ int Find(const TreeDesc& t, Seek s, const std::uint8_t* key, Cursor* c, bool* fo
                 i = Bound(t, *n, key, false);
                 break;
         }
+        // Past the last entry: every key below n is smaller than the target,
+        // and the answer (if any) follows n's last leaf.
         if (i == n->Count())
-            return 0;  // every key is smaller than the target
+            i = n->Count() - 1;
         pos = n->ptrs[i];
     }
     int i = 0;
@@ -477,7 +538,8 @@ int Find(const TreeDesc& t, Seek s, const std::uint8_t* key, Cursor* c, bool* fo
             break;
     }
     if (i >= n->Count()) {
-        // Only in a tree whose inner keys are wrong: the entry is in the next leaf.
+        // The target lies between this leaf's greatest key and its bound:
+        // the entry is the next leaf's first.
         if (n->next == 0)
             return 0;
         int rc = Load(t, n->next, &n);

@@ -4,7 +4,14 @@
 //  1. All leaves are on one level; each level is a chain of nodes linked by
 //     their next and previous links in key order.
 //  2. Keys are unique within the tree and ascend along each level.
-//  3. The key of an inner entry is the greatest key in its child's subtree.
+//  3. The key of an inner entry bounds its child's subtree: it is at least
+//     the greatest key in it and less than every key of the subtrees after
+//     it. Where a leaf split makes a new bound between two leaves of an
+//     index with padding compression, the bound is the
+//     shortest prefix of the right node's least key that is still greater
+//     than the left node's greatest key, padded out: its padding is left
+//     out when it is stored, so that inner nodes hold a few bytes per entry
+//     instead of whole keys. (Elsewhere the bound is the left greatest key.)
 //  4. No node is empty; a leaf holds at most leafLimit bytes of entries, an
 //     inner node at most innerLimit.
 //  5. The owner header's entry count is the number of leaf entries and its

@@ -254,8 +254,9 @@ void Checker::WalkTree(const TreeSpec& t,
     struct Item {
         std::uint32_t pos;
         std::vector<std::uint8_t> parentKey;  // the entry that points here (empty for the root)
+        std::vector<std::uint8_t> lowKey;     // the entry before it, or before an ancestor (or empty)
     };
-    std::vector<Item> level{{t.root, {}}};
+    std::vector<Item> level{{t.root, {}, {}}};
     std::set<std::uint32_t> seen;
     std::vector<std::uint8_t> lastKey;
     std::uint64_t leafEntries = 0;
@@ -318,10 +319,16 @@ void Checker::WalkTree(const TreeSpec& t,
             if (!lastKey.empty() && std::memcmp(lastKey.data(), n.Key(0), t.fmt.keyLength) >= 0)
                 Report(t.what, ": keys of node ", pos,
                        " do not follow those of the node before it");
+            // Every key of a subtree lies above the entry before the one
+            // pointing at it and at most at that entry.
             if (!level[i].parentKey.empty() &&
-                std::memcmp(level[i].parentKey.data(), n.LastKey(), t.fmt.keyLength) != 0)
+                std::memcmp(level[i].parentKey.data(), n.LastKey(), t.fmt.keyLength) < 0)
                 Report(t.what, ": the entry pointing at node ", pos,
-                       " does not hold its greatest key");
+                       " is less than its greatest key");
+            if (!level[i].lowKey.empty() &&
+                std::memcmp(level[i].lowKey.data(), n.Key(0), t.fmt.keyLength) >= 0)
+                Report(t.what, ": the least key of node ", pos,
+                       " is not above the entry before the one pointing at it");
             lastKey.assign(n.LastKey(), n.LastKey() + t.fmt.keyLength);
             for (int e = 0; e < n.Count(); ++e) {
                 std::vector<std::uint8_t> key(n.Key(e), n.Key(e) + t.fmt.keyLength);
@@ -330,7 +337,10 @@ void Checker::WalkTree(const TreeSpec& t,
                     if (entries)
                         entries->emplace_back(std::move(key), n.ptrs[e]);
                 } else {
-                    below.push_back(Item{n.ptrs[e], std::move(key)});
+                    std::vector<std::uint8_t> low =
+                        e > 0 ? std::vector<std::uint8_t>(n.Key(e - 1), n.Key(e - 1) + t.fmt.keyLength)
+                              : level[i].lowKey;
+                    below.push_back(Item{n.ptrs[e], std::move(key), std::move(low)});
                 }
             }
             prevPos = pos;

@@ -108,7 +108,8 @@
 //   suffix (4)       indexes with duplicates: the key's last 4 bytes (the
 //                    record position, MSB first)
 // The text part is the whole key, or the key less its suffix in an index with
-// duplicates. An inner entry's key is the greatest key of its child's subtree.
+// duplicates. An inner entry's key is at least the greatest key of its child's
+// subtree and less than every key after that subtree (btree.h).
 //
 // Free-space key (12 bytes, the host's free-space index, key type 0 with
 // duplicates): member id (MSB first), total length (MSB first), position of
