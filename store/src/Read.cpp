@@ -283,6 +283,13 @@ RecPos GetFractionRecord(int indexFile, void* key, int fraction) {
     return internal::FractionEntry(indexFile, key, fraction).position;
 }
 
+std::int32_t GetRecordOrdinal(int indexFile, const void* key) {
+    const std::int32_t n = tabrixdb::ORDKEY(indexFile, key);
+    if (n < 0)
+        HandlerError("GetRecordOrdinal", uerr_cod(), indexFile);
+    return n;
+}
+
 std::int32_t GetNumKeys(int indexFile) {
     return internal::NumKeys(indexFile).value;
 }

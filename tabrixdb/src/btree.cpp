@@ -1,5 +1,6 @@
 #include "btree.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -75,6 +76,57 @@ void Touch(const TreeDesc& t, const NodePtr& n) {
 
 int Load(const TreeDesc& t, std::uint32_t pos, NodePtr* out) {
     return t.host->GetNode(t, pos, out);
+}
+
+// The number of leaf entries below `n` (invariant 6), worked out from the
+// children when an inner node does not know it.
+int CountBelow(const TreeDesc& t, Node& n, int depth, std::uint32_t* out) {
+    if (n.leaf) {
+        *out = static_cast<std::uint32_t>(n.Count());
+        return 0;
+    }
+    if (n.spare != 0) {
+        *out = n.spare;
+        return 0;
+    }
+    if (depth > kMaxDepth)
+        return kFileCorrupt;
+    std::uint64_t sum = 0;
+    for (int i = 0; i < n.Count(); ++i) {
+        NodePtr c;
+        int rc = Load(t, n.ptrs[i], &c);
+        if (rc != 0)
+            return rc;
+        std::uint32_t k = 0;
+        rc = CountBelow(t, *c, depth + 1, &k);
+        if (rc != 0)
+            return rc;
+        sum += k;
+    }
+    n.spare = static_cast<std::uint32_t>(sum);
+    *out = n.spare;
+    return 0;
+}
+
+// Sets the count of an inner node from its children, when they know theirs
+// (else leaves it unknown).
+int Recount(const TreeDesc& t, Node& n) {
+    if (n.leaf)
+        return 0;
+    std::uint64_t sum = 0;
+    for (int i = 0; i < n.Count(); ++i) {
+        NodePtr c;
+        int rc = Load(t, n.ptrs[i], &c);
+        if (rc != 0)
+            return rc;
+        if (!c->leaf && c->spare == 0) {
+            n.spare = 0;
+            return 0;
+        }
+        sum += c->leaf ? static_cast<std::uint64_t>(c->Count()) : c->spare;
+    }
+    n.spare = static_cast<std::uint32_t>(sum);
+    return 0;
 }
 
 // Gives a node back: out of its level's chain and the cache, its space to
@@ -213,6 +265,16 @@ int Settle(const TreeDesc& t, const NodePtr& n, bool append, const std::uint8_t*
             q->prev = parts.back()->pos;
             Touch(t, q);
         }
+        if (!n->leaf) {
+            const bool known = n->spare != 0;
+            for (auto& p : parts) {
+                if (!known) {
+                    p->spare = 0;
+                } else if (int rc = Recount(t, *p); rc != 0) {
+                    return rc;
+                }
+            }
+        }
         for (std::size_t i = 0; i < parts.size(); ++i) {
             Touch(t, parts[i]);
             if (i + 1 == parts.size()) {
@@ -281,8 +343,14 @@ int InsertRec(const TreeDesc& t, const NodePtr& n, const std::uint8_t* key, std:
     std::uint8_t childBound[kMaxKeyBytes];
     std::memcpy(childBound, n->Key(i), t.fmt.keyLength);
     rc = InsertRec(t, child, key, ptr, childBound, depth + 1, &sub, &childChanged);
-    if (rc != 0 || !childChanged)
+    if (rc != 0)
         return rc;
+    if (n->spare != 0) {
+        ++n->spare;
+        Touch(t, n);
+    }
+    if (!childChanged)
+        return 0;
     const bool last = i == n->Count() - 1;
     if (!Replace(t, *n, i, sub))
         return 0;
@@ -322,6 +390,8 @@ int MaybeMerge(const TreeDesc& t, const NodePtr& n, int i) {
         left->keys = std::move(merged.keys);
         left->ptrs = std::move(merged.ptrs);
         left->packedBytes = merged.packedBytes;
+        if (!left->leaf)
+            left->spare = left->spare != 0 && right->spare != 0 ? left->spare + right->spare : 0;
         Touch(t, left);
         right->keys.clear();
         right->ptrs.clear();
@@ -363,6 +433,10 @@ int EraseRec(const TreeDesc& t, const NodePtr& n, const std::uint8_t* key, std::
     rc = EraseRec(t, child, key, ptr, checkPtr, childBound, depth + 1, &sub);
     if (rc != 0)
         return rc;
+    if (n->spare != 0) {
+        --n->spare;
+        Touch(t, n);
+    }
     if (Replace(t, *n, i, sub))
         Touch(t, n);
     if (sub.size() == 1) {
@@ -382,6 +456,8 @@ int SetRoot(const TreeDesc& t, std::vector<Sep> top) {
         if (rc != 0)
             return rc;
         for (auto& s : top) root->Insert(root->Count(), s.key.data(), s.pos);
+        if (int rc2 = Recount(t, *root); rc2 != 0)
+            return rc2;
         std::vector<Sep> up;
         rc = Settle(t, root, false, nullptr, &up);
         if (rc != 0)
@@ -594,28 +670,75 @@ int Fraction(const TreeDesc& t, int percent, Cursor* c, bool* found) {
     std::uint32_t pos = t.owner->hdr.root;
     if (pos == 0)
         return 0;
-    double f = percent / 100.0;
+    NodePtr n;
+    int rc = Load(t, pos, &n);
+    if (rc != 0)
+        return rc;
+    std::uint32_t total = 0;
+    rc = CountBelow(t, *n, 0, &total);
+    if (rc != 0)
+        return rc;
+    std::uint64_t target =
+        total > 0 ? (static_cast<std::uint64_t>(total - 1) * percent + 50) / 100 : 0;
     for (int depth = 0;; ++depth) {
+        if (depth > kMaxDepth)
+            return kFileCorrupt;
+        if (n->leaf) {
+            int i = static_cast<int>(std::min<std::uint64_t>(target, n->Count() - 1));
+            Fill(t, *n, i, c);
+            *found = true;
+            return 0;
+        }
+        NodePtr child;
+        for (int i = 0; i < n->Count(); ++i) {
+            rc = Load(t, n->ptrs[i], &child);
+            if (rc != 0)
+                return rc;
+            std::uint32_t k = 0;
+            rc = CountBelow(t, *child, depth + 1, &k);
+            if (rc != 0)
+                return rc;
+            if (target < k || i == n->Count() - 1)
+                break;
+            target -= k;
+        }
+        n = std::move(child);
+    }
+}
+
+int Ordinal(const TreeDesc& t, const std::uint8_t* key, std::uint32_t* ordinal) {
+    *ordinal = 0;
+    std::uint32_t pos = t.owner->hdr.root;
+    std::uint64_t below = 0;
+    for (int depth = 0; pos != 0; ++depth) {
         if (depth > kMaxDepth)
             return kFileCorrupt;
         NodePtr n;
         int rc = Load(t, pos, &n);
         if (rc != 0)
             return rc;
-        const int count = n->Count();
-        int i = static_cast<int>(f * count);
-        if (i >= count)
-            i = count - 1;
+        int i = Bound(t, *n, key, false);
         if (n->leaf) {
-            Fill(t, *n, i, c);
-            *found = true;
-            return 0;
+            below += static_cast<std::uint64_t>(i);
+            break;
         }
-        f = f * count - i;
-        if (f > 1.0)
-            f = 1.0;
+        if (i == n->Count())
+            i = n->Count() - 1;
+        for (int j = 0; j < i; ++j) {
+            NodePtr c;
+            rc = Load(t, n->ptrs[j], &c);
+            if (rc != 0)
+                return rc;
+            std::uint32_t k = 0;
+            rc = CountBelow(t, *c, depth + 1, &k);
+            if (rc != 0)
+                return rc;
+            below += k;
+        }
         pos = n->ptrs[i];
     }
+    *ordinal = static_cast<std::uint32_t>(below);
+    return 0;
 }
 
 }  // namespace tabrixdb::btree

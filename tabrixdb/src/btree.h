@@ -16,6 +16,12 @@
 //     inner node at most innerLimit.
 //  5. The owner header's entry count is the number of leaf entries and its
 //     root the top node (0 when the tree is empty).
+//  6. Node header bytes 12-15 count the leaf entries in the node's subtree
+//     (a leaf: its own entries). An inner node of a file written without
+//     these counts says 0; its count is then worked out from its children
+//     when first needed and kept in memory (written with the node's next
+//     change). Every insert and delete keeps the counts along its path, so
+//     that the fraction lookup and the ordinal of an entry stay logarithmic.
 //
 // Node fill: an overfull node is split where the two halves are closest in
 // packed bytes, except that a node that grows at the right end of its level
@@ -52,9 +58,13 @@ int Find(const TreeDesc& t, Seek s, const std::uint8_t* key, Cursor* c, bool* fo
 // The entry after (forward) or before the cursor's entry.
 int Step(const TreeDesc& t, bool forward, Cursor* c, bool* found);
 
-// The entry at about `percent` (0..100) of the key order, found by descending
-// the tree: at each level the child at that fraction of the node's entries,
-// the remainder of the fraction carried down.
+// The entry at `percent` (0..100) of the key order: the one with ordinal
+// round((entries - 1) x percent / 100), found by descending the tree with
+// the subtree counts.
 int Fraction(const TreeDesc& t, int percent, Cursor* c, bool* found);
+
+// The ordinal of `key` in the key order: the number of entries below it
+// (so the entry with that key, if there is one, has this ordinal).
+int Ordinal(const TreeDesc& t, const std::uint8_t* key, std::uint32_t* ordinal);
 
 }  // namespace tabrixdb::btree

@@ -558,6 +558,18 @@ RecPos FRCKEY(int keyno, void* idxval, int fraction) {
     return FinishPos(s->host.get(), rc, 0);
 }
 
+std::int32_t ORDKEY(int keyno, const void* target) {
+    FileSlot* s = nullptr;
+    if (int rc = Resolve(keyno, &s, {FileKind::kIndex, FileKind::kDirectory}))
+        return SetError(rc), -1;
+    if (target == nullptr)
+        return SetError(kBadParameter), -1;
+    std::uint32_t ordinal = 0;
+    const int rc = btree::Ordinal(s->host->TreeOf(*s->member),
+                                  static_cast<const std::uint8_t*>(target), &ordinal);
+    return Finish(s->host.get(), rc) == 0 ? static_cast<std::int32_t>(ordinal) : -1;
+}
+
 std::int32_t IDXENT(int keyno) {
     FileSlot* s = nullptr;
     if (int rc = Resolve(keyno, &s, {FileKind::kIndex, FileKind::kDirectory}))

@@ -4,6 +4,7 @@
 // bounded, so that no input can crash it or make it loop.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -257,6 +258,13 @@ void Checker::WalkTree(const TreeSpec& t,
         std::vector<std::uint8_t> lowKey;     // the entry before it, or before an ancestor (or empty)
     };
     std::vector<Item> level{{t.root, {}, {}}};
+    struct Counted {
+        std::uint32_t declared = 0;  // node header bytes 12-15
+        bool leaf = false;
+        std::uint32_t entries = 0;
+        std::vector<std::uint32_t> children;
+    };
+    std::map<std::uint32_t, Counted> counts;
     std::set<std::uint32_t> seen;
     std::vector<std::uint8_t> lastKey;
     std::uint64_t leafEntries = 0;
@@ -297,6 +305,8 @@ void Checker::WalkTree(const TreeSpec& t,
                 return;
             }
             n.pos = pos;
+            counts[pos] = Counted{n.spare, n.leaf, static_cast<std::uint32_t>(n.Count()),
+                                  n.leaf ? std::vector<std::uint32_t>() : n.ptrs};
             if (leafFlag >= 0 && leafFlag != (n.leaf ? 1 : 0))
                 Report(t.what, ": node ", pos, " is a ", n.leaf ? "leaf" : "inner node",
                        " among nodes of another kind");
@@ -351,6 +361,26 @@ void Checker::WalkTree(const TreeSpec& t,
     }
     if (leafEntries != t.numEntries)
         Report(t.what, ": header counts ", t.numEntries, " entries, the leaves hold ", leafEntries);
+    // Header bytes 12-15: the entries of each subtree (0 in an inner node: not kept).
+    std::map<std::uint32_t, std::uint64_t> below;
+    std::function<std::uint64_t(std::uint32_t)> countOf = [&](std::uint32_t pos) -> std::uint64_t {
+        auto b = below.find(pos);
+        if (b != below.end())
+            return b->second;
+        const Counted& c = counts[pos];
+        std::uint64_t k = c.entries;
+        if (!c.leaf) {
+            k = 0;
+            for (std::uint32_t child : c.children) k += counts.count(child) ? countOf(child) : 0;
+        }
+        below[pos] = k;
+        if (c.declared != 0 && c.declared != k)
+            Report(t.what, ": node ", pos, " counts ", c.declared, " entries in its subtree, it holds ",
+                   k);
+        return k;
+    };
+    if (counts.count(t.root))
+        countOf(t.root);
 }
 
 bool Checker::ReadMember(const std::string& name, std::uint32_t hdrPos, bool directory,

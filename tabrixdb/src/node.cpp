@@ -121,7 +121,7 @@ void EncodeNode(const KeyFormat& f, const Node& n, std::uint8_t* out, std::size_
     PutU32(out + 0, n.next);
     PutU32(out + 4, n.prev);
     PutU16(out + 8, static_cast<std::uint16_t>(n.Count()));
-    PutU32(out + 12, n.spare);
+    PutU32(out + 12, n.leaf ? static_cast<std::uint32_t>(n.Count()) : n.spare);
     out[16] = n.memberNumber;
     out[17] = n.leaf ? 1 : 0;
     std::uint8_t* p = out + format::kNodeHeaderSize;

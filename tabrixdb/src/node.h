@@ -30,7 +30,10 @@ struct Node {
     std::uint32_t pos = 0;
     std::uint32_t next = 0;
     std::uint32_t prev = 0;
-    std::uint32_t spare = 0;  // node header bytes 12-15, kept as read
+    // Node header bytes 12-15: the number of leaf entries in the node's
+    // subtree. A leaf writes its own count there; in an inner node 0 means
+    // not known (a file written without it) until worked out (btree.h).
+    std::uint32_t spare = 0;
     std::uint8_t memberNumber = 0;
     bool leaf = true;
     int keyLength = 0;

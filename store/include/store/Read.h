@@ -58,9 +58,17 @@ RecPos GetFirstRecord(int indexFile, void* key);
 RecPos GetLastRecord(int indexFile, void* key);
 RecPos GetNextRecord(int indexFile, void* key);
 RecPos GetPreviousRecord(int indexFile, void* key);
-// The entry at about `fraction` percent (0 to 100) of the index order.
+// The entry at `fraction` percent (0 to 100) of the index order: the one
+// whose place is round((entries - 1) x fraction / 100), 0 the first, 100
+// the last.
 // Reports nothing; outside 0 to 100 the result is 0.
 RecPos GetFractionRecord(int indexFile, void* key, int fraction);
+
+// The place of the entry with `key` (a whole key of the index, as the walks
+// copy it out) in the index order, counted from 0: the number of entries
+// below that key. -1 on failure (reported). With GetNumKeys it says where a
+// view stands, for example for a scroll thumb.
+std::int32_t GetRecordOrdinal(int indexFile, const void* key);
 
 // Number of entries of the index; 0 on failure (reported).
 std::int32_t GetNumKeys(int indexFile);

@@ -115,9 +115,16 @@ RecPos FRSKEY(int keyno, void* idxval);
 RecPos LSTKEY(int keyno, void* idxval);
 RecPos NXTKEY(int keyno, void* idxval);
 RecPos PRVKEY(int keyno, void* idxval);
-// The entry at about `fraction` percent (0 to 100) of the index order;
-// error kBadFraction outside that range.
+// The entry at `fraction` percent (0 to 100) of the index order, exactly:
+// the one with ordinal round((entries - 1) x fraction / 100), so 0 gives the
+// first entry and 100 the last; error kBadFraction outside that range.
 RecPos FRCKEY(int keyno, void* idxval, int fraction);
+// The ordinal of `target` (a whole key, position suffix included in an
+// index with duplicates) in the index order: the number of entries whose
+// keys are below it, so that an entry's own key gives its place counted
+// from 0. Does not move the current entry. -1 with uerr_cod() set on
+// failure. Like FRCKEY it descends the tree once (logarithmic).
+std::int32_t ORDKEY(int keyno, const void* target);
 // Number of entries in the index; 0 with uerr_cod() set on failure.
 std::int32_t IDXENT(int keyno);
 
