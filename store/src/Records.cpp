@@ -160,8 +160,13 @@ bool DecodeLocationRecord(const std::uint8_t* data, std::size_t size, LocationRe
 void PutKeyText(std::uint8_t* part, std::size_t width, std::string_view text) {
     std::memset(part, ' ', width);
     part[width] = 0;
-    std::memcpy(part, text.data(), std::min(text.size(), width));
-    platform::AnsiUpper(reinterpret_cast<char*>(part));
+    const std::size_t n = std::min(text.size(), width);
+    std::memcpy(part, text.data(), n);
+    // Up to the NUL, as AnsiUpper goes: the text (which holds none) and
+    // blanks, which stay as they are.
+    const auto nul = static_cast<std::size_t>(
+        std::find(part, part + n, std::uint8_t{0}) - part);
+    platform::AnsiUpperBuff(reinterpret_cast<char*>(part), nul);
 }
 
 ArticleNameKey MakeArticleNameKey(const ArticleRecord& record) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "format.h"
+#include "keybytes.h"
 #include "tabrixdb/errors.h"
 
 namespace tabrixdb::btree {
@@ -51,16 +52,25 @@ void Separator(const TreeDesc& t, const std::uint8_t* a, const std::uint8_t* b,
     std::memset(out->data() + m, f.padByte, len - m);
 }
 
-// First entry whose key is >= key (or > key when `strict`).
+// First entry whose key is >= key (or > key when `strict`). The keys between
+// the two ends of the search share with `key` at least the shorter of the
+// prefixes the ends share with it, so each comparison starts there.
 int Bound(const TreeDesc& t, const Node& n, const std::uint8_t* key, bool strict) {
+    const int len = t.fmt.keyLength;
     int lo = 0, hi = n.Count();
+    int loShared = 0, hiShared = 0;
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
-        const int c = Compare(t, n.Key(mid), key);
-        if (c < 0 || (strict && c == 0))
+        int shared = 0;
+        const int c = keybytes::CompareFrom(n.Key(mid), key, std::min(loShared, hiShared), len,
+                                            &shared);
+        if (c < 0 || (strict && c == 0)) {
             lo = mid + 1;
-        else
+            loShared = shared;
+        } else {
             hi = mid;
+            hiShared = shared;
+        }
     }
     return lo;
 }
@@ -359,8 +369,10 @@ int InsertRec(const TreeDesc& t, const NodePtr& n, const std::uint8_t* key, std:
     return Settle(t, n, last && sub.size() > 1 && n->next == 0, bound, out);
 }
 
-// Merges a small child of `n` at index i into a neighbour under n.
-int MaybeMerge(const TreeDesc& t, const NodePtr& n, int i) {
+// Merges a small child of `n` at index i into a neighbour under n; *merged
+// says whether it did (and so changed n).
+int MaybeMerge(const TreeDesc& t, const NodePtr& n, int i, bool* merged) {
+    *merged = false;
     NodePtr child;
     int rc = Load(t, n->ptrs[i], &child);
     if (rc != 0)
@@ -378,18 +390,18 @@ int MaybeMerge(const TreeDesc& t, const NodePtr& n, int i) {
         if (sib->leaf != child->leaf)
             return kFileCorrupt;
         NodePtr left = j < i ? sib : child, right = j < i ? child : sib;
-        Node merged;
-        merged.leaf = left->leaf;
-        merged.keyLength = t.fmt.keyLength;
-        merged.keys = left->keys;
-        merged.keys.insert(merged.keys.end(), right->keys.begin(), right->keys.end());
-        merged.ptrs = left->ptrs;
-        merged.ptrs.insert(merged.ptrs.end(), right->ptrs.begin(), right->ptrs.end());
-        if (NodeBytes(t.fmt, merged) > limit * 3 / 4)
+        Node joined;
+        joined.leaf = left->leaf;
+        joined.keyLength = t.fmt.keyLength;
+        joined.keys = left->keys;
+        joined.keys.insert(joined.keys.end(), right->keys.begin(), right->keys.end());
+        joined.ptrs = left->ptrs;
+        joined.ptrs.insert(joined.ptrs.end(), right->ptrs.begin(), right->ptrs.end());
+        if (NodeBytes(t.fmt, joined) > limit * 3 / 4)
             continue;
-        left->keys = std::move(merged.keys);
-        left->ptrs = std::move(merged.ptrs);
-        left->packedBytes = merged.packedBytes;
+        left->keys = std::move(joined.keys);
+        left->ptrs = std::move(joined.ptrs);
+        left->packedBytes = joined.packedBytes;
         if (!left->leaf)
             left->spare = left->spare != 0 && right->spare != 0 ? left->spare + right->spare : 0;
         Touch(t, left);
@@ -404,13 +416,20 @@ int MaybeMerge(const TreeDesc& t, const NodePtr& n, int i) {
         n->ptrs[li + 1] = left->pos;
         n->Erase(li);
         Touch(t, n);
+        *merged = true;
         return 0;
     }
     return 0;
 }
 
+// Removes the entry below n, whose entry in its parent has the key `bound`
+// (null at the root). *changed says whether the entries that stand for n in
+// its parent changed (n emptied or split, or merged below); only then is
+// *out set.
 int EraseRec(const TreeDesc& t, const NodePtr& n, const std::uint8_t* key, std::uint32_t ptr,
-             bool checkPtr, const std::uint8_t* bound, int depth, std::vector<Sep>* out) {
+             bool checkPtr, const std::uint8_t* bound, int depth, std::vector<Sep>* out,
+             bool* changed) {
+    *changed = false;
     if (depth > kMaxDepth)
         return kFileCorrupt;
     const int i = Bound(t, *n, key, false);
@@ -421,6 +440,11 @@ int EraseRec(const TreeDesc& t, const NodePtr& n, const std::uint8_t* key, std::
             return kDeleteNotFound;
         EraseEntry(t.fmt, *n, i);
         Touch(t, n);
+        // The bound stays valid; only an empty or (after repacking) overfull
+        // leaf concerns the parent.
+        if (n->Count() > 0 && NodeBytes(t.fmt, *n) <= Limit(t, *n))
+            return 0;
+        *changed = true;
         return Settle(t, n, false, bound, out);
     }
     NodePtr child;
@@ -430,20 +454,29 @@ int EraseRec(const TreeDesc& t, const NodePtr& n, const std::uint8_t* key, std::
     std::vector<Sep> sub;
     std::uint8_t childBound[kMaxKeyBytes];
     std::memcpy(childBound, n->Key(i), t.fmt.keyLength);
-    rc = EraseRec(t, child, key, ptr, checkPtr, childBound, depth + 1, &sub);
+    bool childChanged = false;
+    rc = EraseRec(t, child, key, ptr, checkPtr, childBound, depth + 1, &sub, &childChanged);
     if (rc != 0)
         return rc;
     if (n->spare != 0) {
         --n->spare;
         Touch(t, n);
     }
-    if (Replace(t, *n, i, sub))
+    bool mine = false;
+    if (childChanged && Replace(t, *n, i, sub)) {
         Touch(t, n);
-    if (sub.size() == 1) {
-        rc = MaybeMerge(t, n, i);
+        mine = true;
+    }
+    if (!childChanged || sub.size() == 1) {
+        bool merged = false;
+        rc = MaybeMerge(t, n, i, &merged);
         if (rc != 0)
             return rc;
+        mine = mine || merged;
     }
+    if (!mine)
+        return 0;
+    *changed = true;
     return Settle(t, n, false, bound, out);
 }
 
@@ -536,13 +569,14 @@ int Erase(const TreeDesc& t, const std::uint8_t* key, std::uint32_t ptr, bool ch
     if (rc != 0)
         return rc;
     std::vector<Sep> top;
-    rc = EraseRec(t, root, key, ptr, checkPtr, nullptr, 0, &top);
+    bool changed = false;
+    rc = EraseRec(t, root, key, ptr, checkPtr, nullptr, 0, &top, &changed);
     if (rc != 0)
         return rc;
     if (h.numEntries > 0)
         --h.numEntries;
     t.owner->dirty = true;
-    return SetRoot(t, std::move(top));
+    return changed ? SetRoot(t, std::move(top)) : 0;
 }
 
 int Find(const TreeDesc& t, Seek s, const std::uint8_t* key, Cursor* c, bool* found) {

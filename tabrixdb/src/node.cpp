@@ -4,6 +4,7 @@
 
 #include "codec.h"
 #include "format.h"
+#include "keybytes.h"
 #include "tabrixdb/errors.h"
 
 namespace tabrixdb {
@@ -50,11 +51,10 @@ struct Packing {
 Packing PackingOf(const KeyFormat& f, const std::uint8_t* prev, const std::uint8_t* key) {
     Packing p;
     const int t = f.TextLength();
-    if (f.padding) {
-        while (p.pad < t && key[t - 1 - p.pad] == f.padByte) ++p.pad;
-    }
+    if (f.padding)
+        p.pad = keybytes::TrailingPad(key, t, f.padByte);
     if (f.leading && prev != nullptr) {
-        while (p.lead < t && prev[p.lead] == key[p.lead]) ++p.lead;
+        p.lead = keybytes::SharedPrefix(prev, key, 0, t);
         if (p.lead + p.pad > t)
             p.lead = t - p.pad;
     }
