@@ -15,31 +15,36 @@ std::size_t Hash(std::uint32_t pos, std::size_t mask) {
 }  // namespace
 
 std::size_t NodeCache::Locate(std::uint32_t pos) const {
-    if (table_.empty())
+    if (positions_.empty())
         return kNpos;
-    const std::size_t mask = table_.size() - 1;
+    const std::size_t mask = positions_.size() - 1;
+    const std::uint32_t* p = positions_.data();
     for (std::size_t i = Hash(pos, mask);; i = (i + 1) & mask) {
-        if (table_[i].pos == pos)
+        if (p[i] == pos)
             return i;
-        if (table_[i].pos == kEmpty)
+        if (p[i] == kEmpty)
             return kNpos;
     }
 }
 
-void NodeCache::Place(Entry e) {
-    const std::size_t mask = table_.size() - 1;
-    std::size_t i = Hash(e.pos, mask);
-    while (table_[i].pos != kEmpty) i = (i + 1) & mask;
+void NodeCache::Place(std::uint32_t pos, Entry e) {
+    const std::size_t mask = positions_.size() - 1;
+    std::size_t i = Hash(pos, mask);
+    while (positions_[i] != kEmpty) i = (i + 1) & mask;
+    positions_[i] = pos;
     table_[i] = std::move(e);
 }
 
 void NodeCache::Grow() {
+    std::vector<std::uint32_t> oldPositions = std::move(positions_);
     std::vector<Entry> old = std::move(table_);
+    const std::size_t size = old.empty() ? 64 : old.size() * 2;
+    positions_.assign(size, kEmpty);
     table_.clear();
-    table_.resize(old.empty() ? 64 : old.size() * 2);
-    for (Entry& e : old)
-        if (e.pos != kEmpty)
-            Place(std::move(e));
+    table_.resize(size);
+    for (std::size_t i = 0; i < old.size(); ++i)
+        if (oldPositions[i] != kEmpty)
+            Place(oldPositions[i], std::move(old[i]));
     hand_ = 0;
 }
 
@@ -47,17 +52,19 @@ void NodeCache::Grow() {
 void NodeCache::EraseAt(std::size_t at) {
     bytes_ -= table_[at].bytes;
     --count_;
-    const std::size_t mask = table_.size() - 1;
+    const std::size_t mask = positions_.size() - 1;
     std::size_t hole = at;
-    for (std::size_t i = (at + 1) & mask; table_[i].pos != kEmpty; i = (i + 1) & mask) {
-        const std::size_t home = Hash(table_[i].pos, mask);
+    for (std::size_t i = (at + 1) & mask; positions_[i] != kEmpty; i = (i + 1) & mask) {
+        const std::size_t home = Hash(positions_[i], mask);
         // The entry may fill the hole unless its home lies in (hole, i].
         const bool stays = hole <= i ? (home > hole && home <= i) : (home > hole || home <= i);
         if (!stays) {
+            positions_[hole] = positions_[i];
             table_[hole] = std::move(table_[i]);
             hole = i;
         }
     }
+    positions_[hole] = kEmpty;
     table_[hole] = Entry{};
 }
 
@@ -73,14 +80,14 @@ void NodeCache::Insert(std::shared_ptr<Node> node) {
     Erase(node->pos);
     if ((count_ + 1) * 2 > table_.size())
         Grow();
+    const std::uint32_t pos = node->pos;
     Entry e;
-    e.pos = node->pos;
     e.referenced = true;
     e.bytes = node->MemoryBytes();
     e.node = std::move(node);
     bytes_ += e.bytes;
     ++count_;
-    Place(std::move(e));
+    Place(pos, std::move(e));
 }
 
 void NodeCache::Erase(std::uint32_t pos) {
@@ -105,7 +112,7 @@ void NodeCache::Trim() {
     while ((count_ > maxNodes_ || bytes_ > maxBytes_) && budget-- > 0 && !table_.empty()) {
         hand_ = (hand_ + 1) & (table_.size() - 1);
         Entry& e = table_[hand_];
-        if (e.pos == kEmpty)
+        if (positions_[hand_] == kEmpty)
             continue;
         if (e.referenced) {
             e.referenced = false;
@@ -118,6 +125,7 @@ void NodeCache::Trim() {
 }
 
 void NodeCache::Clear() {
+    positions_.clear();
     table_.clear();
     bytes_ = 0;
     count_ = 0;

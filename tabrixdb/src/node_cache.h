@@ -40,15 +40,16 @@ class NodeCache {
 
   private:
     static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+    // A slot: its position lives apart in positions_, so that a probe reads
+    // four bytes a slot and the table's probing part stays in the CPU cache.
     struct Entry {
-        std::uint32_t pos = kEmpty;
         bool referenced = false;
         std::size_t bytes = 0;
         std::shared_ptr<Node> node;
     };
 
     std::size_t Locate(std::uint32_t pos) const;  // table index holding pos, or npos
-    void Place(Entry e);
+    void Place(std::uint32_t pos, Entry e);
     void EraseAt(std::size_t at);
     void Grow();
 
@@ -57,6 +58,7 @@ class NodeCache {
     std::size_t bytes_ = 0;
     std::size_t count_ = 0;
     // Open addressing with linear probing; at most half full.
+    std::vector<std::uint32_t> positions_;
     std::vector<Entry> table_;
     std::size_t hand_ = 0;
 };
