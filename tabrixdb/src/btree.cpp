@@ -319,6 +319,68 @@ bool Replace(const TreeDesc& t, Node& n, int i, const std::vector<Sep>& seps) {
     return true;
 }
 
+// An overfull leaf `child` (entry i of n, within its bound) passes entries
+// to the neighbour under n that can take them: its first entries to the
+// left neighbour's end, or its last ones to the right neighbour's start,
+// as few as make it fit. The bound between the two is made again. *moved
+// says whether it happened; then n's entries changed.
+int Redistribute(const TreeDesc& t, const NodePtr& n, int i, const NodePtr& child, bool* moved) {
+    *moved = false;
+    const int limit = Limit(t, *child);
+    for (int j : {i - 1, i + 1}) {
+        if (j < 0 || j >= n->Count())
+            continue;
+        NodePtr sib;
+        int rc = Load(t, n->ptrs[j], &sib);
+        if (rc != 0)
+            return rc;
+        if (!sib->leaf)
+            return kFileCorrupt;
+        if (NodeBytes(t.fmt, *sib) + t.fmt.MaxEntryBytes() / 2 > limit)
+            continue;  // hardly room for one entry
+        Node c = *child, s = *sib;
+        bool ok = true;
+        while (NodeBytes(t.fmt, c) > limit) {
+            if (c.Count() <= 1) {
+                ok = false;
+                break;
+            }
+            if (j < i) {
+                InsertEntry(t.fmt, s, s.Count(), c.Key(0), c.ptrs[0]);
+                EraseEntry(t.fmt, c, 0);
+            } else {
+                InsertEntry(t.fmt, s, 0, c.LastKey(), c.ptrs[c.Count() - 1]);
+                EraseEntry(t.fmt, c, c.Count() - 1);
+            }
+            if (NodeBytes(t.fmt, s) > limit) {
+                ok = false;
+                break;
+            }
+        }
+        if (!ok)
+            continue;
+        child->keys = std::move(c.keys);
+        child->ptrs = std::move(c.ptrs);
+        child->packedBytes = c.packedBytes;
+        sib->keys = std::move(s.keys);
+        sib->ptrs = std::move(s.ptrs);
+        sib->packedBytes = s.packedBytes;
+        Touch(t, child);
+        Touch(t, sib);
+        const Node& left = j < i ? *sib : *child;
+        const Node& right = j < i ? *child : *sib;
+        std::vector<std::uint8_t> sep;
+        Separator(t, left.LastKey(), right.Key(0), &sep);
+        const int at = j < i ? j : i;
+        const std::uint32_t ptr = n->ptrs[at];
+        EraseEntry(t.fmt, *n, at);
+        InsertEntry(t.fmt, *n, at, sep.data(), ptr);
+        *moved = true;
+        return 0;
+    }
+    return 0;
+}
+
 // Inserts below n, whose entry in its parent has the key `bound` (null at
 // the root). *changed says whether the entries that stand for n in its
 // parent changed (its bound, or a split); only then is *out set.
@@ -335,10 +397,16 @@ int InsertRec(const TreeDesc& t, const NodePtr& n, const std::uint8_t* key, std:
         Touch(t, n);
         const bool last = i == n->Count() - 1;
         const bool within = !last || (bound != nullptr && Compare(t, key, bound) <= 0);
-        if (within && NodeBytes(t.fmt, *n) <= Limit(t, *n))
+        const bool fits = NodeBytes(t.fmt, *n) <= Limit(t, *n);
+        if (within && fits)
             return 0;
         *changed = true;
-        return Settle(t, n, last && n->next == 0, bound, out);
+        const bool append = last && n->next == 0;
+        if (!fits && within && !append && bound != nullptr) {
+            out->clear();  // overfull: the parent may pass entries to a neighbour
+            return 0;
+        }
+        return Settle(t, n, append, bound, out);
     }
     int i = Bound(t, *n, key, false);
     if (i == n->Count())
@@ -362,6 +430,22 @@ int InsertRec(const TreeDesc& t, const NodePtr& n, const std::uint8_t* key, std:
     if (!childChanged)
         return 0;
     const bool last = i == n->Count() - 1;
+    if (sub.empty()) {
+        // An overfull leaf: entries go to a neighbour that has room, else
+        // it splits.
+        bool moved = false;
+        rc = Redistribute(t, n, i, child, &moved);
+        if (rc != 0)
+            return rc;
+        if (moved) {
+            Touch(t, n);
+            *changed = true;
+            return Settle(t, n, false, bound, out);
+        }
+        rc = Settle(t, child, false, childBound, &sub);
+        if (rc != 0)
+            return rc;
+    }
     if (!Replace(t, *n, i, sub))
         return 0;
     Touch(t, n);
