@@ -16,11 +16,26 @@ void AppendExchangeLine(const ArticleRecord& record, std::string& out) {
     out.append(TextOf(record.name));
     out.push_back('\t');
     out.append(TextOf(record.location));
+    // "\t%d" six times and a TAB, without the formatting machinery.
     char numbers[64];
-    int n =
-        std::snprintf(numbers, sizeof numbers, "\t%d\t%d\t%d\t%d\t%d\t%d\t", record.month,
-                      record.day, record.year, record.volumeMajor, record.volumeMinor, record.page);
-    out.append(numbers, static_cast<std::size_t>(n));
+    char* p = numbers;
+    for (int v : {int{record.month}, int{record.day}, int{record.year}, int{record.volumeMajor},
+                  int{record.volumeMinor}, int{record.page}}) {
+        *p++ = '\t';
+        if (v < 0) {
+            *p++ = '-';
+            v = -v;
+        }
+        char digits[8];
+        int d = 0;
+        do {
+            digits[d++] = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v > 0);
+        while (d > 0) *p++ = digits[--d];
+    }
+    *p++ = '\t';
+    out.append(numbers, static_cast<std::size_t>(p - numbers));
     std::string_view description = TextOf(record.description);
     out.append(description.empty() ? std::string_view(" ") : description);
     bool anyKeyword = false;

@@ -1,5 +1,7 @@
 #include "store/Read.h"
 
+#include <cstring>
+
 #include <new>
 #include <vector>
 
@@ -110,17 +112,30 @@ Status ReadSmall(std::string_view caption, int dataFile, RecPos position, Record
 }  // namespace
 
 Status ReadArticle(int dataFile, RecPos position, ArticleRecord& record) {
-    // Room for the longest stored article.
-    std::vector<std::uint8_t> buffer;
-    try {
-        buffer.resize(kMaxStoredArticleSize);
-    } catch (const std::bad_alloc&) {
-        return NoMemory("ReadArticleRecord");
+    // Room for the longest stored article, taken once and kept: the windows
+    // and the export read one article after the other. What the last record
+    // left in it is cleared first, so that the buffer holds zeros after the
+    // record's own bytes as a new one would.
+    thread_local std::vector<std::uint8_t> buffer;
+    thread_local std::size_t dirty = 0;
+    if (buffer.size() != kMaxStoredArticleSize) {
+        try {
+            buffer.assign(kMaxStoredArticleSize, 0);
+        } catch (const std::bad_alloc&) {
+            return NoMemory("ReadArticleRecord");
+        }
+        dirty = 0;
     }
+    std::memset(buffer.data(), 0, dirty);
+    dirty = buffer.size();  // until the record is known
     const int rc = tabrixdb::RDVREC(dataFile, position, buffer.data(),
                                     static_cast<std::uint32_t>(buffer.size()));
     if (rc != 0)
         return HandlerError("ReadArticleRecord", rc, dataFile);
+    // RDVREC wrote the record's data; its length is in the header just read.
+    const std::uint32_t length = tabrixdb::GTVLEN(dataFile, position);
+    if (length != 0 && length < buffer.size())
+        dirty = length;
     DecodeArticleRecord(buffer.data(), buffer.size(), &record);
     return {};
 }
