@@ -40,6 +40,8 @@ void AppendExchangeLine(const ArticleRecord& record, std::string& out) {
     out.append(description.empty() ? std::string_view(" ") : description);
     bool anyKeyword = false;
     for (const auto& slot : record.keywords) {
+        if (slot[0] == '\0')
+            continue;  // most of the hundred slots
         std::string_view keyword = TextOf(slot);
         if (!keyword.empty()) {
             out.push_back('\t');

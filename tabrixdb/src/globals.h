@@ -22,10 +22,10 @@ struct CtreeGlobals {
     int bulk = 0;  // BeginBulkWrites depth: write at most once a second
     std::vector<FileSlot> slots;
     // Node cache bounds for each host opened through this block: at least
-    // the INTREE buffer count, by default 65536 nodes and 32 MiB of decoded
+    // the INTREE buffer count, by default 262144 nodes and 128 MiB of decoded
     // nodes per host.
-    std::size_t cacheNodes = 1u << 16;
-    std::size_t cacheBytes = 32u << 20;
+    std::size_t cacheNodes = 1u << 18;
+    std::size_t cacheBytes = 128u << 20;
 };
 
 // For tests: bounds the node cache of the current block's hosts, including

@@ -97,8 +97,8 @@ struct TreeDesc {
 
 struct HostOptions {
     int sectors = 8;
-    std::size_t cacheNodes = 1u << 16;
-    std::size_t cacheBytes = 32u << 20;
+    std::size_t cacheNodes = 1u << 18;
+    std::size_t cacheBytes = 128u << 20;
 };
 
 class Host {

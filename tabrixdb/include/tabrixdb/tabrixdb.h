@@ -17,8 +17,10 @@
 // longer matches the disk.
 //
 // Memory: each open host keeps a cache of decoded index nodes of at most
-// 65536 nodes and about 32 MiB (never fewer nodes than INTREE's buffers),
-// plus the nodes changed since its last write.
+// 262144 nodes and about 128 MiB (never fewer nodes than INTREE's buffers),
+// plus the nodes changed since its last write. A catalogue of 100k articles
+// has about 50,000 nodes; one of 1M articles about ten times as many, so
+// that the bound holds the upper levels and about half of the leaves.
 #pragma once
 
 #include <cstdint>
