@@ -181,6 +181,25 @@ Found Catalogue::atPercent(Order order, int percent) {
     return internal::FractionEntry(file(order), key_.data(), percent);
 }
 
+Result<std::int32_t> Catalogue::ordinalOf(const ArticleRecord& record) {
+    const ArticleNameKey key = MakeArticleNameKey(record);
+    return internal::EntryOrdinal(file(Order::ArticleName), key.data());
+}
+
+Result<std::int32_t> Catalogue::ordinalOf(KeywordOrder order, const KeywordRecord& record) {
+    const KeywordKeys keys = MakeKeywordKeys(record);
+    return internal::EntryOrdinal(file(OrderOf(order)), order == KeywordOrder::ByUsage
+                                                             ? keys.usage.data()
+                                                             : keys.name.data());
+}
+
+Result<std::int32_t> Catalogue::ordinalOf(LocationOrder order, const LocationRecord& record) {
+    const LocationKeys keys = MakeLocationKeys(record);
+    return internal::EntryOrdinal(file(OrderOf(order)), order == LocationOrder::ByUsage
+                                                              ? keys.usage.data()
+                                                              : keys.name.data());
+}
+
 Status Catalogue::walk(Order order, const std::function<bool(RecPos)>& visit) {
     Found step = first(order);
     for (; step.position != 0; step = next(order)) {

@@ -47,6 +47,8 @@ Found NextEntry(int indexFile, void* key);
 Found PreviousEntry(int indexFile, void* key);
 Found FractionEntry(int indexFile, void* key, int fraction);
 Result<std::int32_t> NumKeys(int indexFile);
+// ORDKEY with its box ("Error %d. File Number %d.", caption GetRecordOrdinal).
+Result<std::int32_t> EntryOrdinal(int indexFile, const void* key);
 Result<std::int32_t> NumRecords(int dataFile);
 
 // Adding and deleting (RecordOps.h). AddArticle gives the new article's

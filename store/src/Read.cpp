@@ -209,6 +209,13 @@ Found FractionEntry(int indexFile, void* key, int fraction) {
                     false);
 }
 
+Result<std::int32_t> EntryOrdinal(int indexFile, const void* key) {
+    const std::int32_t n = tabrixdb::ORDKEY(indexFile, key);
+    if (n < 0)
+        return {-1, HandlerError("GetRecordOrdinal", uerr_cod(), indexFile)};
+    return {n, {}};
+}
+
 Result<std::int32_t> NumKeys(int indexFile) {
     const std::int32_t n = tabrixdb::IDXENT(indexFile);
     if (n == 0 && uerr_cod() != 0)
@@ -299,10 +306,7 @@ RecPos GetFractionRecord(int indexFile, void* key, int fraction) {
 }
 
 std::int32_t GetRecordOrdinal(int indexFile, const void* key) {
-    const std::int32_t n = tabrixdb::ORDKEY(indexFile, key);
-    if (n < 0)
-        HandlerError("GetRecordOrdinal", uerr_cod(), indexFile);
-    return n;
+    return internal::EntryOrdinal(indexFile, key).value;
 }
 
 std::int32_t GetNumKeys(int indexFile) {

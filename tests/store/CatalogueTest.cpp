@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -200,6 +201,41 @@ TEST_F(CatalogueTest, ReadsFindsAndWalksByOrder) {
     EXPECT_TRUE(w);
     EXPECT_EQ(cat_->find(LocationOrder::ByName, weekly).position, w.position);
     EXPECT_FALSE(cat_->findNext(LocationOrder::ByName, weekly));
+    EXPECT_TRUE(messages_->shown().empty());
+}
+
+// Names bunched under a few beginnings, as in real catalogues: the entry at
+// p % of the name order is the one ranked there, and each article's ordinal
+// is its rank, in the name order and in the keyword and location orders.
+TEST_F(CatalogueTest, AtPercentAndOrdinalFollowTheRealOrder) {
+    std::vector<store::ArticleRecord> articles;
+    for (int i = 0; i < 900; ++i) {
+        const char* start = i % 10 < 6 ? "The " : i % 10 < 9 ? "A" : "Z";
+        const std::string keyword = "k" + std::to_string(i % 37);
+        articles.push_back(Article(std::string(start) + std::to_string(i * 7919 % 1000), "Mag",
+                                   {static_cast<std::uint8_t>(1 + i % 12), 0, 90},
+                                   {keyword.c_str()}));
+    }
+    AddAll(articles);
+    std::vector<std::string> order = Walked(Order::ArticleName);
+    ASSERT_EQ(order.size(), 900u);
+    for (int p : {0, 21, 30, 44, 50, 82, 89, 100}) {
+        const std::size_t rank = (899 * p + 50) / 100;
+        EXPECT_EQ(NameAt(Order::ArticleName, cat_->atPercent(Order::ArticleName, p)), order[rank])
+            << p << " %";
+    }
+    for (int i = 0; i < 900; i += 37) {
+        const std::size_t rank = static_cast<std::size_t>(
+            std::find(order.begin(), order.end(), store::TextOf(articles[i].name)) - order.begin());
+        EXPECT_EQ(cat_->ordinalOf(articles[i]).value, static_cast<std::int32_t>(rank));
+    }
+    store::KeywordRecord k;
+    store::SetText(k.name, "k10");
+    EXPECT_EQ(cat_->ordinalOf(KeywordOrder::ByName, k).value, 2);  // after k0 and k1
+    store::LocationRecord l;
+    store::SetText(l.name, "Mag");
+    l.volumeMajor = 0;
+    EXPECT_EQ(cat_->ordinalOf(LocationOrder::ByName, l).value, 0);
     EXPECT_TRUE(messages_->shown().empty());
 }
 

@@ -30,6 +30,7 @@
 #include "store/Records.h"
 #include "store/Search.h"
 #include "store/Status.h"
+#include "tabrixdb/tabrixdb.h"  // the space report
 
 namespace tool {
 

@@ -137,6 +137,13 @@ class Catalogue {
     Found next(Order order);
     Found previous(Order order);
     Found atPercent(Order order, int percent);
+    // The place of a record's entry in an order, counted from 0 (the number
+    // of entries below its key; -1 after a reported failure). With
+    // entryCount it says where a view that starts at the record stands, for
+    // example for a scroll thumb. Logarithmic; moves no current entry.
+    Result<std::int32_t> ordinalOf(const ArticleRecord& record);
+    Result<std::int32_t> ordinalOf(KeywordOrder order, const KeywordRecord& record);
+    Result<std::int32_t> ordinalOf(LocationOrder order, const LocationRecord& record);
     // Calls `visit` with each position of the order from its first entry on,
     // until it returns false or the order ends.
     Status walk(Order order, const std::function<bool(RecPos)>& visit);
