@@ -39,9 +39,12 @@ class CountingCatalogue : public articles::StoreArticleCatalogue {
     long reads = 0;
 };
 
-// One catalogue per size, made once: slot 0 for 10k, slot 1 for 100k.
+std::map<int, std::unique_ptr<store::Catalogue>> catalogues;
+std::map<int, std::string> paths;
+std::map<int, int> slotOf;
+
+// One catalogue per size, made once in a slot of its own (10k, 100k, 1M).
 store::Catalogue& CatalogueOf(int articles) {
-    static std::map<int, std::unique_ptr<store::Catalogue>> catalogues;
     static std::string dir;
     if (catalogues.count(articles))
         return *catalogues[articles];
@@ -55,9 +58,12 @@ store::Catalogue& CatalogueOf(int articles) {
     }
     const int slot = static_cast<int>(catalogues.size());
     const std::string path = dir + "/bench" + std::to_string(articles) + ".dat";
+    paths[articles] = path;
+    slotOf[articles] = slot;
     std::unique_ptr<store::Catalogue> catalogue = store::Catalogue::Create(slot, path).value;
     if (!catalogue)
         std::abort();
+    store::WriteGroup group(*catalogue, "bench");  // as the import writes
     for (int i = 0; i < articles; ++i) {
         store::ArticleRecord a;
         char text[128];
@@ -83,6 +89,8 @@ store::Catalogue& CatalogueOf(int articles) {
         if (catalogue->addArticle(a).value == 0)
             std::abort();
     }
+    if (!group.end().ok())
+        std::abort();
     store::Catalogue& made = *catalogue;
     catalogues[articles] = std::move(catalogue);
     return made;
@@ -111,7 +119,7 @@ void BM_PaintFullWindow(benchmark::State& bench) {
     bench.counters["reads/paint"] =
         static_cast<double>(w.catalogue.reads) / static_cast<double>(bench.iterations());
 }
-BENCHMARK(BM_PaintFullWindow)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintFullWindow)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 void BM_ThumbDrop(benchmark::State& bench) {
     Window w(CatalogueOf(static_cast<int>(bench.range(0))));
@@ -128,7 +136,7 @@ void BM_ThumbDrop(benchmark::State& bench) {
     bench.counters["reads/drop"] =
         static_cast<double>(thumbReads) / static_cast<double>(bench.iterations());
 }
-BENCHMARK(BM_ThumbDrop)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ThumbDrop)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 void BM_ThumbDropAndPaint(benchmark::State& bench) {
     Window w(CatalogueOf(static_cast<int>(bench.range(0))));
@@ -144,7 +152,7 @@ void BM_ThumbDropAndPaint(benchmark::State& bench) {
     bench.counters["reads/op"] =
         static_cast<double>(w.catalogue.reads) / static_cast<double>(bench.iterations());
 }
-BENCHMARK(BM_ThumbDropAndPaint)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ThumbDropAndPaint)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 // The same paint drawn with QPainter into an image of the window's size, with
 // the application's default font: what a repaint of the screen costs.
@@ -163,6 +171,28 @@ void BM_PaintFullWindowQPainter(benchmark::State& bench) {
     bench.counters["lines"] = 800.0 / dc.lineHeight();
 }
 BENCHMARK(BM_PaintFullWindowQPainter)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// Opening the catalogue and painting the article window's first view, as
+// the program does when it opens a catalogue: the open, the counts and the
+// reads of the visible articles, on a node cache that starts empty.
+void BM_OpenAndFirstPaint(benchmark::State& bench) {
+    const int n = static_cast<int>(bench.range(0));
+    CatalogueOf(n);
+    for (auto _ : bench) {
+        catalogues[n].reset();  // closes it
+        catalogues[n] = store::Catalogue::Open(slotOf[n], paths[n]).value;
+        if (!catalogues[n]) {
+            bench.SkipWithError("open failed");
+            break;
+        }
+        Window w(*catalogues[n]);
+        articles::VScrollArticles(w.state, w.catalogue, w.host, shell::ScrollCode::ThumbPosition,
+                                  0);
+        articles::PaintArticles(w.state, w.catalogue, w.dc, w.host);
+        benchmark::DoNotOptimize(w.dc.ops().data());
+    }
+}
+BENCHMARK(BM_OpenAndFirstPaint)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
