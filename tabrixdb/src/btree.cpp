@@ -88,6 +88,9 @@ int Load(const TreeDesc& t, std::uint32_t pos, NodePtr* out) {
     return t.host->GetNode(t, pos, out);
 }
 
+int ChildCount(const TreeDesc& t, const Node& n, int i, int depth, std::uint32_t* out,
+               NodePtr* child);
+
 // The number of leaf entries below `n` (invariant 6), worked out from the
 // children when an inner node does not know it.
 int CountBelow(const TreeDesc& t, Node& n, int depth, std::uint32_t* out) {
@@ -103,19 +106,28 @@ int CountBelow(const TreeDesc& t, Node& n, int depth, std::uint32_t* out) {
         return kFileCorrupt;
     std::uint64_t sum = 0;
     for (int i = 0; i < n.Count(); ++i) {
-        NodePtr c;
-        int rc = Load(t, n.ptrs[i], &c);
-        if (rc != 0)
-            return rc;
         std::uint32_t k = 0;
-        rc = CountBelow(t, *c, depth + 1, &k);
-        if (rc != 0)
+        if (int rc = ChildCount(t, n, i, depth, &k, nullptr); rc != 0)
             return rc;
         sum += k;
     }
     n.spare = static_cast<std::uint32_t>(sum);
     *out = n.spare;
     return 0;
+}
+
+// The entries below child i of the inner node n (at `depth`); the child
+// itself in *child when asked for.
+int ChildCount(const TreeDesc& t, const Node& n, int i, int depth, std::uint32_t* out,
+               NodePtr* child) {
+    NodePtr c;
+    int rc = Load(t, n.ptrs[i], &c);
+    if (rc != 0)
+        return rc;
+    rc = CountBelow(t, *c, depth + 1, out);
+    if (rc == 0 && child != nullptr)
+        *child = std::move(c);
+    return rc;
 }
 
 // Sets the count of an inner node from its children, when they know theirs
@@ -809,12 +821,8 @@ int Fraction(const TreeDesc& t, int percent, Cursor* c, bool* found) {
         }
         NodePtr child;
         for (int i = 0; i < n->Count(); ++i) {
-            rc = Load(t, n->ptrs[i], &child);
-            if (rc != 0)
-                return rc;
             std::uint32_t k = 0;
-            rc = CountBelow(t, *child, depth + 1, &k);
-            if (rc != 0)
+            if ((rc = ChildCount(t, *n, i, depth, &k, &child)) != 0)
                 return rc;
             if (target < k || i == n->Count() - 1)
                 break;
@@ -843,13 +851,8 @@ int Ordinal(const TreeDesc& t, const std::uint8_t* key, std::uint32_t* ordinal) 
         if (i == n->Count())
             i = n->Count() - 1;
         for (int j = 0; j < i; ++j) {
-            NodePtr c;
-            rc = Load(t, n->ptrs[j], &c);
-            if (rc != 0)
-                return rc;
             std::uint32_t k = 0;
-            rc = CountBelow(t, *c, depth + 1, &k);
-            if (rc != 0)
+            if ((rc = ChildCount(t, *n, j, depth, &k, nullptr)) != 0)
                 return rc;
             below += k;
         }
