@@ -204,5 +204,6 @@ int main(int argc, char** argv) {
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    catalogues.clear();  // closed while the handler and the application still exist
     return 0;
 }
