@@ -461,6 +461,37 @@ TEST_F(ToolTest, AddTakesOneCompleteLine) {
     EXPECT_NE(Tool({"info", cat_}).out.find("Number of Articles: 1\n"), std::string::npos);
 }
 
+// Where the bytes go: every member with its share, the indexes with their
+// nodes and fill, and the kinds of free space; the rows add up to the file.
+TEST_F(ToolTest, InfoSpaceAccountsForEveryByte) {
+    ASSERT_EQ(Tool({"create", cat_}).status, 0);
+    ASSERT_EQ(Tool({"import", cat_, File("a.txt", kArticles)}).status, 0);
+    ToolRun r = Tool({"info", cat_, "--space"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* row : {"ART.DAT\t", "ARTNAME.NDX\t", "LOCUSE.NDX\t", "member directory\t",
+                            "free space of the file\t", "unused tail\t"})
+        EXPECT_NE(r.out.find(std::string("\n") + row), std::string::npos) << row;
+    // Four 197-byte name keys: a leaf holds three, so two leaves and a root.
+    EXPECT_NE(r.out.find("\nARTNAME.NDX\t3,072 bytes"), std::string::npos) << r.out;
+    auto number = [](std::string t) {
+        t.erase(std::remove(t.begin(), t.end(), ','), t.end());
+        return std::stoull(t);
+    };
+    std::istringstream lines(r.out);
+    std::string line, total;
+    std::uint64_t sum = 0;
+    while (std::getline(lines, line)) {
+        if (line.rfind("Space of ", 0) == 0) {
+            total = line.substr(line.rfind(": ") + 2);
+        } else if (const std::size_t tab = line.find('\t'); tab != std::string::npos) {
+            sum += number(line.substr(tab + 1, line.find(" bytes", tab) - tab - 1));
+        }
+    }
+    ASSERT_FALSE(total.empty()) << r.out;
+    EXPECT_EQ(sum, number(total.substr(0, total.find(" bytes"))));
+    EXPECT_EQ(sum, std::filesystem::file_size(cat_));
+}
+
 TEST_F(ToolTest, CheckReportsADamagedFile) {
     ASSERT_EQ(Tool({"create", cat_}).status, 0);
     ASSERT_EQ(Tool({"import", cat_, File("a.txt", kArticles)}).status, 0);

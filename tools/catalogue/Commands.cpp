@@ -29,8 +29,8 @@
 #include "store/FileHandler.h"
 #include "store/Records.h"
 #include "store/Search.h"
+#include "store/Space.h"
 #include "store/Status.h"
-#include "tabrixdb/tabrixdb.h"  // the space report
 
 namespace tool {
 
@@ -322,24 +322,25 @@ std::string Bytes(std::uint64_t n) {
 
 // Where the bytes of the file go: one row per kind of space, tab-separated.
 int PrintSpace(const std::string& path) {
-    tabrixdb::SpaceReport s;
-    if (const int rc = tabrixdb::SpaceOf(path, &s); rc != 0) {
-        Fail("cannot walk the records of " + path + ": error " + std::to_string(rc) + " (" +
-             tabrixdb::ErrorText(rc) + "); tabrix-tool check tells more");
+    const store::Result<store::SpaceReport> report = store::SpaceOfCatalogueFile(path);
+    if (!report.status.ok()) {
+        Fail("cannot walk the records of " + path + ": error " +
+             std::to_string(report.status.error) + "; tabrix-tool check tells more");
         return kExitFailed;
     }
+    const store::SpaceReport& s = report.value;
     auto row = [&](const std::string& what, std::uint64_t bytes, const std::string& more) {
         std::cout << what << '\t' << Bytes(bytes) << '\t' << Percent(bytes, s.fileBytes)
                   << (more.empty() ? "" : "\t") << more << '\n';
     };
-    auto nodes = [](const char* what, const tabrixdb::SpaceNodes& n) {
+    auto nodes = [](const char* what, const store::SpaceNodes& n) {
         return std::string(what) + " " + display::FormatCount(static_cast<std::uint32_t>(n.nodes)) +
                " (" + display::FormatCount(static_cast<std::uint32_t>(n.entries)) +
                " entries, filled " + Percent(n.bytesInUse, n.capacity) + ")";
     };
     std::cout << "Space of " << path << ": " << Bytes(s.fileBytes) << '\n';
     row("header area", s.headerBytes, "");
-    for (const tabrixdb::SpacePart& p : s.members) {
+    for (const store::SpacePart& p : s.members) {
         if (p.index) {
             row(p.name, p.bytes, nodes("leaves", p.leaves) + ", " + nodes("inner nodes", p.inner));
         } else {
