@@ -84,6 +84,11 @@ void Touch(const TreeDesc& t, const NodePtr& n) {
     ++t.owner->version;
 }
 
+// For the searches and steps, which change nothing: no share taken.
+int Peek(const TreeDesc& t, std::uint32_t pos, const Node** out) {
+    return t.host->PeekNode(t, pos, out);
+}
+
 int Load(const TreeDesc& t, std::uint32_t pos, NodePtr* out) {
     return t.host->GetNode(t, pos, out);
 }
@@ -680,11 +685,11 @@ int Find(const TreeDesc& t, Seek s, const std::uint8_t* key, Cursor* c, bool* fo
     std::uint32_t pos = t.owner->hdr.root;
     if (pos == 0)
         return 0;
-    NodePtr n;
+    const Node* n = nullptr;
     for (int depth = 0;; ++depth) {
         if (depth > kMaxDepth)
             return kFileCorrupt;
-        int rc = Load(t, pos, &n);
+        int rc = Peek(t, pos, &n);
         if (rc != 0)
             return rc;
         if (n->leaf)
@@ -731,7 +736,7 @@ int Find(const TreeDesc& t, Seek s, const std::uint8_t* key, Cursor* c, bool* fo
             if (i < 0) {
                 if (n->prev == 0)
                     return 0;
-                int rc = Load(t, n->prev, &n);
+                int rc = Peek(t, n->prev, &n);
                 if (rc != 0)
                     return rc;
                 if (!n->leaf)
@@ -748,7 +753,7 @@ int Find(const TreeDesc& t, Seek s, const std::uint8_t* key, Cursor* c, bool* fo
         // the entry is the next leaf's first.
         if (n->next == 0)
             return 0;
-        int rc = Load(t, n->next, &n);
+        int rc = Peek(t, n->next, &n);
         if (rc != 0)
             return rc;
         if (!n->leaf)
@@ -765,8 +770,8 @@ int Find(const TreeDesc& t, Seek s, const std::uint8_t* key, Cursor* c, bool* fo
 int Step(const TreeDesc& t, bool forward, Cursor* c, bool* found) {
     *found = false;
     if (c->valid && c->version == t.owner->version && c->leaf != 0) {
-        NodePtr n;
-        int rc = Load(t, c->leaf, &n);
+        const Node* n = nullptr;
+        int rc = Peek(t, c->leaf, &n);
         if (rc != 0)
             return rc;
         if (!n->leaf || c->index >= n->Count())
@@ -776,7 +781,7 @@ int Step(const TreeDesc& t, bool forward, Cursor* c, bool* found) {
             const std::uint32_t link = forward ? n->next : n->prev;
             if (link == 0)
                 return 0;
-            rc = Load(t, link, &n);
+            rc = Peek(t, link, &n);
             if (rc != 0)
                 return rc;
             if (!n->leaf)

@@ -320,6 +320,20 @@ int Host::DrainPendingFrees() {
     return 0;
 }
 
+int Host::PeekNode(const TreeDesc& t, std::uint32_t pos, const Node** out) {
+    if (const Node* n = cache_.Peek(pos)) {
+        if (n->ownerId != t.memberId || n->mark != t.mark || n->keyLength != t.fmt.keyLength ||
+            n->freed)
+            return kFileCorrupt;
+        *out = n;
+        return 0;
+    }
+    std::shared_ptr<Node> loaded;
+    const int rc = GetNode(t, pos, &loaded);
+    *out = loaded.get();  // the cache keeps it
+    return rc;
+}
+
 int Host::GetNode(const TreeDesc& t, std::uint32_t pos, std::shared_ptr<Node>* out) {
     if (auto n = cache_.Find(pos)) {
         if (n->ownerId != t.memberId || n->mark != t.mark || n->keyLength != t.fmt.keyLength ||

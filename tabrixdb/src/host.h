@@ -163,6 +163,9 @@ class Host {
 
     // Nodes.
     int GetNode(const TreeDesc& t, std::uint32_t pos, std::shared_ptr<Node>* out);
+    // For reading within one call: the node without a share of it, valid
+    // until the call ends (the cache trims only in EndCall).
+    int PeekNode(const TreeDesc& t, std::uint32_t pos, const Node** out);
     std::shared_ptr<Node> NewNode(const TreeDesc& t, std::uint32_t pos, bool leaf);
     void MarkDirty(std::shared_ptr<Node> n);
     void MarkDirty(MemberState& m) { m.dirty = true; }

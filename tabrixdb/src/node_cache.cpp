@@ -76,6 +76,14 @@ std::shared_ptr<Node> NodeCache::Find(std::uint32_t pos) {
     return table_[at].node;
 }
 
+Node* NodeCache::Peek(std::uint32_t pos) {
+    const std::size_t at = Locate(pos);
+    if (at == kNpos)
+        return nullptr;
+    table_[at].referenced = true;
+    return table_[at].node.get();
+}
+
 void NodeCache::Insert(std::shared_ptr<Node> node) {
     Erase(node->pos);
     if ((count_ + 1) * 2 > table_.size())

@@ -27,6 +27,9 @@ class NodeCache {
 
     // The cached node at `pos`, or null.
     std::shared_ptr<Node> Find(std::uint32_t pos);
+    // The same without taking a share of it: valid until the node leaves the
+    // cache (Erase, Trim, Clear).
+    Node* Peek(std::uint32_t pos);
     void Insert(std::shared_ptr<Node> node);
     void Erase(std::uint32_t pos);
     // Re-counts the memory of an edited node.
