@@ -89,6 +89,7 @@ void Exercise(int nBase) {
         LSTKEY(f, key.data());
         PRVKEY(f, key.data());
         FRCKEY(f, key.data(), 50);
+        ORDKEY(f, key.data());
         GTKEY(f, key.data(), key.data());
         LTKEY(f, key.data(), key.data());
         Bytes probe(m.keyLength, 'Q');
