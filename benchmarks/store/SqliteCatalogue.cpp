@@ -1,7 +1,7 @@
 #include "SqliteCatalogue.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -85,8 +85,7 @@ void SqliteCatalogue::prepareAll() {
     insertArticle_ = prepare(
         "INSERT INTO article(name_k, location_k, major, minor, month, day, year, page, name, "
         "location, description, keywords) VALUES(?,?,?,?,?,?,?,?,?,?,?,?)");
-    insertArticleKeyword_ =
-        prepare("INSERT INTO article_keyword(keyword_k, article) VALUES(?, ?)");
+    insertArticleKeyword_ = prepare("INSERT INTO article_keyword(keyword_k, article) VALUES(?, ?)");
     countKeyword_ = prepare(
         "INSERT INTO keyword(name_k, name, count) VALUES(?1, ?2, 1) "
         "ON CONFLICT(name_k) DO UPDATE SET count = count + 1 RETURNING count");

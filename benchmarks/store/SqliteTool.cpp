@@ -18,7 +18,8 @@
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: sqlite-catalogue import|export|keyword|location|page DB ...\n");
+        std::fprintf(stderr,
+                     "usage: sqlite-catalogue import|export|keyword|location|page DB ...\n");
         return 2;
     }
     const std::string command = argv[1], db = argv[2], arg = argv[3];

@@ -516,8 +516,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
         ConsoleReporter::Finalize();
         std::printf("\n%-16s %10s %14s %14s %8s\n", "work", "articles", "Tabrix", "SQLite",
                     "ratio");
-        const char* order[] = {"Import", "Export", "KeywordSearch", "LocationSearch",
-                               "PageAtPercent", "FileSize"};
+        const char* order[] = {"Import",         "Export",        "KeywordSearch",
+                               "LocationSearch", "PageAtPercent", "FileSize"};
         for (const char* work : order) {
             for (const auto& [key, c] : cells_) {
                 if (key.first != work || c.tabrix <= 0 || c.sqlite <= 0) {
@@ -525,8 +525,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
                 }
                 const int differ = Fixture::Get().pagesDiffer(key.second);
                 std::printf("%-16s %10zu %11.4g %-2s %11.4g %-2s %8.3f%s\n", work, key.second,
-                            c.tabrix, c.unit.c_str(), c.sqlite, c.unit.c_str(),
-                            c.tabrix / c.sqlite,
+                            c.tabrix, c.unit.c_str(), c.sqlite, c.unit.c_str(), c.tabrix / c.sqlite,
                             key.first == "PageAtPercent" && differ > 0 ? "  (rows differ)" : "");
                 if (key.first == "PageAtPercent" && differ > 0) {
                     std::printf("  at %d of 101 percentages the 40 articles differ\n", differ);

@@ -152,7 +152,11 @@ void BM_ThumbDropAndPaint(benchmark::State& bench) {
     bench.counters["reads/op"] =
         static_cast<double>(w.catalogue.reads) / static_cast<double>(bench.iterations());
 }
-BENCHMARK(BM_ThumbDropAndPaint)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ThumbDropAndPaint)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond);
 
 // The same paint drawn with QPainter into an image of the window's size, with
 // the application's default font: what a repaint of the screen costs.

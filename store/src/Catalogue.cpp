@@ -189,15 +189,15 @@ Result<std::int32_t> Catalogue::ordinalOf(const ArticleRecord& record) {
 Result<std::int32_t> Catalogue::ordinalOf(KeywordOrder order, const KeywordRecord& record) {
     const KeywordKeys keys = MakeKeywordKeys(record);
     return internal::EntryOrdinal(file(OrderOf(order)), order == KeywordOrder::ByUsage
-                                                             ? keys.usage.data()
-                                                             : keys.name.data());
+                                                            ? keys.usage.data()
+                                                            : keys.name.data());
 }
 
 Result<std::int32_t> Catalogue::ordinalOf(LocationOrder order, const LocationRecord& record) {
     const LocationKeys keys = MakeLocationKeys(record);
     return internal::EntryOrdinal(file(OrderOf(order)), order == LocationOrder::ByUsage
-                                                              ? keys.usage.data()
-                                                              : keys.name.data());
+                                                            ? keys.usage.data()
+                                                            : keys.name.data());
 }
 
 Status Catalogue::walk(Order order, const std::function<bool(RecPos)>& visit) {

@@ -164,8 +164,7 @@ void PutKeyText(std::uint8_t* part, std::size_t width, std::string_view text) {
     std::memcpy(part, text.data(), n);
     // Up to the NUL, as AnsiUpper goes: the text (which holds none) and
     // blanks, which stay as they are.
-    const auto nul = static_cast<std::size_t>(
-        std::find(part, part + n, std::uint8_t{0}) - part);
+    const auto nul = static_cast<std::size_t>(std::find(part, part + n, std::uint8_t{0}) - part);
     platform::AnsiUpperBuff(reinterpret_cast<char*>(part), nul);
 }
 

@@ -62,8 +62,8 @@ int Bound(const TreeDesc& t, const Node& n, const std::uint8_t* key, bool strict
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
         int shared = 0;
-        const int c = keybytes::CompareFrom(n.Key(mid), key, std::min(loShared, hiShared), len,
-                                            &shared);
+        const int c =
+            keybytes::CompareFrom(n.Key(mid), key, std::min(loShared, hiShared), len, &shared);
         if (c < 0 || (strict && c == 0)) {
             lo = mid + 1;
             loShared = shared;

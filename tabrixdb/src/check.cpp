@@ -255,7 +255,7 @@ void Checker::WalkTree(const TreeSpec& t,
     struct Item {
         std::uint32_t pos;
         std::vector<std::uint8_t> parentKey;  // the entry that points here (empty for the root)
-        std::vector<std::uint8_t> lowKey;     // the entry before it, or before an ancestor (or empty)
+        std::vector<std::uint8_t> lowKey;  // the entry before it, or before an ancestor (or empty)
     };
     std::vector<Item> level{{t.root, {}, {}}};
     struct Counted {
@@ -348,7 +348,8 @@ void Checker::WalkTree(const TreeSpec& t,
                         entries->emplace_back(std::move(key), n.ptrs[e]);
                 } else {
                     std::vector<std::uint8_t> low =
-                        e > 0 ? std::vector<std::uint8_t>(n.Key(e - 1), n.Key(e - 1) + t.fmt.keyLength)
+                        e > 0 ? std::vector<std::uint8_t>(n.Key(e - 1),
+                                                          n.Key(e - 1) + t.fmt.keyLength)
                               : level[i].lowKey;
                     below.push_back(Item{n.ptrs[e], std::move(key), std::move(low)});
                 }
@@ -375,8 +376,8 @@ void Checker::WalkTree(const TreeSpec& t,
         }
         below[pos] = k;
         if (c.declared != 0 && c.declared != k)
-            Report(t.what, ": node ", pos, " counts ", c.declared, " entries in its subtree, it holds ",
-                   k);
+            Report(t.what, ": node ", pos, " counts ", c.declared,
+                   " entries in its subtree, it holds ", k);
         return k;
     };
     if (counts.count(t.root))

@@ -215,8 +215,7 @@ int Host::PlaceNewNodes() {
     const std::uint32_t span = provisionalSpan_;
     std::vector<std::uint32_t> placed(provisional_.size(), 0);
     std::uint32_t live = 0;
-    for (auto& n : provisional_)
-        live += n->freed ? 0 : 1;
+    for (auto& n : provisional_) live += n->freed ? 0 : 1;
     std::uint32_t first = 0;  // record position of the first node placed
     std::uint64_t gapStart = 0, gapEnd = 0;
     if (live > 0) {

@@ -192,7 +192,7 @@ class Host {
     NodeCache cache_;
     std::vector<std::unique_ptr<MemberState>> members_;
     std::vector<std::shared_ptr<Node>> dirtyNodes_;
-    std::vector<std::uint32_t> pendingFrees_;  // free-space index nodes given back
+    std::vector<std::uint32_t> pendingFrees_;         // free-space index nodes given back
     std::vector<std::shared_ptr<Node>> provisional_;  // nodes not yet placed, in order
     std::uint32_t provisionalSpan_ = 0;               // record bytes of each
     int freeDepth_ = 0;

@@ -88,16 +88,18 @@ int SpaceOf(const std::string& path, SpaceReport* out) {
                     out->hostRecords.bytes += h.total;
                     // A member record: its name and header say what the member is.
                     const std::uint8_t* m = r.At(pos, h.total);
-                    if (m != nullptr && h.total >= format::kMemberHeaderOffset + format::kHeaderSize) {
+                    if (m != nullptr &&
+                        h.total >= format::kMemberHeaderOffset + format::kHeaderSize) {
                         const auto mh = format::FileHeader::Decode(m + format::kMemberHeaderOffset);
                         SpacePart& p = parts[mh.memberId];
-                        std::string name(reinterpret_cast<const char*>(m + format::kRecordHeaderSize),
-                                         format::kMemberNameSize);
+                        std::string name(
+                            reinterpret_cast<const char*>(m + format::kRecordHeaderSize),
+                            format::kMemberNameSize);
                         name.erase(name.find_last_not_of(' ') + 1);
-                        p.name = mh.role == format::kRoleDirectory || name.empty() ||
-                                         name[0] == '\0'
-                                     ? "member directory"
-                                     : name;
+                        p.name =
+                            mh.role == format::kRoleDirectory || name.empty() || name[0] == '\0'
+                                ? "member directory"
+                                : name;
                         p.index = mh.fileType == format::kTypeIndex;
                         if (p.index)
                             limits[mh.memberId] = {mh.leafCapacity,
@@ -105,7 +107,8 @@ int SpaceOf(const std::string& path, SpaceReport* out) {
                     }
                 } else {
                     SpacePart& p = parts[h.memberId];
-                    const std::uint8_t* n = r.At(pos, format::kRecordHeaderSize + format::kNodeHeaderSize);
+                    const std::uint8_t* n =
+                        r.At(pos, format::kRecordHeaderSize + format::kNodeHeaderSize);
                     auto lim = limits.find(h.memberId);
                     if (lim != limits.end() && n != nullptr) {
                         const std::uint8_t* node = n + format::kRecordHeaderSize;
@@ -116,8 +119,8 @@ int SpaceOf(const std::string& path, SpaceReport* out) {
                         s.nodes++;
                         s.entries += entries;
                         s.bytesInUse += used;
-                        s.capacity += static_cast<std::uint64_t>(leaf ? lim->second.leaf
-                                                                      : lim->second.inner);
+                        s.capacity +=
+                            static_cast<std::uint64_t>(leaf ? lim->second.leaf : lim->second.inner);
                     } else {
                         p.records++;
                         p.dataBytes += h.dataLength;

@@ -158,13 +158,14 @@ TEST_P(FractionTest, FractionAndOrdinalAreExactOnUnevenKeys) {
     ASSERT_EQ(CloseCatalogue(kBase), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Configs, FractionTest,
-    ::testing::Values(Case{"NamesLargeCache", 3, 197, false, 1u << 16, false},
-                      Case{"NamesFewNodes", 3, 197, false, 3, false},
-                      Case{"KeywordsBulk", 5, 68, true, 1u << 16, true},
-                      Case{"KeywordsFewNodes", 5, 68, true, 3, false}),
-    [](const testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Configs, FractionTest,
+                         ::testing::Values(Case{"NamesLargeCache", 3, 197, false, 1u << 16, false},
+                                           Case{"NamesFewNodes", 3, 197, false, 3, false},
+                                           Case{"KeywordsBulk", 5, 68, true, 1u << 16, true},
+                                           Case{"KeywordsFewNodes", 5, 68, true, 3, false}),
+                         [](const testing::TestParamInfo<Case>& i) {
+                             return std::string(i.param.name);
+                         });
 
 }  // namespace
 }  // namespace tabrixdb::test

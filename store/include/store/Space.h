@@ -37,11 +37,11 @@ struct SpaceReport {
     std::uint64_t fileBytes = 0;
     std::uint64_t headerBytes = 0;  // the reserved start with the host header
     std::vector<SpacePart> members;
-    SpaceCount hostRecords;     // member records of the host
+    SpaceCount hostRecords;  // member records of the host
     SpaceCount resources;
-    SpaceCount hostFree;        // free space of the file, mostly the gaps before nodes
-    SpaceCount memberFree;      // space the members gave back
-    SpaceCount freeIndexNodes;  // nodes of the free-space index
+    SpaceCount hostFree;          // free space of the file, mostly the gaps before nodes
+    SpaceCount memberFree;        // space the members gave back
+    SpaceCount freeIndexNodes;    // nodes of the free-space index
     std::uint64_t tailBytes = 0;  // after the logical end
 };
 

@@ -183,19 +183,19 @@ struct SpaceNodes {
 struct SpacePart {  // one member file
     std::string name;
     bool index = false;
-    std::uint64_t bytes = 0;  // all its records and nodes, headers included
+    std::uint64_t bytes = 0;                   // all its records and nodes, headers included
     std::uint64_t records = 0, dataBytes = 0;  // data records and their data in use
     SpaceNodes leaves, inner;                  // index nodes
 };
 struct SpaceReport {
     std::uint64_t fileBytes = 0;
-    std::uint64_t headerBytes = 0;  // the reserved start with the host header
+    std::uint64_t headerBytes = 0;   // the reserved start with the host header
     std::vector<SpacePart> members;  // in member id order
     SpaceCount hostRecords;          // member records of the host
     SpaceCount resources;
-    SpaceCount hostFree;        // free space of the file (0xFDFD), mostly the gaps before nodes
-    SpaceCount memberFree;      // space members gave back (0xFCFC)
-    SpaceCount freeIndexNodes;  // nodes of the free-space index
+    SpaceCount hostFree;          // free space of the file (0xFDFD), mostly the gaps before nodes
+    SpaceCount memberFree;        // space members gave back (0xFCFC)
+    SpaceCount freeIndexNodes;    // nodes of the free-space index
     std::uint64_t tailBytes = 0;  // after the logical end, up to the physical end
 };
 // Fills *out for the file at `path`, which should not be open for update.
