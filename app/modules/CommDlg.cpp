@@ -136,18 +136,41 @@ TABRIX_EXPORT int PRINTDLG(TabrixPrintDlg* pd) {
         pd->copies = 1;
         return 1;
     }
-    QPrinter printer;
-    if (pd->device[0]) {
-        printer.setPrinterName(QString::fromUtf8(pd->device));
-    }
-    QPrintDialog dialog(&printer, static_cast<QWidget*>(pd->owner));
+    QPrinter own;
+    QPrinter* printer = pd->printer ? static_cast<QPrinter*>(pd->printer) : &own;
+    printer->setCopyCount(pd->copies > 0 ? pd->copies : 1);
+    printer->setPrintRange((pd->flags & kPdSelection) ? QPrinter::Selection : QPrinter::AllPages);
+    QPrintDialog dialog(printer, static_cast<QWidget*>(pd->owner));
     dialog.setObjectName(QStringLiteral("printDialog"));
+    // All or Selection and the copies; no page ranges, no collating (each
+    // copy is printed whole).
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, true);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, false);
+    if ((pd->flags & kPdShowHelp) && pd->help) {
+        if (auto* box = dialog.findChild<QDialogButtonBox*>()) {
+            QPushButton* help = box->addButton(QDialogButtonBox::Help);
+            help->setObjectName(QStringLiteral("helpButton"));
+            auto* callback = pd->help;
+            void* data = pd->helpData;
+            QObject::connect(help, &QPushButton::clicked, &dialog,
+                             [callback, data] { callback(data); });
+        }
+    }
+    if (pd->hook) {
+        auto* hook = pd->hook;
+        void* data = pd->hookData;
+        QTimer::singleShot(0, &dialog, [hook, data, &dialog] { hook(&dialog, data); });
+    }
     if (dialog.exec() != QDialog::Accepted) {
         return 0;
     }
-    CopyName(pd->device, printer.printerName());
+    pd->flags = (pd->flags & ~kPdSelection) |
+                (printer->printRange() == QPrinter::Selection ? kPdSelection : 0u);
+    pd->copies = printer->copyCount();
+    CopyName(pd->device, printer->printerName());
     CopyName(pd->port,
-             printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName());
-    pd->copies = printer.copyCount();
+             printer->outputFileName().isEmpty() ? printer->printerName() : printer->outputFileName());
     return 1;
 }

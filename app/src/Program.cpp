@@ -2,12 +2,14 @@
 
 #include "articles/RegisterWindows.h"
 #include "lists/RegisterWindows.h"
+#include "print/Printing.h"
 
 namespace app {
 
 void RegisterWindowKinds() {
     articles::RegisterWindows();
     lists::RegisterWindows();
+    print::qt::RegisterPrinting();
 }
 
 }  // namespace app

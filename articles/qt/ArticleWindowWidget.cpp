@@ -4,6 +4,7 @@
 
 #include "articles/ArticleDialogs.h"
 #include "articles/ArticleEditor.h"
+#include "articles/ArticlePrinter.h"
 #include "articles/ArticleSearch.h"
 #include "articles/ArticleWindow.h"
 #include "articles/ExchangeCommands.h"
@@ -109,6 +110,12 @@ void ArticleWindowWidget::applyPlacementOptions(const std::string& views) {
             invalidate();
         }
     }
+}
+
+std::unique_ptr<shell::ListPrinter> ArticleWindowWidget::listPrinter(bool onlySelected) {
+    // The printer reads through the store's article order, which lives as
+    // long as the catalogue (the print job keeps the program from closing it).
+    return MakeArticlePrinter(catalogue().files().articles(), state_, onlySelected);
 }
 
 void ArticleWindowWidget::paintClient(QPainter& painter, const QRect& exposed) {

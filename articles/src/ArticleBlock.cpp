@@ -61,6 +61,82 @@ const std::string& DescriptionLabel() {
     return label;
 }
 
+// The texts of the location line after the location.
+struct IssueTexts {
+    std::string month, dayYear, volume, page;
+    explicit IssueTexts(const store::ArticleRecord& a)
+        : month(display::MonthName(a.month)),
+          dayYear(display::FormatDayYear(a.day, a.year)),
+          volume(display::FormatVolume(a.volumeMajor, a.volumeMinor)),
+          page(display::FormatCount(static_cast<std::uint16_t>(a.page))) {}
+    // Month at `column`, then the date, volume and page columns after it.
+    template <class Put>
+    void put(Put&& text, int column) const {
+        text(column, TextAlign::Left, month);
+        text(column + display::DateColumnWidth, TextAlign::Right, dayYear);
+        text(column + 1 + display::DateColumnWidth, TextAlign::Left, volume);
+        text(column + 2 + display::DateColumnWidth + display::VolumeColumnWidth +
+                 display::NumberColumnWidth,
+             TextAlign::Right, page);
+    }
+};
+
+// The block on paper: each line of text placed on its own, the lines
+// outside the form's window left out; with draw false only counted.
+class PaperBlock {
+  public:
+    PaperBlock(platform::DeviceContext& dc, const BlockPlace& place, const BlockForm& form,
+               bool draw)
+        : dc_(dc), place_(place), form_(form), draw_(draw) {}
+
+    int x(int column) const { return place_.left + column * place_.charWidth; }
+    void put(int line, int x, TextAlign align, std::string_view text) {
+        if (!draw_ || line < form_.firstLine || line - form_.firstLine >= form_.lineCount)
+            return;
+        dc_.textOut(x, place_.top + (line - form_.firstLine) * place_.lineHeight, align, text);
+    }
+    // Wraps text between from and to, its first line at block line `line`;
+    // returns the number of lines.
+    int wrapped(int line, int from, int to, std::string_view text) {
+        const auto lines = dc_.wrapLines(text, std::max(1, to - from), true);
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            put(line + static_cast<int>(i), from, TextAlign::Left, lines[i]);
+        return static_cast<int>(lines.size());
+    }
+    // A label at column 4 and its text wrapped after it up to the right edge.
+    int labelled(int line, std::string_view label, std::string_view text) {
+        put(line, x(4), TextAlign::Left, label);
+        return wrapped(line, x(4) + dc_.textWidth(label), form_.right, text);
+    }
+
+    int layout(const store::ArticleRecord& a, const ArticleViews& views) {
+        int line = wrapped(0, x(0), form_.right, store::TextOf(a.name));
+        if (views.locations) {
+            const IssueTexts issue(a);
+            // The location wraps before the month, or on a narrow page across
+            // the page with the issue on the line after it.
+            const int locationRight = form_.issueOwnLine ? form_.right : x(68);
+            const int n = wrapped(line, x(4), locationRight, store::TextOf(a.location));
+            const int issueLine = form_.issueOwnLine ? line + n : line;
+            issue.put([&](int column, TextAlign align,
+                          const std::string& t) { put(issueLine, x(column), align, t); },
+                      form_.issueOwnLine ? 6 : 69);
+            line += n + (form_.issueOwnLine ? 1 : 0);
+        }
+        if (views.keywords)
+            line += labelled(line, KeywordsLabel(), KeywordText(a));
+        if (views.descriptions)
+            line += labelled(line, DescriptionLabel(), store::TextOf(a.description));
+        return line;
+    }
+
+  private:
+    platform::DeviceContext& dc_;
+    const BlockPlace& place_;
+    const BlockForm& form_;
+    bool draw_;
+};
+
 }  // namespace
 
 std::string KeywordText(const store::ArticleRecord& record) {
@@ -78,7 +154,10 @@ std::string KeywordText(const store::ArticleRecord& record) {
 }
 
 int MeasureArticleBlock(platform::DeviceContext& dc, const BlockPlace& place,
-                        const store::ArticleRecord& record, const ArticleViews& views) {
+                        const store::ArticleRecord& record, const ArticleViews& views,
+                        const BlockForm& form) {
+    if (form.paper)
+        return PaperBlock(dc, place, form, false).layout(record, views);
     Lines lines{dc, place, platform::SystemColor::Window};
     int n = 1;
     if (views.locations)
@@ -92,7 +171,12 @@ int MeasureArticleBlock(platform::DeviceContext& dc, const BlockPlace& place,
 
 int DrawArticleBlock(platform::DeviceContext& dc, const BlockPlace& place,
                      const store::ArticleRecord& a, const ArticleViews& views,
-                     const BlockColors& colors) {
+                     const BlockColors& colors, const BlockForm& form) {
+    if (form.paper) {
+        dc.setTextColor(colors.text);
+        dc.setBackgroundOpaque(false);
+        return PaperBlock(dc, place, form, true).layout(a, views);
+    }
     Lines p{dc, place, colors.fill};
     dc.setTextColor(colors.text);
     dc.setBackgroundColor(colors.fill);
@@ -104,14 +188,9 @@ int DrawArticleBlock(platform::DeviceContext& dc, const BlockPlace& place,
         ++line;
         p.fillLine(line);
         p.text(4, line, TextAlign::Left, store::TextOf(a.location));
-        p.text(69, line, TextAlign::Left, display::MonthName(a.month));
-        p.text(69 + display::DateColumnWidth, line, TextAlign::Right,
-               display::FormatDayYear(a.day, a.year));
-        p.text(70 + display::DateColumnWidth, line, TextAlign::Left,
-               display::FormatVolume(a.volumeMajor, a.volumeMinor));
-        p.text(71 + display::DateColumnWidth + display::VolumeColumnWidth +
-                   display::NumberColumnWidth,
-               line, TextAlign::Right, display::FormatCount(static_cast<std::uint16_t>(a.page)));
+        IssueTexts(a).put([&](int column, TextAlign align,
+                              const std::string& t) { p.text(column, line, align, t); },
+                          69);
     }
     if (views.keywords)
         line += p.wrapped(line + 1, KeywordsLabel(), KeywordText(a));

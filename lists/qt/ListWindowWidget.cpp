@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <cstdlib>
 
+#include "lists/ListPrinter.h"
 #include "lists/RegisterWindows.h"
 #include "platform/qt/QPainterDeviceContext.h"
 #include "shell/OpenCatalogue.h"
@@ -33,6 +34,15 @@ ListWindowWidget::ListWindowWidget(const ListKind& kind, shell::OpenCatalogue& c
 }
 
 ListWindowWidget::~ListWindowWidget() = default;
+
+std::unique_ptr<shell::ListPrinter> ListWindowWidget::listPrinter(bool onlySelected) {
+    std::unique_ptr<ListCatalogue> records;
+    if (kind_.locations)
+        records = std::make_unique<StoreLocationCatalogue>(catalogue().files());
+    else
+        records = std::make_unique<StoreKeywordCatalogue>(catalogue().files());
+    return MakeListPrinter(kind_, std::move(records), state_, onlySelected);
+}
 
 bool ListWindowWidget::command(int id) {
     return withCatalogue(

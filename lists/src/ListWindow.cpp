@@ -156,8 +156,60 @@ void PaintList(const ListKind& kind, ListWindowState& state, ListCatalogue& cata
     }
 }
 
-void DrawListRow(const ListKind& kind, platform::DeviceContext& dc, const RowPlace& place,
-                 const ListRow& row, SystemColor text, SystemColor fill) {
+namespace {
+
+// The texts of a location row after its name.
+struct IssueTexts {
+    std::string month, dayYear, volume;
+    explicit IssueTexts(const ListRow& row)
+        : month(display::MonthName(row.month)),
+          dayYear(display::FormatDayYear(row.day, row.year)),
+          volume(display::FormatVolume(row.volumeMajor, row.volumeMinor)) {}
+};
+
+// A row on paper (see RowForm); with draw false only counted.
+int PaperRow(const ListKind& kind, platform::DeviceContext& dc, const RowPlace& place,
+             const ListRow& row, const RowForm& form, bool draw) {
+    auto x = [&](int column) { return place.left + column * place.charWidth; };
+    auto put = [&](int line, int at, TextAlign align, std::string_view text) {
+        if (draw && line >= form.firstLine && line - form.firstLine < form.lineCount)
+            dc.textOut(at, place.top + (line - form.firstLine) * place.lineHeight, align, text);
+    };
+    const std::string count = display::FormatCount(row.count);
+    int nameRight = form.right;
+    if (!form.issueOwnLine)
+        nameRight = kind.locations ? x(65) : form.countRight - dc.textWidth(count) - place.charWidth;
+    const auto names = dc.wrapLines(row.name, std::max(1, nameRight - x(0)), true);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        put(static_cast<int>(i), x(0), TextAlign::Left, names[i]);
+    int lines = static_cast<int>(names.size());
+    if (form.issueOwnLine) {
+        const IssueTexts issue(row);
+        put(lines, x(5), TextAlign::Left, issue.month);
+        put(lines, x(5 + 1 + display::DateColumnWidth), TextAlign::Right, issue.dayYear);
+        put(lines, x(6 + 1 + display::DateColumnWidth), TextAlign::Left, issue.volume);
+        put(lines, x(kLocationIssueLineEnd), TextAlign::Right, count);
+        return lines + 1;
+    }
+    if (kind.locations) {
+        const IssueTexts issue(row);
+        put(0, x(66), TextAlign::Left, issue.month);
+        put(0, x(66 + display::DateColumnWidth), TextAlign::Right, issue.dayYear);
+        put(0, x(85), TextAlign::Left, issue.volume);
+    }
+    put(0, form.countRight, TextAlign::Right, count);
+    return lines;
+}
+
+}  // namespace
+
+int DrawListRow(const ListKind& kind, platform::DeviceContext& dc, const RowPlace& place,
+                const ListRow& row, SystemColor text, SystemColor fill, const RowForm& form) {
+    if (form.paper) {
+        dc.setTextColor(text);
+        dc.setBackgroundOpaque(false);
+        return PaperRow(kind, dc, place, row, form, true);
+    }
     auto x = [&](int column) { return place.left + column * place.charWidth; };
     const int y = place.top;
     dc.fillRect({0, y, place.right, y + place.lineHeight}, fill);
@@ -166,13 +218,18 @@ void DrawListRow(const ListKind& kind, platform::DeviceContext& dc, const RowPla
     dc.setBackgroundOpaque(true);
     dc.textOut(x(1), y, TextAlign::Left, row.name);
     if (kind.locations) {
-        dc.textOut(x(66), y, TextAlign::Left, display::MonthName(row.month));
-        dc.textOut(x(66 + display::DateColumnWidth), y, TextAlign::Right,
-                   display::FormatDayYear(row.day, row.year));
-        dc.textOut(x(85), y, TextAlign::Left,
-                   display::FormatVolume(row.volumeMajor, row.volumeMinor));
+        const IssueTexts issue(row);
+        dc.textOut(x(66), y, TextAlign::Left, issue.month);
+        dc.textOut(x(66 + display::DateColumnWidth), y, TextAlign::Right, issue.dayYear);
+        dc.textOut(x(85), y, TextAlign::Left, issue.volume);
     }
     dc.textOut(x(kind.rowWidth - 1), y, TextAlign::Right, display::FormatCount(row.count));
+    return 1;
+}
+
+int MeasureListRow(const ListKind& kind, platform::DeviceContext& dc, const RowPlace& place,
+                   const ListRow& row, const RowForm& form) {
+    return form.paper ? PaperRow(kind, dc, place, row, form, false) : 1;
 }
 
 void SizeList(const ListKind& kind, ListWindowState& state, ListCatalogue& catalogue,

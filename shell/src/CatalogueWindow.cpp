@@ -230,6 +230,10 @@ std::string CatalogueWindow::placementOptions() const {
 
 void CatalogueWindow::applyPlacementOptions(const std::string&) {}
 
+std::unique_ptr<ListPrinter> CatalogueWindow::listPrinter(bool) {
+    return nullptr;
+}
+
 void CatalogueWindow::setFrameMenu(bool active) {
     if (FrameWindow* frame = App().frame) {
         frame->setFrameMenu(active ? menu() : resources::kMenuInit);

@@ -152,9 +152,10 @@ void FrameWindow::createMenus() {
 }
 
 void FrameWindow::applyFrameCommands() {
-    // Page Setup and Print stay grayed until a module carries them.
+    // Page Setup, Print and Print Preview stay grayed until a module carries
+    // them.
     for (const resources::Menu* menu : resources::kMenus) {
-        for (int id : {resources::kCmdPageSetup, resources::kCmdPrint}) {
+        for (int id : {resources::kCmdPageSetup, resources::kCmdPrint, resources::kCmdPrintPreview}) {
             if (QAction* a = menuAction(*menu, id)) {
                 a->setEnabled(FrameHandlers().count(id) != 0);
             }
@@ -318,6 +319,7 @@ void FrameWindow::command(int id) {
             break;
         case resources::kCmdPageSetup:
         case resources::kCmdPrint:
+        case resources::kCmdPrintPreview:
             if (const auto it = FrameHandlers().find(id); it != FrameHandlers().end()) {
                 it->second();
             }

@@ -148,6 +148,18 @@ const CommonDialogModule& CommonDialogs() {
     return CommonDialogEntries();
 }
 
+bool RunCommonPrintDialog(TabrixPrintDlg& pd) {
+    if (!CommonDialogs().printDlg) {
+        return false;
+    }
+    App().commonDialogKind = CommonDialogKind::Print;
+    pd.owner = App().frame ? static_cast<QWidget*>(App().frame->mdiArea()) : nullptr;
+    pd.flags |= kPdShowHelp;
+    pd.hook = &DriveDialog;
+    pd.help = &CommonDialogHelp;
+    return CommonDialogs().printDlg(&pd) != 0;
+}
+
 bool RunCommonFileDialog(bool save, const std::string& title, const char* filter,
                          const std::string& initialName, unsigned flags, std::string* path,
                          FileDialogCheck* check, QWidget* owner) {

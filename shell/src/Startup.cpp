@@ -83,20 +83,9 @@ bool ClaimSingleInstance() {
     return true;
 }
 
-// [windows] Device=device,driver,port of WIN.INI.
-void ReadDefaultPrinter() {
-    const std::string device = platform::GetProfileString("windows", "Device", "");
-    const std::size_t first = device.find(',');
-    if (first == std::string::npos) {
-        return;
-    }
-    const std::size_t second = device.find(',', first + 1);
-    if (second == std::string::npos) {
-        return;
-    }
-    App().printerDevice = device.substr(0, first);
-    App().printerDriver = device.substr(first + 1, second - first - 1);
-    App().printerPort = device.substr(second + 1);
+std::function<void(ModuleLoad)>& DefaultPrinterReader() {
+    static std::function<void(ModuleLoad)> reader;
+    return reader;
 }
 
 void Fail(FrameWindow* frame) {
@@ -107,6 +96,10 @@ void Fail(FrameWindow* frame) {
 }
 
 }  // namespace
+
+void SetDefaultPrinterReader(std::function<void(ModuleLoad commonDialogs)> reader) {
+    DefaultPrinterReader() = std::move(reader);
+}
 
 std::vector<std::string> CatalogueArguments(int argc, char** argv) {
     // File names stay the file system's own bytes.
@@ -177,24 +170,12 @@ bool StartTabrix(const StartOptions& options) {
         return false;
     }
 
-    // The common dialogs and the default printer.
-    switch (LoadCommonDialogModule(moduleDir)) {
-        case ModuleLoad::Missing:
-            ReadDefaultPrinter();
-            break;
-        case ModuleLoad::Failed:
-            break;
-        case ModuleLoad::Loaded: {
-            app.commonDialogs = true;
-            TabrixPrintDlg pd{};
-            pd.flags = kPdReturnDefault;
-            if (CommonDialogs().printDlg(&pd)) {
-                app.printerDevice = pd.device;
-                app.printerDriver = pd.driver;
-                app.printerPort = pd.port;
-            }
-            break;
-        }
+    // The common dialogs, and the default printer (the printing module reads
+    // it from the common print dialog or from WIN.INI).
+    const ModuleLoad commonDialogs = LoadCommonDialogModule(moduleDir);
+    app.commonDialogs = commonDialogs == ModuleLoad::Loaded;
+    if (DefaultPrinterReader()) {
+        DefaultPrinterReader()(commonDialogs);
     }
 
     bool ok = false;

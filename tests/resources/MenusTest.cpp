@@ -30,10 +30,10 @@ TEST(Menus, LayoutsOfTheFourMenus) {
                                         "&Edit: 110 - 111 112 113 114 115 - 119 120", help}));
     EXPECT_EQ(
         Layout(kMenuArticle),
-        (std::vector<std::string>{"&File: 100 101 102 - 103 104 - 105 106 - 108",
+        (std::vector<std::string>{"&File: 100 101 102 - 103 104 - 105 106 107 - 108",
                                   "&Edit: 110 - 111 112 113 114 115 - 116 117 118 - 119 120",
                                   "&Search: 130 131 - 132", "&View: 140 141 142", window, help}));
-    const std::vector<std::string> list = {"&File: 100 101 102 - 105 106 - 108",
+    const std::vector<std::string> list = {"&File: 100 101 102 - 105 106 107 - 108",
                                            "&Edit: 110 - 111 112 113 114 115 - 119 120",
                                            "&Sort: 150 151", window, help};
     EXPECT_EQ(Layout(kMenuKeyword), list);

@@ -4,8 +4,9 @@
 
 namespace app {
 
-// Registers the three kinds of catalogue window with the shell. Called once
-// at start-up (and by the tests that run the whole program), before any
+// Registers the three kinds of catalogue window and printing (the frame's
+// Page Setup, Print and Print Preview) with the shell. Called once at
+// start-up (and by the tests that run the whole program), before any
 // catalogue opens.
 void RegisterWindowKinds();
 

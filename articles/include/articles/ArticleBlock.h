@@ -39,6 +39,29 @@ struct BlockPlace {
     int lineHeight = 1;
 };
 
+// How a block is laid out beyond its place: the window's form (the default),
+// or a printed page's. On paper the name starts at column 0; name, location,
+// keywords and description wrap within `right` (a word wider than a line is
+// broken), nothing is filled, and only the lines [firstLine, firstLine +
+// lineCount) of the block are drawn, line firstLine at place.top, so that a
+// block can be continued on the next page. With issueOwnLine (a page
+// narrower than the location line) month, day and year, volume and page
+// stand on the line after the location: the month at column 6, the day and
+// year right-aligned at 6 + 18, the volume at 7 + 18, the page right-aligned
+// at 8 + 18 + 6 + 11.
+struct BlockForm {
+    bool paper = false;
+    int right = 0;
+    bool issueOwnLine = false;
+    int firstLine = 0;
+    int lineCount = 1 << 30;
+};
+
+// Columns of the location line: where the page number ends in the window's
+// layout, and in the layout with the issue on a line of its own.
+inline constexpr int kLocationLineEnd = 106;
+inline constexpr int kIssueLineEnd = 43;
+
 // The colours of a block: the window's, or the selection's.
 struct BlockColors {
     platform::SystemColor text = platform::SystemColor::WindowText;
@@ -52,12 +75,13 @@ std::string KeywordText(const store::ArticleRecord& record);
 // The number of lines the block takes (at least 1), measured as DrawArticleBlock
 // would wrap it.
 int MeasureArticleBlock(platform::DeviceContext& dc, const BlockPlace& place,
-                        const store::ArticleRecord& record, const ArticleViews& views);
+                        const store::ArticleRecord& record, const ArticleViews& views,
+                        const BlockForm& form = {});
 
-// Draws the block, every line filled with colors.fill first, and returns the
-// number of lines it took.
+// Draws the block, every line filled with colors.fill first (in the window's
+// form), and returns the number of lines the whole block takes.
 int DrawArticleBlock(platform::DeviceContext& dc, const BlockPlace& place,
                      const store::ArticleRecord& record, const ArticleViews& views,
-                     const BlockColors& colors);
+                     const BlockColors& colors, const BlockForm& form = {});
 
 }  // namespace articles

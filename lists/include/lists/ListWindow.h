@@ -47,11 +47,38 @@ struct RowPlace {
     int lineHeight = 1;
 };
 
+// How a row is laid out beyond its place: the window's form (the default),
+// or a printed page's. On paper the name starts at column 0 and wraps (a word
+// wider than a line is broken) before the count, or for locations before the
+// month, nothing is filled, the count ends at countRight, and only the lines
+// [firstLine, firstLine + lineCount) are drawn, line firstLine at
+// place.top. With issueOwnLine (locations on a page narrower than the row)
+// the name wraps across the page and the issue follows on the line after
+// it: the month at column 5, the day and year right-aligned at 24, the
+// volume at 25 and the count right-aligned at 43.
+struct RowForm {
+    bool paper = false;
+    int right = 0;       // paper: the right edge of the printable area
+    int countRight = 0;  // paper: x where the count ends (without issueOwnLine)
+    bool issueOwnLine = false;
+    int firstLine = 0;
+    int lineCount = 1 << 30;
+};
+
+// Where the count of a location row ends in the layout with the issue on a
+// line of its own.
+inline constexpr int kLocationIssueLineEnd = 43;
+
 // Draws one row, its line filled first: the name at column 1; for locations
 // the month at column 66, the day and year right-aligned at 66 + 18 and the
-// volume at 85; the count right-aligned at the row's last column.
-void DrawListRow(const ListKind& kind, platform::DeviceContext& dc, const RowPlace& place,
-                 const ListRow& row, platform::SystemColor text, platform::SystemColor fill);
+// volume at 85; the count right-aligned at the row's last column. Returns the
+// number of lines the row takes (1 in the window's form).
+int DrawListRow(const ListKind& kind, platform::DeviceContext& dc, const RowPlace& place,
+                const ListRow& row, platform::SystemColor text, platform::SystemColor fill,
+                const RowForm& form = {});
+// The number of lines the row takes, drawing nothing.
+int MeasureListRow(const ListKind& kind, platform::DeviceContext& dc, const RowPlace& place,
+                   const ListRow& row, const RowForm& form);
 
 // Paints the rows from the top record down; resets the view when every row
 // fits and sets the scroll ranges (redrawing).

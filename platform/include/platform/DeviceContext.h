@@ -71,15 +71,24 @@ class DeviceContext {
     // nothing is drawn. Line feeds break lines. Drawing is not clipped to
     // rect's bottom.
     virtual int drawText(const Rect& rect, std::string_view text, unsigned flags) = 0;
+
+    // The lines that DrawText with kDtWordBreak draws for text in a
+    // rectangle `width` wide, measured the same way. With breakWords a word
+    // wider than the rectangle is broken after the last character that fits
+    // (at least one per line), so that every line fits (printed pages).
+    virtual std::vector<std::string_view> wrapLines(std::string_view text, int width,
+                                                    bool breakWords) const;
 };
 
 // Splits text into the lines DrawText draws: breaks at line feeds (a CR
 // before one is dropped) and, when width > 0, at blanks so that every line
 // measures at most width by measure(line); a word wider than width stands on a
-// line of its own. Blanks at a break are dropped. An empty text is one empty
-// line.
+// line of its own, or with breakWords is broken after the last character that
+// fits (at least one character a line). Blanks at a break are dropped. An
+// empty text is one empty line.
 template <typename Measure>
-std::vector<std::string_view> WrapText(std::string_view text, int width, Measure&& measure) {
+std::vector<std::string_view> WrapText(std::string_view text, int width, Measure&& measure,
+                                       bool breakWords = false) {
     std::vector<std::string_view> lines;
     std::size_t start = 0;
     while (true) {
@@ -96,6 +105,7 @@ std::vector<std::string_view> WrapText(std::string_view text, int width, Measure
             while (pos < para.size()) {
                 std::size_t end = pos;  // end of the last word that fits
                 std::size_t scan = pos;
+                bool tooWide = false;
                 while (scan < para.size()) {
                     std::size_t wordEnd = para.find(' ', scan);
                     if (wordEnd == std::string_view::npos)
@@ -103,10 +113,18 @@ std::vector<std::string_view> WrapText(std::string_view text, int width, Measure
                     if (end != pos && measure(para.substr(pos, wordEnd - pos)) > width)
                         break;
                     end = wordEnd;
-                    if (measure(para.substr(pos, end - pos)) > width)
-                        break;  // a single word too wide: it stands alone
+                    if (measure(para.substr(pos, end - pos)) > width) {
+                        tooWide = true;  // a single word too wide: it stands alone
+                        break;
+                    }
                     scan = wordEnd;
                     while (scan < para.size() && para[scan] == ' ') ++scan;
+                }
+                if (tooWide && breakWords) {
+                    // The longest start of the word that fits, one character at least.
+                    std::size_t cut = pos + 1;
+                    while (cut < end && measure(para.substr(pos, cut + 1 - pos)) <= width) ++cut;
+                    end = cut;
                 }
                 lines.push_back(para.substr(pos, end - pos));
                 pos = end;
@@ -118,6 +136,12 @@ std::vector<std::string_view> WrapText(std::string_view text, int width, Measure
         start = nl + 1;
     }
     return lines;
+}
+
+inline std::vector<std::string_view> DeviceContext::wrapLines(std::string_view text, int width,
+                                                             bool breakWords) const {
+    return WrapText(
+        text, width, [this](std::string_view line) { return textWidth(line); }, breakWords);
 }
 
 }  // namespace platform

@@ -63,15 +63,16 @@ void QPainterDeviceContext::textOut(int x, int y, TextAlign align, std::string_v
     drawLine(x, y, align, text);
 }
 
-int QPainterDeviceContext::drawText(const Rect& rect, std::string_view text, unsigned flags) {
-    const int width = (flags & kDtWordBreak) ? std::max(1, rect.width()) : 0;
+std::vector<std::string_view> QPainterDeviceContext::wrapLines(std::string_view text, int width,
+                                                               bool breakWords) const {
     // Measuring every candidate line through the font would shape the text
     // again for each word; the advances of the characters are summed instead
-    // (code page 1252 gives one character per byte).
+    // (code page 1252 gives one character per byte). They are the advances on
+    // the painter's device: a printer's resolution is not the screen's.
     const QString whole = ToQString(text);
     std::vector<double> prefix;
     if (width > 0 && static_cast<std::size_t>(whole.size()) == text.size()) {
-        const QFontMetricsF metricsF(painter_.font());
+        const QFontMetricsF metricsF(painter_.font(), painter_.device());
         prefix.resize(text.size() + 1, 0.0);
         for (qsizetype i = 0; i < whole.size(); ++i)
             prefix[static_cast<std::size_t>(i) + 1] =
@@ -83,7 +84,12 @@ int QPainterDeviceContext::drawText(const Rect& rect, std::string_view text, uns
         const std::size_t from = static_cast<std::size_t>(part.data() - text.data());
         return static_cast<int>(std::ceil(prefix[from + part.size()] - prefix[from]));
     };
-    auto lines = WrapText(text, width, measure);
+    return WrapText(text, width, measure, breakWords);
+}
+
+int QPainterDeviceContext::drawText(const Rect& rect, std::string_view text, unsigned flags) {
+    const int width = (flags & kDtWordBreak) ? std::max(1, rect.width()) : 0;
+    const auto lines = wrapLines(text, width, false);
     const int lh = charHeight() + ((flags & kDtExternalLeading) ? externalLeading() : 0);
     if (!(flags & kDtCalcRect)) {
         int y = rect.top;

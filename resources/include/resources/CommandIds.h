@@ -13,6 +13,7 @@ inline constexpr int kCmdImport = 103;
 inline constexpr int kCmdExport = 104;
 inline constexpr int kCmdPageSetup = 105;
 inline constexpr int kCmdPrint = 106;
+inline constexpr int kCmdPrintPreview = 107;
 inline constexpr int kCmdExit = 108;
 // Edit
 inline constexpr int kCmdUndo = 110;

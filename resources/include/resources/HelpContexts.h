@@ -32,6 +32,7 @@ inline constexpr int kHelpNew = 500;
 inline constexpr int kHelpOpen = 501;
 inline constexpr int kHelpPageSetup = 503;
 inline constexpr int kHelpPrint = 504;
+inline constexpr int kHelpPrintPreview = 505;
 inline constexpr int kHelpExit = 506;
 inline constexpr int kHelpTile = 507;
 inline constexpr int kHelpCascade = 508;
@@ -94,6 +95,7 @@ inline constexpr CommandHelp kFrameCommandHelp[] = {
     {kCmdOpen, kHelpOpen},
     {kCmdPageSetup, kHelpPageSetup},
     {kCmdPrint, kHelpPrint},
+    {kCmdPrintPreview, kHelpPrintPreview},
     {kCmdExit, kHelpExit},
     {kCmdGetInfo, kHelpGetInfo},
     {kCmdPreferences, kHelpPreferences},
@@ -183,6 +185,7 @@ inline constexpr int kAllHelpContexts[] = {
     kHelpOpen,
     kHelpPageSetup,
     kHelpPrint,
+    kHelpPrintPreview,
     kHelpExit,
     kHelpTile,
     kHelpCascade,

@@ -55,6 +55,7 @@ inline constexpr MenuItem kImport{kCmdImport, "Import...", 0};
 inline constexpr MenuItem kExport{kCmdExport, "Export...", 0};
 inline constexpr MenuItem kPageSetup{kCmdPageSetup, "Page Setup...", 0};
 inline constexpr MenuItem kPrint{kCmdPrint, "&Print...", 0};
+inline constexpr MenuItem kPrintPreview{kCmdPrintPreview, "Print Pre&view...", 0};
 inline constexpr MenuItem kExit{kCmdExit, "E&xit", 0};
 
 inline constexpr MenuItem kUndo{kCmdUndo, "&Undo\tCtrl+Z", kMenuGrayed};
@@ -81,8 +82,9 @@ inline constexpr MenuItem kHelp[] = {
     {kCmdAbout, "&About Tabrix...", 0},
 };
 
-inline constexpr MenuItem kArticleFile[] = {kNew, kOpen,      kClose, kSep, kImport, kExport,
-                                            kSep, kPageSetup, kPrint, kSep, kExit};
+inline constexpr MenuItem kArticleFile[] = {kNew,    kOpen,      kClose, kSep,          kImport,
+                                            kExport, kSep,       kPageSetup, kPrint, kPrintPreview,
+                                            kSep,    kExit};
 inline constexpr MenuItem kArticleEdit[] = {
     kUndo, kSep,        kCut,         kCopy,          kPaste, kClear,   kSelectAll,
     kSep,  kAddArticle, kEditArticle, kDeleteArticle, kSep,   kGetInfo, kPreferences};
@@ -98,8 +100,8 @@ inline constexpr MenuItem kWindow[] = {{kCmdTile, "&Tile", 0},
                                        {kCmdArrangeIcons, "Arrange &Icons", 0},
                                        {kCmdCloseAll, "Close &All", 0}};
 
-inline constexpr MenuItem kListFile[] = {kNew,       kOpen,  kClose, kSep,
-                                         kPageSetup, kPrint, kSep,   kExit};
+inline constexpr MenuItem kListFile[] = {kNew,   kOpen,         kClose, kSep, kPageSetup,
+                                         kPrint, kPrintPreview, kSep,   kExit};
 inline constexpr MenuItem kListEdit[] = {kUndo,  kSep,       kCut, kCopy,    kPaste,
                                          kClear, kSelectAll, kSep, kGetInfo, kPreferences};
 inline constexpr MenuItem kKeywordSort[] = {{kCmdSortByName, "By &Keyword", kMenuCheckable},

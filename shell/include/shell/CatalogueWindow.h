@@ -16,6 +16,8 @@
 //   queryClose()            may the window close (the frame's Close asks)
 //   catalogueChanged()      another window of the catalogue changed it
 //   placementOptions()      the text of "WinOptions%d" and its reading back
+//   listPrinter(selected)   the window's list printer for a print job, with
+//                           what it prints taken now; none by default
 //   paintClient, sizeClient, vScroll, hScroll, clientPress,
 //   clientDoubleClick, keyDown: the client area's events
 #pragma once
@@ -23,8 +25,10 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "shell/ListPrinter.h"
 #include "shell/MenuState.h"
 #include "shell/WindowHost.h"
 #include "shell/WindowKind.h"
@@ -70,6 +74,9 @@ class CatalogueWindow : public QWidget, public WindowHost {
     // back from there when the window is placed as it was.
     virtual std::string placementOptions() const;
     virtual void applyPlacementOptions(const std::string& text);
+    // The printer of the window's list (only the selection when asked), or
+    // nullptr for a window that prints nothing.
+    virtual std::unique_ptr<ListPrinter> listPrinter(bool onlySelected);
 
     // The state of a menu item of this window's menu (tests).
     bool menuItemEnabled(int id) const;

@@ -1,12 +1,15 @@
 // The program's life: start-up, the loop and shutdown.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 class QApplication;
 
 namespace shell {
+
+enum class ModuleLoad;  // shell/Modules.h
 
 struct StartOptions {
     // The catalogues named on the command line, in order.
@@ -34,6 +37,11 @@ void ShutdownTabrix();
 // The whole program with an Application of its own: start-up, the loop,
 // shutdown. Returns the exit code.
 int RunTabrix(QApplication& app, const StartOptions& options);
+
+// Reads the default printer into the Application's printer names at
+// start-up, once the common-dialog module was looked for (the printing
+// module sets it; without one the names stay empty).
+void SetDefaultPrinterReader(std::function<void(ModuleLoad commonDialogs)> reader);
 
 // The arguments of the command line that name catalogues.
 std::vector<std::string> CatalogueArguments(int argc, char** argv);

@@ -21,6 +21,7 @@ class ArticleWindowWidget : public shell::CatalogueWindow {
     void activate(bool active) override;
     std::string placementOptions() const override;
     void applyPlacementOptions(const std::string& text) override;
+    std::unique_ptr<shell::ListPrinter> listPrinter(bool onlySelected) override;
 
   protected:
     void paintClient(QPainter& painter, const QRect& exposed) override;

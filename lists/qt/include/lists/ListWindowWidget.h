@@ -23,6 +23,7 @@ class ListWindowWidget : public shell::CatalogueWindow {
     void catalogueChanged() override;
     std::string placementOptions() const override;
     void applyPlacementOptions(const std::string& text) override;
+    std::unique_ptr<shell::ListPrinter> listPrinter(bool onlySelected) override;
 
   protected:
     void paintClient(QPainter& painter, const QRect& exposed) override;

@@ -53,17 +53,31 @@ typedef int (*GetOpenFileNameProc)(TabrixOpenFileName*);
 typedef int (*GetSaveFileNameProc)(TabrixOpenFileName*);
 
 enum : unsigned {
+    kPdSelection = 0x0001,      // in: Selection chosen at first; out: Selection was chosen
     kPdReturnDefault = 0x0400,  // fill in the default printer, show nothing
+    kPdShowHelp = 0x0800,       // a Help button, which calls help()
 };
 
 struct TabrixPrintDlg {
     void* owner;
     unsigned flags;
-    // Filled on success: the printer's device, driver and port names, UTF-8.
+    // Filled by kPdReturnDefault: the default printer's device and driver
+    // names, UTF-8.
     char device[128];
     char driver[128];
     char port[128];
+    // Copies shown at first, and chosen.
     int copies;
+    // The QPrinter* the dialog sets up (printer, page, "Print to File"), which
+    // the program keeps from one use of the dialog to the next; the program
+    // reads the choice from it. Not used by kPdReturnDefault.
+    void* printer;
+    // Called once the dialog runs (a QPrintDialog*): the program's test seam.
+    void (*hook)(void* dialog, void* hookData);
+    void* hookData;
+    // Called when the Help button is pressed; the dialog stays open.
+    void (*help)(void* helpData);
+    void* helpData;
 };
 
 // Returns 1 on success (a printer was chosen or a default exists), else 0.

@@ -29,6 +29,8 @@ class QPainterDeviceContext : public DeviceContext {
     void fillRect(const Rect& rect, SystemColor color) override;
     void textOut(int x, int y, TextAlign align, std::string_view text) override;
     int drawText(const Rect& rect, std::string_view text, unsigned flags) override;
+    std::vector<std::string_view> wrapLines(std::string_view text, int width,
+                                            bool breakWords) const override;
 
   private:
     QColor colorOf(SystemColor color) const;

@@ -1,0 +1,118 @@
+#include "articles/ArticlePrinter.h"
+
+#include "platform/MessageBox.h"
+#include "resources/StringIds.h"
+
+namespace articles {
+
+namespace {
+
+// The articles of one copy, read one at a time.
+class ArticleEntries : public shell::PrintEntries {
+  public:
+    ArticleEntries(store::ArticleOrder& order, const std::vector<store::RecPos>* positions,
+                   const ArticleViews& views, platform::DeviceContext& dc,
+                   const BlockPlace& place, const BlockForm& form)
+        : cursor_(order), positions_(positions), views_(views), dc_(dc), place_(place),
+          form_(form) {}
+
+    bool next() override {
+        store::RecPos position = 0;
+        if (positions_ != nullptr) {
+            if (index_ < positions_->size())
+                position = (*positions_)[index_++];
+        } else {
+            // In name order the next article follows from the one just read.
+            position = started_ ? cursor_.next(current_, record_).position : cursor_.first().position;
+            started_ = true;
+        }
+        current_ = position;
+        if (position == 0 || !cursor_.read(position, record_).ok())
+            return false;  // the list ends (a failed read has shown its box)
+        lines_ = MeasureArticleBlock(dc_, place_, record_, views_, form_);
+        return true;
+    }
+    int lines() override { return lines_; }
+    void draw(int from, int count, int y) override {
+        BlockPlace place = place_;
+        place.top = y;
+        BlockForm form = form_;
+        form.firstLine = from;
+        form.lineCount = count;
+        DrawArticleBlock(dc_, place, record_, views_, BlockColors{}, form);
+    }
+
+  private:
+    store::ArticleCursor cursor_;
+    const std::vector<store::RecPos>* positions_;
+    std::size_t index_ = 0;
+    bool started_ = false;
+    store::RecPos current_ = 0;
+    store::ArticleRecord record_;
+    int lines_ = 1;
+    const ArticleViews& views_;
+    platform::DeviceContext& dc_;
+    const BlockPlace& place_;
+    const BlockForm& form_;
+};
+
+}  // namespace
+
+ArticleListPrinter::ArticleListPrinter(store::ArticleOrder& order, bool attached,
+                                       ArticleViews views,
+                                       std::optional<std::vector<store::RecPos>> positions,
+                                       bool onlySelected)
+    : order_(order), attached_(attached), views_(views), positions_(std::move(positions)),
+      onlySelected_(onlySelected) {}
+
+int ArticleListPrinter::printCopy(platform::PrintDevice& device, const shell::PrintArea& area,
+                                  const bool& aborted) {
+    if (!attached_)
+        return 0;
+    platform::DeviceContext& dc = device.dc();
+    const int cw = dc.averageCharWidth();
+    const int lh = dc.lineHeight();
+    if (cw <= 0 || lh <= 0)
+        return shell::kPrintTooSmall;
+    const BlockPlace place{area.left, area.top, area.left + area.width, cw, lh};
+    BlockForm form;
+    form.paper = true;
+    form.right = area.left + area.width;
+    // The location line stays whole only where its last column fits.
+    form.issueOwnLine = kLocationLineEnd * cw > area.width;
+    // The narrowest layout: the issue line, and a column of text after the
+    // longest label.
+    int need = cw;
+    if (views_.locations)
+        need = std::max(need, kIssueLineEnd * cw);
+    if (views_.keywords)
+        need = std::max(need, 5 * cw + dc.textWidth(platform::LoadText(resources::kTextKeywordsLabel)));
+    if (views_.descriptions)
+        need = std::max(need,
+                        5 * cw + dc.textWidth(platform::LoadText(resources::kTextDescriptionLabel)));
+    if (need > area.width)
+        return shell::kPrintTooSmall;
+
+    const std::string title = platform::LoadText(onlySelected_ ? resources::kTitleSelectedArticles
+                                                               : resources::kTitleArticles);
+    ArticleEntries entries(order_, positions_ ? &*positions_ : nullptr, views_, dc, place, form);
+    // A block ends before the page's last line.
+    const int pageLines = area.height / lh;
+    return shell::PrintPages(device, area, {title, pageLines - 1}, entries, aborted);
+}
+
+std::unique_ptr<ArticleListPrinter> MakeArticlePrinter(store::ArticleOrder& order,
+                                                       const ArticleWindowState& state,
+                                                       bool onlySelected) {
+    std::optional<std::vector<store::RecPos>> positions;
+    const recordlists::RecordList* list =
+        onlySelected ? &state.selection : (state.results.empty() ? nullptr : &state.results);
+    if (list != nullptr)
+        positions.emplace(list->begin(), list->end());
+    return std::make_unique<ArticleListPrinter>(
+        order, state.nBaseFile != -1,
+        ArticleViews{state.viewLocations, state.viewKeywords, state.viewDescriptions},
+        std::move(positions), onlySelected);
+}
+
+}  // namespace articles
