@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <iostream>
@@ -823,6 +825,29 @@ const std::map<std::string, Command>& Commands() {
     return commands;
 }
 
+// print: tabrix-print beside this program, with the rest of the command
+// line. Returns only when it cannot be run.
+int RunPrinter(int argc, char** argv) {
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string program;
+    if (n > 0) {
+        self[n] = '\0';
+        program = self;
+        program = program.substr(0, program.rfind('/') + 1);
+    }
+    program += "tabrix-print";
+    std::vector<char*> args{program.data()};
+    for (int i = 2; i < argc; ++i) {
+        args.push_back(argv[i]);
+    }
+    args.push_back(nullptr);
+    ::execv(program.c_str(), args.data());
+    Fail("printing is not available: " + program + " cannot be run (" + std::strerror(errno) +
+         ")");
+    return kExitFailed;
+}
+
 }  // namespace
 
 int RunTool(int argc, char** argv) {
@@ -834,6 +859,10 @@ int RunTool(int argc, char** argv) {
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         std::cout << Help();
         return kExitOk;
+    }
+    if (args[0] == "print" &&
+        std::none_of(args.begin(), args.end(), [](const std::string& a) { return a == "--help"; })) {
+        return RunPrinter(argc, argv);
     }
     auto it = Commands().find(args[0]);
     if (it == Commands().end()) {

@@ -5,7 +5,7 @@ namespace tool {
 std::string Usage() {
     return "usage: tabrix-tool COMMAND FILE [ARGUMENTS]\n"
            "commands: create info import export articles keywords locations search add "
-           "delete check\n"
+           "delete check print\n"
            "tabrix-tool --help describes them.\n";
 }
 
@@ -106,6 +106,23 @@ Commands:
       every article's index entries, every keyword and location count,
       and the record count of each data file. Prints one line per problem,
       or "No problems found.".
+
+  print FILE --window articles|keywords|locations [--pdf OUT.pdf]
+             [--copies N] [--by-usage] [--locations] [--keywords]
+             [--descriptions]
+      Prints a window's list as the program's File > Print does, with the
+      margins of Page Setup (TABRIX.INI) in the units of win.ini: the
+      articles in name order with the lines that --locations, --keywords
+      and --descriptions add to each name, or the keywords or locations by
+      name or, with --by-usage, by usage. --pdf writes a PDF file (fonts
+      included), replacing OUT.pdf only when printing ended well. Without
+      --pdf the pages go to the printer of win.ini's [windows] "Device"
+      (device,driver,port; the driver pdf writes the file named by the
+      port), else to the system's default printer, else to Tabrix.pdf in
+      the home folder. Each copy counts its pages from 1. Prints the number
+      of pages; a page too small for one entry prints nothing (exit 1).
+      Runs tabrix-print, which is built beside tabrix-tool with the
+      program.
 )";
 }
 

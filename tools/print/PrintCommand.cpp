@@ -1,0 +1,194 @@
+#include "PrintCommand.h"
+
+#include <csignal>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../catalogue/ToolIo.h"
+#include "articles/ArticlePrinter.h"
+#include "display/Regional.h"
+#include "lists/ListPrinter.h"
+#include "platform/MessageBox.h"
+#include "print/PrintJob.h"
+#include "print/PrinterOutput.h"
+#include "resources/StringIds.h"
+#include "store/Catalogue.h"
+#include "store/FileHandler.h"
+
+namespace tool {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: tabrix-tool print FILE --window articles|keywords|locations [--pdf OUT.pdf] "
+    "[--copies N] [--by-usage] [--locations] [--keywords] [--descriptions]";
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void Interrupt(int) {
+    g_interrupted = 1;
+}
+
+struct Options {
+    std::string file;
+    std::string window;
+    std::string pdf;
+    int copies = 1;
+    bool byUsage = false;
+    articles::ArticleViews views;
+};
+
+bool Parse(int argc, char** argv, Options* o) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string* to) {
+            if (i + 1 >= args.size()) {
+                Fail("the option " + a + " needs a value");
+                return false;
+            }
+            *to = args[++i];
+            return true;
+        };
+        std::string copies;
+        if (a == "--window") {
+            if (!value(&o->window))
+                return false;
+        } else if (a == "--pdf") {
+            if (!value(&o->pdf))
+                return false;
+        } else if (a == "--copies") {
+            if (!value(&copies))
+                return false;
+            const std::optional<int> n = WholeNumber(copies, 1, 32767);
+            if (!n) {
+                Fail("--copies takes a whole number from 1 to 32767");
+                return false;
+            }
+            o->copies = *n;
+        } else if (a == "--by-usage") {
+            o->byUsage = true;
+        } else if (a == "--locations") {
+            o->views.locations = true;
+        } else if (a == "--keywords") {
+            o->views.keywords = true;
+        } else if (a == "--descriptions") {
+            o->views.descriptions = true;
+        } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
+            Fail("unknown option " + a);
+            return false;
+        } else if (o->file.empty()) {
+            o->file = a;
+        } else {
+            Fail(kUsage);
+            return false;
+        }
+    }
+    if (o->file.empty() ||
+        (o->window != "articles" && o->window != "keywords" && o->window != "locations")) {
+        Fail(kUsage);
+        return false;
+    }
+    return true;
+}
+
+int Print(const Options& o, store::Catalogue& catalogue) {
+    // The printer: the PDF file asked for, else the default printer of
+    // win.ini, else the system's, else Tabrix.pdf in the home folder.
+    print::PrinterTarget target{true, o.pdf};
+    if (o.pdf.empty()) {
+        print::PrinterNames names;
+        print::ReadDefaultPrinter(names);
+        target = print::ResolvePrinter(names, print::HaveDefaultQueue(), print::FallbackPdfFile());
+    }
+    const std::string where = target.pdf ? target.name
+                              : target.name.empty() ? std::string("the default printer")
+                                                    : "the printer " + target.name;
+
+    std::unique_ptr<shell::ListPrinter> printer;
+    const int sortType = o.byUsage ? 1 : 0;
+    if (o.window == "articles") {
+        printer = std::make_unique<articles::ArticleListPrinter>(catalogue.articles(), true,
+                                                                 o.views, std::nullopt, false);
+    } else {
+        std::unique_ptr<lists::ListCatalogue> records;
+        const bool locations = o.window == "locations";
+        if (locations)
+            records = std::make_unique<lists::StoreLocationCatalogue>(catalogue);
+        else
+            records = std::make_unique<lists::StoreKeywordCatalogue>(catalogue);
+        printer = std::make_unique<lists::ListWindowPrinter>(
+            locations ? lists::kLocationKind : lists::kKeywordKind, std::move(records), true,
+            sortType, std::nullopt);
+    }
+
+    std::unique_ptr<print::PrinterOutput> output = print::PrinterOutput::Open(target, nullptr);
+    if (!output) {
+        Fail("could not print to " + where);
+        return kExitFailed;
+    }
+    print::JobSetup setup;
+    setup.copies = o.copies;
+    setup.docName = platform::LoadText(resources::kProgramName);
+    setup.margins = print::ReadMarginTexts(platform::LoadText(resources::kIniFileName));
+    setup.units = print::ReadUnits();
+    bool aborted = false;
+    std::signal(SIGINT, Interrupt);
+    std::signal(SIGTERM, Interrupt);
+    const print::JobOutcome outcome =
+        print::RunJob(output->device(), printer.get(), setup, aborted,
+                      [&aborted] { aborted = aborted || g_interrupted != 0; });
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    switch (outcome.end) {
+        case print::JobEnd::Printed:
+            if (outcome.pages == 0) {
+                std::cout << "Nothing to print: the list is empty.\n";
+            } else {
+                std::cout << "Printed " << outcome.pages << (outcome.pages == 1 ? " page" : " pages")
+                          << " to " << where << ".\n";
+            }
+            return kExitOk;
+        case print::JobEnd::Cancelled:
+            Fail("printing was stopped; nothing was printed");
+            return kExitFailed;
+        case print::JobEnd::NoRoom:
+        case print::JobEnd::TooSmall:
+            Fail(Utf8(print::JobMessage(outcome)));
+            return kExitFailed;
+        case print::JobEnd::NotStarted:
+        case print::JobEnd::Failed:
+            break;
+    }
+    Fail("could not print to " + where);
+    return kExitFailed;
+}
+
+}  // namespace
+
+int RunPrint(int argc, char** argv) {
+    Options options;
+    if (!Parse(argc, argv, &options))
+        return kExitUsage;
+    StderrBoxes boxes;
+    platform::SetMessageBoxService(&boxes);
+    display::ReadRegionalSettings();
+    int status = kExitFailed;
+    if (store::StartFileHandler().ok()) {
+        // A missing catalogue is not created (the store's question is
+        // answered Cancel).
+        if (std::unique_ptr<store::Catalogue> catalogue =
+                std::move(store::Catalogue::Open(0, options.file).value)) {
+            status = Print(options, *catalogue);
+            if (!catalogue->close().ok() && status == kExitOk)
+                status = kExitFailed;
+        }
+        store::StopFileHandler();
+    }
+    platform::SetMessageBoxService(nullptr);
+    return status;
+}
+
+}  // namespace tool
