@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -156,7 +157,7 @@ TEST_F(ToolTest, HelpDescribesEveryCommand) {
     for (const char* c :
          {"create FILE", "info FILE", "import FILE TEXTFILE", "export FILE TEXTFILE",
           "articles FILE", "keywords FILE [--by-usage]", "locations FILE [--by-usage]",
-          "search FILE", "add FILE", "delete FILE NAME LOCATION", "check FILE"}) {
+          "search FILE", "add FILE", "delete FILE NAME LOCATION", "check FILE", "print FILE"}) {
         EXPECT_NE(r.out.find(std::string("  ") + c), std::string::npos) << c;
     }
     EXPECT_EQ(Tool({"import", "--help"}).out, r.out);
@@ -659,5 +660,92 @@ TEST_F(ToolTest, RandomAddsAndDeletesKeepTheCatalogueSound) {
     EXPECT_EQ(listed, static_cast<int>(locationCount.size()));
     EXPECT_EQ(total, static_cast<int>(model.size()));
 }
+
+#ifdef TABRIX_PRINT_BUILT
+// The text pdftotext finds in a PDF; nullopt when poppler-utils is missing.
+std::optional<std::string> PdfText(const std::string& pdf) {
+    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0)
+        return std::nullopt;
+    const std::string txt = pdf + ".txt";
+    if (std::system(("pdftotext '" + pdf + "' '" + txt + "'").c_str()) != 0)
+        return std::string();
+    std::ifstream in(txt, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Whether the texts follow each other in `text`.
+bool InOrder(const std::string& text, const std::vector<std::string>& wanted) {
+    std::size_t from = 0;
+    for (const std::string& w : wanted) {
+        const std::size_t at = text.find(w, from);
+        if (at == std::string::npos)
+            return false;
+        from = at + w.size();
+    }
+    return true;
+}
+
+TEST_F(ToolTest, PrintWritesEachWindowsListToAPdf) {
+    ASSERT_EQ(Tool({"create", cat_}).status, 0);
+    ASSERT_EQ(Tool({"import", cat_, File("in.txt", kArticles)}).status, 0);
+    const std::string pdf = (dir_ / "the articles.pdf").string();
+    ToolRun r = Tool({"print", cat_, "--window", "articles", "--pdf", pdf, "--locations",
+                      "--keywords", "--copies", "2"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Printed 2 pages to " + pdf + ".\n");
+    EXPECT_EQ(Contents(pdf).rfind("%PDF-", 0), 0u);
+    if (const auto text = PdfText(pdf)) {
+        // Every article in name order, in each copy, with its location line.
+        const std::vector<std::string> copy = {
+            "Articles", "Balanced trees", "MONTHLY REVIEW", "May", "V03-01",
+            "Keywords : Trees, balance", "Caf\xc3\xa9", "\xc3\x89" "cole", "Summer",
+            "Hashing", "Sorting Notes"};
+        std::vector<std::string> both = copy;
+        both.insert(both.end(), copy.begin(), copy.end());
+        EXPECT_TRUE(InOrder(*text, both)) << *text;
+    }
+    const std::string keywords = (dir_ / "k.pdf").string();
+    r = Tool({"print", cat_, "--window", "keywords", "--by-usage", "--pdf", keywords});
+    EXPECT_EQ(r.status, 0) << r.err;
+    if (const auto text = PdfText(keywords)) {
+        // By usage: the keywords of one article before those of two.
+        EXPECT_TRUE(InOrder(*text, {"Keywords", "Page 1", "balance", "hash", "SORT"})) << *text;
+    }
+    const std::string locations = (dir_ / "l.pdf").string();
+    r = Tool({"print", cat_, "--window", "locations", "--pdf", locations});
+    EXPECT_EQ(r.status, 0) << r.err;
+    if (const auto text = PdfText(locations)) {
+        EXPECT_TRUE(InOrder(*text, {"Locations", "MONTHLY REVIEW", "May"})) << *text;
+    }
+}
+
+TEST_F(ToolTest, PrintRefusesWhatItCannotPrint) {
+    ASSERT_EQ(Tool({"create", cat_}).status, 0);
+    ASSERT_EQ(Tool({"import", cat_, File("in.txt", kArticles)}).status, 0);
+    EXPECT_EQ(Tool({"print", cat_, "--window", "editor"}).status, 2);
+    EXPECT_EQ(Tool({"print", cat_, "--window", "articles", "--copies", "0"}).status, 2);
+    ToolRun r = Tool({"print", cat_, "--window", "keywords", "--pdf",
+                      (dir_ / "no such folder" / "k.pdf").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("could not print to"), std::string::npos) << r.err;
+    // Margins of Page Setup that leave room for the header but no entry.
+    File("TABRIX.INI", "[Tabrix]\nTopMargin=5.7\nBottomMargin=5.7\n");
+    const std::string pdf = (dir_ / "small.pdf").string();
+    r = Tool({"print", cat_, "--window", "keywords", "--pdf", pdf});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("too small for one entry"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(pdf));
+    // An empty list prints nothing, and says so.
+    File("TABRIX.INI", "[Tabrix]\n");
+    const std::string empty = (dir_ / "empty.dat").string();
+    ASSERT_EQ(Tool({"create", empty}).status, 0);
+    r = Tool({"print", empty, "--window", "articles", "--pdf", pdf});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Nothing to print: the list is empty.\n");
+    EXPECT_FALSE(fs::exists(pdf));
+}
+#endif
 
 }  // namespace
