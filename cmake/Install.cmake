@@ -12,7 +12,8 @@
 # Installed layout (under the prefix):
 #   lib/tabrix/              tabrix with the modules it loads from its own
 #                            folder, and tabrix.hlp (a link into share/tabrix)
-#   bin/tabrix               a link to lib/tabrix/tabrix; bin/tabrix-tool
+#   bin/tabrix               a link to lib/tabrix/tabrix; bin/tabrix-tool and
+#                            bin/tabrix-print (which tabrix-tool print runs)
 #   share/applications, share/icons/hicolor, share/metainfo,
 #   share/mime/packages, share/man/man1, share/tabrix/tabrix.hlp
 include(GNUInstallDirs)
@@ -79,6 +80,10 @@ if(TARGET tabrix)
 endif()
 if(TARGET tabrix-tool)
   install(TARGETS tabrix-tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # tabrix-tool print runs tabrix-print from its own folder.
+  if(TARGET tabrix-print)
+    install(TARGETS tabrix-print RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
   install(FILES ${packaging_out}/tabrix-tool.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 

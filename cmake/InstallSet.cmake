@@ -3,7 +3,7 @@
 # folders disk1/, disk2/ ..., so that BUILD/dist/tabrix-install installs
 # Tabrix. cmake/MakeInstallSet.cmake does the work; the end-to-end test of
 # the installer runs it too, with smaller disks.
-if(NOT TARGET tabrix OR NOT TARGET tabrix-install OR NOT TARGET tabrix-tool)
+if(NOT TARGET tabrix OR NOT TARGET tabrix-install OR NOT TARGET tabrix-tool OR NOT TARGET tabrix-print)
   return()
 endif()
 
@@ -23,6 +23,7 @@ set(SET_FILES
   \"${CMAKE_BINARY_DIR}/app/tabrix.hlp|tabrix.hlp|Tabrix help|data\"
   \"${TABRIX_ICON_DIR}/tabrix-128.png|tabrix.png|Tabrix icon|data\"
   \"$<TARGET_FILE:tabrix-tool>|tabrix-tool|Tabrix catalogue tool|program\"
+  \"$<TARGET_FILE:tabrix-print>|tabrix-print|Tabrix printer for tabrix-tool|program\"
   \"$<TARGET_FILE:tabrix-install>|tabrix-install|Tabrix installer|program\"
   \"$<TARGET_FILE:tabrix-progman>|tabrix-progman|Tabrix menu builder|program\")
 set(SET_VERSION \"${PROJECT_VERSION}\")
@@ -37,8 +38,8 @@ add_custom_target(dist
           -DDISK_BYTES=${TABRIX_DISK_BYTES} -P ${TABRIX_INSTALL_SET_SCRIPT}
   COMMENT "Making the install set in ${CMAKE_BINARY_DIR}/dist"
   VERBATIM)
-add_dependencies(dist tabrix tabrixshelldrop tabrixcommdlg tabrix_help tabrix-tool tabrix-install
-                 tabrix-progman)
+add_dependencies(dist tabrix tabrixshelldrop tabrixcommdlg tabrix_help tabrix-tool tabrix-print
+                 tabrix-install tabrix-progman)
 
 # The installer run unattended from a set made by that script.
 add_test(NAME install_set_end_to_end

@@ -10,6 +10,8 @@ packages=(
   # the Debian package (CPack) and the checks of the desktop entry, the
   # AppStream metainfo, the MIME type and the man pages
   dpkg-dev file desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db
+  # the printing tests read the text of the PDFs they print (pdftotext)
+  poppler-utils
 )
 if [ "${TABRIX_WITH_X:-0}" = 1 ]; then
   packages+=(xvfb xauth x11-utils imagemagick openbox xdotool)

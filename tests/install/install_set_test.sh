@@ -41,19 +41,21 @@ target=$HOME/apps/new/tabrix
 grep -q "Tabrix installation complete." "$work/messages" || fail "no completion: $(cat "$work/messages")"
 
 mode() { stat -c %a "$1"; }
-for f in tabrix tabrix-tool tabrix-install tabrix-progman libtabrixshelldrop.so libtabrixcommdlg.so; do
+for f in tabrix tabrix-tool tabrix-print tabrix-install tabrix-progman libtabrixshelldrop.so libtabrixcommdlg.so; do
   [ "$(mode "$target/$f")" = 755 ] || fail "$f has mode $(mode "$target/$f")"
 done
 for f in tabrix.hlp tabrix.png tabrix-install.list; do
   [ "$(mode "$target/$f")" = 644 ] || fail "$f has mode $(mode "$target/$f")"
 done
 cmp -s "$target/tabrix.hlp" "$(dirname "$list")/../app/tabrix.hlp" || fail "tabrix.hlp differs"
-[ "$(grep -c '^file ' "$target/tabrix-install.list")" = 8 ] || fail "list: $(cat "$target/tabrix-install.list")"
+[ "$(grep -c '^file ' "$target/tabrix-install.list")" = 9 ] || fail "list: $(cat "$target/tabrix-install.list")"
 grep -qx 'group Tabrix' "$target/tabrix-install.list" || fail "list lacks the group"
 
 # The installed programs run.
 "$target/tabrix-tool" create "$work/test.DAT" > /dev/null || fail "the installed tabrix-tool does not run"
 "$target/tabrix-tool" check "$work/test.DAT" > /dev/null || fail "the installed tabrix-tool cannot check"
+"$target/tabrix-tool" print "$work/test.DAT" --window keywords --pdf "$work/test.pdf" > /dev/null ||
+  fail "the installed tabrix-tool cannot print"
 
 # The menu entries.
 group=$HOME/.local/share/applications/tabrix-progman/Tabrix
@@ -78,7 +80,7 @@ done
   fail "reinstalling over a running copy ended with $?: $(cat "$work/messages")"
 kill -0 "$running" || fail "the running copy ended"
 kill "$running"; wait "$running" 2>/dev/null || true; running=
-[ "$(grep -c '^file ' "$target/tabrix-install.list")" = 8 ] || fail "list after reinstall"
+[ "$(grep -c '^file ' "$target/tabrix-install.list")" = 9 ] || fail "list after reinstall"
 [ -z "$(find "$target" -name '.*')" ] || fail "temporary files left: $(find "$target" -name '.*')"
 
 # A folder that cannot be used fails the unattended run with status 2.
