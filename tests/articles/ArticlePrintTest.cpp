@@ -41,6 +41,7 @@ class ArticlePrintTest : public ::testing::Test {
         area = a;
         device = std::make_unique<RecordingPrintDevice>(
             platform::PageCaps{a.left * 2 + a.width, a.top * 2 + a.height, 96, 96}, kCw, 14, 2);
+        device->failAtPage(1000);  // a guard against pages without end
         auto printer = MakeArticlePrinter(catalogue, state, onlySelected);
         return printer->printCopy(*device, a, aborted);
     }
