@@ -158,6 +158,16 @@ TABRIX_EXPORT int PRINTDLG(TabrixPrintDlg* pd) {
                              [callback, data] { callback(data); });
         }
     }
+    // The dialog enables page ranges and "Reverse" whatever its options say
+    // (for a printer queue too); each copy is printed whole and in order.
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        for (const char* name :
+             {"printRange", "from", "to", "pagesRadioButton", "pagesLineEdit", "reverse"}) {
+            if (auto* w = dialog.findChild<QWidget*>(QLatin1String(name))) {
+                w->setEnabled(false);
+            }
+        }
+    });
     if (pd->hook) {
         auto* hook = pd->hook;
         void* data = pd->hookData;
