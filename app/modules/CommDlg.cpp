@@ -180,7 +180,7 @@ TABRIX_EXPORT int PRINTDLG(TabrixPrintDlg* pd) {
                 (printer->printRange() == QPrinter::Selection ? kPdSelection : 0u);
     pd->copies = printer->copyCount();
     CopyName(pd->device, printer->printerName());
-    CopyName(pd->port,
-             printer->outputFileName().isEmpty() ? printer->printerName() : printer->outputFileName());
+    CopyName(pd->port, printer->outputFileName().isEmpty() ? printer->printerName()
+                                                           : printer->outputFileName());
     return 1;
 }

@@ -11,22 +11,20 @@ namespace {
 class ArticleEntries : public shell::PrintEntries {
   public:
     ArticleEntries(store::ArticleOrder& order, const std::vector<store::RecPos>* positions,
-                   const ArticleViews& views, platform::DeviceContext& dc,
-                   const BlockPlace& place, const BlockForm& form)
-        : cursor_(order), positions_(positions), views_(views), dc_(dc), place_(place),
+                   const ArticleViews& views, platform::DeviceContext& dc, const BlockPlace& place,
+                   const BlockForm& form)
+        : cursor_(order),
+          sequence_(positions),
+          views_(views),
+          dc_(dc),
+          place_(place),
           form_(form) {}
 
     bool next() override {
-        store::RecPos position = 0;
-        if (positions_ != nullptr) {
-            if (index_ < positions_->size())
-                position = (*positions_)[index_++];
-        } else {
-            // In name order the next article follows from the one just read.
-            position = started_ ? cursor_.next(current_, record_).position : cursor_.first().position;
-            started_ = true;
-        }
-        current_ = position;
+        // In name order the next article follows from the one just read.
+        const store::RecPos position = sequence_.next(
+            [&] { return cursor_.first().position; },
+            [&](store::RecPos last) { return cursor_.next(last, record_).position; });
         if (position == 0 || !cursor_.read(position, record_).ok())
             return false;  // the list ends (a failed read has shown its box)
         lines_ = MeasureArticleBlock(dc_, place_, record_, views_, form_);
@@ -44,10 +42,7 @@ class ArticleEntries : public shell::PrintEntries {
 
   private:
     store::ArticleCursor cursor_;
-    const std::vector<store::RecPos>* positions_;
-    std::size_t index_ = 0;
-    bool started_ = false;
-    store::RecPos current_ = 0;
+    shell::PrintSequence sequence_;
     store::ArticleRecord record_;
     int lines_ = 1;
     const ArticleViews& views_;
@@ -62,7 +57,10 @@ ArticleListPrinter::ArticleListPrinter(store::ArticleOrder& order, bool attached
                                        ArticleViews views,
                                        std::optional<std::vector<store::RecPos>> positions,
                                        bool onlySelected)
-    : order_(order), attached_(attached), views_(views), positions_(std::move(positions)),
+    : order_(order),
+      attached_(attached),
+      views_(views),
+      positions_(std::move(positions)),
       onlySelected_(onlySelected) {}
 
 int ArticleListPrinter::printCopy(platform::PrintDevice& device, const shell::PrintArea& area,
@@ -86,10 +84,11 @@ int ArticleListPrinter::printCopy(platform::PrintDevice& device, const shell::Pr
     if (views_.locations)
         need = std::max(need, kIssueLineEnd * cw);
     if (views_.keywords)
-        need = std::max(need, 5 * cw + dc.textWidth(platform::LoadText(resources::kTextKeywordsLabel)));
-    if (views_.descriptions)
         need = std::max(need,
-                        5 * cw + dc.textWidth(platform::LoadText(resources::kTextDescriptionLabel)));
+                        5 * cw + dc.textWidth(platform::LoadText(resources::kTextKeywordsLabel)));
+    if (views_.descriptions)
+        need = std::max(
+            need, 5 * cw + dc.textWidth(platform::LoadText(resources::kTextDescriptionLabel)));
     if (need > area.width)
         return shell::kPrintTooSmall;
 

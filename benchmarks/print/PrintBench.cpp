@@ -55,7 +55,8 @@ store::Catalogue& Catalogue() {
     for (int i = 0; i < kArticles; ++i) {
         store::ArticleRecord a;
         char text[160];
-        std::snprintf(text, sizeof text, "Article %05d about something worth reading", (i * 7919) % kArticles);
+        std::snprintf(text, sizeof text, "Article %05d about something worth reading",
+                      (i * 7919) % kArticles);
         store::SetText(a.name, text);
         std::snprintf(text, sizeof text, "Magazine %02d", i % 40);
         store::SetText(a.location, text);
@@ -91,7 +92,8 @@ void Report(benchmark::State& state) {
         std::abort();
     const QByteArray pdf = file.readAll();
     const qsizetype at = pdf.indexOf("/Count ");
-    state.counters["pages"] = at < 0 ? -1 : pdf.mid(at + 7, 12).split('\n').front().trimmed().toInt();
+    state.counters["pages"] =
+        at < 0 ? -1 : pdf.mid(at + 7, 12).split('\n').front().trimmed().toInt();
     state.counters["bytes"] = static_cast<double>(pdf.size());
 }
 
@@ -146,7 +148,11 @@ void BM_KeywordAndLocationLists(benchmark::State& state) {
     Report(state);
     Check(pages, state);
 }
-BENCHMARK(BM_KeywordAndLocationLists)->ArgName("locations")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeywordAndLocationLists)
+    ->ArgName("locations")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 // The yardstick: the same articles read in name order, as plain text, laid
 // out and printed by QTextDocument.
@@ -156,17 +162,19 @@ void BM_QTextDocumentYardstick(benchmark::State& state) {
         QString text;
         store::ArticleCursor cursor(catalogue.articles());
         store::ArticleRecord a;
-        for (store::RecPos p = cursor.first().position; p != 0;
-             p = cursor.next(p, a).position) {
+        for (store::RecPos p = cursor.first().position; p != 0; p = cursor.next(p, a).position) {
             if (!cursor.read(p, a).ok())
                 std::abort();
             text += QString::fromLatin1(store::TextOf(a.name).data()) + QLatin1Char('\n');
-            text += QStringLiteral("    %1  %2 %3 %4 %5\n")
-                        .arg(QString::fromLatin1(store::TextOf(a.location).data()),
-                             QString::fromStdString(display::MonthName(a.month)),
-                             QString::fromStdString(display::FormatDayYear(a.day, a.year)),
-                             QString::fromStdString(display::FormatVolume(a.volumeMajor, a.volumeMinor)),
-                             QString::fromStdString(display::FormatCount(static_cast<std::uint16_t>(a.page))));
+            text +=
+                QStringLiteral("    %1  %2 %3 %4 %5\n")
+                    .arg(
+                        QString::fromLatin1(store::TextOf(a.location).data()),
+                        QString::fromStdString(display::MonthName(a.month)),
+                        QString::fromStdString(display::FormatDayYear(a.day, a.year)),
+                        QString::fromStdString(display::FormatVolume(a.volumeMajor, a.volumeMinor)),
+                        QString::fromStdString(
+                            display::FormatCount(static_cast<std::uint16_t>(a.page))));
             text += QStringLiteral("    Keywords : ") +
                     QString::fromLatin1(articles::KeywordText(a).c_str()) + QLatin1Char('\n');
             text += QStringLiteral("    Description : ") +

@@ -20,20 +20,18 @@ class ListEntries : public shell::PrintEntries {
     ListEntries(const ListKind& kind, ListCatalogue& catalogue, int sortType,
                 const std::vector<std::uint32_t>* selection, platform::DeviceContext& dc,
                 const RowPlace& place, const RowForm& form)
-        : kind_(kind), catalogue_(catalogue), sortType_(sortType), selection_(selection), dc_(dc),
-          place_(place), form_(form) {}
+        : kind_(kind),
+          catalogue_(catalogue),
+          sortType_(sortType),
+          sequence_(selection),
+          dc_(dc),
+          place_(place),
+          form_(form) {}
 
     bool next() override {
-        std::uint32_t position = 0;
-        if (selection_ != nullptr) {
-            if (index_ < selection_->size())
-                position = (*selection_)[index_++];
-        } else {
-            position = started_ ? catalogue_.next(sortType_, current_, row_)
-                                : catalogue_.first(sortType_);
-            started_ = true;
-        }
-        current_ = position;
+        const std::uint32_t position = sequence_.next(
+            [&] { return catalogue_.first(sortType_); },
+            [&](std::uint32_t last) { return catalogue_.next(sortType_, last, row_); });
         if (position == 0 || !catalogue_.read(position, &row_))
             return false;  // the list ends (a failed read has shown its box)
         lines_ = MeasureListRow(kind_, dc_, place_, row_, form_);
@@ -54,10 +52,7 @@ class ListEntries : public shell::PrintEntries {
     const ListKind& kind_;
     ListCatalogue& catalogue_;
     int sortType_;
-    const std::vector<std::uint32_t>* selection_;
-    std::size_t index_ = 0;
-    bool started_ = false;
-    std::uint32_t current_ = 0;
+    shell::PrintSequence sequence_;
     ListRow row_;
     int lines_ = 1;
     platform::DeviceContext& dc_;
@@ -70,7 +65,10 @@ class ListEntries : public shell::PrintEntries {
 ListWindowPrinter::ListWindowPrinter(const ListKind& kind, std::unique_ptr<ListCatalogue> catalogue,
                                      bool attached, int sortType,
                                      std::optional<std::vector<std::uint32_t>> selection)
-    : kind_(kind), catalogue_(std::move(catalogue)), attached_(attached), sortType_(sortType),
+    : kind_(kind),
+      catalogue_(std::move(catalogue)),
+      attached_(attached),
+      sortType_(sortType),
       selection_(std::move(selection)) {}
 
 int ListWindowPrinter::printCopy(platform::PrintDevice& device, const shell::PrintArea& area,
@@ -102,12 +100,13 @@ int ListWindowPrinter::printCopy(platform::PrintDevice& device, const shell::Pri
         return shell::kPrintTooSmall;
 
     const bool selected = selection_.has_value();
-    const int titleId = kind_.locations
-                            ? (selected ? resources::kTitleSelectedLocations : resources::kTitleLocations)
-                            : (selected ? resources::kTitleSelectedKeywords : resources::kTitleKeywords);
+    const int titleId =
+        kind_.locations
+            ? (selected ? resources::kTitleSelectedLocations : resources::kTitleLocations)
+            : (selected ? resources::kTitleSelectedKeywords : resources::kTitleKeywords);
     const std::string title = platform::LoadText(titleId);
-    ListEntries entries(kind_, *catalogue_, sortType_, selection_ ? &*selection_ : nullptr, dc, place,
-                        form);
+    ListEntries entries(kind_, *catalogue_, sortType_, selection_ ? &*selection_ : nullptr, dc,
+                        place, form);
     return shell::PrintPages(device, area, {title, area.height / lh}, entries, aborted);
 }
 

@@ -178,7 +178,8 @@ int PaperRow(const ListKind& kind, platform::DeviceContext& dc, const RowPlace& 
     const std::string count = display::FormatCount(row.count);
     int nameRight = form.right;
     if (!form.issueOwnLine)
-        nameRight = kind.locations ? x(65) : form.countRight - dc.textWidth(count) - place.charWidth;
+        nameRight =
+            kind.locations ? x(65) : form.countRight - dc.textWidth(count) - place.charWidth;
     const auto names = dc.wrapLines(row.name, std::max(1, nameRight - x(0)), true);
     for (std::size_t i = 0; i < names.size(); ++i)
         put(static_cast<int>(i), x(0), TextAlign::Left, names[i]);

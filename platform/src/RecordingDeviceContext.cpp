@@ -58,6 +58,12 @@ int RecordingDeviceContext::drawText(const Rect& rect, std::string_view text, un
     return static_cast<int>(lines.size()) * lh;
 }
 
+Rect RecordingDeviceContext::extent(const Op& text) const {
+    const int width = textWidth(text.text);
+    const int left = text.align == TextAlign::Left ? text.x : text.x - width;
+    return {left, text.y, left + width, text.y + lineHeight()};
+}
+
 std::vector<RecordingDeviceContext::Op> RecordingDeviceContext::textsAt(int y) const {
     std::vector<Op> found;
     for (const Op& op : ops_)

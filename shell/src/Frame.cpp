@@ -155,7 +155,8 @@ void FrameWindow::applyFrameCommands() {
     // Page Setup, Print and Print Preview stay grayed until a module carries
     // them.
     for (const resources::Menu* menu : resources::kMenus) {
-        for (int id : {resources::kCmdPageSetup, resources::kCmdPrint, resources::kCmdPrintPreview}) {
+        for (int id :
+             {resources::kCmdPageSetup, resources::kCmdPrint, resources::kCmdPrintPreview}) {
             if (QAction* a = menuAction(*menu, id)) {
                 a->setEnabled(FrameHandlers().count(id) != 0);
             }

@@ -11,11 +11,11 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
-#include <QMdiArea>
 #include <QLineEdit>
-#include <QProcess>
+#include <QMdiArea>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -90,8 +90,8 @@ class PrintTest : public ShellTest {
     // win.ini with a PDF printer writing `file`, and the units.
     void pdfPrinter(const std::string& file, bool millimetres = false) {
         std::ofstream(dir_.filePath(QStringLiteral("win.ini")).toStdString())
-            << "[windows]\nDevice=PDF,pdf," << file << "\n[intl]\niMeasure="
-            << (millimetres ? 0 : 1) << "\n";
+            << "[windows]\nDevice=PDF,pdf," << file
+            << "\n[intl]\niMeasure=" << (millimetres ? 0 : 1) << "\n";
     }
     // A catalogue of n articles "Article 001" ... with locations, open in
     // slot 0 with its article window active.
@@ -136,7 +136,8 @@ TEST_F(PrintTest, PageSetupShowsThePrinterAndTheUnitsAndRefusesMarginsThatCannot
     writeIni("[Tabrix]\nTopMargin=abc\nLeftMargin=12.7\n");
     ASSERT_TRUE(start());
     openCatalogue(1);
-    EXPECT_TRUE(frame()->menuAction(resources::kMenuArticle, resources::kCmdPageSetup)->isEnabled());
+    EXPECT_TRUE(
+        frame()->menuAction(resources::kMenuArticle, resources::kCmdPageSetup)->isEnabled());
     std::vector<shell::HelpRequest> help;
     shell::OnNextDialog([&](QDialog* d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Page Setup"));
@@ -152,7 +153,8 @@ TEST_F(PrintTest, PageSetupShowsThePrinterAndTheUnitsAndRefusesMarginsThatCannot
         auto* ok = Child<QPushButton>(d, "okButton");
         auto* message = Child<QLabel>(d, "messageLine");
         EXPECT_FALSE(ok->isEnabled());
-        EXPECT_EQ(message->text(), QStringLiteral("The top margin must be a number, such as 1 or 0.75"));
+        EXPECT_EQ(message->text(),
+                  QStringLiteral("The top margin must be a number, such as 1 or 0.75"));
         top->setText(QStringLiteral("20"));
         EXPECT_TRUE(ok->isEnabled());
         EXPECT_TRUE(message->text().isEmpty());
@@ -163,7 +165,8 @@ TEST_F(PrintTest, PageSetupShowsThePrinterAndTheUnitsAndRefusesMarginsThatCannot
         Child<QLineEdit>(d, "rightEdit")->setText(QStringLiteral("150"));
         Child<QLineEdit>(d, "leftEdit")->setText(QStringLiteral("150"));
         EXPECT_FALSE(ok->isEnabled());
-        EXPECT_TRUE(message->text().startsWith(QStringLiteral("These margins leave less than one line")));
+        EXPECT_TRUE(
+            message->text().startsWith(QStringLiteral("These margins leave less than one line")));
         Child<QLineEdit>(d, "leftEdit")->setText(QStringLiteral("25.4"));
         Child<QLineEdit>(d, "rightEdit")->setText(QStringLiteral(" 19.05"));
         EXPECT_TRUE(ok->isEnabled());
@@ -307,7 +310,8 @@ TEST_F(PrintTest, CancelDuringAJobPrintsNothingAndNothingElseCanBeUsedMeanwhile)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("the last printout")) << "a cancelled job writes nothing";
     EXPECT_TRUE(boxes().shown().empty());
-    EXPECT_EQ(QDir(dir_.path()).entryList({QStringLiteral(".tabrix-print-*")}, QDir::Hidden | QDir::Files),
+    EXPECT_EQ(QDir(dir_.path())
+                  .entryList({QStringLiteral(".tabrix-print-*")}, QDir::Hidden | QDir::Files),
               QStringList());
 }
 

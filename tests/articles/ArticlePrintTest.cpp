@@ -66,12 +66,11 @@ class ArticlePrintTest : public ::testing::Test {
         for (const auto& page : device->pages())
             for (const Op& op : page) {
                 ASSERT_EQ(op.kind, Op::Text) << what << ": only text is drawn on paper";
-                const int width = static_cast<int>(op.text.size()) * kCw;
-                const int left = op.align == platform::TextAlign::Left ? op.x : op.x - width;
-                EXPECT_GE(left, area.left) << what << ": " << op.text;
-                EXPECT_LE(left + width, area.left + area.width) << what << ": " << op.text;
-                EXPECT_GE(op.y, area.top) << what << ": " << op.text;
-                EXPECT_LE(op.y + kLh, area.top + area.height) << what << ": " << op.text;
+                const platform::Rect cell = device->recording().extent(op);
+                EXPECT_GE(cell.left, area.left) << what << ": " << op.text;
+                EXPECT_LE(cell.right, area.left + area.width) << what << ": " << op.text;
+                EXPECT_GE(cell.top, area.top) << what << ": " << op.text;
+                EXPECT_LE(cell.bottom, area.top + area.height) << what << ": " << op.text;
             }
     }
 
@@ -165,7 +164,8 @@ TEST_F(ArticlePrintTest, TheLocationLineKeepsToTheWidthItNeeds) {
         const Op volume = find("V02-05");
         const Op page = find("1,234");
         const int issueLine = c.ownLine ? 4 : 3;
-        for (const Op& op : {month, date, volume, page}) EXPECT_EQ(line(op), issueLine) << c.columns;
+        for (const Op& op : {month, date, volume, page})
+            EXPECT_EQ(line(op), issueLine) << c.columns;
         if (c.ownLine) {
             EXPECT_EQ(column(month), 6);
             EXPECT_EQ(column(date), 24);
@@ -182,8 +182,9 @@ TEST_F(ArticlePrintTest, TheLocationLineKeepsToTheWidthItNeeds) {
 }
 
 TEST_F(ArticlePrintTest, LongNamesLocationsAndTextsWrapWithinThePrintableWidth) {
-    const std::string name = "A very long article name that runs well past the right margin of "
-                             "a page with Supercalifragilisticexpialidociousnessitudes";
+    const std::string name =
+        "A very long article name that runs well past the right margin of "
+        "a page with Supercalifragilisticexpialidociousnessitudes";
     const std::string location = "The Journal of Applied Microcomputing and Small Business Systems";
     std::vector<std::string> keywords;
     for (int i = 0; i < 100; ++i) keywords.push_back("Keyword" + std::to_string(i));
@@ -221,7 +222,8 @@ TEST_F(ArticlePrintTest, ABlockTallerThanAPageGoesOnOverTheNextPages) {
     // to many more lines than that.
     device.reset();
     area = Area(40, 8);
-    device = std::make_unique<RecordingPrintDevice>(platform::PageCaps{400, 400, 96, 96}, kCw, 14, 2);
+    device =
+        std::make_unique<RecordingPrintDevice>(platform::PageCaps{400, 400, 96, 96}, kCw, 14, 2);
     device->failAtPage(100);  // a guard: a job without end fails here
     auto printer = MakeArticlePrinter(catalogue, state, false);
     EXPECT_EQ(printer->printCopy(*device, area, aborted), 0) << "the job ends";
@@ -300,7 +302,8 @@ TEST_F(ArticlePrintTest, PrintsTheListsAsTheyWereWhenTheJobStarted) {
     state.results.clear();
     state.selection.add(catalogue.at(0));
     area = Area(80, 20);
-    device = std::make_unique<RecordingPrintDevice>(platform::PageCaps{800, 800, 96, 96}, kCw, 14, 2);
+    device =
+        std::make_unique<RecordingPrintDevice>(platform::PageCaps{800, 800, 96, 96}, kCw, 14, 2);
     EXPECT_EQ(printer->printCopy(*device, area, aborted), 0);
     EXPECT_EQ(bodyTexts(1), (std::vector<std::string>{"Article 0004", "Article 0002"}));
 }
@@ -314,7 +317,8 @@ TEST_F(ArticlePrintTest, AbortsFailuresAndUnreadableArticles) {
     aborted = false;
     // A failing NEWFRAME is returned at once.
     area = Area(80, 10);
-    device = std::make_unique<RecordingPrintDevice>(platform::PageCaps{800, 800, 96, 96}, kCw, 14, 2);
+    device =
+        std::make_unique<RecordingPrintDevice>(platform::PageCaps{800, 800, 96, 96}, kCw, 14, 2);
     device->failAtPage(2);
     EXPECT_EQ(MakeArticlePrinter(catalogue, state, false)->printCopy(*device, area, aborted),
               platform::kSpError);

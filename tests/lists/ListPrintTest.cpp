@@ -31,7 +31,9 @@ class Borrowed : public ListCatalogue {
     std::uint32_t first(int s) override { return c_.first(s); }
     std::uint32_t last(int s) override { return c_.last(s); }
     bool read(std::uint32_t p, ListRow* r) override { return c_.read(p, r); }
-    std::uint32_t next(int s, std::uint32_t p, const ListRow& r) override { return c_.next(s, p, r); }
+    std::uint32_t next(int s, std::uint32_t p, const ListRow& r) override {
+        return c_.next(s, p, r);
+    }
     std::uint32_t previous(int s, std::uint32_t p, const ListRow& r) override {
         return c_.previous(s, p, r);
     }
@@ -60,7 +62,8 @@ class ListPrintTest : public ::testing::Test {
         device = std::make_unique<RecordingPrintDevice>(
             platform::PageCaps{a.left * 2 + a.width, a.top * 2 + a.height, 96, 96}, kCw, 14, 2);
         device->failAtPage(1000);  // a guard against pages without end
-        auto printer = MakeListPrinter(kind, std::make_unique<Borrowed>(catalogue), state, onlySelected);
+        auto printer =
+            MakeListPrinter(kind, std::make_unique<Borrowed>(catalogue), state, onlySelected);
         return printer->printCopy(*device, a, aborted);
     }
     int line(const Op& op) const { return (op.y - area.top) / kLh; }
@@ -83,11 +86,11 @@ class ListPrintTest : public ::testing::Test {
     void expectInsideArea(const std::string& what) const {
         for (const auto& page : device->pages())
             for (const Op& op : page) {
-                const int width = static_cast<int>(op.text.size()) * kCw;
-                const int left = op.align == platform::TextAlign::Left ? op.x : op.x - width;
-                EXPECT_GE(left, area.left) << what << ": " << op.text;
-                EXPECT_LE(left + width, area.left + area.width) << what << ": " << op.text;
-                EXPECT_LE(op.y + kLh, area.top + area.height) << what << ": " << op.text;
+                const platform::Rect cell = device->recording().extent(op);
+                EXPECT_GE(cell.left, area.left) << what << ": " << op.text;
+                EXPECT_LE(cell.right, area.left + area.width) << what << ": " << op.text;
+                EXPECT_GE(cell.top, area.top) << what << ": " << op.text;
+                EXPECT_LE(cell.bottom, area.top + area.height) << what << ": " << op.text;
             }
     }
     void addKeywords(int n) {
@@ -158,10 +161,12 @@ TEST_F(ListPrintTest, TheSelectionIsTakenWhenThePrinterIsMade) {
     addKeywords(4);
     state.selection.add(catalogue.at(0, 3));
     state.selection.add(catalogue.at(0, 1));
-    auto printer = MakeListPrinter(kKeywordKind, std::make_unique<Borrowed>(catalogue), state, true);
+    auto printer =
+        MakeListPrinter(kKeywordKind, std::make_unique<Borrowed>(catalogue), state, true);
     state.selection.clear();  // the window changes while the job runs
     area = Area(80, 20);
-    device = std::make_unique<RecordingPrintDevice>(platform::PageCaps{900, 900, 96, 96}, kCw, 14, 2);
+    device =
+        std::make_unique<RecordingPrintDevice>(platform::PageCaps{900, 900, 96, 96}, kCw, 14, 2);
     EXPECT_EQ(printer->printCopy(*device, area, aborted), 0);
     EXPECT_EQ(names(1), (std::vector<std::string>{"Keyword 004", "Keyword 002"}));
 }

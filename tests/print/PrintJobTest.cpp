@@ -74,8 +74,8 @@ TEST(PrintJob, CopiesAreEachNumberedFromPageOne) {
     EXPECT_EQ(outcome.area, (shell::PrintArea{72, 72, 648, 468}));
     EXPECT_EQ(outcome.pages, 6);
     EXPECT_EQ(printer.copies, 3);
-    EXPECT_EQ(PageNumbers(device), (std::vector<std::string>{"Page 1", "Page 2", "Page 1",
-                                                             "Page 2", "Page 1", "Page 2"}));
+    EXPECT_EQ(PageNumbers(device), (std::vector<std::string>{"Page 1", "Page 2", "Page 1", "Page 2",
+                                                             "Page 1", "Page 2"}));
     EXPECT_EQ(device.docName(), "Tabrix");
     EXPECT_TRUE(device.ended());
     EXPECT_FALSE(device.aborted());

@@ -36,9 +36,8 @@ class WindowsDir {
 };
 
 TEST(DeviceEntry, DriverDeviceAndPortAsWritten) {
-    const std::string longPath =
-        "/home/me/My Documents/catalogues of magazines/printed lists/" + std::string(60, 'x') +
-        ", the big one.pdf";
+    const std::string longPath = "/home/me/My Documents/catalogues of magazines/printed lists/" +
+                                 std::string(60, 'x') + ", the big one.pdf";
     struct Case {
         const char* entry;
         std::optional<PrinterNames> expected;  // driver, device, port
@@ -47,7 +46,8 @@ TEST(DeviceEntry, DriverDeviceAndPortAsWritten) {
         {"HP LaserJet III,HPPCL,LPT1:", PrinterNames{"HPPCL", "HP LaserJet III", "LPT1:"}},
         {"HP LaserJet III, HPPCL, LPT1:", PrinterNames{"HPPCL", "HP LaserJet III", "LPT1:"}},
         // Blanks inside the port are kept; so are commas after the second.
-        {"PDF,pdf,/tmp/my lists/out, new.pdf", PrinterNames{"pdf", "PDF", "/tmp/my lists/out, new.pdf"}},
+        {"PDF,pdf,/tmp/my lists/out, new.pdf",
+         PrinterNames{"pdf", "PDF", "/tmp/my lists/out, new.pdf"}},
         {"  PDF , pdf ,  /tmp/a b.pdf  ", PrinterNames{"pdf", "PDF", "/tmp/a b.pdf"}},
         {"Office,cups", PrinterNames{"cups", "Office", ""}},
         {"Office,,", PrinterNames{"", "Office", ""}},
@@ -55,8 +55,7 @@ TEST(DeviceEntry, DriverDeviceAndPortAsWritten) {
         {",pdf,/tmp/x.pdf", std::nullopt},
         {"", std::nullopt},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(print::ParseDeviceEntry(c.entry), c.expected) << c.entry;
+    for (const Case& c : cases) EXPECT_EQ(print::ParseDeviceEntry(c.entry), c.expected) << c.entry;
     // Nothing is cut: the old reading stopped at 80 characters.
     const auto names = print::ParseDeviceEntry("PDF,pdf," + longPath);
     ASSERT_TRUE(names);

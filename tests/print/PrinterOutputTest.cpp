@@ -23,7 +23,9 @@ class PrinterOutputTest : public ::testing::Test {
         if (!QGuiApplication::instance())
             new QGuiApplication(argc, argv);
     }
-    std::string file(const char* name) const { return dir.filePath(QLatin1String(name)).toStdString(); }
+    std::string file(const char* name) const {
+        return dir.filePath(QLatin1String(name)).toStdString();
+    }
     QByteArray contents(const std::string& path) const {
         QFile f(QString::fromStdString(path));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

@@ -698,10 +698,18 @@ TEST_F(ToolTest, PrintWritesEachWindowsListToAPdf) {
     EXPECT_EQ(Contents(pdf).rfind("%PDF-", 0), 0u);
     if (const auto text = PdfText(pdf)) {
         // Every article in name order, in each copy, with its location line.
-        const std::vector<std::string> copy = {
-            "Articles", "Balanced trees", "MONTHLY REVIEW", "May", "V03-01",
-            "Keywords : Trees, balance", "Caf\xc3\xa9", "\xc3\x89" "cole", "Summer",
-            "Hashing", "Sorting Notes"};
+        const std::vector<std::string> copy = {"Articles",
+                                               "Balanced trees",
+                                               "MONTHLY REVIEW",
+                                               "May",
+                                               "V03-01",
+                                               "Keywords : Trees, balance",
+                                               "Caf\xc3\xa9",
+                                               "\xc3\x89"
+                                               "cole",
+                                               "Summer",
+                                               "Hashing",
+                                               "Sorting Notes"};
         std::vector<std::string> both = copy;
         both.insert(both.end(), copy.begin(), copy.end());
         EXPECT_TRUE(InOrder(*text, both)) << *text;

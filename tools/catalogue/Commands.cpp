@@ -843,8 +843,7 @@ int RunPrinter(int argc, char** argv) {
     }
     args.push_back(nullptr);
     ::execv(program.c_str(), args.data());
-    Fail("printing is not available: " + program + " cannot be run (" + std::strerror(errno) +
-         ")");
+    Fail("printing is not available: " + program + " cannot be run (" + std::strerror(errno) + ")");
     return kExitFailed;
 }
 
@@ -860,8 +859,8 @@ int RunTool(int argc, char** argv) {
         std::cout << Help();
         return kExitOk;
     }
-    if (args[0] == "print" &&
-        std::none_of(args.begin(), args.end(), [](const std::string& a) { return a == "--help"; })) {
+    if (args[0] == "print" && std::none_of(args.begin(), args.end(),
+                                           [](const std::string& a) { return a == "--help"; })) {
         return RunPrinter(argc, argv);
     }
     auto it = Commands().find(args[0]);

@@ -103,7 +103,7 @@ int Print(const Options& o, store::Catalogue& catalogue) {
         print::ReadDefaultPrinter(names);
         target = print::ResolvePrinter(names, print::HaveDefaultQueue(), print::FallbackPdfFile());
     }
-    const std::string where = target.pdf ? target.name
+    const std::string where = target.pdf            ? target.name
                               : target.name.empty() ? std::string("the default printer")
                                                     : "the printer " + target.name;
 
@@ -147,8 +147,8 @@ int Print(const Options& o, store::Catalogue& catalogue) {
             if (outcome.pages == 0) {
                 std::cout << "Nothing to print: the list is empty.\n";
             } else {
-                std::cout << "Printed " << outcome.pages << (outcome.pages == 1 ? " page" : " pages")
-                          << " to " << where << ".\n";
+                std::cout << "Printed " << outcome.pages
+                          << (outcome.pages == 1 ? " page" : " pages") << " to " << where << ".\n";
             }
             return kExitOk;
         case print::JobEnd::Cancelled:

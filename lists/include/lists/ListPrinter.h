@@ -28,9 +28,8 @@ class ListWindowPrinter : public shell::ListPrinter {
   public:
     // What the printer prints: `selection` in its order, or every record in
     // the order of `sortType` when it is nullopt.
-    ListWindowPrinter(const ListKind& kind, std::unique_ptr<ListCatalogue> catalogue,
-                      bool attached, int sortType,
-                      std::optional<std::vector<std::uint32_t>> selection);
+    ListWindowPrinter(const ListKind& kind, std::unique_ptr<ListCatalogue> catalogue, bool attached,
+                      int sortType, std::optional<std::vector<std::uint32_t>> selection);
 
     int printCopy(platform::PrintDevice& device, const shell::PrintArea& area,
                   const bool& aborted) override;
@@ -47,7 +46,6 @@ class ListWindowPrinter : public shell::ListPrinter {
 // only the selection is printed.
 std::unique_ptr<ListWindowPrinter> MakeListPrinter(const ListKind& kind,
                                                    std::unique_ptr<ListCatalogue> catalogue,
-                                                   const ListWindowState& state,
-                                                   bool onlySelected);
+                                                   const ListWindowState& state, bool onlySelected);
 
 }  // namespace lists

@@ -139,7 +139,7 @@ std::vector<std::string_view> WrapText(std::string_view text, int width, Measure
 }
 
 inline std::vector<std::string_view> DeviceContext::wrapLines(std::string_view text, int width,
-                                                             bool breakWords) const {
+                                                              bool breakWords) const {
     return WrapText(
         text, width, [this](std::string_view line) { return textWidth(line); }, breakWords);
 }

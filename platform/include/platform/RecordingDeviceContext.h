@@ -44,6 +44,8 @@ class RecordingDeviceContext : public DeviceContext {
     void clear() { ops_.clear(); }
     // The texts drawn with TextOut whose top is y, in drawing order.
     std::vector<Op> textsAt(int y) const;
+    // The cell a text covers: from its left to its right edge, one line high.
+    Rect extent(const Op& text) const;
 
   private:
     int charWidth_;

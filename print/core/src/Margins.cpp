@@ -82,10 +82,10 @@ shell::PrintArea ComputePrintArea(const platform::PageCaps& caps, const MarginTe
     area.top = top;
     area.left = left;
     // In 64 bits: margins of up to 1e9 pixels each.
-    area.width = static_cast<int>(std::max<long long>(
-        -kLargestPixels, static_cast<long long>(caps.horzRes) - right - left));
-    area.height = static_cast<int>(std::max<long long>(
-        -kLargestPixels, static_cast<long long>(caps.vertRes) - bottom - top));
+    area.width = static_cast<int>(
+        std::max<long long>(-kLargestPixels, static_cast<long long>(caps.horzRes) - right - left));
+    area.height = static_cast<int>(
+        std::max<long long>(-kLargestPixels, static_cast<long long>(caps.vertRes) - bottom - top));
     return area;
 }
 

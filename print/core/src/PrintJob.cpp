@@ -9,8 +9,8 @@
 
 namespace print {
 
-JobOutcome RunJob(platform::PrintDevice& device, shell::ListPrinter* printer,
-                  const JobSetup& setup, bool& aborted, const std::function<void()>& pump) {
+JobOutcome RunJob(platform::PrintDevice& device, shell::ListPrinter* printer, const JobSetup& setup,
+                  bool& aborted, const std::function<void()>& pump) {
     JobOutcome outcome;
     aborted = false;
     device.setAbortProc([&aborted, &pump] {
@@ -59,8 +59,9 @@ JobOutcome RunJob(platform::PrintDevice& device, shell::ListPrinter* printer,
 std::string JobMessage(const JobOutcome& outcome) {
     switch (outcome.end) {
         case JobEnd::TooSmall:
-            return platform::FormatTextId(resources::kPrintPageTooSmall,
-                                          {std::max(outcome.lines, 0), std::max(outcome.columns, 0)});
+            return platform::FormatTextId(
+                resources::kPrintPageTooSmall,
+                {std::max(outcome.lines, 0), std::max(outcome.columns, 0)});
         case JobEnd::NoRoom:
             return platform::LoadText(resources::kPrintNoRoom);
         default:

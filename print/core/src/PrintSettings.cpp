@@ -102,9 +102,9 @@ bool WriteMarginTexts(const std::string& iniFile, const MarginTexts& texts) {
         return false;
     for (int side = 0; side < 4; ++side) {
         const std::string key = platform::LoadText(kMarginKeys[side], &ok);
-        if (!ok || !platform::WritePrivateProfileString(section.c_str(), key.c_str(),
-                                                        texts[static_cast<std::size_t>(side)].c_str(),
-                                                        iniFile.c_str()))
+        if (!ok || !platform::WritePrivateProfileString(
+                       section.c_str(), key.c_str(), texts[static_cast<std::size_t>(side)].c_str(),
+                       iniFile.c_str()))
             return false;
     }
     return true;

@@ -124,9 +124,10 @@ std::unique_ptr<PrinterOutput> PrinterOutput::Open(const PrinterTarget& target,
     ConfigurePrinter(output->printer_, target, setup);
     // A file of our own beside the PDF (renamed over it at the end), or in
     // the temporary folder for a queue.
-    const QString pattern =
-        target.pdf ? QFileInfo(FromPath(target.name)).absolutePath() + QStringLiteral("/.tabrix-print-XXXXXX.pdf")
-                   : QDir::tempPath() + QStringLiteral("/tabrix-print-XXXXXX.pdf");
+    const QString pattern = target.pdf
+                                ? QFileInfo(FromPath(target.name)).absolutePath() +
+                                      QStringLiteral("/.tabrix-print-XXXXXX.pdf")
+                                : QDir::tempPath() + QStringLiteral("/tabrix-print-XXXXXX.pdf");
     QTemporaryFile file(pattern);
     file.setAutoRemove(false);
     if (!file.open())

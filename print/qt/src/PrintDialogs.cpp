@@ -1,5 +1,6 @@
 #include "PrintDialogs.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -7,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QCheckBox>
 #include <QVBoxLayout>
 #include <limits>
 
@@ -69,7 +69,8 @@ bool RunPageSetupDialog(QWidget* owner, const PrinterGeometry& geometry) {
     QLineEdit* edits[4] = {};
     for (int side = 0; side < 4; ++side) {
         auto* label = new QLabel(Text(labels[side]), group);
-        auto* edit = new QLineEdit(platform::qt::FromAnsi(stored[static_cast<std::size_t>(side)]), group);
+        auto* edit =
+            new QLineEdit(platform::qt::FromAnsi(stored[static_cast<std::size_t>(side)]), group);
         edit->setObjectName(QLatin1String(names[side]) + QStringLiteral("Edit"));
         label->setBuddy(edit);
         auto* unit = new QLabel(unitsLabel, group);
@@ -99,8 +100,7 @@ bool RunPageSetupDialog(QWidget* owner, const PrinterGeometry& geometry) {
         message->setText(platform::qt::FromAnsi(MarginMessage(result)));
         ok->setEnabled(result.fault == MarginFault::None);
     };
-    for (QLineEdit* edit : edits)
-        QObject::connect(edit, &QLineEdit::textChanged, &dialog, check);
+    for (QLineEdit* edit : edits) QObject::connect(edit, &QLineEdit::textChanged, &dialog, check);
     check();
     shell::CenterOverFrame(&dialog);
     if (shell::RunModal(&dialog) != QDialog::Accepted)
@@ -153,7 +153,8 @@ bool RunPrintSetupDialog(QWidget* owner, int* copies, bool* onlySelected) {
 }
 
 AbortDialog::AbortDialog(QWidget* owner, bool* aborted)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), aborted_(aborted) {
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      aborted_(aborted) {
     setObjectName(QStringLiteral("Printing"));
     setWindowTitle(Text(resources::kTextPrinting));
     // Nothing else of the program can be used while the job runs.

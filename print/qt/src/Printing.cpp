@@ -87,9 +87,8 @@ void Tell(const std::string& text) {
 std::string TargetText(const PrinterTarget& target) {
     if (target.pdf)
         return platform::PathForText(target.name);
-    return target.name.empty()
-               ? platform::qt::ToAnsi(QPrinterInfo::defaultPrinter().printerName())
-               : platform::PathForText(target.name);
+    return target.name.empty() ? platform::qt::ToAnsi(QPrinterInfo::defaultPrinter().printerName())
+                               : platform::PathForText(target.name);
 }
 
 shell::CatalogueWindow* ActiveWindow() {
@@ -158,7 +157,8 @@ void ReadPrinterAtStart(shell::ModuleLoad commonDialogs) {
             TabrixPrintDlg pd{};
             pd.flags = kPdReturnDefault;
             if (shell::CommonDialogs().printDlg(&pd))
-                SetCurrentPrinter({pd.driver, pd.device, platform::LoadText(resources::kCupsPortName)});
+                SetCurrentPrinter(
+                    {pd.driver, pd.device, platform::LoadText(resources::kCupsPortName)});
             break;
         }
     }
@@ -188,12 +188,12 @@ std::string PrinterLine(int patternId) {
     PrinterNames names = CurrentPrinter();
     if (names.device.empty()) {
         const PrinterTarget target = CurrentTarget();
-        names.device = target.pdf ? platform::LoadText(resources::kPdfPrinterName)
-                                  : TargetText(target);
+        names.device =
+            target.pdf ? platform::LoadText(resources::kPdfPrinterName) : TargetText(target);
         names.port = target.pdf ? target.name : platform::LoadText(resources::kCupsPortName);
     }
-    return platform::FormatTextId(patternId, {platform::PathForText(names.device),
-                                              platform::PathForText(names.port)});
+    return platform::FormatTextId(
+        patternId, {platform::PathForText(names.device), platform::PathForText(names.port)});
 }
 
 void SetPageHook(std::function<void(QDialog*, int)> hook) {
@@ -215,7 +215,8 @@ void RunPrint() {
             state.setup = std::make_unique<QPrinter>(QPrinter::HighResolution);
             const PrinterTarget target = CurrentTarget();
             if (target.pdf)
-                state.setup->setOutputFileName(QFile::decodeName(QByteArray::fromStdString(target.name)));
+                state.setup->setOutputFileName(
+                    QFile::decodeName(QByteArray::fromStdString(target.name)));
             else if (!target.name.empty())
                 state.setup->setPrinterName(QString::fromStdString(target.name));
         }

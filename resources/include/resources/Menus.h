@@ -82,9 +82,9 @@ inline constexpr MenuItem kHelp[] = {
     {kCmdAbout, "&About Tabrix...", 0},
 };
 
-inline constexpr MenuItem kArticleFile[] = {kNew,    kOpen,      kClose, kSep,          kImport,
-                                            kExport, kSep,       kPageSetup, kPrint, kPrintPreview,
-                                            kSep,    kExit};
+inline constexpr MenuItem kArticleFile[] = {kNew,    kOpen,         kClose, kSep,
+                                            kImport, kExport,       kSep,   kPageSetup,
+                                            kPrint,  kPrintPreview, kSep,   kExit};
 inline constexpr MenuItem kArticleEdit[] = {
     kUndo, kSep,        kCut,         kCopy,          kPaste, kClear,   kSelectAll,
     kSep,  kAddArticle, kEditArticle, kDeleteArticle, kSep,   kGetInfo, kPreferences};

@@ -44,8 +44,8 @@ struct JobOutcome {
 
 // Runs the job. `printer` null prints nothing (a window kind without a
 // printer); the document is still started and ended.
-JobOutcome RunJob(platform::PrintDevice& device, shell::ListPrinter* printer,
-                  const JobSetup& setup, bool& aborted, const std::function<void()>& pump = {});
+JobOutcome RunJob(platform::PrintDevice& device, shell::ListPrinter* printer, const JobSetup& setup,
+                  bool& aborted, const std::function<void()>& pump = {});
 
 // The message for a job that printed nothing because its area is too small
 // (TooSmall) or there is none (NoRoom); empty for the other ends. Code page

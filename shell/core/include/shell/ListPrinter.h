@@ -16,7 +16,9 @@
 // page's header.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/PrintDevice.h"
 
@@ -58,6 +60,32 @@ class PrintEntries {
     // Draws the current entry's lines [from, from + count), line `from` at
     // y.
     virtual void draw(int from, int count, int y) = 0;
+};
+
+// The record positions a printer goes through: a copy of a list (a
+// selection, a result set) in its order, or an order stepped from its first
+// record.
+class PrintSequence {
+  public:
+    // list null: the order.
+    explicit PrintSequence(const std::vector<std::uint32_t>* list) : list_(list) {}
+    // The next position (the first on the first call), 0 at the end. Without
+    // a list, first() gives the order's first and after(position) the one
+    // after the position given last.
+    template <class First, class After>
+    std::uint32_t next(First&& first, After&& after) {
+        if (list_ != nullptr)
+            return index_ < list_->size() ? (*list_)[index_++] : 0;
+        current_ = started_ ? after(current_) : first();
+        started_ = true;
+        return current_;
+    }
+
+  private:
+    const std::vector<std::uint32_t>* list_;
+    std::size_t index_ = 0;
+    bool started_ = false;
+    std::uint32_t current_ = 0;
 };
 
 // The title and page number of every page, and the end of the body: entry
