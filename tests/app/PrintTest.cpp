@@ -130,6 +130,27 @@ class PrintTest : public ShellTest {
     }
 };
 
+TEST_F(PrintTest, TheDefaultPrinterIsReadAtStartUp) {
+    // Without the common-dialog module: the Device entry of win.ini, as
+    // written.
+    pdfPrinter("/home/me/My Documents/printed lists.pdf");
+    ASSERT_TRUE(start());
+    EXPECT_EQ(shell::App().printerDevice, "PDF");
+    EXPECT_EQ(shell::App().printerDriver, "pdf");
+    EXPECT_EQ(shell::App().printerPort, "/home/me/My Documents/printed lists.pdf");
+    stop();
+    // With the module the system's default printer; without one the names
+    // stay empty and printing goes to a PDF file.
+    ASSERT_TRUE(start({}, true));
+    if (print::HaveDefaultQueue()) {
+        EXPECT_FALSE(shell::App().printerDevice.empty());
+        EXPECT_EQ(shell::App().printerPort, "CUPS");
+    } else {
+        EXPECT_TRUE(shell::App().printerDevice.empty());
+        EXPECT_TRUE(print::qt::CurrentTarget().pdf);
+    }
+}
+
 TEST_F(PrintTest, PageSetupShowsThePrinterAndTheUnitsAndRefusesMarginsThatCannotPrint) {
     const std::string pdf = path("my lists/out.pdf");
     pdfPrinter(pdf, true);
