@@ -123,7 +123,7 @@ bool RunPrintSetupDialog(QWidget* owner, int* copies, bool* onlySelected) {
     row->addWidget(label);
     row->addWidget(edit);
     layout->addLayout(row);
-    auto* selected = new QCheckBox(Text(resources::kTextOnlySelected), &dialog);
+    auto* selected = new QCheckBox(Text(resources::kTextPrintOnlySelected), &dialog);
     selected->setObjectName(QStringLiteral("onlySelectedCheck"));
     layout->addWidget(selected);
     QPushButton* ok = nullptr;
