@@ -192,6 +192,15 @@ inline constexpr int kSearchCancelButton = 7113;
 inline constexpr int kSearchIncomplete = 7114;
 inline constexpr int kSearchNoRoom = 7115;  // found %u, none can be held
 
+// Keeping keywords and locations tidy, undo and redo, near-duplicate articles
+// (8000s).
+inline constexpr int kChangeUndone = 8000;          // "The change could not be finished. ..."
+inline constexpr int kChangeBroken = 8001;          // "... undoing it failed too ..."
+inline constexpr int kChangeStale = 8002;           // "The catalogue no longer holds ... '%s' ..."
+inline constexpr int kRespellKeywordError = 8003;   // "Error changing the spelling of keyword ..."
+inline constexpr int kRespellLocationError = 8004;  // "Error changing the spelling of location ..."
+inline constexpr int kTextArticlePage = 8005;       // "page %d"
+
 // File names and patterns.
 inline constexpr int kCatalogueExtension = 9008;    // ".DAT"
 inline constexpr int kCatalogueFilePattern = 9019;  // "*.DAT"

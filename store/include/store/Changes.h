@@ -1,0 +1,135 @@
+// Changes of a catalogue made of whole articles, which can be made, undone
+// and made again exactly: renaming, merging and deleting keywords, renaming
+// locations, and adding, changing and deleting articles.
+//
+// A ChangeSet lists the articles a change takes away (their stored form
+// before) and those it puts in (their stored form after); a changed article
+// is one of each. Made forwards, each old article is deleted and its new one
+// added, in the order given; undone, each new one is deleted and its old one
+// added again, in the reverse order. The store keeps every count, index entry
+// and "NumRecs" with each article it adds or deletes, so the keyword and
+// location records follow the articles. What the articles do not carry is
+// the spelling a keyword or location record keeps (the one it was first added
+// with): the set reads the spellings of every record its articles touch when
+// it is first made, before and after, and puts them back when it is undone
+// or made again.
+//
+// Failures (ApplyChanges):
+//  1. Before anything is written, every old article must stand in the
+//     catalogue as the set expects it, and no new article may take the name,
+//     location and issue of an article that stays. Otherwise nothing is
+//     changed: ChangeEnd::Refused, and the user is told why.
+//  2. A step that fails later has been reported by the store where it
+//     failed. The steps done so far are undone at once by their inverse
+//     steps, the catalogue is checked, and the user is told that the change
+//     was undone (ChangeEnd::RolledBack) or, when undoing it failed too or
+//     the check finds a fault, that the catalogue may stand between the two
+//     states and needs checking (ChangeEnd::Broken).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/Records.h"
+#include "store/Status.h"
+
+namespace store {
+
+class Catalogue;
+
+// The spelling a keyword or location record keeps. The issue fields are those
+// of a location (0 for a keyword).
+struct RecordSpelling {
+    bool location = false;
+    std::string name;
+    std::uint8_t month = 0, day = 0, year = 0, volumeMajor = 0, volumeMinor = 0;
+
+    bool operator==(const RecordSpelling&) const = default;
+};
+
+RecordSpelling KeywordSpelling(std::string_view name);
+RecordSpelling LocationSpelling(const LocationRecord& location);
+// The location record of an article (its location and issue), count 0.
+LocationRecord LocationOf(const ArticleRecord& article);
+
+class ChangeSet {
+  public:
+    // One article before and after; an empty form: none (an add or a delete).
+    struct Article {
+        std::vector<std::uint8_t> before;
+        std::vector<std::uint8_t> after;
+    };
+
+    // `before` is replaced by `after` (the same article or another name,
+    // location and issue).
+    void replace(const ArticleRecord& before, const ArticleRecord& after);
+    void add(const ArticleRecord& article);
+    void remove(const ArticleRecord& article);
+    // Once its articles are changed, the record is to be spelled so (a
+    // rename that changes only letter case or trailing blanks).
+    void respell(const RecordSpelling& spelling);
+    // The later change is made after this one; both become one.
+    void append(ChangeSet&& later);
+
+    bool empty() const { return articles_.empty() && respell_.empty(); }
+    const std::vector<Article>& articles() const { return articles_; }
+    // Whether the change has been made once (its spellings are known).
+    bool made() const { return made_; }
+
+  private:
+    friend struct ChangeApplier;
+    using Key = std::vector<std::uint8_t>;  // the record's name key
+    std::vector<Article> articles_;
+    std::vector<RecordSpelling> respell_;
+    // The spelling of each record the articles touch, before and after the
+    // change; nullopt: no such record.
+    std::map<Key, std::optional<RecordSpelling>> spellingBefore_;
+    std::map<Key, std::optional<RecordSpelling>> spellingAfter_;
+    bool made_ = false;
+};
+
+enum class Direction { Forward, Backward };
+
+enum class ChangeEnd {
+    Done,        // made (or undone)
+    Refused,     // nothing was written (see 1 above); told
+    RolledBack,  // a step failed and the change was undone; the catalogue is as before; told
+    Broken,      // a step failed and the catalogue may stand between the two states; told
+};
+
+struct ChangeOutcome {
+    ChangeEnd end = ChangeEnd::Done;
+    // The first failure (reported where it happened), ok when Done.
+    Status status;
+    bool done() const { return end == ChangeEnd::Done; }
+};
+
+// The article steps a change is made of: the catalogue's own by default.
+// Tests put failures in between.
+class ChangeSteps {
+  public:
+    virtual ~ChangeSteps() = default;
+    virtual Result<RecPos> add(Catalogue& catalogue, const ArticleRecord& record);
+    virtual Result<bool> remove(Catalogue& catalogue, RecPos position);
+};
+
+// Makes the change (Forward) or undoes a change that was made (Backward).
+// The spellings are read when the change is first made.
+ChangeOutcome ApplyChanges(Catalogue& catalogue, ChangeSet& change, Direction direction,
+                           ChangeSteps* steps = nullptr);
+
+// Gives a keyword or location record the spelling (same name key: letter
+// case and trailing blanks only). Nothing happens when it is spelled so
+// already. Fails, with "Error changing the spelling of keyword '%s', Error
+// %d." (or location), when there is no such record (-1) or the handler fails.
+Status Respell(Catalogue& catalogue, const RecordSpelling& spelling);
+// The record's spelling as stored; nullopt when there is none (or it could
+// not be read: status).
+Result<std::optional<RecordSpelling>> StoredSpelling(Catalogue& catalogue,
+                                                     const RecordSpelling& key);
+
+}  // namespace store

@@ -1,0 +1,78 @@
+// The undo history of one open catalogue: the last changes made through it,
+// each one step that Undo takes back and Redo makes again, exactly (articles,
+// counts and the spellings of keyword and location records).
+//
+// Every change of the catalogue while it is open should go through make():
+// the maintenance commands, the editor's add and edit, the article window's
+// delete. A change made past the history (an import) must call forget(), so
+// that no step is undone over articles it does not know.
+//
+// Steps:
+//  1. make() applies the change; when done it becomes the newest step, the
+//     steps that were undone are dropped, and the oldest step beyond the
+//     limit goes.
+//  2. undo() takes the newest step back and keeps it for redo(); redo()
+//     makes the last undone step again.
+//  3. A step that cannot be undone or made again because the catalogue no
+//     longer holds its articles as it left them (Refused), or after which the
+//     catalogue may stand between two states (Broken), empties the history.
+//     A step that failed and was rolled back stays where it was.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <string>
+
+#include "store/Changes.h"
+
+namespace store {
+
+class Catalogue;
+
+class History {
+  public:
+    static constexpr std::size_t kDefaultLimit = 20;
+
+    explicit History(Catalogue& catalogue, std::size_t limit = kDefaultLimit)
+        : catalogue_(catalogue), limit_(limit) {}
+    History(const History&) = delete;
+    History& operator=(const History&) = delete;
+
+    // Whether make() joins the change to the newest step (the second and
+    // later article of one Delete command) or makes a new step.
+    enum class Join { NewStep, LastStep };
+
+    // Makes the change (step 1). `name` says what it was ("Rename Keyword").
+    // An empty change does nothing and is done.
+    ChangeOutcome make(ChangeSet change, std::string name, Join join = Join::NewStep);
+    ChangeOutcome undo();
+    ChangeOutcome redo();
+    void forget();
+
+    bool canUndo() const { return !done_.empty(); }
+    bool canRedo() const { return !undone_.empty(); }
+    std::size_t undoSteps() const { return done_.size(); }
+    std::size_t redoSteps() const { return undone_.size(); }
+    // The name of the step undo() or redo() would take ("" when none).
+    std::string undoName() const { return done_.empty() ? std::string() : done_.back().name; }
+    std::string redoName() const { return undone_.empty() ? std::string() : undone_.back().name; }
+
+    // Tests: the article steps to use (nullptr: the catalogue's own).
+    void setSteps(ChangeSteps* steps) { steps_ = steps; }
+
+  private:
+    struct Step {
+        std::string name;
+        ChangeSet change;
+    };
+    // After a failure: empties the history where the step cannot stay.
+    void settle(const ChangeOutcome& outcome);
+
+    Catalogue& catalogue_;
+    std::size_t limit_;
+    std::deque<Step> done_;    // oldest first
+    std::deque<Step> undone_;  // the last one undone at the back
+    ChangeSteps* steps_ = nullptr;
+};
+
+}  // namespace store

@@ -1,0 +1,408 @@
+#include "store/Changes.h"
+
+#include <cstring>
+#include <set>
+#include <unordered_map>
+
+#include "Report.h"
+#include "platform/Assert.h"
+#include "store/Catalogue.h"
+#include "tabrixdb/tabrixdb.h"
+
+namespace store {
+
+using internal::FileMessageId;
+
+RecordSpelling KeywordSpelling(std::string_view name) {
+    RecordSpelling s;
+    s.name = std::string(name);
+    return s;
+}
+
+RecordSpelling LocationSpelling(const LocationRecord& location) {
+    RecordSpelling s;
+    s.location = true;
+    s.name = std::string(TextOf(location.name));
+    s.month = location.month;
+    s.day = location.day;
+    s.year = location.year;
+    s.volumeMajor = location.volumeMajor;
+    s.volumeMinor = location.volumeMinor;
+    return s;
+}
+
+LocationRecord LocationOf(const ArticleRecord& article) {
+    LocationRecord l;
+    std::memcpy(l.name, article.location, sizeof l.name);
+    l.month = article.month;
+    l.day = article.day;
+    l.year = article.year;
+    l.volumeMajor = article.volumeMajor;
+    l.volumeMinor = article.volumeMinor;
+    return l;
+}
+
+namespace {
+
+std::vector<std::uint8_t> Encoded(const ArticleRecord& record) {
+    return EncodeArticleRecord(record);
+}
+
+bool Decode(const std::vector<std::uint8_t>& form, ArticleRecord& record) {
+    record = ArticleRecord{};
+    return DecodeArticleRecord(form.data(), form.size(), &record);
+}
+
+KeywordRecord KeywordNamed(std::string_view name) {
+    KeywordRecord k;
+    SetText(k.name, name);
+    return k;
+}
+
+LocationRecord LocationNamed(const RecordSpelling& s) {
+    LocationRecord l;
+    SetText(l.name, s.name);
+    l.month = s.month;
+    l.day = s.day;
+    l.year = s.year;
+    l.volumeMajor = s.volumeMajor;
+    l.volumeMinor = s.volumeMinor;
+    return l;
+}
+
+// The record's name key, with a first byte that tells the kinds apart.
+std::vector<std::uint8_t> KeyOf(const RecordSpelling& s) {
+    std::vector<std::uint8_t> key{static_cast<std::uint8_t>(s.location ? 'L' : 'K')};
+    if (s.location) {
+        const LocationNameKey k =
+            MakeLocationNameKey(s.name, s.month, s.day, s.year, s.volumeMajor, s.volumeMinor);
+        key.insert(key.end(), k.begin(), k.end());
+    } else {
+        const KeywordNameKey k = MakeKeywordNameKey(s.name);
+        key.insert(key.end(), k.begin(), k.end());
+    }
+    return key;
+}
+
+// The keyword and location records an article counts in.
+void TouchedBy(const ArticleRecord& a, std::map<std::vector<std::uint8_t>, RecordSpelling>& out) {
+    const RecordSpelling location = LocationSpelling(LocationOf(a));
+    out.emplace(KeyOf(location), location);
+    std::vector<std::size_t> slots;
+    DistinctKeywordKeys(a, &slots);
+    for (const std::size_t slot : slots) {
+        const RecordSpelling keyword = KeywordSpelling(TextOf(a.keywords[slot]));
+        out.emplace(KeyOf(keyword), keyword);
+    }
+}
+
+ChangeSteps& DefaultSteps() {
+    static ChangeSteps steps;
+    return steps;
+}
+
+}  // namespace
+
+void ChangeSet::replace(const ArticleRecord& before, const ArticleRecord& after) {
+    articles_.push_back({Encoded(before), Encoded(after)});
+}
+
+void ChangeSet::add(const ArticleRecord& article) {
+    articles_.push_back({{}, Encoded(article)});
+}
+
+void ChangeSet::remove(const ArticleRecord& article) {
+    articles_.push_back({Encoded(article), {}});
+}
+
+void ChangeSet::respell(const RecordSpelling& spelling) {
+    respell_.push_back(spelling);
+}
+
+void ChangeSet::append(ChangeSet&& later) {
+    TABRIX_ASSERT(made_ == later.made_);
+    articles_.insert(articles_.end(), std::make_move_iterator(later.articles_.begin()),
+                     std::make_move_iterator(later.articles_.end()));
+    respell_.insert(respell_.end(), later.respell_.begin(), later.respell_.end());
+    // Before: the earlier change's spelling of a record both touch; after:
+    // the later one's.
+    spellingBefore_.merge(later.spellingBefore_);
+    for (auto& [key, spelling] : later.spellingAfter_) spellingAfter_[key] = std::move(spelling);
+}
+
+Result<RecPos> ChangeSteps::add(Catalogue& catalogue, const ArticleRecord& record) {
+    return catalogue.addArticle(record);
+}
+
+Result<bool> ChangeSteps::remove(Catalogue& catalogue, RecPos position) {
+    return catalogue.deleteArticle(position);
+}
+
+Result<std::optional<RecordSpelling>> StoredSpelling(Catalogue& catalogue,
+                                                     const RecordSpelling& key) {
+    if (key.location) {
+        const LocationRecord probe = LocationNamed(key);
+        const Found found = catalogue.find(LocationOrder::ByName, probe);
+        if (!found)
+            return {std::nullopt, found.status};
+        LocationRecord stored;
+        const Status read = catalogue.read(found.position, stored);
+        if (!read.ok())
+            return {std::nullopt, read};
+        return {LocationSpelling(stored), {}};
+    }
+    const Found found = catalogue.find(KeywordOrder::ByName, KeywordNamed(key.name));
+    if (!found)
+        return {std::nullopt, found.status};
+    KeywordRecord stored;
+    const Status read = catalogue.read(found.position, stored);
+    if (!read.ok())
+        return {std::nullopt, read};
+    return {KeywordSpelling(TextOf(stored.name)), {}};
+}
+
+// Applies one direction of a change set; see the steps in Changes.h.
+struct ChangeApplier {
+    using Spellings = std::map<std::vector<std::uint8_t>, std::optional<RecordSpelling>>;
+
+    Catalogue& catalogue;
+    ChangeSet& set;
+    Direction direction;
+    ChangeSteps& steps;
+
+    const std::vector<std::uint8_t>& from(std::size_t i) const {
+        return direction == Direction::Forward ? set.articles_[i].before : set.articles_[i].after;
+    }
+    const std::vector<std::uint8_t>& to(std::size_t i) const {
+        return direction == Direction::Forward ? set.articles_[i].after : set.articles_[i].before;
+    }
+
+    ChangeOutcome refuse(const Status& status) { return {ChangeEnd::Refused, status}; }
+
+    // Step 1: every old article stands as expected, and no new one would
+    // duplicate an article that stays. Fills the old articles' positions and,
+    // on the first making, the records the articles touch.
+    ChangeOutcome check(std::vector<RecPos>& fromPositions,
+                        std::map<std::vector<std::uint8_t>, RecordSpelling>* touched) {
+        const std::size_t n = set.articles_.size();
+        fromPositions.assign(n, 0);
+        std::unordered_map<RecPos, std::size_t> removedAt;  // position -> change index
+        ArticleRecord expected, stored;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (from(i).empty())
+                continue;
+            Decode(from(i), expected);
+            if (touched)
+                TouchedBy(expected, *touched);
+            const Found found = catalogue.find(expected);
+            if (!found.status.ok())
+                return refuse(found.status);
+            if (found.position != 0) {
+                const Status read = catalogue.read(found.position, stored);
+                if (!read.ok())
+                    return refuse(read);
+            }
+            if (found.position == 0 || !(stored == expected) ||
+                removedAt.count(found.position) != 0) {
+                FileMessageId(resources::kChangeStale, platform::Buttons::Ok, 0,
+                              {TextOf(expected.name)});
+                return refuse(Status::Failure("ApplyChanges", 0, true));
+            }
+            fromPositions[i] = found.position;
+            removedAt.emplace(found.position, i);
+        }
+        std::set<ArticleNameKey> added;
+        ArticleRecord coming;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (to(i).empty())
+                continue;
+            Decode(to(i), coming);
+            if (touched)
+                TouchedBy(coming, *touched);
+            const Found found = catalogue.find(coming);
+            if (!found.status.ok())
+                return refuse(found.status);
+            // The name may be taken by an article that goes before this one
+            // comes, and by no other.
+            const auto going = removedAt.find(found.position);
+            const bool taken =
+                found.position != 0 && (going == removedAt.end() || going->second > i);
+            if (taken || !added.insert(MakeArticleNameKey(coming)).second) {
+                FileMessageId(resources::kDuplicateArticle, platform::Buttons::Ok, 0,
+                              {TextOf(coming.name)});
+                return refuse(Status::Failure("ApplyChanges", tabrixdb::kKeyExists, true));
+            }
+        }
+        return {};
+    }
+
+    // Gives each record that exists the spelling it is to have.
+    Status spell(const Spellings& spellings) {
+        for (const auto& [key, spelling] : spellings) {
+            if (!spelling)
+                continue;
+            const auto stored = StoredSpelling(catalogue, *spelling);
+            if (!stored.status.ok())
+                return stored.status;
+            if (stored.value && !(*stored.value == *spelling)) {
+                const Status respelled = Respell(catalogue, *spelling);
+                if (!respelled.ok())
+                    return respelled;
+            }
+        }
+        return {};
+    }
+
+    Result<Spellings> read(const std::map<std::vector<std::uint8_t>, RecordSpelling>& touched) {
+        Spellings out;
+        for (const auto& [key, spelling] : touched) {
+            auto stored = StoredSpelling(catalogue, spelling);
+            if (!stored.status.ok())
+                return {{}, stored.status};
+            out.emplace(key, std::move(stored.value));
+        }
+        return {std::move(out), {}};
+    }
+
+    // Undoes changes 0 .. last (the last one only as far as it got).
+    bool rollBack(std::size_t last, bool lastRemoved, RecPos lastAdded,
+                  const std::vector<RecPos>& added) {
+        ArticleRecord record;
+        for (std::size_t j = last + 1; j-- > 0;) {
+            const RecPos at = j == last ? lastAdded : added[j];
+            if (at != 0) {
+                const Result<bool> gone = steps.remove(catalogue, at);
+                if (!gone.status.ok() || !gone.value)
+                    return false;
+            }
+            const bool removed = j == last ? lastRemoved : !from(j).empty();
+            if (removed) {
+                Decode(from(j), record);
+                const Result<RecPos> back = steps.add(catalogue, record);
+                if (!back.status.ok() || back.value == 0)
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    // Whether the article is gone from the catalogue.
+    bool gone(const std::vector<std::uint8_t>& form) {
+        ArticleRecord record;
+        Decode(form, record);
+        const Found found = catalogue.find(record);
+        return found.status.ok() && found.position == 0;
+    }
+
+    ChangeOutcome run() {
+        TABRIX_ASSERT(direction == Direction::Forward || set.made_);
+        const bool first = direction == Direction::Forward && !set.made_;
+        std::vector<RecPos> fromPositions;
+        std::map<std::vector<std::uint8_t>, RecordSpelling> touched;
+        ChangeOutcome checked = check(fromPositions, first ? &touched : nullptr);
+        if (!checked.done())
+            return checked;
+        if (first) {
+            for (const RecordSpelling& s : set.respell_) touched.emplace(KeyOf(s), s);
+            Result<Spellings> before = read(touched);
+            if (!before.status.ok())
+                return refuse(before.status);
+            set.spellingBefore_ = std::move(before.value);
+        }
+        const Spellings& restore =
+            direction == Direction::Forward ? set.spellingBefore_ : set.spellingAfter_;
+
+        WriteGroup group(catalogue, "ApplyChanges");
+        const std::size_t n = set.articles_.size();
+        std::vector<RecPos> added(n, 0);
+        Status failure;
+        std::size_t failedAt = n;
+        bool removed = false;
+        RecPos addedAt = 0;
+        ArticleRecord record;
+        for (std::size_t i = 0; i < n && failure.ok(); ++i) {
+            removed = false;
+            addedAt = 0;
+            if (fromPositions[i] != 0) {
+                const Result<bool> deleted = steps.remove(catalogue, fromPositions[i]);
+                removed = deleted.status.ok() && deleted.value;
+                if (!removed) {
+                    failure = deleted.status.ok() ? Status::Failure("ApplyChanges", 0, true)
+                                                  : deleted.status;
+                    removed = gone(from(i));
+                    failedAt = i;
+                    break;
+                }
+            }
+            if (!to(i).empty()) {
+                Decode(to(i), record);
+                const Result<RecPos> put = steps.add(catalogue, record);
+                addedAt = put.value;
+                if (!put.status.ok() || put.value == 0) {
+                    failure =
+                        put.status.ok() ? Status::Failure("ApplyChanges", 0, true) : put.status;
+                    failedAt = i;
+                    break;
+                }
+                added[i] = put.value;
+            }
+        }
+        if (failure.ok()) {
+            // The spellings, once the articles stand.
+            if (first) {
+                for (const RecordSpelling& s : set.respell_) {
+                    failure = Respell(catalogue, s);
+                    if (!failure.ok())
+                        break;
+                }
+                if (failure.ok()) {
+                    Result<Spellings> after = read(touched);
+                    failure = after.status;
+                    set.spellingAfter_ = std::move(after.value);
+                }
+            } else {
+                failure = spell(direction == Direction::Forward ? set.spellingAfter_
+                                                                : set.spellingBefore_);
+            }
+            if (!failure.ok() && n > 0) {
+                failedAt = n - 1;
+                removed = !from(n - 1).empty();
+                addedAt = added[n - 1];
+            }
+        }
+        if (failure.ok()) {
+            const Status written = group.end();
+            if (written.ok()) {
+                if (first)
+                    set.made_ = true;
+                return {};
+            }
+            FileMessageId(resources::kChangeBroken, platform::Buttons::Ok, 0);
+            return {ChangeEnd::Broken, written};
+        }
+
+        bool undone = true;
+        if (failedAt < n)
+            undone = rollBack(failedAt, removed, addedAt, added);
+        if (undone)
+            undone = spell(restore).ok();
+        // The group's own failure is told before the outcome.
+        const bool written = group.end().ok();
+        undone = undone && written;
+        // A step that failed inside the store may have left its own article
+        // half done; only a sound catalogue counts as undone.
+        if (undone)
+            undone = catalogue.verify().empty();
+        FileMessageId(undone ? resources::kChangeUndone : resources::kChangeBroken,
+                      platform::Buttons::Ok, 0);
+        return {undone ? ChangeEnd::RolledBack : ChangeEnd::Broken, failure};
+    }
+};
+
+ChangeOutcome ApplyChanges(Catalogue& catalogue, ChangeSet& change, Direction direction,
+                           ChangeSteps* steps) {
+    ChangeApplier applier{catalogue, change, direction, steps ? *steps : DefaultSteps()};
+    return applier.run();
+}
+
+}  // namespace store
