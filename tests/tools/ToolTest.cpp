@@ -157,7 +157,9 @@ TEST_F(ToolTest, HelpDescribesEveryCommand) {
     for (const char* c :
          {"create FILE", "info FILE", "import FILE TEXTFILE", "export FILE TEXTFILE",
           "articles FILE", "keywords FILE [--by-usage]", "locations FILE [--by-usage]",
-          "search FILE", "add FILE", "delete FILE NAME LOCATION", "check FILE", "print FILE"}) {
+          "search FILE", "add FILE", "delete FILE NAME LOCATION", "check FILE", "print FILE",
+          "rename-keyword FILE OLD NEW", "merge-keywords FILE KEEP OTHER...",
+          "delete-keyword FILE NAME", "rename-location FILE OLD NEW", "duplicates FILE"}) {
         EXPECT_NE(r.out.find(std::string("  ") + c), std::string::npos) << c;
     }
     EXPECT_EQ(Tool({"import", "--help"}).out, r.out);
@@ -179,6 +181,9 @@ TEST_F(ToolTest, WrongCommandLinesExitWithTwo) {
          "code page 1252"},
         {{"articles", cat_, "--at", "101"}, "percentage"},
         {{"delete", cat_, "Name"}, "usage: tabrix-tool delete"},
+        {{"merge-keywords", cat_, "SORT"}, "usage: tabrix-tool merge-keywords"},
+        {{"rename-location", cat_, "A", "B", "--all-issues", "--year", "90"}, "not both"},
+        {{"duplicates", cat_, "--dry-run"}, "unknown option --dry-run"},
     };
     for (const auto& [args, message] : cases) {
         SCOPED_TRACE(args.empty() ? "" : args[0]);
@@ -755,5 +760,106 @@ TEST_F(ToolTest, PrintRefusesWhatItCannotPrint) {
     EXPECT_FALSE(fs::exists(pdf));
 }
 #endif
+
+// Renames, merges and deletes across the catalogue, each printing what
+// changed; a dry run changes nothing; the catalogue stays sound.
+TEST_F(ToolTest, KeepsKeywordsAndLocationsTidy) {
+    ASSERT_EQ(Tool({"create", cat_}).status, 0);
+    const std::string text =
+        File("a.txt", kArticles + Line({"Heaps", "Monthly Review", "6", "2", "90", "3", "2", "7",
+                                        " ", "Sort", "sorting", "Trees"}));
+    ASSERT_EQ(Tool({"import", cat_, text}).status, 0);
+    const std::string before = Tool({"keywords", cat_}).out;
+    struct Step {
+        std::vector<std::string> args;
+        int status;
+        std::string out;       // the first line of standard output
+        std::string keywords;  // then: the keywords command's output, "" = unchanged
+    };
+    const Step steps[] = {
+        {{"rename-keyword", cat_, "sorting", "SORT", "--dry-run"},
+         0,
+         "Dry run: Keyword \"sorting\" merged into \"SORT\": 1 article would change (1 held "
+         "more than one of them); \"SORT\" is used by 3 articles.",
+         ""},
+        {{"rename-keyword", cat_, "sorting", "SORT"},
+         0,
+         "Keyword \"sorting\" merged into \"SORT\": 1 article changed (1 held more than one of "
+         "them); \"SORT\" is used by 3 articles.",
+         "balance\t1\nhash\t1\nSORT\t3\nTrees\t3\n\x9a"
+         "ach\t1\n"},
+        {{"merge-keywords", cat_, "trees", "balance", "HASH"},
+         0,
+         "Keywords \"balance\" and \"hash\" merged into \"Trees\": 2 articles changed (1 held "
+         "more than one of them); \"Trees\" is used by 4 articles.",
+         "SORT\t3\nTrees\t4\n\x9a"
+         "ach\t1\n"},
+        {{"rename-keyword", cat_, "sort", "Sort"},
+         0,
+         "Keyword \"SORT\" spelled \"Sort\": 3 articles changed.",
+         "Sort\t3\nTrees\t4\n\x9a"
+         "ach\t1\n"},
+        {{"delete-keyword", cat_, "TREES"},
+         0,
+         "Keyword \"Trees\" deleted from 3 articles; 1 article keeps it as its only keyword.",
+         "Sort\t3\nTrees\t1\n\x9a"
+         "ach\t1\n"},
+        {{"rename-keyword", cat_, "Graphs", "Charts"}, 1, "", ""},
+    };
+    std::string keywords = before;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.args[0] + " " + step.args[2]);
+        const ToolRun r = Tool(step.args);
+        EXPECT_EQ(r.status, step.status) << r.err;
+        EXPECT_EQ(r.out.substr(0, r.out.find('\n')), step.out);
+        if (!step.keywords.empty())
+            keywords = platform::Cp1252ToUtf8(step.keywords);
+        EXPECT_EQ(Tool({"keywords", cat_}).out, keywords);
+    }
+    EXPECT_NE(Tool({"rename-keyword", cat_, "Graphs", "Charts"})
+                  .err.find("no keyword \"Graphs\"; nothing was changed"),
+              std::string::npos);
+
+    // One issue, then every issue of the magazine; a rename onto a name
+    // that would duplicate an article is refused.
+    ToolRun r = Tool({"rename-location", cat_, "monthly review", "Monthly Reviews", "--month", "6",
+                      "--day", "2", "--year", "90", "--major", "3", "--minor", "2"});
+    EXPECT_EQ(r.out,
+              "Location \"Monthly Review\" renamed to \"Monthly Reviews\" in 1 issue: 2 "
+              "articles changed.\n");
+    r = Tool({"rename-location", cat_, "MONTHLY REVIEW", "MONTHLY REVIEWS", "--all-issues",
+              "--dry-run"});
+    EXPECT_EQ(r.out,
+              "Dry run: location \"MONTHLY REVIEW\" renamed to \"Monthly Reviews\" in 1 issue: 2 "
+              "articles would change.\n");
+    r = Tool({"rename-location", cat_, "Monthly Review", "Monthly Reviews", "--all-issues"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Tool({"locations", cat_}).out,
+              "Monthly Reviews\tMay\t1990\tV03-01\t2\n"
+              "Monthly Reviews\tJune\t02, 1990\tV03-02\t2\n"
+              "\xc3\x89"
+              "cole\tSummer\t1991\tV00-07\t1\n");
+    ASSERT_EQ(
+        Tool({"add", cat_}, Line({"Hashing", "Weekly", "6", "2", "90", "3", "2", "0", " ", "hash"}))
+            .status,
+        0);
+    r = Tool({"rename-location", cat_, "Weekly", "Monthly Reviews", "--all-issues"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("duplicates of articles at \"Monthly Reviews\""), std::string::npos)
+        << r.err;
+    EXPECT_EQ(Tool({"check", cat_}).out, "No problems found.\n");
+
+    // Similar articles: the same name and page in the next issue.
+    ASSERT_EQ(Tool({"add", cat_}, Line({"Sorting notes", "Monthly Reviews", "6", "2", "90", "3",
+                                        "2", "42", " ", "Sort"}))
+                  .status,
+              0);
+    r = Tool({"duplicates", cat_});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+              "Sorting Notes, Monthly Reviews, May 1990, V03-01, page 42\tSorting notes, Monthly "
+              "Reviews, June 02, 1990, V03-02, page 42\tsame name and page in neighbouring "
+              "issues\n1 pair of similar articles.\n");
+}
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Help.h"
+#include "Tidy.h"
 #include "ToolIo.h"
 #include "display/Format.h"
 #include "display/Regional.h"
@@ -815,12 +816,123 @@ int Check(const std::vector<std::string>& args) {
     return kExitFailed;
 }
 
+// The commands that keep keywords and locations tidy, and the list of similar
+// articles (Tidy.cpp): FILE and at least `least` (with `more`, also more)
+// names as catalogue text, --dry-run where a change is made; then `run` on the
+// opened catalogue.
+using TidyRun = std::function<int(store::Catalogue&, const CommandLine&,
+                                  const std::vector<std::string>&, store::Status&)>;
+int Tidy(const std::vector<std::string>& args, const char* usage, std::size_t least, bool more,
+         const std::vector<std::string>& valued, std::vector<std::string> flags,
+         const TidyRun& run) {
+    auto cl = Parse(args, valued, flags);
+    if (!cl) {
+        return kExitUsage;
+    }
+    const std::size_t n = cl->operands.size();
+    if (n < least + 1 || (!more && n > least + 1)) {
+        Fail(std::string("usage: tabrix-tool ") + usage);
+        return kExitUsage;
+    }
+    std::vector<std::string> names;
+    for (std::size_t i = 1; i < n; ++i) {
+        auto text = CatalogueText(cl->operands[i], "name");
+        if (!text)
+            return kExitUsage;
+        names.push_back(*text);
+    }
+    std::unique_ptr<store::Catalogue> cat = Open(cl->operands[0]);
+    if (!cat) {
+        return kExitFailed;
+    }
+    Outcome outcome;
+    store::Status status;
+    const int exit = run(*cat, *cl, names, status);
+    outcome.note(status);
+    const int closed = Finish(*cat, outcome);
+    return exit != kExitOk ? exit : closed;
+}
+
+int RenameKeyword(const std::vector<std::string>& args) {
+    return Tidy(args, "rename-keyword FILE OLD NEW [--dry-run]", 2, false, {}, {"--dry-run"},
+                [](store::Catalogue& c, const CommandLine& cl, const auto& names, auto& status) {
+                    return RenameKeywordIn(c, names[0], names[1], cl.has("--dry-run"), status);
+                });
+}
+
+int MergeKeywords(const std::vector<std::string>& args) {
+    return Tidy(args, "merge-keywords FILE KEEP OTHER... [--dry-run]", 2, true, {}, {"--dry-run"},
+                [](store::Catalogue& c, const CommandLine& cl, const auto& names, auto& status) {
+                    const std::vector<std::string> others(names.begin() + 1, names.end());
+                    return MergeKeywordsIn(c, names[0], others, cl.has("--dry-run"), status);
+                });
+}
+
+int DeleteKeyword(const std::vector<std::string>& args) {
+    return Tidy(args, "delete-keyword FILE NAME [--dry-run]", 1, false, {}, {"--dry-run"},
+                [](store::Catalogue& c, const CommandLine& cl, const auto& names, auto& status) {
+                    return DeleteKeywordIn(c, names[0], cl.has("--dry-run"), status);
+                });
+}
+
+int RenameLocation(const std::vector<std::string>& args) {
+    const char* usage =
+        "rename-location FILE OLD NEW [--month M] [--day D] [--year Y] [--major V] "
+        "[--minor V] | --all-issues [--dry-run]";
+    auto cl = Parse(args, {"--month", "--day", "--year", "--major", "--minor"},
+                    {"--all-issues", "--dry-run"});
+    if (!cl) {
+        return kExitUsage;
+    }
+    const bool all = cl->has("--all-issues");
+    const bool issueGiven = cl->has("--month") || cl->has("--day") || cl->has("--year") ||
+                            cl->has("--major") || cl->has("--minor");
+    if (all && issueGiven) {
+        Fail("give the issue options or --all-issues, not both");
+        return kExitUsage;
+    }
+    // The issue as search takes it ("*" any value, left out 0).
+    auto issue = IssueOptions(*cl, true);
+    if (!issue) {
+        return kExitUsage;
+    }
+    store::IssueFilter filter;
+    if (!all) {
+        filter = {issue->month, issue->day, issue->year, issue->volumeMajor, issue->volumeMinor};
+    }
+    return Tidy(args, usage, 2, false, {"--month", "--day", "--year", "--major", "--minor"},
+                {"--all-issues", "--dry-run"},
+                [&](store::Catalogue& c, const CommandLine& line, const auto& names, auto& status) {
+                    return RenameLocationIn(c, names[0], filter, all, names[1],
+                                            line.has("--dry-run"), status);
+                });
+}
+
+int Duplicates(const std::vector<std::string>& args) {
+    return Tidy(args, "duplicates FILE", 0, false, {}, {},
+                [](store::Catalogue& c, const CommandLine&, const auto&, auto& status) {
+                    return ListDuplicates(c, status);
+                });
+}
+
 const std::map<std::string, Command>& Commands() {
     static const std::map<std::string, Command> commands = {
-        {"create", Create},       {"info", Info},         {"import", Import},
-        {"export", Export},       {"articles", Articles}, {"keywords", Keywords},
-        {"locations", Locations}, {"search", Search},     {"add", Add},
-        {"delete", Delete},       {"check", Check},
+        {"create", Create},
+        {"info", Info},
+        {"import", Import},
+        {"export", Export},
+        {"articles", Articles},
+        {"keywords", Keywords},
+        {"locations", Locations},
+        {"search", Search},
+        {"add", Add},
+        {"delete", Delete},
+        {"check", Check},
+        {"rename-keyword", RenameKeyword},
+        {"merge-keywords", MergeKeywords},
+        {"delete-keyword", DeleteKeyword},
+        {"rename-location", RenameLocation},
+        {"duplicates", Duplicates},
     };
     return commands;
 }

@@ -5,7 +5,8 @@ namespace tool {
 std::string Usage() {
     return "usage: tabrix-tool COMMAND FILE [ARGUMENTS]\n"
            "commands: create info import export articles keywords locations search add "
-           "delete check print\n"
+           "delete check print rename-keyword merge-keywords delete-keyword rename-location "
+           "duplicates\n"
            "tabrix-tool --help describes them.\n";
 }
 
@@ -123,6 +124,38 @@ Commands:
       of pages; a page too small for one entry prints nothing (exit 1).
       Runs tabrix-print, which is built beside tabrix-tool with the
       program.
+
+  rename-keyword FILE OLD NEW [--dry-run]
+      Renames keyword OLD in every article that carries it. When NEW names
+      another keyword (letter case and trailing blanks ignored), the two are
+      merged: the articles take that keyword's spelling, and an article
+      that held both keeps it once. When NEW differs from OLD only in letter
+      case or trailing blanks, every article and the keyword take the new
+      spelling. Prints what changed; --dry-run prints what would change and
+      changes nothing.
+
+  merge-keywords FILE KEEP OTHER... [--dry-run]
+      Merges the keywords OTHER into the keyword KEEP, which keeps its
+      spelling; an article that held more than one of them keeps one.
+
+  delete-keyword FILE NAME [--dry-run]
+      Removes the keyword from every article, except from the articles whose
+      only keyword it is (an article needs one); says how many keep it.
+
+  rename-location FILE OLD NEW [--month M] [--day D] [--year Y] [--major V]
+              [--minor V] | --all-issues [--dry-run]
+      Renames location OLD in the issues that the issue options name, as
+      search reads them ("*" for any value, left out for 0), or in every
+      issue with --all-issues (a magazine renamed). An issue that exists
+      under NEW already is merged into it; NEW takes the spelling of a
+      location of that name the catalogue has already. A rename that would
+      give two articles the same name, location and issue is refused.
+
+  duplicates FILE
+      Lists the pairs of similar articles, which may be one article entered
+      twice: names that differ only in letter case, blanks or punctuation in
+      the same issue of a location, or the same name and page (not 0) in
+      neighbouring issues of a location (no issue of it lies between them).
 )";
 }
 
