@@ -27,17 +27,21 @@ TEST(Menus, LayoutsOfTheFourMenus) {
     const std::string window = "&Window: 160 161 162 163";
     EXPECT_EQ(Layout(kMenuInit),
               (std::vector<std::string>{"&File: 100 101 - 108",
-                                        "&Edit: 110 - 111 112 113 114 115 - 119 120", help}));
+                                        "&Edit: 110 121 - 111 112 113 114 115 - 119 120", help}));
     EXPECT_EQ(
         Layout(kMenuArticle),
         (std::vector<std::string>{"&File: 100 101 102 - 103 104 - 105 106 107 - 108",
-                                  "&Edit: 110 - 111 112 113 114 115 - 116 117 118 - 119 120",
+                                  "&Edit: 110 121 - 111 112 113 114 115 - 116 117 118 - 119 120",
                                   "&Search: 130 131 - 132", "&View: 140 141 142", window, help}));
-    const std::vector<std::string> list = {"&File: 100 101 102 - 105 106 107 - 108",
-                                           "&Edit: 110 - 111 112 113 114 115 - 119 120",
-                                           "&Sort: 150 151", window, help};
-    EXPECT_EQ(Layout(kMenuKeyword), list);
-    EXPECT_EQ(Layout(kMenuLocation), list);
+    const std::string file = "&File: 100 101 102 - 105 106 107 - 108";
+    EXPECT_EQ(Layout(kMenuKeyword),
+              (std::vector<std::string>{
+                  file, "&Edit: 110 121 - 111 112 113 114 115 - 180 181 182 - 119 120",
+                  "&Sort: 150 151", window, help}));
+    EXPECT_EQ(
+        Layout(kMenuLocation),
+        (std::vector<std::string>{file, "&Edit: 110 121 - 111 112 113 114 115 - 183 - 119 120",
+                                  "&Sort: 150 151", window, help}));
 }
 
 TEST(Menus, WindowListPopupAndLookupByName) {
@@ -60,6 +64,9 @@ TEST(Menus, TextsMnemonicsAndShortcutTexts) {
         {&kMenuInit, kCmdExit, "E&xit"},
         {&kMenuArticle, kCmdClose, "Close"},
         {&kMenuArticle, kCmdUndo, "&Undo\tCtrl+Z"},
+        {&kMenuKeyword, kCmdRedo, "&Redo\tCtrl+Y"},
+        {&kMenuKeyword, kCmdMergeKeywords, "Merge Selected Keywords..."},
+        {&kMenuLocation, kCmdRenameLocation, "Rename Location..."},
         {&kMenuArticle, kCmdClear, "Cl&ear\t"},
         {&kMenuArticle, kCmdAddArticle, "Add Article...\tCtrl+A"},
         {&kMenuArticle, kCmdSearchNew, "New..."},
@@ -77,6 +84,7 @@ TEST(Menus, TextsMnemonicsAndShortcutTexts) {
         EXPECT_STREQ(item->text, c.text) << c.menu->name << " " << c.id;
     }
     EXPECT_EQ(FindMenuItem(kMenuKeyword, kCmdAddArticle), nullptr);
+    EXPECT_EQ(FindMenuItem(kMenuLocation, kCmdRenameKeyword), nullptr);
     EXPECT_EQ(FindMenuItem(kMenuInit, kCmdClose), nullptr);
 }
 
@@ -87,7 +95,7 @@ TEST(Menus, GrayedAsLoaded) {
                 if (item.IsSeparator())
                     continue;
                 bool grayed =
-                    (item.id >= kCmdUndo && item.id <= kCmdClear) ||
+                    (item.id >= kCmdUndo && item.id <= kCmdClear) || item.id == kCmdRedo ||
                     (menu == &kMenuInit && (item.id == kCmdSelectAll || item.id == kCmdGetInfo));
                 EXPECT_EQ((item.flags & kMenuGrayed) != 0, grayed) << menu->name << " " << item.id;
                 EXPECT_EQ(item.flags & kMenuChecked, 0u) << menu->name << " " << item.id;
@@ -108,12 +116,13 @@ TEST(Menus, AcceleratorTable) {
         int command;
     };
     const Key expected[] = {
-        {kVkBack, kAccelAlt, kCmdUndo},      {'Z', kAccelCtrl, kCmdUndo},
-        {kVkDelete, kAccelShift, kCmdCut},   {'X', kAccelCtrl, kCmdCut},
-        {kVkInsert, kAccelCtrl, kCmdCopy},   {'C', kAccelCtrl, kCmdCopy},
-        {kVkInsert, kAccelShift, kCmdPaste}, {'V', kAccelCtrl, kCmdPaste},
-        {kVkDelete, 0, kCmdClear},           {'A', kAccelCtrl, kCmdAddArticle},
-        {kVkF4, kAccelShift, kCmdTile},      {kVkF5, kAccelShift, kCmdCascade},
+        {kVkBack, kAccelAlt, kCmdUndo},    {'Z', kAccelCtrl, kCmdUndo},
+        {'Y', kAccelCtrl, kCmdRedo},       {kVkDelete, kAccelShift, kCmdCut},
+        {'X', kAccelCtrl, kCmdCut},        {kVkInsert, kAccelCtrl, kCmdCopy},
+        {'C', kAccelCtrl, kCmdCopy},       {kVkInsert, kAccelShift, kCmdPaste},
+        {'V', kAccelCtrl, kCmdPaste},      {kVkDelete, 0, kCmdClear},
+        {'A', kAccelCtrl, kCmdAddArticle}, {kVkF4, kAccelShift, kCmdTile},
+        {kVkF5, kAccelShift, kCmdCascade},
     };
     ASSERT_EQ(std::size(kAccelerators), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {

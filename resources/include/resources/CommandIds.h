@@ -27,6 +27,7 @@ inline constexpr int kCmdEditArticle = 117;
 inline constexpr int kCmdDeleteArticle = 118;
 inline constexpr int kCmdGetInfo = 119;
 inline constexpr int kCmdPreferences = 120;
+inline constexpr int kCmdRedo = 121;
 // Search
 inline constexpr int kCmdSearchNew = 130;
 inline constexpr int kCmdSearchNarrow = 131;
@@ -38,6 +39,11 @@ inline constexpr int kCmdViewDescriptions = 142;
 // Sort: 150 + sort type (0 by name, 1 by usage)
 inline constexpr int kCmdSortByName = 150;
 inline constexpr int kCmdSortByUsage = 151;
+// Keeping keywords and locations tidy (Edit menus of the list windows)
+inline constexpr int kCmdRenameKeyword = 180;
+inline constexpr int kCmdMergeKeywords = 181;
+inline constexpr int kCmdDeleteKeyword = 182;
+inline constexpr int kCmdRenameLocation = 183;
 // Window
 inline constexpr int kCmdTile = 160;
 inline constexpr int kCmdCascade = 161;

@@ -40,6 +40,8 @@ inline constexpr int kHelpArrangeIcons = 509;
 inline constexpr int kHelpAbout = 511;
 inline constexpr int kHelpGetInfo = 512;
 inline constexpr int kHelpPreferences = 513;
+inline constexpr int kHelpUndo = 514;
+inline constexpr int kHelpRedo = 515;
 
 // Keyword window.
 inline constexpr int kHelpKeywordCopy = 1000;
@@ -47,6 +49,9 @@ inline constexpr int kHelpKeywordSelectAll = 1001;
 inline constexpr int kHelpKeywordByKeyword = 1002;
 inline constexpr int kHelpKeywordByUsage = 1003;
 inline constexpr int kHelpKeywordWindow = 1004;  // a click in the client area
+inline constexpr int kHelpRenameKeyword = 1005;
+inline constexpr int kHelpMergeKeywords = 1006;
+inline constexpr int kHelpDeleteKeyword = 1007;
 
 // Location window.
 inline constexpr int kHelpLocationCopy = 2000;
@@ -54,6 +59,7 @@ inline constexpr int kHelpLocationSelectAll = 2001;
 inline constexpr int kHelpLocationByLocation = 2002;
 inline constexpr int kHelpLocationByUsage = 2003;
 inline constexpr int kHelpLocationWindow = 2004;  // a click in the client area
+inline constexpr int kHelpRenameLocation = 2005;
 
 // Article window.
 inline constexpr int kHelpArticleImport = 3000;
@@ -81,6 +87,9 @@ inline constexpr int kHelpArticleEditorDialog = 4005;
 inline constexpr int kHelpSearchDialog = 4006;
 inline constexpr int kHelpPageSetupDialog = 4008;
 inline constexpr int kHelpPrintDialog = 4009;
+inline constexpr int kHelpRenameKeywordDialog = 4010;
+inline constexpr int kHelpMergeKeywordsDialog = 4011;
+inline constexpr int kHelpRenameLocationDialog = 4012;
 
 // A command and the help context it shows when chosen in help mode.
 struct CommandHelp {
@@ -99,6 +108,8 @@ inline constexpr CommandHelp kFrameCommandHelp[] = {
     {kCmdExit, kHelpExit},
     {kCmdGetInfo, kHelpGetInfo},
     {kCmdPreferences, kHelpPreferences},
+    {kCmdUndo, kHelpUndo},
+    {kCmdRedo, kHelpRedo},
     {kCmdTile, kHelpTile},
     {kCmdCascade, kHelpCascade},
     {kCmdArrangeIcons, kHelpArrangeIcons},
@@ -126,6 +137,9 @@ inline constexpr CommandHelp kKeywordCommandHelp[] = {
     {kCmdSelectAll, kHelpKeywordSelectAll},
     {kCmdSortByName, kHelpKeywordByKeyword},
     {kCmdSortByUsage, kHelpKeywordByUsage},
+    {kCmdRenameKeyword, kHelpRenameKeyword},
+    {kCmdMergeKeywords, kHelpMergeKeywords},
+    {kCmdDeleteKeyword, kHelpDeleteKeyword},
 };
 
 inline constexpr CommandHelp kLocationCommandHelp[] = {
@@ -133,6 +147,7 @@ inline constexpr CommandHelp kLocationCommandHelp[] = {
     {kCmdSelectAll, kHelpLocationSelectAll},
     {kCmdSortByName, kHelpLocationByLocation},
     {kCmdSortByUsage, kHelpLocationByUsage},
+    {kCmdRenameLocation, kHelpRenameLocation},
 };
 
 // The help context of a command in one of the tables above, or 0 when the
@@ -193,16 +208,22 @@ inline constexpr int kAllHelpContexts[] = {
     kHelpAbout,
     kHelpGetInfo,
     kHelpPreferences,
+    kHelpUndo,
+    kHelpRedo,
     kHelpKeywordCopy,
     kHelpKeywordSelectAll,
     kHelpKeywordByKeyword,
     kHelpKeywordByUsage,
     kHelpKeywordWindow,
+    kHelpRenameKeyword,
+    kHelpMergeKeywords,
+    kHelpDeleteKeyword,
     kHelpLocationCopy,
     kHelpLocationSelectAll,
     kHelpLocationByLocation,
     kHelpLocationByUsage,
     kHelpLocationWindow,
+    kHelpRenameLocation,
     kHelpArticleImport,
     kHelpArticleExport,
     kHelpArticleCopy,
@@ -226,6 +247,9 @@ inline constexpr int kAllHelpContexts[] = {
     kHelpSearchDialog,
     kHelpPageSetupDialog,
     kHelpPrintDialog,
+    kHelpRenameKeywordDialog,
+    kHelpMergeKeywordsDialog,
+    kHelpRenameLocationDialog,
 };
 
 }  // namespace resources

@@ -59,6 +59,7 @@ inline constexpr MenuItem kPrintPreview{kCmdPrintPreview, "Print Pre&view...", 0
 inline constexpr MenuItem kExit{kCmdExit, "E&xit", 0};
 
 inline constexpr MenuItem kUndo{kCmdUndo, "&Undo\tCtrl+Z", kMenuGrayed};
+inline constexpr MenuItem kRedo{kCmdRedo, "&Redo\tCtrl+Y", kMenuGrayed};
 inline constexpr MenuItem kCut{kCmdCut, "Cu&t\tCtrl+X", kMenuGrayed};
 inline constexpr MenuItem kCopy{kCmdCopy, "&Copy\tCtrl+C", kMenuGrayed};
 inline constexpr MenuItem kPaste{kCmdPaste, "&Paste\tCtrl+V", kMenuGrayed};
@@ -73,8 +74,9 @@ inline constexpr MenuItem kGetInfoGrayed{kCmdGetInfo, "Get Info...", kMenuGrayed
 inline constexpr MenuItem kPreferences{kCmdPreferences, "Preferences...", 0};
 
 inline constexpr MenuItem kInitFile[] = {kNew, kOpen, kSep, kExit};
-inline constexpr MenuItem kInitEdit[] = {
-    kUndo, kSep, kCut, kCopy, kPaste, kClear, kSelectAllGrayed, kSep, kGetInfoGrayed, kPreferences};
+inline constexpr MenuItem kInitEdit[] = {kUndo, kRedo,          kSep,        kCut,
+                                         kCopy, kPaste,         kClear,      kSelectAllGrayed,
+                                         kSep,  kGetInfoGrayed, kPreferences};
 inline constexpr MenuItem kHelp[] = {
     {kCmdHelpContents, "&Contents", 0},      {kCmdHelpKeyboard, "&Keyboard", 0},
     {kCmdHelpCommands, "&Commands", 0},      {kCmdHelpProcedures, "&Procedures", 0},
@@ -86,8 +88,8 @@ inline constexpr MenuItem kArticleFile[] = {kNew,    kOpen,         kClose, kSep
                                             kImport, kExport,       kSep,   kPageSetup,
                                             kPrint,  kPrintPreview, kSep,   kExit};
 inline constexpr MenuItem kArticleEdit[] = {
-    kUndo, kSep,        kCut,         kCopy,          kPaste, kClear,   kSelectAll,
-    kSep,  kAddArticle, kEditArticle, kDeleteArticle, kSep,   kGetInfo, kPreferences};
+    kUndo, kRedo,       kSep,         kCut,           kCopy, kPaste,   kClear,      kSelectAll,
+    kSep,  kAddArticle, kEditArticle, kDeleteArticle, kSep,  kGetInfo, kPreferences};
 inline constexpr MenuItem kSearch[] = {{kCmdSearchNew, "New...", 0},
                                        {kCmdSearchNarrow, "Narrow...", 0},
                                        kSep,
@@ -102,8 +104,17 @@ inline constexpr MenuItem kWindow[] = {{kCmdTile, "&Tile", 0},
 
 inline constexpr MenuItem kListFile[] = {kNew,   kOpen,         kClose, kSep, kPageSetup,
                                          kPrint, kPrintPreview, kSep,   kExit};
-inline constexpr MenuItem kListEdit[] = {kUndo,  kSep,       kCut, kCopy,    kPaste,
-                                         kClear, kSelectAll, kSep, kGetInfo, kPreferences};
+inline constexpr MenuItem kRenameKeyword{kCmdRenameKeyword, "Rename Keyword...", 0};
+inline constexpr MenuItem kMergeKeywords{kCmdMergeKeywords, "Merge Selected Keywords...", 0};
+inline constexpr MenuItem kDeleteKeyword{kCmdDeleteKeyword, "Delete Keyword From All Articles...",
+                                         0};
+inline constexpr MenuItem kRenameLocation{kCmdRenameLocation, "Rename Location...", 0};
+inline constexpr MenuItem kKeywordEdit[] = {
+    kUndo, kRedo,          kSep,           kCut,           kCopy, kPaste,   kClear,      kSelectAll,
+    kSep,  kRenameKeyword, kMergeKeywords, kDeleteKeyword, kSep,  kGetInfo, kPreferences};
+inline constexpr MenuItem kLocationEdit[] = {kUndo,  kRedo,    kSep,        kCut, kCopy,
+                                             kPaste, kClear,   kSelectAll,  kSep, kRenameLocation,
+                                             kSep,   kGetInfo, kPreferences};
 inline constexpr MenuItem kKeywordSort[] = {{kCmdSortByName, "By &Keyword", kMenuCheckable},
                                             {kCmdSortByUsage, "By &Usage", kMenuCheckable}};
 inline constexpr MenuItem kLocationSort[] = {{kCmdSortByName, "By &Location", kMenuCheckable},
@@ -115,12 +126,12 @@ inline constexpr MenuPopup kArticlePopups[] = {{"&File", kArticleFile}, {"&Edit"
                                                {"&Search", kSearch},    {"&View", kView},
                                                {"&Window", kWindow},    {"&Help", kHelp}};
 inline constexpr MenuPopup kKeywordPopups[] = {{"&File", kListFile},
-                                               {"&Edit", kListEdit},
+                                               {"&Edit", kKeywordEdit},
                                                {"&Sort", kKeywordSort},
                                                {"&Window", kWindow},
                                                {"&Help", kHelp}};
 inline constexpr MenuPopup kLocationPopups[] = {{"&File", kListFile},
-                                                {"&Edit", kListEdit},
+                                                {"&Edit", kLocationEdit},
                                                 {"&Sort", kLocationSort},
                                                 {"&Window", kWindow},
                                                 {"&Help", kHelp}};
@@ -182,6 +193,7 @@ struct Accelerator {
 inline constexpr Accelerator kAccelerators[] = {
     {kVkBack, kAccelAlt, kCmdUndo, "Alt+Backspace"},
     {'Z', kAccelCtrl, kCmdUndo, "Ctrl+Z"},
+    {'Y', kAccelCtrl, kCmdRedo, "Ctrl+Y"},
     {kVkDelete, kAccelShift, kCmdCut, "Shift+Del"},
     {'X', kAccelCtrl, kCmdCut, "Ctrl+X"},
     {kVkInsert, kAccelCtrl, kCmdCopy, "Ctrl+Ins"},
