@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "Report.h"
+#include "Stored.h"
 #include "platform/Assert.h"
 #include "store/Catalogue.h"
 #include "tabrixdb/tabrixdb.h"
@@ -138,27 +139,44 @@ Result<bool> ChangeSteps::remove(Catalogue& catalogue, RecPos position) {
     return catalogue.deleteArticle(position);
 }
 
-Result<std::optional<RecordSpelling>> StoredSpelling(Catalogue& catalogue,
-                                                     const RecordSpelling& key) {
-    if (key.location) {
-        const LocationRecord probe = LocationNamed(key);
-        const Found found = catalogue.find(LocationOrder::ByName, probe);
-        if (!found)
-            return {std::nullopt, found.status};
-        LocationRecord stored;
-        const Status read = catalogue.read(found.position, stored);
-        if (!read.ok())
-            return {std::nullopt, read};
-        return {LocationSpelling(stored), {}};
-    }
-    const Found found = catalogue.find(KeywordOrder::ByName, KeywordNamed(key.name));
+namespace internal {
+
+// The record at a find's position, or nullopt.
+template <typename Record>
+Result<std::optional<Record>> ReadFound(Catalogue& catalogue, const Found& found) {
     if (!found)
         return {std::nullopt, found.status};
-    KeywordRecord stored;
+    Record stored;
     const Status read = catalogue.read(found.position, stored);
     if (!read.ok())
         return {std::nullopt, read};
-    return {KeywordSpelling(TextOf(stored.name)), {}};
+    return {stored, {}};
+}
+
+Result<std::optional<KeywordRecord>> StoredKeyword(Catalogue& catalogue, std::string_view name) {
+    return ReadFound<KeywordRecord>(catalogue,
+                                    catalogue.find(KeywordOrder::ByName, KeywordNamed(name)));
+}
+
+Result<std::optional<LocationRecord>> StoredLocation(Catalogue& catalogue,
+                                                     const LocationRecord& probe) {
+    return ReadFound<LocationRecord>(catalogue, catalogue.find(LocationOrder::ByName, probe));
+}
+
+}  // namespace internal
+
+Result<std::optional<RecordSpelling>> StoredSpelling(Catalogue& catalogue,
+                                                     const RecordSpelling& key) {
+    if (key.location) {
+        const auto stored = internal::StoredLocation(catalogue, LocationNamed(key));
+        if (!stored.value)
+            return {std::nullopt, stored.status};
+        return {LocationSpelling(*stored.value), {}};
+    }
+    const auto stored = internal::StoredKeyword(catalogue, key.name);
+    if (!stored.value)
+        return {std::nullopt, stored.status};
+    return {KeywordSpelling(TextOf(stored.value->name)), {}};
 }
 
 // Applies one direction of a change set; see the steps in Changes.h.

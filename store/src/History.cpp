@@ -25,27 +25,20 @@ ChangeOutcome History::make(ChangeSet change, std::string name, Join join) {
 }
 
 ChangeOutcome History::undo() {
-    if (done_.empty())
-        return {};
-    const ChangeOutcome outcome =
-        ApplyChanges(catalogue_, done_.back().change, Direction::Backward, steps_);
-    if (outcome.done()) {
-        undone_.push_back(std::move(done_.back()));
-        done_.pop_back();
-    } else {
-        settle(outcome);
-    }
-    return outcome;
+    return move(done_, undone_, Direction::Backward);
 }
 
 ChangeOutcome History::redo() {
-    if (undone_.empty())
+    return move(undone_, done_, Direction::Forward);
+}
+
+ChangeOutcome History::move(std::deque<Step>& from, std::deque<Step>& to, Direction direction) {
+    if (from.empty())
         return {};
-    const ChangeOutcome outcome =
-        ApplyChanges(catalogue_, undone_.back().change, Direction::Forward, steps_);
+    const ChangeOutcome outcome = ApplyChanges(catalogue_, from.back().change, direction, steps_);
     if (outcome.done()) {
-        done_.push_back(std::move(undone_.back()));
-        undone_.pop_back();
+        to.push_back(std::move(from.back()));
+        from.pop_back();
     } else {
         settle(outcome);
     }

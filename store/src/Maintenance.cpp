@@ -6,10 +6,13 @@
 #include <unordered_set>
 
 #include "Report.h"
+#include "Stored.h"
 #include "store/Catalogue.h"
 #include "tabrixdb/tabrixdb.h"
 
 namespace store {
+
+using internal::StoredKeyword;
 
 namespace {
 
@@ -38,20 +41,6 @@ PlanProblem CheckName(std::string_view name) {
 // A walk error of an index: the error box, and the failure.
 Status WalkError(std::string_view where, int indexFile) {
     return internal::HandlerError(where, tabrixdb::uerr_cod(), indexFile);
-}
-
-// The keyword as the catalogue keeps it, or nullopt.
-Result<std::optional<KeywordRecord>> StoredKeyword(Catalogue& catalogue, std::string_view name) {
-    KeywordRecord probe;
-    SetText(probe.name, name);
-    const Found found = catalogue.find(KeywordOrder::ByName, probe);
-    if (!found)
-        return {std::nullopt, found.status};
-    KeywordRecord stored;
-    const Status read = catalogue.read(found.position, stored);
-    if (!read.ok())
-        return {std::nullopt, read};
-    return {stored, {}};
 }
 
 // Rewrites the articles that carry one of `sources`: each such keyword (and

@@ -65,6 +65,9 @@ class History {
         std::string name;
         ChangeSet change;
     };
+    // Undoes (Backward) or makes again (Forward) the newest step of `from`,
+    // which then goes to `to`.
+    ChangeOutcome move(std::deque<Step>& from, std::deque<Step>& to, Direction direction);
     // After a failure: empties the history where the step cannot stay.
     void settle(const ChangeOutcome& outcome);
 
