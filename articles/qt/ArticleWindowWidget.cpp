@@ -21,7 +21,8 @@ namespace articles::qt {
 namespace {
 
 StoreArticleCatalogue CatalogueOf(const shell::CatalogueWindow& window) {
-    return StoreArticleCatalogue(window.catalogue().files());
+    // Deletions join the catalogue's undo history.
+    return StoreArticleCatalogue(window.catalogue().files(), &window.catalogue().history());
 }
 
 }  // namespace
@@ -81,6 +82,10 @@ shell::MenuState ArticleWindowWidget::menuState(const shell::ProgramState& progr
 
 void ArticleWindowWidget::activate(bool active) {
     ActivateArticles(state_, *this, active);
+}
+
+void ArticleWindowWidget::catalogueChanged() {
+    CatalogueChangedArticles(state_, *this);
 }
 
 std::string ArticleWindowWidget::placementOptions() const {

@@ -158,6 +158,9 @@ std::string ArticleCopyText(const ArticleWindowState& state, ArticleCatalogue& c
 shell::MenuState ArticleMenuState(const ArticleWindowState& state,
                                   const shell::ProgramState& program) {
     shell::MenuState menu;
+    // Undo and Redo wait while the editor holds an article.
+    menu.enable(kCmdUndo, !program.editorOpen && program.canUndo);
+    menu.enable(kCmdRedo, !program.editorOpen && program.canRedo);
     const bool selected = !state.selection.empty() && !state.selectionCommandsGrayed;
     for (int id : {kCmdImport, kCmdExport, kCmdSelectAll, kCmdViewLocations, kCmdViewKeywords,
                    kCmdViewDescriptions})

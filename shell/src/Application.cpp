@@ -137,10 +137,14 @@ CatalogueWindow* Application::modelessOwner(ModelessKind kind) const {
     return m.dialog ? m.owner.data() : nullptr;
 }
 
-ProgramState Application::programState() const {
+ProgramState Application::programState(const OpenCatalogue* active) const {
     ProgramState state;
     state.editorOpen = modeless(ModelessKind::Editor) != nullptr;
     state.searchDialogOpen = modeless(ModelessKind::Search) != nullptr;
+    if (active) {
+        state.canUndo = active->history().canUndo();
+        state.canRedo = active->history().canRedo();
+    }
     return state;
 }
 

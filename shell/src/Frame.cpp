@@ -170,7 +170,7 @@ void FrameWindow::updateMenus() {
     if (!w) {
         return;
     }
-    const MenuState state = w->menuState(App().programState());
+    const MenuState state = w->menuState(App().programState(&w->catalogue()));
     for (const MenuState::Item& item : state.items()) {
         QAction* a = menuAction(w->menu(), item.id);
         if (!a) {
@@ -334,6 +334,14 @@ void FrameWindow::command(int id) {
         case resources::kCmdPreferences:
             RunPreferencesDialog(this);
             break;
+        case resources::kCmdUndo:
+        case resources::kCmdRedo:
+            // The active window's catalogue takes its newest step back or
+            // makes the last one undone again.
+            if (CatalogueWindow* w = activeCatalogueWindow()) {
+                id == resources::kCmdUndo ? w->catalogue().undo() : w->catalogue().redo();
+            }
+            break;
         case resources::kCmdTile:
             mdi_->tileSubWindows();
             break;
@@ -477,7 +485,7 @@ void FrameWindow::subWindowActivated(QMdiSubWindow* window) {
         active_->activate(false);
         // The menu of a window that is no longer active keeps no marks of
         // its own: the next window of that kind sets its own.
-        const MenuState state = active_->menuState(App().programState());
+        const MenuState state = active_->menuState(App().programState(&active_->catalogue()));
         for (const MenuState::Item& item : state.items()) {
             if (item.checked) {
                 if (QAction* a = menuAction(active_->menu(), item.id)) {

@@ -1,5 +1,6 @@
 #include "shell/OpenCatalogue.h"
 
+#include <QApplication>
 #include <QMdiSubWindow>
 
 #include "shell/Application.h"
@@ -7,7 +8,8 @@
 
 namespace shell {
 
-OpenCatalogue::OpenCatalogue(std::unique_ptr<store::Catalogue> files) : files_(std::move(files)) {}
+OpenCatalogue::OpenCatalogue(std::unique_ptr<store::Catalogue> files)
+    : files_(std::move(files)), history_(std::make_unique<store::History>(*files_)) {}
 
 OpenCatalogue::~OpenCatalogue() {
     destroyWindows();
@@ -60,6 +62,20 @@ void OpenCatalogue::catalogueChanged(CatalogueWindow* source) {
             w->invalidate(false);
         }
     }
+}
+
+void OpenCatalogue::undo() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    history_->undo();
+    QApplication::restoreOverrideCursor();
+    catalogueChanged(nullptr);
+}
+
+void OpenCatalogue::redo() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    history_->redo();
+    QApplication::restoreOverrideCursor();
+    catalogueChanged(nullptr);
 }
 
 }  // namespace shell

@@ -8,6 +8,7 @@
 
 #include "store/ArticleCursor.h"
 #include "store/Catalogue.h"
+#include "store/History.h"
 
 namespace articles {
 
@@ -17,11 +18,13 @@ class ArticleCatalogue : public store::ArticleOrder {
     virtual bool remove(store::RecPos position) = 0;
 };
 
-// The articles of an open catalogue, through the store's handle.
+// The articles of an open catalogue, through the store's handle. With the
+// catalogue's undo history, deletions go through it: the articles that one
+// object deletes (one Delete command) are one step.
 class StoreArticleCatalogue : public ArticleCatalogue {
   public:
-    explicit StoreArticleCatalogue(store::Catalogue& catalogue)
-        : catalogue_(catalogue), order_(catalogue.articles()) {}
+    explicit StoreArticleCatalogue(store::Catalogue& catalogue, store::History* history = nullptr)
+        : catalogue_(catalogue), order_(catalogue.articles()), history_(history) {}
 
     store::Result<std::uint32_t> count() override { return order_.count(); }
     store::Found first() override { return order_.first(); }
@@ -39,13 +42,13 @@ class StoreArticleCatalogue : public ArticleCatalogue {
     store::Status walk(const std::function<bool(store::RecPos)>& visit) override {
         return order_.walk(visit);
     }
-    bool remove(store::RecPos position) override {
-        return catalogue_.deleteArticle(position).value;
-    }
+    bool remove(store::RecPos position) override;
 
   private:
     store::Catalogue& catalogue_;
     store::ArticleOrder& order_;
+    store::History* history_;
+    bool joinNext_ = false;  // a deletion made: the next joins its step
 };
 
 }  // namespace articles

@@ -77,4 +77,10 @@ shell::MenuState ArticleMenuState(const ArticleWindowState& state,
 // tests; Copy hands it to the clipboard.
 std::string ArticleCopyText(const ArticleWindowState& state, ArticleCatalogue& catalogue);
 
+// Another window changed the catalogue's articles (a keyword or location
+// renamed, a change undone): their record positions are no longer what the
+// window holds, so the window shows the whole catalogue again from its first
+// article, with nothing selected.
+void CatalogueChangedArticles(ArticleWindowState& state, WindowHost& host);
+
 }  // namespace articles

@@ -100,8 +100,9 @@ class Application {
     QWidget* modeless(ModelessKind kind) const;
     CatalogueWindow* modelessOwner(ModelessKind kind) const;
 
-    // What the windows' menu states take from the program.
-    ProgramState programState() const;
+    // What the windows' menu states take from the program; with the active
+    // window's catalogue, also what its undo history offers.
+    ProgramState programState(const OpenCatalogue* active = nullptr) const;
 
   private:
     struct Modeless {

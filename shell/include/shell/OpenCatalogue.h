@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "store/Catalogue.h"
+#include "store/History.h"
 
 #include "shell/WindowKind.h"
 
@@ -54,10 +55,20 @@ class OpenCatalogue {
     // its first row and is repainted.
     void catalogueChanged(CatalogueWindow* source);
 
+    // The undo history: every change made while the catalogue is open goes
+    // through it (History::make), and the caller then tells the windows.
+    store::History& history() const { return *history_; }
+    // Edit > Undo and Redo: the newest step taken back or made again; every
+    // window then starts again at its first row (whatever came of it, since
+    // a failed step has been undone and articles may have moved).
+    void undo();
+    void redo();
+
   private:
     // Closes the files when the catalogue goes, after the windows (members
     // go in the reverse order of their declaration).
     std::unique_ptr<store::Catalogue> files_;
+    std::unique_ptr<store::History> history_;
     std::array<QPointer<CatalogueWindow>, 3> windows_;
 };
 

@@ -14,6 +14,10 @@ namespace shell {
 struct ProgramState {
     bool editorOpen = false;        // the article editor is open (it works on one article)
     bool searchDialogOpen = false;  // the search dialog is open
+    // The undo history of the active window's catalogue has a step to take
+    // back, or one to make again.
+    bool canUndo = false;
+    bool canRedo = false;
 };
 
 class MenuState {
