@@ -31,6 +31,7 @@ ListWindowWidget::ListWindowWidget(const ListKind& kind, shell::OpenCatalogue& c
     const int defaultSort = kind.locations ? prefs.defLocationSortType : prefs.defKeywordSortType;
     state_.sortType = static_cast<std::uint16_t>(defaultSort != 0 ? 1 : 0);
     state_.nBaseFile = static_cast<std::int16_t>(catalogue.nBaseFile());
+    clientArea()->installEventFilter(this);
 }
 
 ListWindowWidget::~ListWindowWidget() = default;
@@ -45,6 +46,9 @@ std::unique_ptr<shell::ListPrinter> ListWindowWidget::listPrinter(bool onlySelec
 }
 
 bool ListWindowWidget::command(int id) {
+    // In help mode these show their help like the others.
+    if (!helpMode() && tidyCommand(id))
+        return true;
     return withCatalogue(
         [&](ListCatalogue& catalogue) { return ListCommand(kind_, state_, catalogue, *this, id); });
 }

@@ -321,9 +321,18 @@ void ActivateList(ListWindowState&, WindowHost& host, bool active) {
     host.invalidate(false);
 }
 
-shell::MenuState ListMenuState(const ListWindowState& state, const shell::ProgramState&) {
+shell::MenuState ListMenuState(const ListWindowState& state, const shell::ProgramState& program) {
     shell::MenuState menu;
     menu.enable(resources::kCmdCopy, !state.selection.empty());
+    // Changes of the catalogue wait while the editor holds an article.
+    const bool changes = !program.editorOpen;
+    const std::size_t selected = state.selection.size();
+    menu.enable(resources::kCmdUndo, changes && program.canUndo);
+    menu.enable(resources::kCmdRedo, changes && program.canRedo);
+    for (int id : {resources::kCmdRenameKeyword, resources::kCmdDeleteKeyword,
+                   resources::kCmdRenameLocation})
+        menu.enable(id, changes && selected == 1);
+    menu.enable(resources::kCmdMergeKeywords, changes && selected >= 2);
     for (int id : {resources::kCmdSelectAll, resources::kCmdSortByName, resources::kCmdSortByUsage})
         menu.enable(id, true);
     menu.check(resources::kCmdSortByName, state.sortType == 0);

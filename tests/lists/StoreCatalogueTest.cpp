@@ -9,6 +9,7 @@
 #include "articles/ArticleWindow.h"
 #include "display/Regional.h"
 #include "lists/ListWindow.h"
+#include "lists/Tidy.h"
 #include "platform/MessageBox.h"
 #include "platform/RecordingDeviceContext.h"
 #include "recordlists/RecordList.h"
@@ -16,6 +17,7 @@
 #include "shell/RecordingWindowHost.h"
 #include "store/Catalogue.h"
 #include "store/FileHandler.h"
+#include "store/History.h"
 
 namespace lists::test {
 namespace {
@@ -138,6 +140,92 @@ TEST_F(StoreWindowsTest, DeleteFollowsIntoTheListWindows) {
     EXPECT_EQ(rowsOf(kKeywordKind, keywords, keywordCatalogue),
               (std::vector<std::string>{"DOS", "Graphics"}));
     EXPECT_EQ(messages->shown().size(), 1u) << "no read of a freed record was reported";
+}
+
+// The forms of Rename Keyword, Merge Selected Keywords, Delete Keyword From
+// All Articles and Rename Location: what the line under the fields says, and
+// when OK is available.
+TEST_F(StoreWindowsTest, TidyFormsPreviewTheirChange) {
+    auto select = [&](ListWindowState& s, ListCatalogue& c, std::vector<std::string> names) {
+        s.selection.clear();
+        c.walk(0, [&](std::uint32_t p) {
+            ListRow row;
+            EXPECT_TRUE(c.read(p, &row));
+            for (const std::string& n : names)
+                if (n == row.name)
+                    s.selection.add(p);
+            return true;
+        });
+    };
+    select(keywords, keywordCatalogue, {"Solo"});
+    RenameKeywordForm rename;
+    ASSERT_TRUE(RenameKeywordFormOf(keywords, keywordCatalogue, rename));
+    EXPECT_FALSE(
+        MergeKeywordsFormOf(keywords, keywordCatalogue, *std::make_unique<MergeKeywordsForm>()));
+    const struct {
+        const char* to;
+        const char* preview;
+        bool ready;
+    } renames[] = {
+        {"Solo", "The keyword is spelled so already", false},
+        {" ", "Keyword name required", false},
+        {"Single", "'Solo' becomes 'Single' in one article.", true},
+        {"SOLO", "The keyword will be spelled 'SOLO' in one article.", true},
+        {"dos",
+         "'Solo' is merged into the keyword 'DOS' in one article; 'DOS' will then be used by 2 "
+         "articles.",
+         true},
+    };
+    for (const auto& r : renames) {
+        rename.to = r.to;
+        UpdateRenameKeyword(*files_, rename);
+        EXPECT_EQ(rename.preview, r.preview);
+        EXPECT_EQ(rename.ready, r.ready) << r.to;
+    }
+
+    select(keywords, keywordCatalogue, {"Graphics", "DOS"});
+    MergeKeywordsForm merge;
+    ASSERT_TRUE(MergeKeywordsFormOf(keywords, keywordCatalogue, merge));
+    ASSERT_EQ(merge.keywords.size(), 2u);
+    merge.keep = merge.keywords[0].name == "DOS" ? 0 : 1;
+    UpdateMergeKeywords(*files_, merge);
+    EXPECT_EQ(merge.preview,
+              "The others are merged into 'DOS' in 3 articles; 'DOS' will then be used by 3 "
+              "articles. Articles that held more than one of the keywords keep one: one article.");
+    EXPECT_TRUE(merge.ready);
+
+    const DeleteKeywordQuestion graphics = AskDeleteKeyword(*files_, "GRAPHICS");
+    EXPECT_TRUE(graphics.ask);
+    EXPECT_EQ(graphics.text,
+              "Delete the keyword 'Graphics' from 2 articles? It stays with one article, whose "
+              "only keyword it is.");
+
+    select(locations, locationCatalogue, {"Byte"});
+    locations.selection.remove(locations.selection.front());  // the March issue stays
+    RenameLocationForm location;
+    ASSERT_TRUE(RenameLocationFormOf(locations, locationCatalogue, *files_, location));
+    EXPECT_EQ(IssueText(location.issue), "March 1991");
+    EXPECT_EQ(location.issues, 2u);
+    location.to = "PC WORLD";
+    UpdateRenameLocation(*files_, location);
+    EXPECT_EQ(location.preview, "'Byte' becomes 'PC World' in one article of one issue.");
+    location.allIssues = true;
+    UpdateRenameLocation(*files_, location);
+    EXPECT_EQ(location.preview, "'Byte' becomes 'PC World' in 2 articles of 2 issues.");
+    ASSERT_TRUE(location.ready);
+
+    // OK: the change goes through the history.
+    store::History history(*files_);
+    ASSERT_TRUE(history.make(std::move(location.plan.changes), kRenameLocationStep).done());
+    CatalogueChangedList(locations, locationCatalogue, host);
+    EXPECT_EQ(rowsOf(kLocationKind, locations, locationCatalogue),
+              (std::vector<std::string>{"PC World", "PC World", "PC World"}));
+    EXPECT_TRUE(locations.selection.empty());
+    ASSERT_TRUE(history.undo().done());
+    CatalogueChangedList(locations, locationCatalogue, host);
+    EXPECT_EQ(rowsOf(kLocationKind, locations, locationCatalogue),
+              (std::vector<std::string>{"Byte", "Byte", "PC World"}));
+    EXPECT_TRUE(messages->shown().empty());
 }
 
 }  // namespace

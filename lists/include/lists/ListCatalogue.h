@@ -25,6 +25,9 @@ struct ListRow {
     std::uint32_t count = 0;
 };
 
+// The location record a row shows.
+store::LocationRecord LocationRecordOf(const ListRow& row);
+
 class ListCatalogue {
   public:
     virtual ~ListCatalogue() = default;

@@ -31,7 +31,9 @@ store::KeywordRecord KeywordOf(const ListRow& row) {
     return record;
 }
 
-store::LocationRecord LocationOf(const ListRow& row) {
+}  // namespace
+
+store::LocationRecord LocationRecordOf(const ListRow& row) {
     store::LocationRecord record;
     store::SetText(record.name, row.name);
     record.month = row.month;
@@ -42,8 +44,6 @@ store::LocationRecord LocationOf(const ListRow& row) {
     record.count = static_cast<std::int32_t>(row.count);
     return record;
 }
-
-}  // namespace
 
 std::uint32_t StoreKeywordCatalogue::count() {
     return Count(catalogue_.recordCount(store::RecordKind::Keyword));
@@ -110,11 +110,11 @@ bool StoreLocationCatalogue::read(std::uint32_t position, ListRow* row) {
 }
 
 std::uint32_t StoreLocationCatalogue::next(int sortType, std::uint32_t, const ListRow& row) {
-    return catalogue_.findNext(LocationSort(sortType), LocationOf(row)).position;
+    return catalogue_.findNext(LocationSort(sortType), LocationRecordOf(row)).position;
 }
 
 std::uint32_t StoreLocationCatalogue::previous(int sortType, std::uint32_t, const ListRow& row) {
-    return catalogue_.findPrevious(LocationSort(sortType), LocationOf(row)).position;
+    return catalogue_.findPrevious(LocationSort(sortType), LocationRecordOf(row)).position;
 }
 
 std::uint32_t StoreLocationCatalogue::fraction(int sortType, int percent) {

@@ -6,6 +6,8 @@
 #include "lists/ListWindowState.h"
 #include "shell/CatalogueWindow.h"
 
+class QMenu;
+
 namespace lists::qt {
 
 class ListWindowWidget : public shell::CatalogueWindow {
@@ -25,16 +27,27 @@ class ListWindowWidget : public shell::CatalogueWindow {
     void applyPlacementOptions(const std::string& text) override;
     std::unique_ptr<shell::ListPrinter> listPrinter(bool onlySelected) override;
 
+    // The menu of the right mouse button over a row: Copy and the commands
+    // that rename, merge or delete across the catalogue, enabled as in the
+    // Edit menu; each sends its command to the frame. A press on a row that
+    // is not selected selects it first. The caller owns the menu.
+    QMenu* contextMenu(const QPoint& pos);
+
   protected:
     void paintClient(QPainter& painter, const QRect& exposed) override;
     void sizeClient(const QSize& size) override;
     void vScroll(shell::ScrollCode code, int thumb) override;
     void clientPress(const QPoint& pos, Qt::KeyboardModifiers modifiers) override;
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     // Runs `work` with the window's keywords or locations in the store.
     template <class Work>
     auto withCatalogue(Work&& work);
+    // Rename, merge or delete keywords, rename a location: their dialogs.
+    // False for other commands.
+    bool tidyCommand(int id);
 
     const ListKind& kind_;
     ListWindowState state_;

@@ -1,0 +1,298 @@
+// Keeping keywords and locations tidy in the running program: the keyword and
+// location windows' commands with their dialogs, Edit > Undo and Redo for
+// them and for the article window's Delete, the menu states, and the menu of
+// the right mouse button.
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMenu>
+#include <QPushButton>
+#include <QValidator>
+
+#include "ShellFixture.h"
+#include "platform/qt/Cp1252Text.h"
+#include "resources/CommandIds.h"
+#include "resources/HelpContexts.h"
+#include "shell/Dialogs.h"
+#include "shell/Help.h"
+
+namespace {
+
+using namespace resources;
+
+template <typename T>
+T* Child(QDialog* d, const char* name) {
+    T* w = d->findChild<T*>(QLatin1String(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+// Presses OK; a dialog that stays open (OK grayed) is a failure and is
+// closed, so that the test goes on.
+void PressOk(QDialog* d) {
+    auto* ok = Child<QPushButton>(d, "okButton");
+    EXPECT_TRUE(ok->isEnabled());
+    ok->click();
+    if (d->isVisible())
+        d->reject();
+}
+
+store::ArticleRecord Article(const char* name, const char* location, std::uint8_t month,
+                             std::initializer_list<const char*> keywords) {
+    store::ArticleRecord a;
+    store::SetText(a.name, name);
+    store::SetText(a.location, location);
+    a.month = month;
+    a.year = 90;
+    std::size_t slot = 0;
+    for (const char* k : keywords) store::SetText(a.keywords[slot++], k);
+    return a;
+}
+
+class TidyTest : public ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        file_ = path("MAGS.DAT");
+        MakeCatalogueFile(file_, [](store::Catalogue& c) {
+            for (const auto& a :
+                 {Article("Kerning", "Byte", 5, {"Typesetting", "Fonts"}),
+                  Article("Hyphens", "Byte", 5, {"type-setting"}),
+                  Article("Ligatures", "BYTE", 6, {"TeX typesetting", "type-setting"}),
+                  Article("Pixels", "Byte", 6, {"Graphics"})})
+                ASSERT_NE(c.addArticle(a).value, 0u);
+        });
+        ASSERT_TRUE(start({file_}));
+        keywords_ = KeywordOf(article(0));
+        locations_ = LocationOf(article(0));
+        ASSERT_NE(keywords_, nullptr);
+    }
+
+    store::Catalogue& files() { return catalogue(0)->files(); }
+
+    // The keywords as the keyword window lists them: "name count".
+    std::vector<std::string> Keywords() {
+        std::vector<std::string> out;
+        store::KeywordRecord k;
+        files().walk(store::Order::KeywordName, [&](store::RecPos p) {
+            EXPECT_TRUE(files().read(p, k).ok());
+            out.push_back(std::string(store::TextOf(k.name)) + " " + std::to_string(k.count));
+            return true;
+        });
+        return out;
+    }
+    std::vector<std::string> Locations() {
+        std::vector<std::string> out;
+        store::LocationRecord l;
+        files().walk(store::Order::LocationName, [&](store::RecPos p) {
+            EXPECT_TRUE(files().read(p, l).ok());
+            out.push_back(std::string(store::TextOf(l.name)) + " " + std::to_string(l.month) + " " +
+                          std::to_string(l.count));
+            return true;
+        });
+        return out;
+    }
+
+    // Selects the keywords (or locations) of these names, in this order,
+    // and makes the window active.
+    void Select(ListWindow* window, std::initializer_list<const char*> names) {
+        frame()->mdiArea()->setActiveSubWindow(window->subWindow());
+        window->state().selection.clear();
+        const bool locations = window == locations_;
+        for (const char* name : names) {
+            store::Found f;
+            if (locations) {
+                store::LocationRecord l;
+                store::SetText(l.name, name);
+                l.month = 5;
+                l.year = 90;
+                f = files().find(store::LocationOrder::ByName, l);
+            } else {
+                store::KeywordRecord k;
+                store::SetText(k.name, name);
+                f = files().find(store::KeywordOrder::ByName, k);
+            }
+            ASSERT_TRUE(f) << name;
+            window->state().selection.add(f.position);
+        }
+        frame()->updateMenus();
+    }
+
+    bool Enabled(ListWindow* window, int id) { return window->menuItemEnabled(id); }
+
+    std::string file_;
+    ListWindow* keywords_ = nullptr;
+    ListWindow* locations_ = nullptr;
+};
+
+TEST_F(TidyTest, MergeThreeSpellingsUndoAndRedo) {
+    const std::vector<std::string> before = Keywords();
+    EXPECT_EQ(before, (std::vector<std::string>{"Fonts 1", "Graphics 1", "TeX typesetting 1",
+                                                "type-setting 2", "Typesetting 1"}));
+    Select(keywords_, {"type-setting"});
+    EXPECT_TRUE(Enabled(keywords_, kCmdRenameKeyword));
+    EXPECT_FALSE(Enabled(keywords_, kCmdMergeKeywords));
+    EXPECT_FALSE(Enabled(keywords_, kCmdUndo));
+    EXPECT_FALSE(Enabled(keywords_, kCmdRedo));
+    Select(keywords_, {"type-setting", "TeX typesetting", "Typesetting"});
+    EXPECT_FALSE(Enabled(keywords_, kCmdRenameKeyword));
+    EXPECT_FALSE(Enabled(keywords_, kCmdDeleteKeyword));
+    EXPECT_TRUE(Enabled(keywords_, kCmdMergeKeywords));
+
+    QString preview;
+    shell::OnNextDialog([&](QDialog* d) {
+        auto* list = Child<QListWidget>(d, "keywordList");
+        ASSERT_EQ(list->count(), 3);
+        EXPECT_EQ(list->item(0)->text(), QStringLiteral("type-setting (2)"));
+        list->setCurrentRow(2);  // keep Typesetting
+        preview = Child<QLabel>(d, "previewLabel")->text();
+        PressOk(d);
+    });
+    frame()->command(kCmdMergeKeywords);
+    EXPECT_EQ(
+        preview.toStdString(),
+        std::string("The others are merged into 'Typesetting' in 2 articles; 'Typesetting' will "
+                    "then be used by 3 articles. Articles that held more than one of the "
+                    "keywords keep one: one article."));
+    const std::vector<std::string> merged = {"Fonts 1", "Graphics 1", "Typesetting 3"};
+    EXPECT_EQ(Keywords(), merged);
+    EXPECT_TRUE(boxes().shown().empty());
+    EXPECT_EQ(files().verify(), std::vector<std::string>{});
+    EXPECT_TRUE(Enabled(keywords_, kCmdUndo));
+    // The window starts again at its first row; a keyword that is gone is
+    // no longer selected.
+    EXPECT_EQ(keywords_->state().topRecord, 0u);
+    EXPECT_EQ(keywords_->state().selection.size(), 1u);
+
+    frame()->accelerator(kCmdUndo);
+    EXPECT_EQ(Keywords(), before);
+    EXPECT_FALSE(Enabled(keywords_, kCmdUndo));
+    EXPECT_TRUE(Enabled(keywords_, kCmdRedo));
+    frame()->command(kCmdRedo);
+    EXPECT_EQ(Keywords(), merged);
+    // Undo is the catalogue's: the article window offers it too.
+    frame()->mdiArea()->setActiveSubWindow(article(0)->subWindow());
+    frame()->updateMenus();
+    EXPECT_TRUE(article(0)->menuItemEnabled(kCmdUndo));
+    EXPECT_FALSE(article(0)->menuItemEnabled(kCmdRedo));
+}
+
+TEST_F(TidyTest, RenameAKeywordAndDeleteOneFromAllArticles) {
+    Select(keywords_, {"Typesetting"});
+    shell::OnNextDialog([&](QDialog* d) {
+        auto* name = Child<QLineEdit>(d, "nameEdit");
+        EXPECT_EQ(name->text(), QStringLiteral("Typesetting"));
+        EXPECT_FALSE(Child<QPushButton>(d, "okButton")->isEnabled());
+        EXPECT_EQ(Child<QLabel>(d, "previewLabel")->text().toStdString(),
+                  std::string("The keyword is spelled so already"));
+        name->setText(QStringLiteral("TYPE-SETTING"));
+        EXPECT_EQ(Child<QLabel>(d, "previewLabel")->text().toStdString(),
+                  std::string("'Typesetting' is merged into the keyword 'type-setting' in one "
+                              "article; 'type-setting' will then be used by 3 articles."));
+        // The field takes no TAB, and no character outside code page 1252.
+        for (QString typed :
+             {QStringLiteral("Type\tsetting"), QStringLiteral("Type\u2192setting")}) {
+            int at = 0;
+            EXPECT_EQ(name->validator()->validate(typed, at), QValidator::Invalid);
+        }
+        PressOk(d);
+    });
+    frame()->command(kCmdRenameKeyword);
+    EXPECT_EQ(Keywords(), (std::vector<std::string>{"Fonts 1", "Graphics 1", "TeX typesetting 1",
+                                                    "type-setting 3"}));
+
+    // Graphics is the only keyword of its article, so nothing would change.
+    Select(keywords_, {"Graphics"});
+    frame()->command(kCmdDeleteKeyword);
+    ASSERT_EQ(boxes().shown().size(), 1u);
+    EXPECT_EQ(boxes().shown()[0].text,
+              "'Graphics' is the only keyword of the articles that carry it (one article), so no "
+              "article would change.");
+    boxes().clear();
+    Select(keywords_, {"type-setting"});
+    boxes().queueAnswer(platform::Answer::Yes);
+    frame()->command(kCmdDeleteKeyword);
+    ASSERT_EQ(boxes().shown().size(), 1u);
+    EXPECT_EQ(boxes().shown()[0].text,
+              "Delete the keyword 'type-setting' from 2 articles? It stays with one article, "
+              "whose only keyword it is.");
+    EXPECT_EQ(boxes().shown()[0].defaultButton, 1);
+    EXPECT_EQ(Keywords(), (std::vector<std::string>{"Fonts 1", "Graphics 1", "TeX typesetting 1",
+                                                    "type-setting 1"}));
+    frame()->command(kCmdUndo);
+    frame()->command(kCmdUndo);
+    EXPECT_EQ(Keywords(), (std::vector<std::string>{"Fonts 1", "Graphics 1", "TeX typesetting 1",
+                                                    "type-setting 2", "Typesetting 1"}));
+}
+
+TEST_F(TidyTest, RenameAMagazineForEveryIssue) {
+    Select(locations_, {"Byte"});
+    EXPECT_TRUE(Enabled(locations_, kCmdRenameLocation));
+    shell::OnNextDialog([&](QDialog* d) {
+        Child<QLineEdit>(d, "nameEdit")->setText(QStringLiteral("Byte Magazine"));
+        EXPECT_EQ(Child<QLabel>(d, "previewLabel")->text().toStdString(),
+                  std::string("'Byte' becomes 'Byte Magazine' in 2 articles of one issue."));
+        auto* every = Child<QCheckBox>(d, "everyIssueCheck");
+        EXPECT_EQ(every->text(), QStringLiteral("&Every issue of this location (2 issues)"));
+        every->setChecked(true);
+        EXPECT_EQ(Child<QLabel>(d, "previewLabel")->text().toStdString(),
+                  std::string("'Byte' becomes 'Byte Magazine' in 4 articles of 2 issues."));
+        PressOk(d);
+    });
+    frame()->command(kCmdRenameLocation);
+    EXPECT_EQ(Locations(), (std::vector<std::string>{"Byte Magazine 5 2", "Byte Magazine 6 2"}));
+    frame()->command(kCmdUndo);
+    EXPECT_EQ(Locations(), (std::vector<std::string>{"Byte 5 2", "BYTE 6 2"}));
+    EXPECT_EQ(files().verify(), std::vector<std::string>{});
+}
+
+TEST_F(TidyTest, TheArticleWindowsDeleteCanBeUndone) {
+    ArticleWindow* articles = article(0);
+    frame()->mdiArea()->setActiveSubWindow(articles->subWindow());
+    for (const char* name : {"Kerning", "Pixels"}) {
+        store::Found f = files().find(
+            Article(name, name[0] == 'K' ? "Byte" : "Byte", name[0] == 'K' ? 5 : 6, {}));
+        ASSERT_TRUE(f);
+        articles->state().selection.add(f.position);
+    }
+    boxes().queueAnswer(platform::Answer::Yes);
+    boxes().queueAnswer(platform::Answer::Yes);
+    frame()->command(kCmdDeleteArticle);
+    EXPECT_EQ(files().recordCount(store::RecordKind::Article).value, 2);
+    EXPECT_TRUE(articles->menuItemEnabled(kCmdUndo));
+    // Both deletions of the one command are one step.
+    frame()->command(kCmdUndo);
+    EXPECT_EQ(files().recordCount(store::RecordKind::Article).value, 4);
+    EXPECT_FALSE(articles->menuItemEnabled(kCmdUndo));
+    EXPECT_EQ(Keywords(), (std::vector<std::string>{"Fonts 1", "Graphics 1", "TeX typesetting 1",
+                                                    "type-setting 2", "Typesetting 1"}));
+}
+
+TEST_F(TidyTest, TheMenuOfTheRightMouseButtonAndHelpMode) {
+    frame()->mdiArea()->setActiveSubWindow(keywords_->subWindow());
+    keywords_->state().selection.clear();
+    // A press on the first row selects it.
+    std::unique_ptr<QMenu> menu(keywords_->contextMenu(QPoint(5, keywords_->lineHeight() + 2)));
+    EXPECT_EQ(keywords_->state().selection.size(), 1u);
+    std::vector<std::string> items;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator())
+            items.push_back(a->text().toStdString() + (a->isEnabled() ? "" : " (grayed)"));
+    EXPECT_EQ(items, (std::vector<std::string>{"&Copy", "Rename Keyword...",
+                                               "Merge Selected Keywords... (grayed)",
+                                               "Delete Keyword From All Articles..."}));
+    std::unique_ptr<QMenu> locationMenu(locations_->contextMenu(QPoint(5, 1)));
+    EXPECT_EQ(locationMenu->actions().size(), 3);
+
+    // In help mode the command shows its topic and changes nothing.
+    shell::SetHelpMode(true);
+    frame()->command(kCmdRenameKeyword);
+    EXPECT_FALSE(shell::HelpMode());
+    ASSERT_FALSE(shell::HelpLog().empty());
+    EXPECT_EQ(shell::HelpLog().back().context, kHelpRenameKeyword);
+}
+
+}  // namespace
