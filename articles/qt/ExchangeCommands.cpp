@@ -168,6 +168,10 @@ bool RunImportCommand(ArticleWindowWidget& window) {
     }
     const exchange::ImportReport report =
         ImportWithStatus(&window, window.catalogue().files(), choice->path, options);
+    // The import adds past the undo history, whose steps then no longer
+    // know every article.
+    if (report.added > 0)
+        window.catalogue().history().forget();
     // The keyword and location windows return to their first rows; all three
     // repaint with what was added.
     window.notifyCatalogueChanged();
