@@ -1,6 +1,9 @@
 #include "store/History.h"
 
+#include <memory>
 #include <utility>
+
+#include "store/Catalogue.h"
 
 namespace store {
 
@@ -43,6 +46,30 @@ ChangeOutcome History::move(std::deque<Step>& from, std::deque<Step>& to, Direct
         settle(outcome);
     }
     return outcome;
+}
+
+Result<RecPos> History::addArticle(const ArticleRecord& record) {
+    ChangeSet change;
+    change.add(record);
+    const ChangeOutcome outcome = make(std::move(change), "Add Article");
+    if (!outcome.done())
+        return {0, outcome.status};
+    const Found stored = catalogue_.find(record);
+    return {stored.position, stored.status};
+}
+
+Result<RecPos> History::changeArticle(RecPos old, const ArticleRecord& record) {
+    auto before = std::make_unique<ArticleRecord>();
+    const Status read = catalogue_.read(old, *before);
+    if (!read.ok())
+        return {0, read};
+    ChangeSet change;
+    change.replace(*before, record);
+    const ChangeOutcome outcome = make(std::move(change), "Edit Article");
+    if (!outcome.done())
+        return {0, outcome.status};
+    const Found stored = catalogue_.find(record);
+    return {stored.position, stored.status};
 }
 
 void History::forget() {

@@ -222,4 +222,11 @@ std::string DescribeArticle(const ArticleSummary& a) {
     return text;
 }
 
+std::string SimilarArticleQuestion(const std::vector<SimilarArticle>& similar) {
+    std::string described;
+    for (const SimilarArticle& s : similar)
+        described += (described.empty() ? "" : "; ") + DescribeArticle(s.article);
+    return platform::FormatTextId(resources::kSimilarArticleQuestion, {described});
+}
+
 }  // namespace store

@@ -450,5 +450,42 @@ TEST_F(MaintenanceTest, NearDuplicateRules) {
               "Trees, Monthly Review, June 1990, V03-02, page 3");
 }
 
+// The editor's add and change through the history: one step each, undone
+// exactly; a duplicate is refused and leaves the history as it was.
+TEST_F(MaintenanceTest, TheEditorsAddAndChangeAreSteps) {
+    Add({Article("Kerning", "Byte", kMay90, {"Fonts"})});
+    store::History history(*cat_);
+    const store::Result<RecPos> added =
+        history.addArticle(Article("Pixels", "Byte", kMay90, {"Graphics"}));
+    ASSERT_NE(added.value, 0u);
+    const store::Result<RecPos> changed =
+        history.changeArticle(added.value, Article("Pixels", "Byte", kJun90, {"graphics", "Art"}));
+    ASSERT_NE(changed.value, 0u);
+    EXPECT_EQ(KeywordsOf("Pixels", "Byte", kJun90), (std::vector<std::string>{"graphics", "Art"}));
+    EXPECT_EQ(history.undoSteps(), 2u);
+
+    const store::Result<RecPos> duplicate =
+        history.addArticle(Article("KERNING", "BYTE", kMay90, {"Fonts"}));
+    EXPECT_EQ(duplicate.value, 0u);
+    EXPECT_EQ(Shown(messages_.service()),
+              std::vector<std::string>{"Tabrix|Could not add duplicate article 'KERNING'"});
+    EXPECT_EQ(history.undoSteps(), 2u);
+
+    ASSERT_TRUE(history.undo().done());
+    EXPECT_EQ(KeywordsOf("Pixels", "Byte", kMay90), std::vector<std::string>{"Graphics"});
+    ASSERT_TRUE(history.undo().done());
+    EXPECT_EQ(cat_->recordCount(store::RecordKind::Article).value, 1);
+    EXPECT_EQ(Keyword("Graphics").second, 0);
+    ExpectSound();
+
+    // The question before a near duplicate is stored.
+    const auto similar =
+        store::FindSimilarArticles(*cat_, Article("Kerning!", "Byte", kMay90, {"Fonts"}));
+    ASSERT_EQ(similar.value.size(), 1u);
+    EXPECT_EQ(store::SimilarArticleQuestion(similar.value),
+              "A similar article exists: Kerning, Byte, May 1990, V03-01. Store this article all "
+              "the same?");
+}
+
 }  // namespace
 }  // namespace store_test

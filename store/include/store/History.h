@@ -49,6 +49,14 @@ class History {
     ChangeOutcome redo();
     void forget();
 
+    // The article editor's add and change as steps ("Add Article", "Edit
+    // Article"): the position of the article stored, 0 when it was refused
+    // (a duplicate: "Could not add duplicate article '%s'"), or failed and
+    // was undone; the status says what failed. A changed article is the old
+    // one deleted and the new one added, so it has a new position.
+    Result<RecPos> addArticle(const ArticleRecord& record);
+    Result<RecPos> changeArticle(RecPos old, const ArticleRecord& record);
+
     bool canUndo() const { return !done_.empty(); }
     bool canRedo() const { return !undone_.empty(); }
     std::size_t undoSteps() const { return done_.size(); }

@@ -72,4 +72,9 @@ Result<std::vector<SimilarPair>> FindSimilarPairs(Catalogue& catalogue);
 // window shows it).
 std::string DescribeArticle(const ArticleSummary& article);
 
+// The question the editor asks before it stores an article that has similar
+// ones (Yes stores it): "A similar article exists: %s. Store this article
+// all the same?", the similar articles described one after the other.
+std::string SimilarArticleQuestion(const std::vector<SimilarArticle>& similar);
+
 }  // namespace store
