@@ -55,8 +55,10 @@ QLabel* PreviewLabel(QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setObjectName(QStringLiteral("previewLabel"));
     label->setWordWrap(true);
-    label->setMinimumWidth(360);
-    label->setMinimumHeight(label->fontMetrics().lineSpacing() * 3);
+    // Room for the longest preview, so that the dialog keeps its size as
+    // the preview changes.
+    label->setMinimumWidth(420);
+    label->setMinimumHeight(label->fontMetrics().lineSpacing() * 5);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
 }
@@ -131,6 +133,9 @@ bool RunMergeKeywordsDialog(QWidget* owner, shell::OpenCatalogue& catalogue,
         list->addItem(
             Text(resources::kTextKeywordAndCount, {row.name, display::FormatCount(row.count)}));
     label->setBuddy(list);
+    // As high as its rows, up to ten of them.
+    const int rows = std::min(static_cast<int>(form.keywords.size()), 10);
+    list->setFixedHeight(list->sizeHintForRow(0) * rows + 2 * list->frameWidth() + 4);
     QLabel* preview = PreviewLabel(&dialog);
     layout->addWidget(label);
     layout->addWidget(list);
