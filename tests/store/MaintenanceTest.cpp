@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "TestCatalogue.h"
 #include "file.h"
+#include "tabrixdb/errors.h"
 #include "platform/TextFormat.h"
 #include "resources/StringIds.h"
 #include "store/Catalogue.h"
@@ -380,6 +384,122 @@ TEST_F(MaintenanceTest, AFullDiskHalfWayThroughARenameIsReported) {
     cat_->close();
     cat_.reset();
     tabrixdb::SetFileSystem(nullptr);
+}
+
+// Files of the disk whose read number `failAt` (counted over every file)
+// fails once, as a flaky disk or cable makes it fail.
+class OneReadFails : public tabrixdb::FileSystem {
+  public:
+    explicit OneReadFails(int failAt) : left_(failAt) {}
+    int Open(const std::string& path, tabrixdb::OpenMode mode,
+             std::unique_ptr<tabrixdb::File>* out) override {
+        std::unique_ptr<tabrixdb::File> base;
+        const int rc = tabrixdb::PosixFileSystem().Open(path, mode, &base);
+        if (rc == 0)
+            *out = std::make_unique<Flaky>(std::move(base), *this);
+        return rc;
+    }
+    std::string Canonical(const std::string& path) override {
+        return tabrixdb::PosixFileSystem().Canonical(path);
+    }
+    int Remove(const std::string& path) override {
+        return tabrixdb::PosixFileSystem().Remove(path);
+    }
+    bool failed() const { return failed_; }
+    // No read fails from now on (the checks after the change read freely).
+    void disarm() { left_ = -1; }
+
+  private:
+    class Flaky : public tabrixdb::File {
+      public:
+        Flaky(std::unique_ptr<tabrixdb::File> base, OneReadFails& fs)
+            : base_(std::move(base)), fs_(fs) {}
+        int Read(std::uint64_t pos, void* buf, std::size_t n) override {
+            if (--fs_.left_ == 0) {
+                fs_.failed_ = true;
+                return tabrixdb::kReadFailed;
+            }
+            return base_->Read(pos, buf, n);
+        }
+        int Write(std::uint64_t pos, const void* buf, std::size_t n) override {
+            return base_->Write(pos, buf, n);
+        }
+        int Size(std::uint64_t* size) override { return base_->Size(size); }
+        int Resize(std::uint64_t size) override { return base_->Resize(size); }
+        int Sync() override { return base_->Sync(); }
+
+      private:
+        std::unique_ptr<tabrixdb::File> base_;
+        OneReadFails& fs_;
+    };
+    int left_;
+    bool failed_ = false;
+};
+
+// One read fails at every point of a rename in turn. Whatever the point,
+// the catalogue is never left silently between the two states: the rename
+// is made, or refused before anything was written, or undone at once, or the
+// user is told that the catalogue may be half changed.
+TEST_F(MaintenanceTest, AReadFailingAnywhereInARenameNeverLeavesItHalfDone) {
+    std::vector<store::ArticleRecord> articles;
+    for (int i = 0; i < 8; ++i)
+        articles.push_back(Article("Article " + std::to_string(i), i % 3 ? "Byte" : "PC World",
+                                   kMay90, {"Sort", i % 2 ? "Trees" : "Heaps"}));
+    Add(articles);
+    const std::vector<std::string> before = Articles();
+    ASSERT_TRUE(cat_->close().ok());
+    const std::string original = dir_.path("CAT.DAT"), work = dir_.path("WORK.DAT");
+    const std::string broken = platform::FormatTextId(resources::kChangeBroken, {});
+    std::map<ChangeEnd, int> ends;
+    int planFailed = 0;
+    for (int failAt = 1;; ++failAt) {
+        SCOPED_TRACE(failAt);
+        std::filesystem::copy_file(original, work,
+                                   std::filesystem::copy_options::overwrite_existing);
+        OneReadFails disk(failAt);
+        tabrixdb::SetFileSystem(&disk);
+        messages_->clear();
+        cat_ = std::move(Catalogue::Open(kSlot, work).value);
+        if (cat_) {
+            auto plan = store::PlanKeywordRename(*cat_, "Sort", "Sorting");
+            if (!plan.status.ok()) {
+                ++planFailed;
+            } else {
+                store::History history(*cat_);
+                const store::ChangeOutcome outcome =
+                    history.make(std::move(plan.value.changes), "Rename Keyword");
+                disk.disarm();
+                ++ends[outcome.end];
+                switch (outcome.end) {
+                    case ChangeEnd::Done:
+                        EXPECT_EQ(Keyword("sorting"), std::make_pair(std::string("Sorting"), 8));
+                        ExpectSound();
+                        break;
+                    case ChangeEnd::Refused:
+                    case ChangeEnd::RolledBack:
+                        EXPECT_EQ(Articles(), before);
+                        EXPECT_EQ(Keyword("sort"), std::make_pair(std::string("Sort"), 8));
+                        ExpectSound();
+                        break;
+                    case ChangeEnd::Broken:
+                        ASSERT_FALSE(messages_->shown().empty());
+                        EXPECT_EQ(Shown(messages_.service()).back(), "Tabrix|" + broken);
+                        break;
+                }
+            }
+            cat_->close();
+            cat_.reset();
+        }
+        tabrixdb::SetFileSystem(nullptr);
+        if (!disk.failed() || HasFailure())
+            break;  // every read of the rename has had its turn
+    }
+    EXPECT_GT(ends[ChangeEnd::RolledBack], 0);
+    std::printf(
+        "reads failed in turn: %d in the plan; made %d, refused %d, undone %d, told "
+        "half changed %d\n",
+        planFailed, ends[ChangeEnd::Done], ends[ChangeEnd::Refused], ends[ChangeEnd::RolledBack],
+        ends[ChangeEnd::Broken]);
 }
 
 // Near duplicates: a catalogue holds `held` (and an article in July, so that
