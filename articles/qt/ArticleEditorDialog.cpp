@@ -275,7 +275,8 @@ class ArticleEditorDialog : public ModelessDialog {
     void ok() {
         if (!editor_.okEnabled() || !owner())
             return;
-        StoreDialogCatalogue files(owner()->catalogue().files());
+        // The add or change is a step of the catalogue's undo history.
+        StoreDialogCatalogue files(owner()->catalogue().files(), &owner()->catalogue().history());
         if (editor_.store(files, owner()->state(), *owner())) {
             close();
             return;

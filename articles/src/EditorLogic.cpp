@@ -54,6 +54,19 @@ void TellAboutChange(int id, std::string_view name) {
     platform::Messages().show(box);
 }
 
+// Before a near duplicate is stored: "A similar article exists: ... Store
+// this article all the same?" Yes stores it.
+bool StoreAllTheSame(const std::vector<store::SimilarArticle>& similar) {
+    platform::MessageBoxRequest box;
+    box.owner = platform::Owner::ActiveWindow;
+    box.caption = platform::LoadText(resources::kProgramName);
+    box.text = store::SimilarArticleQuestion(similar);
+    box.icon = platform::Icon::Question;
+    box.buttons = platform::Buttons::YesNo;
+    box.defaultButton = 1;  // No
+    return platform::Messages().show(box) == platform::Answer::Yes;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -218,6 +231,10 @@ bool ArticleEditor::store(EditorCatalogue& catalogue, ArticleWindowState& state,
 
     state.lastLocation = store::TextOf(r.location);
     state.lastIssue = {r.month, r.day, r.year, r.volumeMajor, r.volumeMinor};
+
+    const std::vector<store::SimilarArticle> similar = catalogue.similar(r, target_);
+    if (!similar.empty() && !StoreAllTheSame(similar))
+        return false;
 
     if (target_ == 0) {
         if (catalogue.add(r).value == 0)

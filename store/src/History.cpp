@@ -58,18 +58,24 @@ Result<RecPos> History::addArticle(const ArticleRecord& record) {
     return {stored.position, stored.status};
 }
 
-Result<RecPos> History::changeArticle(RecPos old, const ArticleRecord& record) {
+Result<Edit> History::changeArticle(RecPos old, const ArticleRecord& record) {
     auto before = std::make_unique<ArticleRecord>();
     const Status read = catalogue_.read(old, *before);
     if (!read.ok())
-        return {0, read};
+        return {{old, EditEnd::Unchanged}, read};
     ChangeSet change;
     change.replace(*before, record);
     const ChangeOutcome outcome = make(std::move(change), "Edit Article");
-    if (!outcome.done())
-        return {0, outcome.status};
-    const Found stored = catalogue_.find(record);
-    return {stored.position, stored.status};
+    if (outcome.done()) {
+        const Found stored = catalogue_.find(record);
+        return {{stored.position, EditEnd::Replaced}, stored.status};
+    }
+    if (outcome.end == ChangeEnd::Refused)
+        return {{old, EditEnd::Unchanged}, outcome.status};
+    const Found again = catalogue_.find(*before);
+    if (again.position != 0)
+        return {{again.position, EditEnd::Unchanged}, outcome.status};
+    return {{0, EditEnd::Lost}, outcome.status};
 }
 
 void History::forget() {

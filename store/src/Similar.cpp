@@ -80,7 +80,10 @@ ArticleSummary ArticleSummary::Of(RecPos position, const ArticleRecord& a) {
 }
 
 bool SimilarByShape(const ArticleRecord& a, const ArticleRecord& b) {
+    // The same name in another letter case is the same article, which the
+    // catalogue refuses as a duplicate.
     return SameLocationName(a, b) && SameIssue(a, b) &&
+           MakeArticleNameKey(a) != MakeArticleNameKey(b) &&
            NameShape(TextOf(a.name)) == NameShape(TextOf(b.name));
 }
 

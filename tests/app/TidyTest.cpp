@@ -3,6 +3,7 @@
 // them and for the article window's Delete, the menu states, and the menu of
 // the right mouse button.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -293,6 +294,58 @@ TEST_F(TidyTest, TheMenuOfTheRightMouseButtonAndHelpMode) {
     EXPECT_FALSE(shell::HelpMode());
     ASSERT_FALSE(shell::HelpLog().empty());
     EXPECT_EQ(shell::HelpLog().back().context, kHelpRenameKeyword);
+}
+
+// The editor's add and edit are steps of the same history, and an article
+// much like one the catalogue has is stored only when the user says so.
+TEST_F(TidyTest, TheEditorsStoresAreStepsAndNearDuplicatesAsk) {
+    ArticleWindow* articles = article(0);
+    frame()->mdiArea()->setActiveSubWindow(articles->subWindow());
+    frame()->command(kCmdAddArticle);
+    auto* d = qobject_cast<QDialog*>(shell::App().modeless(shell::ModelessKind::Editor));
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(articles->menuItemEnabled(kCmdUndo));  // not while the editor is open
+    Child<QLineEdit>(d, "nameEdit")->setText(QStringLiteral("Kerning."));
+    Child<QLineEdit>(d, "locationEdit")->setText(QStringLiteral("BYTE"));
+    Child<QComboBox>(d, "monthCombo")->setCurrentIndex(5);
+    Child<QLineEdit>(d, "yearEdit")->setText(QStringLiteral("90"));
+    Child<QLineEdit>(d, "keywordEdit")->setText(QStringLiteral("Fonts"));
+    Child<QPushButton>(d, "addButton")->click();
+    boxes().queueAnswer(platform::Answer::No);
+    Child<QPushButton>(d, "okButton")->click();
+    ASSERT_EQ(boxes().shown().size(), 1u);
+    EXPECT_EQ(boxes().shown()[0].text,
+              "A similar article exists: Kerning, Byte, May 1990. Store this article all the "
+              "same?");
+    EXPECT_EQ(boxes().shown()[0].defaultButton, 1);
+    EXPECT_EQ(files().recordCount(store::RecordKind::Article).value, 4);
+    ASSERT_EQ(shell::App().modeless(shell::ModelessKind::Editor), d);  // still open
+    boxes().queueAnswer(platform::Answer::Yes);
+    Child<QPushButton>(d, "okButton")->click();
+    EXPECT_EQ(files().recordCount(store::RecordKind::Article).value, 5);
+    EXPECT_EQ(shell::App().modeless(shell::ModelessKind::Editor), nullptr);
+    frame()->updateMenus();
+    EXPECT_TRUE(articles->menuItemEnabled(kCmdUndo));
+
+    // An edit: the keyword goes, and Undo brings it back.
+    store::Found kerning = files().find(Article("Kerning", "Byte", 5, {}));
+    ASSERT_TRUE(kerning);
+    articles->state().selection.clear();
+    articles->state().selection.add(kerning.position);
+    frame()->command(kCmdEditArticle);
+    d = qobject_cast<QDialog*>(shell::App().modeless(shell::ModelessKind::Editor));
+    ASSERT_NE(d, nullptr);
+    Child<QLineEdit>(d, "nameEdit")->setText(QStringLiteral("Kerning in practice"));
+    Child<QPushButton>(d, "okButton")->click();
+    EXPECT_EQ(shell::App().modeless(shell::ModelessKind::Editor), nullptr);
+    EXPECT_FALSE(files().find(Article("Kerning", "Byte", 5, {})));
+    frame()->command(kCmdUndo);
+    EXPECT_TRUE(files().find(Article("Kerning", "Byte", 5, {})));
+    frame()->command(kCmdUndo);
+    EXPECT_EQ(files().recordCount(store::RecordKind::Article).value, 4);
+    EXPECT_EQ(Keywords(), (std::vector<std::string>{"Fonts 1", "Graphics 1", "TeX typesetting 1",
+                                                    "type-setting 2", "Typesetting 1"}));
+    EXPECT_EQ(files().verify(), std::vector<std::string>{});
 }
 
 }  // namespace

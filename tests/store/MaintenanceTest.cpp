@@ -14,13 +14,13 @@
 
 #include "TestCatalogue.h"
 #include "file.h"
-#include "tabrixdb/errors.h"
 #include "platform/TextFormat.h"
 #include "resources/StringIds.h"
 #include "store/Catalogue.h"
 #include "store/Changes.h"
 #include "store/History.h"
 #include "store/Similar.h"
+#include "tabrixdb/errors.h"
 
 namespace store_test {
 namespace {
@@ -522,7 +522,8 @@ TEST_F(MaintenanceTest, NearDuplicateRules) {
     const Issue kApr90{4, 0, 90, 3, 0};
     const Case cases[] = {
         // 1. Same location and issue, names of the same shape.
-        {"sorting notes", "Monthly Review", kMay90, 1, {"issue:Sorting Notes"}},
+        {"sorting notes", "Monthly Review", kMay90, 1, {}},  // a duplicate, refused as such
+        {"sorting notes.", "Monthly Review", kMay90, 1, {"issue:Sorting Notes"}},
         {"Sorting-Notes.", "MONTHLY REVIEW", kMay90, 0, {"issue:Sorting Notes"}},
         {"Sorting  Notes", "Monthly Review", kMay90, 5, {"issue:Sorting Notes"}},
         {"\x9cuvre compl\xc8te!", "Monthly Review", kJun90, 1, {"issue:\x8cuvre compl\xe8te"}},
@@ -578,9 +579,10 @@ TEST_F(MaintenanceTest, TheEditorsAddAndChangeAreSteps) {
     const store::Result<RecPos> added =
         history.addArticle(Article("Pixels", "Byte", kMay90, {"Graphics"}));
     ASSERT_NE(added.value, 0u);
-    const store::Result<RecPos> changed =
+    const store::Result<store::Edit> changed =
         history.changeArticle(added.value, Article("Pixels", "Byte", kJun90, {"graphics", "Art"}));
-    ASSERT_NE(changed.value, 0u);
+    ASSERT_EQ(changed.value.end, store::EditEnd::Replaced);
+    ASSERT_NE(changed.value.position, 0u);
     EXPECT_EQ(KeywordsOf("Pixels", "Byte", kJun90), (std::vector<std::string>{"graphics", "Art"}));
     EXPECT_EQ(history.undoSteps(), 2u);
 

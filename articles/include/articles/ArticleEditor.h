@@ -119,7 +119,10 @@ class ArticleEditor {
     // conversion, the keywords in list order, the description flattened.
     store::ArticleRecord record() const;
 
-    // OK: keeps the location and issue as the window's last ones, then adds
+    // OK: keeps the location and issue as the window's last ones; when the
+    // catalogue has articles similar to it (store/Similar.h) asks "A similar
+    // article exists: ... Store this article all the same?" (No keeps the
+    // editor open as it is); then adds
     // the article (target 0) or changes the one at the target. True when it
     // is stored: the window then shows the whole catalogue from its first
     // article with nothing selected, its other windows are told, and the

@@ -7,9 +7,12 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "recordlists/RecordList.h"
 #include "store/Catalogue.h"
+#include "store/History.h"
+#include "store/Similar.h"
 
 namespace articles {
 
@@ -22,6 +25,14 @@ class EditorCatalogue {
     // Catalogue::editArticle: what became of the article and where it is.
     virtual store::Result<store::Edit> edit(store::RecPos old,
                                             const store::ArticleRecord& record) = 0;
+    // The articles similar to `record` (store/Similar.h), the one at `self`
+    // left out; none unless a catalogue looks.
+    virtual std::vector<store::SimilarArticle> similar(const store::ArticleRecord& record,
+                                                       store::RecPos self) {
+        (void)record;
+        (void)self;
+        return {};
+    }
 };
 
 class SearchCatalogue {
@@ -33,20 +44,27 @@ class SearchCatalogue {
                                                 recordlists::RecordList& results) = 0;
 };
 
-// Both, over an open catalogue's handle.
+// Both, over an open catalogue's handle. With the catalogue's undo history,
+// adds and changes are steps of it.
 class StoreDialogCatalogue final : public EditorCatalogue, public SearchCatalogue {
   public:
-    explicit StoreDialogCatalogue(store::Catalogue& catalogue) : catalogue_(catalogue) {}
+    explicit StoreDialogCatalogue(store::Catalogue& catalogue, store::History* history = nullptr)
+        : catalogue_(catalogue), history_(history) {}
 
     store::Status read(store::RecPos position, store::ArticleRecord& record) override {
         return catalogue_.read(position, record);
     }
     store::Result<store::RecPos> add(const store::ArticleRecord& record) override {
-        return catalogue_.addArticle(record);
+        return history_ ? history_->addArticle(record) : catalogue_.addArticle(record);
     }
     store::Result<store::Edit> edit(store::RecPos old,
                                     const store::ArticleRecord& record) override {
-        return catalogue_.editArticle(old, record);
+        return history_ ? history_->changeArticle(old, record)
+                        : catalogue_.editArticle(old, record);
+    }
+    std::vector<store::SimilarArticle> similar(const store::ArticleRecord& record,
+                                               store::RecPos self) override {
+        return store::FindSimilarArticles(catalogue_, record, self).value;
     }
     store::Result<std::uint32_t> search(const store::SearchCriteria& criteria,
                                         recordlists::RecordList& results) override {
@@ -55,6 +73,7 @@ class StoreDialogCatalogue final : public EditorCatalogue, public SearchCatalogu
 
   private:
     store::Catalogue& catalogue_;
+    store::History* history_;
 };
 
 }  // namespace articles

@@ -23,6 +23,7 @@
 #include <deque>
 #include <string>
 
+#include "store/Catalogue.h"
 #include "store/Changes.h"
 
 namespace store {
@@ -50,12 +51,16 @@ class History {
     void forget();
 
     // The article editor's add and change as steps ("Add Article", "Edit
-    // Article"): the position of the article stored, 0 when it was refused
-    // (a duplicate: "Could not add duplicate article '%s'"), or failed and
-    // was undone; the status says what failed. A changed article is the old
-    // one deleted and the new one added, so it has a new position.
+    // Article"), with what Catalogue::addArticle and editArticle give. An
+    // add: the position of the article stored, 0 when it was refused (a
+    // duplicate: "Could not add duplicate article '%s'") or failed and was
+    // undone. A change: Replaced (the changed article's new position), or,
+    // when it was refused or failed and was undone (which the user has been
+    // told), Unchanged with the position of the old article as it stands
+    // now; Lost when the catalogue may be half changed and the old article
+    // is not there. The status says what failed.
     Result<RecPos> addArticle(const ArticleRecord& record);
-    Result<RecPos> changeArticle(RecPos old, const ArticleRecord& record);
+    Result<Edit> changeArticle(RecPos old, const ArticleRecord& record);
 
     bool canUndo() const { return !done_.empty(); }
     bool canRedo() const { return !undone_.empty(); }

@@ -10,7 +10,9 @@
 //     location in neighbouring issues: issues with no issue of that location
 //     between them in the catalogue (in the location window's order: volume
 //     major, volume minor, year, month, day).
-// An article is never similar to itself.
+// An article is never similar to itself, nor to one of the same name (letter
+// case aside), location and issue: that is a duplicate, which the catalogue
+// refuses.
 #pragma once
 
 #include <cstdint>
