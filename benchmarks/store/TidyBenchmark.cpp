@@ -147,22 +147,23 @@ void Sqlite_RenameKeyword(benchmark::State& state) {
     Fixture& f = Fixture::Get();
     sqlite3* db = f.sqlite;
     sqlite3_stmt *carriers, *readList, *writeList, *moveKeys, *renameKeyword;
-    sqlite3_prepare_v2(db, "SELECT article FROM article_keyword WHERE key = ?", -1, &carriers,
+    sqlite3_prepare_v2(db, "SELECT article FROM article_keyword WHERE keyword_k = ?", -1, &carriers,
                        nullptr);
     sqlite3_prepare_v2(db, "SELECT keywords FROM article WHERE id = ?", -1, &readList, nullptr);
     sqlite3_prepare_v2(db, "UPDATE article SET keywords = ? WHERE id = ?", -1, &writeList, nullptr);
-    sqlite3_prepare_v2(db, "UPDATE article_keyword SET key = ? WHERE key = ?", -1, &moveKeys,
-                       nullptr);
+    sqlite3_prepare_v2(db, "UPDATE article_keyword SET keyword_k = ? WHERE keyword_k = ?", -1,
+                       &moveKeys, nullptr);
     sqlite3_prepare_v2(db, "UPDATE keyword SET name = ?, name_key = ? WHERE name_key = ?", -1,
                        &renameKeyword, nullptr);
     std::size_t changed = 0;
     for (auto _ : state) {
         const std::string from = kNames[f.sqliteTurn], to = kNames[1 - f.sqliteTurn];
-        const store::KeywordNameKey fromKey = store::MakeKeywordNameKey(from);
-        const store::KeywordNameKey toKey = store::MakeKeywordNameKey(to);
+        // The key columns: upper-cased, trailing blanks dropped.
+        const std::string fromKey = bench::KeyText(from), toKey = bench::KeyText(to);
         Exec(db, "BEGIN");
         std::vector<sqlite3_int64> ids;
-        sqlite3_bind_blob(carriers, 1, fromKey.data(), fromKey.size(), SQLITE_STATIC);
+        sqlite3_bind_blob(carriers, 1, fromKey.data(), static_cast<int>(fromKey.size()),
+                          SQLITE_STATIC);
         while (sqlite3_step(carriers) == SQLITE_ROW)
             ids.push_back(sqlite3_column_int64(carriers, 0));
         sqlite3_reset(carriers);
@@ -178,7 +179,7 @@ void Sqlite_RenameKeyword(benchmark::State& state) {
             for (std::size_t at = 0, tab; (tab = list.find('\t', at)) != std::string::npos;
                  at = tab + 1) {
                 const std::string keyword = list.substr(at, tab - at);
-                rewritten += (store::MakeKeywordNameKey(keyword) == fromKey ? to : keyword) + '\t';
+                rewritten += (bench::KeyText(keyword) == fromKey ? to : keyword) + '\t';
             }
             sqlite3_bind_blob(writeList, 1, rewritten.data(), static_cast<int>(rewritten.size()),
                               SQLITE_TRANSIENT);
@@ -186,13 +187,16 @@ void Sqlite_RenameKeyword(benchmark::State& state) {
             sqlite3_step(writeList);
             sqlite3_reset(writeList);
         }
-        sqlite3_bind_blob(moveKeys, 1, toKey.data(), toKey.size(), SQLITE_STATIC);
-        sqlite3_bind_blob(moveKeys, 2, fromKey.data(), fromKey.size(), SQLITE_STATIC);
+        sqlite3_bind_blob(moveKeys, 1, toKey.data(), static_cast<int>(toKey.size()), SQLITE_STATIC);
+        sqlite3_bind_blob(moveKeys, 2, fromKey.data(), static_cast<int>(fromKey.size()),
+                          SQLITE_STATIC);
         sqlite3_step(moveKeys);
         sqlite3_reset(moveKeys);
         sqlite3_bind_blob(renameKeyword, 1, to.data(), static_cast<int>(to.size()), SQLITE_STATIC);
-        sqlite3_bind_blob(renameKeyword, 2, toKey.data(), toKey.size(), SQLITE_STATIC);
-        sqlite3_bind_blob(renameKeyword, 3, fromKey.data(), fromKey.size(), SQLITE_STATIC);
+        sqlite3_bind_blob(renameKeyword, 2, toKey.data(), static_cast<int>(toKey.size()),
+                          SQLITE_STATIC);
+        sqlite3_bind_blob(renameKeyword, 3, fromKey.data(), static_cast<int>(fromKey.size()),
+                          SQLITE_STATIC);
         sqlite3_step(renameKeyword);
         sqlite3_reset(renameKeyword);
         Exec(db, "COMMIT");
