@@ -28,6 +28,10 @@ struct Lines {
     void text(int column, int line, TextAlign align, std::string_view s) {
         dc.textOut(x(column), y(line), align, s);
     }
+    // A text that must end before `limit` (an x), cut with an ellipsis.
+    void textWithin(int column, int line, std::string_view s, int limit) {
+        platform::TextOutWithin(dc, x(column), y(line), TextAlign::Left, s, limit);
+    }
     // The rectangle of a labelled text that wraps at the row's right edge.
     Rect wrapRect(int line, std::string_view label) {
         return {x(4) + dc.textWidth(label), y(line), x(kArticleRowWidth), y(line + 1)};
@@ -182,15 +186,39 @@ int DrawArticleBlock(platform::DeviceContext& dc, const BlockPlace& place,
     dc.setBackgroundColor(colors.fill);
     dc.setBackgroundOpaque(true);
     p.fillLine(0);
-    p.text(1, 0, TextAlign::Left, store::TextOf(a.name));
+    // Every text ends a blank before the next column begins: with a
+    // proportional font a long text would otherwise run into its neighbour.
+    // The name ends at the row's right edge.
+    p.textWithin(1, 0, store::TextOf(a.name), p.x(kArticleRowWidth));
     int line = 0;
     if (views.locations) {
         ++line;
         p.fillLine(line);
-        p.text(4, line, TextAlign::Left, store::TextOf(a.location));
-        IssueTexts(a).put([&](int column, TextAlign align,
-                              const std::string& t) { p.text(column, line, align, t); },
-                          69);
+        // The month and the day and year share the date column: the month
+        // ends a blank before the day and year begin. The volume has a fixed
+        // form ("V03-01") that a proportional font can make wider than its
+        // six columns: it may take the room up to the page number, which
+        // stands right-aligned in its column.
+        const int blank = dc.textWidth(" ");
+        const IssueTexts issue(a);
+        constexpr int kMonthColumn = 69;
+        const int dateEnd = p.x(kMonthColumn + display::DateColumnWidth);
+        const int pageEnd = p.x(kMonthColumn + 2 + display::DateColumnWidth +
+                                display::VolumeColumnWidth + display::NumberColumnWidth);
+        p.textWithin(4, line, store::TextOf(a.location), p.x(kMonthColumn) - blank);
+        issue.put(
+            [&](int column, TextAlign align, const std::string& t) {
+                if (column == kMonthColumn)
+                    p.textWithin(
+                        column, line, t,
+                        dateEnd -
+                            (issue.dayYear.empty() ? 0 : dc.textWidth(issue.dayYear) + blank));
+                else if (align == TextAlign::Left)  // the volume
+                    p.textWithin(column, line, t, pageEnd - dc.textWidth(issue.page) - blank);
+                else
+                    p.text(column, line, align, t);
+            },
+            kMonthColumn);
     }
     if (views.keywords)
         line += p.wrapped(line + 1, KeywordsLabel(), KeywordText(a));

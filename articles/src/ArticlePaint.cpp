@@ -66,7 +66,7 @@ void PaintArticles(ArticleWindowState& state, ArticleCatalogue& catalogue,
         const bool inverted = focus && state.selection.contains(current);
         BlockColors colors;
         if (inverted)
-            colors = {SystemColor::Window, SystemColor::WindowText};
+            colors = {SystemColor::HighlightText, SystemColor::Highlight};
         const BlockPlace place{-h * cw, v * lh, width, cw, lh};
         const int lines = DrawArticleBlock(dc, place, *record, views, colors);
         for (int i = 0; i < lines; ++i) mark(v + i, j);

@@ -150,8 +150,8 @@ void PaintList(const ListKind& kind, ListWindowState& state, ListCatalogue& cata
         }
         const bool inverted = focus && state.selection.contains(current);
         DrawListRow(kind, dc, {-h * cw, k * lh, width, cw, lh}, row,
-                    inverted ? SystemColor::Window : SystemColor::WindowText,
-                    inverted ? SystemColor::WindowText : SystemColor::Window);
+                    inverted ? SystemColor::HighlightText : SystemColor::WindowText,
+                    inverted ? SystemColor::Highlight : SystemColor::Window);
         current = catalogue.next(state.sortType, current, row);
     }
 }
@@ -217,14 +217,30 @@ int DrawListRow(const ListKind& kind, platform::DeviceContext& dc, const RowPlac
     dc.setTextColor(text);
     dc.setBackgroundColor(fill);
     dc.setBackgroundOpaque(true);
-    dc.textOut(x(1), y, TextAlign::Left, row.name);
+    // Every text ends a blank before the next column begins: with a
+    // proportional font a long name would otherwise run into the month or
+    // the count. The keyword count's column and the location's month begin
+    // at column 66.
+    const int blank = dc.textWidth(" ");
+    constexpr int kNextAfterName = 66;
+    const std::string count = display::FormatCount(row.count);
+    platform::TextOutWithin(dc, x(1), y, TextAlign::Left, row.name, x(kNextAfterName) - blank);
     if (kind.locations) {
         const IssueTexts issue(row);
-        dc.textOut(x(66), y, TextAlign::Left, issue.month);
-        dc.textOut(x(66 + display::DateColumnWidth), y, TextAlign::Right, issue.dayYear);
-        dc.textOut(x(85), y, TextAlign::Left, issue.volume);
+        constexpr int kMonthColumn = 66;
+        constexpr int kDateEnd = kMonthColumn + display::DateColumnWidth;
+        constexpr int kVolumeColumn = kDateEnd + 1;
+        const int monthLimit =
+            x(kDateEnd) - (issue.dayYear.empty() ? 0 : dc.textWidth(issue.dayYear) + blank);
+        platform::TextOutWithin(dc, x(kMonthColumn), y, TextAlign::Left, issue.month, monthLimit);
+        dc.textOut(x(kDateEnd), y, TextAlign::Right, issue.dayYear);
+        // The volume's fixed form ("V03-01") may be wider than its six
+        // columns in a proportional font: it may take the room up to the
+        // count, which stands right-aligned in its column.
+        platform::TextOutWithin(dc, x(kVolumeColumn), y, TextAlign::Left, issue.volume,
+                                x(kind.rowWidth - 1) - dc.textWidth(count) - blank);
     }
-    dc.textOut(x(kind.rowWidth - 1), y, TextAlign::Right, display::FormatCount(row.count));
+    dc.textOut(x(kind.rowWidth - 1), y, TextAlign::Right, count);
     return 1;
 }
 

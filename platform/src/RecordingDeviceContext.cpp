@@ -6,7 +6,12 @@ RecordingDeviceContext::RecordingDeviceContext(int charWidth, int charHeight, in
     : charWidth_(charWidth), charHeight_(charHeight), externalLeading_(externalLeading) {}
 
 int RecordingDeviceContext::textWidth(std::string_view text) const {
-    return static_cast<int>(text.size()) * charWidth_;
+    int width = 0;
+    for (char c : text) {
+        const int own = widths_[static_cast<unsigned char>(c)];
+        width += own != 0 ? own : charWidth_;
+    }
+    return width;
 }
 
 void RecordingDeviceContext::fillRect(const Rect& rect, SystemColor color) {
@@ -62,6 +67,13 @@ Rect RecordingDeviceContext::extent(const Op& text) const {
     const int width = textWidth(text.text);
     const int left = text.align == TextAlign::Left ? text.x : text.x - width;
     return {left, text.y, left + width, text.y + lineHeight()};
+}
+
+void RecordingDeviceContext::drawFocusRect(const Rect& rect) {
+    Op op;
+    op.kind = Op::FocusRect;
+    op.rect = rect;
+    ops_.push_back(std::move(op));
 }
 
 std::vector<RecordingDeviceContext::Op> RecordingDeviceContext::textsAt(int y) const {

@@ -261,7 +261,7 @@ TEST_F(ArticleCommandTest, DisplayAllKeepsTheSelectionAndActivationRestoresTheMe
     EXPECT_FALSE(host.menuEnabled[kCmdDeleteArticle]);
     EXPECT_FALSE(host.menuEnabled[kCmdEditArticle]);
     paint();
-    EXPECT_EQ(fillColorOfLine(3), platform::SystemColor::WindowText);
+    EXPECT_EQ(fillColorOfLine(3), platform::SystemColor::Highlight);
 
     state.viewKeywords = true;
     host.focus = false;

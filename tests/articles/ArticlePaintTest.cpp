@@ -107,6 +107,37 @@ TEST_F(ArticleWindowTest, LocationLineColumns) {
     }
 }
 
+// With a proportional font a location or a month can be wider than its
+// column: it is cut with an ellipsis a column before the next text begins.
+TEST_F(ArticleWindowTest, NoTextOfTheLocationLineRunsIntoTheNextColumn) {
+    state.viewLocations = true;
+    for (char c = 'a'; c <= 'z'; ++c) dc.setCharWidth(c, 12);
+    dc.setCharWidth('W', 16);
+    catalogue.add({std::string(127, 'W'), std::string(63, 'W'), 9, 24, 90, 12, 34, 32767});
+    paint();
+    const auto name = textsOnLine(1);
+    ASSERT_EQ(name.size(), 1u);
+    EXPECT_LE(dc.textWidth(name[0].text), (130 - 1) * 8) << "the name ends at the row's edge";
+    EXPECT_EQ(name[0].text.back(), '\x85');
+
+    const auto texts = textsOnLine(2);
+    ASSERT_EQ(texts.size(), 5u);
+    const int limits[] = {68, 87, 88, 94, 107};  // location, month, day and year, volume, page
+    int previousEnd = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const int width = dc.textWidth(texts[i].text);
+        const int left =
+            texts[i].align == platform::TextAlign::Left ? texts[i].x : texts[i].x - width;
+        EXPECT_GE(left, previousEnd) << texts[i].text << " overlaps the text before it";
+        EXPECT_LE(left + width, limits[i] * 8) << texts[i].text;
+        previousEnd = left + width;
+    }
+    EXPECT_EQ(texts[0].text.back(), '\x85');
+    EXPECT_EQ(texts[1].text.substr(0, 2), "Se");
+    EXPECT_EQ(texts[2].text, "24, 1990");
+    EXPECT_EQ(texts[4].text, "32,767");
+}
+
 TEST_F(ArticleWindowTest, HorizontalScrollMovesColumnsAndTheWrapEdge) {
     state.viewLocations = state.viewKeywords = true;
     catalogue.add({"Name", "Byte", 3, 5, 91, 0, 0, 1, {"one", "two"}});
@@ -125,16 +156,17 @@ TEST_F(ArticleWindowTest, HorizontalScrollMovesColumnsAndTheWrapEdge) {
     EXPECT_EQ(wrappedOp->text, "one, two");
 }
 
-TEST_F(ArticleWindowTest, SelectionIsInvertedOnlyWhileTheWindowHasTheFocus) {
+// "Inverted" is the palette's highlight, not black bars.
+TEST_F(ArticleWindowTest, SelectionIsHighlightedOnlyWhileTheWindowHasTheFocus) {
     state.viewDescriptions = true;
     catalogue.addNumbered(3);
     state.selection.add(catalogue.at(1));
     paint();
     EXPECT_EQ(fillColorOfLine(1), SystemColor::Window);
-    EXPECT_EQ(fillColorOfLine(3), SystemColor::WindowText);
-    EXPECT_EQ(fillColorOfLine(4), SystemColor::WindowText);
-    EXPECT_EQ(textsOnLine(3)[0].color, SystemColor::Window);
-    EXPECT_EQ(textsOnLine(3)[0].background, SystemColor::WindowText);
+    EXPECT_EQ(fillColorOfLine(3), SystemColor::Highlight);
+    EXPECT_EQ(fillColorOfLine(4), SystemColor::Highlight);
+    EXPECT_EQ(textsOnLine(3)[0].color, SystemColor::HighlightText);
+    EXPECT_EQ(textsOnLine(3)[0].background, SystemColor::Highlight);
 
     host.focus = false;
     paint();

@@ -117,6 +117,53 @@ TEST_F(ListWindowTest, RowColumns) {
     }
 }
 
+// With a proportional font a name or a month can be wider than its column:
+// it is cut with an ellipsis a column before the next text begins.
+TEST_F(ListWindowTest, NoTextRunsIntoTheNextColumn) {
+    for (char c = 'a'; c <= 'z'; ++c) dc.setCharWidth(c, 12);
+    dc.setCharWidth('W', 16);
+    struct Case {
+        const ListKind* kind;
+        ListRow row;
+        std::vector<int> limits;  // the column before which each text must end
+    };
+    const Case cases[] = {
+        {&kKeywordKind, {std::string(63, 'W'), 0, 0, 0, 0, 0, 1234}, {65, 78}},
+        {&kLocationKind, {std::string(63, 'W'), 9, 24, 90, 12, 34, 5}, {65, 84, 85, 91, 104}},
+        {&kLocationKind, {"Byte", 9, 0, 0, 0, 0, 5}, {65, 84, 85, 91, 104}},  // no day, no year
+    };
+    for (const Case& c : cases) {
+        FakeListCatalogue one;
+        one.add(c.row);
+        ListWindowState s;
+        s.nBaseFile = 0;
+        dc.clear();
+        PaintList(*c.kind, s, one, dc, host);
+        const auto texts = dc.textsAt(16);
+        ASSERT_EQ(texts.size(), c.limits.size()) << c.row.name;
+        int previousEnd = 0;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const int width = dc.textWidth(texts[i].text);
+            const int left = texts[i].align == TextAlign::Left ? texts[i].x : texts[i].x - width;
+            EXPECT_GE(left, previousEnd) << texts[i].text << " overlaps the text before it";
+            EXPECT_LE(left + width, c.limits[i] * 8) << texts[i].text;
+            if (!texts[i].text.empty())
+                previousEnd = left + width;
+        }
+    }
+    dc.clear();
+    FakeListCatalogue one;
+    one.add({std::string(63, 'W'), 9, 24, 90, 0, 0, 5});
+    ListWindowState s;
+    s.nBaseFile = 0;
+    PaintList(kLocationKind, s, one, dc, host);
+    const auto texts = dc.textsAt(16);
+    EXPECT_EQ(texts[0].text.back(), '\x85') << "the name is cut with an ellipsis";
+    EXPECT_EQ(texts[1].text.substr(0, 2), "Se") << "the month keeps its first letters";
+    EXPECT_EQ(texts[1].text.back(), '\x85');
+    EXPECT_EQ(texts[2].text, "24, 1990") << "the day and year stand whole";
+}
+
 TEST_F(ListWindowTest, RowWidthsSetTheHorizontalRange) {
     addKeywords(3);
     host.resize(400, 104);  // 50 columns
@@ -228,11 +275,12 @@ TEST_F(ListWindowTest, ClicksSelectAndShiftToggles) {
     EXPECT_EQ(host.helpShown, std::vector<int>{2004});
 }
 
-TEST_F(ListWindowTest, SelectedRowsAreInvertedOnlyWithTheFocus) {
+TEST_F(ListWindowTest, SelectedRowsAreHighlightedOnlyWithTheFocus) {
     addKeywords(3);
     state.selection.add(catalogue.at(0, 1));
     paint();
-    EXPECT_EQ(dc.textsAt(32)[0].color, SystemColor::Window);
+    EXPECT_EQ(dc.textsAt(32)[0].color, SystemColor::HighlightText);
+    EXPECT_EQ(dc.textsAt(32)[0].background, SystemColor::Highlight);
     EXPECT_EQ(dc.textsAt(16)[0].color, SystemColor::WindowText);
     ActivateList(state, host, false);
     host.focus = false;
@@ -307,7 +355,7 @@ TEST_F(ListWindowTest, SortSwitchingKeepsTheSelection) {
     EXPECT_EQ(selection(), selected);
     paint();
     EXPECT_EQ(names(), (std::vector<std::string>{"k5", "k4", "k3", "k2", "k1", ""}));
-    EXPECT_EQ(dc.textsAt(4 * 16)[0].color, SystemColor::Window) << "k2 still selected";
+    EXPECT_EQ(dc.textsAt(4 * 16)[0].color, SystemColor::HighlightText) << "k2 still selected";
     ListCommand(kKeywordKind, state, catalogue, host, kCmdSelectAll);
     EXPECT_EQ(selection().front(), catalogue.at(1, 0)) << "Select All in the order in force";
     ListCommand(kKeywordKind, state, catalogue, host, kCmdSortByName);

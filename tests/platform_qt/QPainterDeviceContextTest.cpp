@@ -94,4 +94,36 @@ TEST_F(QPainterDeviceContextTest, WrappedHeightIsWhatIsDrawn) {
     EXPECT_EQ(columnsWith(Qt::black, narrow, 200).second, -1) << "nothing below the height";
 }
 
+// The selection's colours are the palette's highlight colours; a context made
+// from a font measures as the painter does and draws nothing.
+TEST_F(QPainterDeviceContextTest, HighlightColoursAndTheMeasuringContext) {
+    palette.setColor(QPalette::Highlight, QColor(10, 20, 200));
+    palette.setColor(QPalette::HighlightedText, QColor(250, 250, 5));
+    QPainter painter(&image);
+    platform::qt::QPainterDeviceContext dc(painter, palette);
+    dc.fillRect({0, 0, 50, 20}, SystemColor::Highlight);
+    dc.setTextColor(SystemColor::HighlightText);
+    dc.setBackgroundColor(SystemColor::Highlight);
+    dc.setBackgroundOpaque(true);
+    dc.textOut(60, 0, TextAlign::Left, "Byte");
+    const int width = dc.textWidth("Graphics, Printers");
+    const int wrapped =
+        dc.drawText({0, 0, 60, 20}, "Graphics, Printers, Modems",
+                    platform::kDtWordBreak | platform::kDtExternalLeading | platform::kDtCalcRect);
+    painter.end();
+    EXPECT_EQ(image.pixelColor(10, 10), QColor(10, 20, 200));
+    EXPECT_NE(columnsWith(QColor(250, 250, 5), 0, 20).second, -1);
+
+    const QImage before = image;
+    platform::qt::QPainterDeviceContext measure(QFont(), &image);
+    EXPECT_EQ(measure.textWidth("Graphics, Printers"), width);
+    EXPECT_EQ(measure.drawText(
+                  {0, 0, 60, 20}, "Graphics, Printers, Modems",
+                  platform::kDtWordBreak | platform::kDtExternalLeading | platform::kDtCalcRect),
+              wrapped);
+    measure.fillRect({0, 0, 100, 40}, SystemColor::WindowText);
+    measure.textOut(0, 0, TextAlign::Left, "Byte");
+    EXPECT_EQ(image, before) << "measuring draws nothing";
+}
+
 }  // namespace

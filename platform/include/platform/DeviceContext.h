@@ -11,9 +11,11 @@
 
 namespace platform {
 
-// The two system colours the windows paint with: the window background and
-// the window text (the palette's base and text colours on screen).
-enum class SystemColor { Window, WindowText };
+// The system colours the windows paint with: the window background and the
+// window text (the palette's base and text colours on screen), and the
+// background and text of a selected entry (the palette's highlight and
+// highlighted-text colours).
+enum class SystemColor { Window, WindowText, Highlight, HighlightText };
 
 struct Rect {
     int left = 0;
@@ -78,7 +80,24 @@ class DeviceContext {
     // (at least one per line), so that every line fits (printed pages).
     virtual std::vector<std::string_view> wrapLines(std::string_view text, int width,
                                                     bool breakWords) const;
+    // Marks the rectangle as the keyboard's current place (a dotted frame on
+    // screen). Devices without a keyboard, such as a printer, draw nothing.
+    virtual void drawFocusRect(const Rect& rect) { (void)rect; }
 };
+
+// The ellipsis of code page 1252.
+inline constexpr char kEllipsis = '\x85';
+
+// `text` as it fits in `width` pixels of the device: the whole text when it
+// fits, else as many of its leading characters as fit followed by an
+// ellipsis (only the ellipsis, or nothing, when even that is too wide).
+std::string FitText(const DeviceContext& dc, std::string_view text, int width);
+
+// TextOut of `text`, cut by FitText so that it ends before `limit`: the x
+// where the next column begins (left aligned), or where the previous one
+// ends (right aligned).
+void TextOutWithin(DeviceContext& dc, int x, int y, TextAlign align, std::string_view text,
+                   int limit);
 
 // Splits text into the lines DrawText draws: breaks at line feeds (a CR
 // before one is dropped) and, when width > 0, at blanks so that every line
