@@ -13,6 +13,7 @@
 #include "platform/qt/QPainterDeviceContext.h"
 #include "resources/CommandIds.h"
 #include "shell/Application.h"
+#include "shell/Frame.h"
 #include "shell/OpenCatalogue.h"
 #include "shell/Settings.h"
 
@@ -139,7 +140,48 @@ void ArticleWindowWidget::sizeClient(const QSize&) {
 
 void ArticleWindowWidget::vScroll(shell::ScrollCode code, int thumb) {
     StoreArticleCatalogue catalogue = CatalogueOf(*this);
-    VScrollArticles(state_, catalogue, *this, code, thumb);
+    platform::qt::QPainterDeviceContext measure(clientArea()->font(), clientArea());
+    VScrollArticles(state_, catalogue, measure, *this, code, thumb);
+}
+
+void ArticleWindowWidget::keyDown(int key, Qt::KeyboardModifiers modifiers) {
+    StoreArticleCatalogue catalogue = CatalogueOf(*this);
+    platform::qt::QPainterDeviceContext measure(clientArea()->font(), clientArea());
+    const shell::KeyOutcome outcome =
+        ArticleKeyDown(state_, catalogue, measure, *this, shell::App().programState(),
+                       shell::ListKeyOf(key, modifiers), (modifiers & Qt::ShiftModifier) != 0);
+    if (outcome == shell::KeyOutcome::OpenEntry && shell::App().frame)
+        shell::App().frame->command(resources::kCmdEditArticle);
+    else if (outcome == shell::KeyOutcome::ContextMenu)
+        showContextMenu(cursorPoint());
+}
+
+int ArticleWindowWidget::wheelStepsPerNotch() const {
+    return 1;  // the window scrolls by articles: one per notch
+}
+
+int ArticleWindowWidget::wheelPixelsPerStep() const {
+    return lineHeight() * LinesPerArticle(state_);
+}
+
+QPoint ArticleWindowWidget::cursorPoint() const {
+    const int lh = lineHeight();
+    for (std::size_t line = 1; line < state_.lineTable.size(); ++line) {
+        const std::int32_t j = state_.lineTable[line];
+        if (j >= 0 && state_.cursorRecord != 0 &&
+            state_.topIndex + static_cast<std::uint32_t>(j) == state_.cursorIndex)
+            return QPoint(4 * charWidth(), static_cast<int>(line) * lh + lh / 2);
+    }
+    return QPoint(4 * charWidth(), lh + lh / 2);
+}
+
+void ArticleWindowWidget::clientContextPress(const QPoint& pos) {
+    StoreArticleCatalogue catalogue = CatalogueOf(*this);
+    // A press on an article outside the selection selects it, as a click.
+    const std::uint32_t target = ArticleAtY(state_, catalogue, *this, pos.y());
+    if (target != 0 && !state_.selection.contains(target))
+        ClickArticles(state_, catalogue, *this, pos.y(), false);
+    showContextMenu(pos);
 }
 
 void ArticleWindowWidget::clientPress(const QPoint& pos, Qt::KeyboardModifiers modifiers) {

@@ -69,6 +69,8 @@ void PaintArticles(ArticleWindowState& state, ArticleCatalogue& catalogue,
             colors = {SystemColor::HighlightText, SystemColor::Highlight};
         const BlockPlace place{-h * cw, v * lh, width, cw, lh};
         const int lines = DrawArticleBlock(dc, place, *record, views, colors);
+        if (focus && current == state.cursorRecord)
+            dc.drawFocusRect({0, v * lh, width, (v + lines) * lh});
         for (int i = 0; i < lines; ++i) mark(v + i, j);
         v += lines;
         if (resultMode) {
@@ -89,7 +91,7 @@ void SizeArticles(ArticleWindowState& state, ArticleCatalogue& catalogue, Window
         ArticleCount(state, catalogue) * static_cast<std::uint32_t>(LinesPerArticle(state));
     if (static_cast<std::uint32_t>(windowLines) > total) {
         host.setScrollPos(shell::ScrollBar::Vertical, 0, false);
-        state.reset();
+        state.resetTop();  // the keyboard cursor stays where it is
     }
     shell::ListWndSetScrollRanges(host, total, kArticleRowWidth, host.charWidth(), lh,
                                   host.clientWidth(), height, false);

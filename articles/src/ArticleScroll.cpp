@@ -3,27 +3,26 @@
 #include "Sequence.h"
 #include "articles/ArticleWindow.h"
 #include "recordlists/RecordList.h"
+#include "resources/CommandIds.h"
 #include "resources/HelpContexts.h"
 
 namespace articles {
 
-void VScrollArticles(ArticleWindowState& state, ArticleCatalogue& catalogue, WindowHost& host,
-                     shell::ScrollCode code, int thumb) {
-    if (host.helpMode()) {
-        shell::ListWndVScrollHelp(host, code);
-        return;
-    }
-    auto buffer = detail::AllocateRecord();
-    if (!buffer)
-        return;
-    const int lh = host.lineHeight();
-    const int windowLines = lh > 0 ? host.clientHeight() / lh : 0;
-    detail::DisplaySequence sequence(state, catalogue, *buffer);
-    shell::ScrollVertically(host, state, sequence, code, thumb, std::max(windowLines - 2, 1));
+namespace {
+
+// The entries a page moves the top, by the blocks as they are laid out.
+int PageSteps(const ArticleWindowState& state, detail::DisplaySequence& sequence,
+              detail::ArticleRows& rows, bool forward) {
+    if (state.topRecord == 0)
+        return 0;
+    return forward ? shell::EntriesToNextPage(sequence, state.topRecord, rows)
+                   : shell::EntriesToPreviousPage(sequence, state.topRecord, rows);
 }
 
-std::uint32_t ArticleAtY(const ArticleWindowState& state, ArticleCatalogue& catalogue,
-                         const WindowHost& host, int y) {
+// The article on client line y and the number of articles between it and
+// the top one; 0 when there is none.
+std::uint32_t ArticleAtLine(const ArticleWindowState& state, ArticleCatalogue& catalogue,
+                            const WindowHost& host, int y, std::int32_t* steps) {
     const int lh = host.lineHeight();
     if (lh <= 0 || y < 0)
         return 0;
@@ -39,7 +38,91 @@ std::uint32_t ArticleAtY(const ArticleWindowState& state, ArticleCatalogue& cata
     std::uint32_t current = state.topRecord;
     for (std::int32_t i = 0; i < j && current != 0; ++i)
         current = detail::StepForward(state, catalogue, current, *buffer);
+    *steps = j;
     return current;
+}
+
+}  // namespace
+
+void VScrollArticles(ArticleWindowState& state, ArticleCatalogue& catalogue,
+                     platform::DeviceContext& dc, WindowHost& host, shell::ScrollCode code,
+                     int thumb) {
+    if (host.helpMode()) {
+        shell::ListWndVScrollHelp(host, code);
+        return;
+    }
+    auto buffer = detail::AllocateRecord();
+    if (!buffer)
+        return;
+    detail::DisplaySequence sequence(state, catalogue, *buffer);
+    int pageSteps = 0;
+    if (code == shell::ScrollCode::PageDown || code == shell::ScrollCode::PageUp) {
+        detail::ArticleRows rows(state, catalogue, dc, host, *buffer);
+        shell::ChooseTop(state, sequence, sequence.size());
+        pageSteps = PageSteps(state, sequence, rows, code == shell::ScrollCode::PageDown);
+    }
+    shell::ScrollVertically(host, state, sequence, code, thumb, pageSteps);
+}
+
+shell::KeyOutcome ArticleKeyDown(ArticleWindowState& state, ArticleCatalogue& catalogue,
+                                 platform::DeviceContext& dc, WindowHost& host,
+                                 const shell::ProgramState& program, shell::ListKey key,
+                                 bool shift) {
+    shell::CursorKey cursorKey;
+    // In help mode the keys keep their help meaning (a scrolling key asks
+    // for the scroll bar's help).
+    if (host.helpMode() || !shell::CursorKeyOf(key, &cursorKey)) {
+        switch (key) {
+            case shell::ListKey::Space:
+                if (!host.helpMode() && state.cursorRecord != 0) {
+                    state.selectionCommandsGrayed = false;
+                    shell::ToggleAtCursor(host, state, state.selection);
+                }
+                return shell::KeyOutcome::Handled;
+            case shell::ListKey::Enter:
+                if (host.helpMode() || state.cursorRecord == 0)
+                    return shell::KeyOutcome::Handled;
+                // As a double click on the cursor's article: it alone is
+                // selected, then edited.
+                state.selection.clear();
+                state.selection.add(state.cursorRecord);
+                state.selectionCommandsGrayed = false;
+                host.updateMenus();
+                host.invalidate(false);
+                return ArticleMenuState(state, program).enabled(resources::kCmdEditArticle) == true
+                           ? shell::KeyOutcome::OpenEntry
+                           : shell::KeyOutcome::Handled;
+            case shell::ListKey::Delete:
+                if (ArticleMenuState(state, program).enabled(resources::kCmdDeleteArticle) == true)
+                    ArticleCommand(state, catalogue, host, resources::kCmdDeleteArticle);
+                return shell::KeyOutcome::Handled;
+            case shell::ListKey::Menu:
+                return shell::KeyOutcome::ContextMenu;
+            default:
+                shell::ListWndKeyDown(host, key, shift);
+                return shell::KeyOutcome::Handled;
+        }
+    }
+    auto buffer = detail::AllocateRecord();
+    if (!buffer)
+        return shell::KeyOutcome::Handled;
+    detail::DisplaySequence sequence(state, catalogue, *buffer);
+    detail::ArticleRows rows(state, catalogue, dc, host, *buffer);
+    shell::ChooseTop(state, sequence, sequence.size());
+    const int pageSteps =
+        cursorKey == shell::CursorKey::PageDown ? PageSteps(state, sequence, rows, true)
+        : cursorKey == shell::CursorKey::PageUp ? PageSteps(state, sequence, rows, false)
+                                                : 0;
+    if (shift)
+        state.selectionCommandsGrayed = false;
+    shell::MoveCursor(host, state, sequence, rows, state.selection, cursorKey, shift, pageSteps);
+    return shell::KeyOutcome::Handled;
+}
+
+std::uint32_t ArticleAtY(const ArticleWindowState& state, ArticleCatalogue& catalogue,
+                         const WindowHost& host, int y) {
+    std::int32_t steps = 0;
+    return ArticleAtLine(state, catalogue, host, y, &steps);
 }
 
 void ClickArticles(ArticleWindowState& state, ArticleCatalogue& catalogue, WindowHost& host, int y,
@@ -49,7 +132,8 @@ void ClickArticles(ArticleWindowState& state, ArticleCatalogue& catalogue, Windo
         host.showHelpContext(resources::kHelpArticleWindow);
         return;
     }
-    const std::uint32_t target = ArticleAtY(state, catalogue, host, y);
+    std::int32_t steps = 0;
+    const std::uint32_t target = ArticleAtLine(state, catalogue, host, y, &steps);
     if (shift) {
         if (target != 0) {
             if (state.selection.contains(target))
@@ -62,6 +146,8 @@ void ClickArticles(ArticleWindowState& state, ArticleCatalogue& catalogue, Windo
         if (target != 0)
             state.selection.add(target);
     }
+    if (target != 0)
+        shell::PlaceCursor(state, target, state.topIndex + static_cast<std::uint32_t>(steps));
     host.updateMenus();
     host.invalidate(false);
 }

@@ -1,5 +1,6 @@
 #include "Sequence.h"
 
+#include <algorithm>
 #include <new>
 
 #include "articles/ArticleWindow.h"
@@ -30,6 +31,38 @@ std::unique_ptr<store::ArticleRecord> AllocateRecord() {
 
 std::uint32_t DisplaySequence::size() {
     return ArticleCount(state_, catalogue_);
+}
+
+std::uint32_t DisplaySequence::ordinalOf(std::uint32_t entry) {
+    if (entry == 0)
+        return 0;
+    if (!state_.results.empty()) {
+        std::uint32_t i = 0;
+        for (const std::uint32_t position : state_.results) {
+            ++i;
+            if (position == entry)
+                return i;
+        }
+        return 0;
+    }
+    if (!catalogue_.read(entry, buffer_).ok())
+        return 0;
+    return catalogue_.ordinal(entry, buffer_);
+}
+
+int ArticleRows::linesOf(std::uint32_t entry) {
+    if (entry == 0 || !catalogue_.read(entry, buffer_).ok())
+        return 1;
+    const BlockPlace place{0, 0, host_.clientWidth(), dc_.averageCharWidth(),
+                           std::max(dc_.lineHeight(), 1)};
+    return MeasureArticleBlock(dc_, place, buffer_, ViewsOf(state_));
+}
+
+int ArticleRows::visibleLines() {
+    // Line v is wholly visible when it ends within the client area; line 0
+    // stays blank.
+    const int lh = std::max(dc_.lineHeight(), 1);
+    return std::max(host_.clientHeight() / lh - 1, 1);
 }
 
 void ChooseTop(ArticleWindowState& state, ArticleCatalogue& catalogue, std::uint32_t n) {

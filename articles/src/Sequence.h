@@ -5,12 +5,16 @@
 #include <cstdint>
 #include <memory>
 
+#include "articles/ArticleBlock.h"
 #include "articles/ArticleCatalogue.h"
 #include "articles/ArticleWindowState.h"
 #include "shell/VerticalScroll.h"
+#include "shell/WindowHost.h"
 #include "store/ArticleCursor.h"
 
 namespace articles::detail {
+
+using shell::WindowHost;
 
 // The record buffer of one paint, scroll step or click; null (after the
 // out-of-memory box) when it cannot be had.
@@ -40,11 +44,31 @@ class DisplaySequence : public shell::ScrollSequence {
             .position;
     }
     std::uint32_t atPercent(int percent) override { return cursor_.atPercent(percent).position; }
+    std::uint32_t ordinalOf(std::uint32_t entry) override;
 
   private:
     const ArticleWindowState& state_;
     ArticleCatalogue& catalogue_;
     store::ArticleCursor cursor_;
+    store::ArticleRecord& buffer_;
+};
+
+// The window's rows as paging and the keyboard cursor measure them: an
+// article takes the lines of its block (wrapped as painted), and the lines
+// below the blank top line that are wholly visible are the window's.
+class ArticleRows : public shell::RowLayout {
+  public:
+    ArticleRows(const ArticleWindowState& state, ArticleCatalogue& catalogue,
+                platform::DeviceContext& dc, const WindowHost& host, store::ArticleRecord& buffer)
+        : state_(state), catalogue_(catalogue), dc_(dc), host_(host), buffer_(buffer) {}
+    int linesOf(std::uint32_t entry) override;
+    int visibleLines() override;
+
+  private:
+    const ArticleWindowState& state_;
+    ArticleCatalogue& catalogue_;
+    platform::DeviceContext& dc_;
+    const WindowHost& host_;
     store::ArticleRecord& buffer_;
 };
 

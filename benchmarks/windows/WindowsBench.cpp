@@ -109,7 +109,8 @@ struct Window {
 
 void BM_PaintFullWindow(benchmark::State& bench) {
     Window w(CatalogueOf(static_cast<int>(bench.range(0))));
-    articles::VScrollArticles(w.state, w.catalogue, w.host, shell::ScrollCode::ThumbPosition, 50);
+    articles::VScrollArticles(w.state, w.catalogue, w.dc, w.host, shell::ScrollCode::ThumbPosition,
+                              50);
     w.catalogue.reads = 0;
     for (auto _ : bench) {
         w.dc.clear();
@@ -128,8 +129,8 @@ void BM_ThumbDrop(benchmark::State& bench) {
     for (auto _ : bench) {
         percent = (percent + 37) % 101;
         const long before = w.catalogue.reads;
-        articles::VScrollArticles(w.state, w.catalogue, w.host, shell::ScrollCode::ThumbPosition,
-                                  percent);
+        articles::VScrollArticles(w.state, w.catalogue, w.dc, w.host,
+                                  shell::ScrollCode::ThumbPosition, percent);
         thumbReads += w.catalogue.reads - before;
         benchmark::DoNotOptimize(w.state.topRecord);
     }
@@ -144,8 +145,8 @@ void BM_ThumbDropAndPaint(benchmark::State& bench) {
     w.catalogue.reads = 0;
     for (auto _ : bench) {
         percent = (percent + 37) % 101;
-        articles::VScrollArticles(w.state, w.catalogue, w.host, shell::ScrollCode::ThumbPosition,
-                                  percent);
+        articles::VScrollArticles(w.state, w.catalogue, w.dc, w.host,
+                                  shell::ScrollCode::ThumbPosition, percent);
         w.dc.clear();
         articles::PaintArticles(w.state, w.catalogue, w.dc, w.host);
     }
@@ -167,7 +168,7 @@ void BM_PaintFullWindowQPainter(benchmark::State& bench) {
     const QPalette palette = QGuiApplication::palette();
     platform::qt::QPainterDeviceContext dc(painter, palette);
     shell::RecordingWindowHost host(1200, 800, dc.averageCharWidth(), dc.lineHeight());
-    articles::VScrollArticles(w.state, w.catalogue, host, shell::ScrollCode::ThumbPosition, 50);
+    articles::VScrollArticles(w.state, w.catalogue, dc, host, shell::ScrollCode::ThumbPosition, 50);
     w.catalogue.reads = 0;
     for (auto _ : bench) articles::PaintArticles(w.state, w.catalogue, dc, host);
     bench.counters["reads/paint"] =

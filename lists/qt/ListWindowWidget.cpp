@@ -1,6 +1,7 @@
 #include "lists/ListWindowWidget.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cstdlib>
 
 #include "lists/ListPrinter.h"
@@ -99,6 +100,33 @@ void ListWindowWidget::sizeClient(const QSize&) {
 void ListWindowWidget::vScroll(shell::ScrollCode code, int thumb) {
     withCatalogue(
         [&](ListCatalogue& catalogue) { VScrollList(state_, catalogue, *this, code, thumb); });
+}
+
+void ListWindowWidget::keyDown(int key, Qt::KeyboardModifiers modifiers) {
+    const shell::KeyOutcome outcome = withCatalogue([&](ListCatalogue& catalogue) {
+        return ListKeyDown(state_, catalogue, *this, shell::ListKeyOf(key, modifiers),
+                           (modifiers & Qt::ShiftModifier) != 0);
+    });
+    if (outcome == shell::KeyOutcome::ContextMenu)
+        showContextMenu(cursorPoint());
+}
+
+QPoint ListWindowWidget::cursorPoint() const {
+    const int lh = lineHeight();
+    int line = 1;
+    if (state_.cursorRecord != 0 && state_.cursorIndex >= state_.topIndex &&
+        state_.cursorIndex - state_.topIndex < 1000)
+        line = 1 + static_cast<int>(state_.cursorIndex - state_.topIndex);
+    return QPoint(2 * charWidth(), std::min(line * lh, std::max(clientHeight() - lh, 0)) + lh / 2);
+}
+
+void ListWindowWidget::clientContextPress(const QPoint& pos) {
+    withCatalogue([&](ListCatalogue& catalogue) {
+        const std::uint32_t r = ListRecordAtY(state_, catalogue, *this, pos.y());
+        if (r != 0 && !state_.selection.contains(r))
+            ClickList(kind_, state_, catalogue, *this, pos.y(), false);
+    });
+    showContextMenu(pos);
 }
 
 void ListWindowWidget::clientPress(const QPoint& pos, Qt::KeyboardModifiers modifiers) {

@@ -35,7 +35,7 @@ std::uint32_t RecordCount(const ListWindowState& state, ListCatalogue& catalogue
 void ResetWhenAllFit(ListWindowState& state, WindowHost& host, std::uint32_t n, int lines) {
     if (n < static_cast<std::uint32_t>(std::max(lines, 0))) {
         host.setScrollPos(ScrollBar::Vertical, 0, false);
-        state.reset();
+        state.resetTop();  // the keyboard cursor stays where it is
     }
 }
 
@@ -70,11 +70,35 @@ class ListSequence : public shell::ScrollSequence {
     std::uint32_t atPercent(int percent) override {
         return catalogue_.fraction(state_.sortType, percent);
     }
+    std::uint32_t ordinalOf(std::uint32_t entry) override {
+        ListRow row;
+        if (entry == 0 || !catalogue_.read(entry, &row))
+            return 0;
+        return catalogue_.ordinal(state_.sortType, entry, row);
+    }
 
   private:
     const ListWindowState& state_;
     ListCatalogue& catalogue_;
 };
+
+// One line per record; the lines below the blank top line that end within
+// the client area are wholly visible.
+class ListRows : public shell::RowLayout {
+  public:
+    explicit ListRows(const WindowHost& host) : host_(host) {}
+    int linesOf(std::uint32_t) override { return 1; }
+    int visibleLines() override { return std::max(VisibleLines(host_, host_.lineHeight()) - 1, 1); }
+
+  private:
+    const WindowHost& host_;
+};
+
+// A page is L - 2 records: L counts the blank top line, and one row stays in
+// view.
+int PageSteps(const WindowHost& host) {
+    return std::max(VisibleLines(host, host.lineHeight()) - 2, 1);
+}
 
 void Copy(const ListKind& kind, const ListWindowState& state, ListCatalogue& catalogue,
           WindowHost& host) {
@@ -152,6 +176,8 @@ void PaintList(const ListKind& kind, ListWindowState& state, ListCatalogue& cata
         DrawListRow(kind, dc, {-h * cw, k * lh, width, cw, lh}, row,
                     inverted ? SystemColor::HighlightText : SystemColor::WindowText,
                     inverted ? SystemColor::Highlight : SystemColor::Window);
+        if (focus && current == state.cursorRecord)
+            dc.drawFocusRect({0, k * lh, width, (k + 1) * lh});
         current = catalogue.next(state.sortType, current, row);
     }
 }
@@ -260,23 +286,63 @@ void SizeList(const ListKind& kind, ListWindowState& state, ListCatalogue& catal
 
 void VScrollList(ListWindowState& state, ListCatalogue& catalogue, WindowHost& host,
                  ScrollCode code, int thumb) {
-    const int lines = VisibleLines(host, host.lineHeight());
     ListSequence sequence(state, catalogue);
-    shell::ScrollVertically(host, state, sequence, code, thumb, std::max(lines - 2, 1));
+    shell::ScrollVertically(host, state, sequence, code, thumb, PageSteps(host));
 }
 
-std::uint32_t ListRecordAtY(const ListWindowState& state, ListCatalogue& catalogue,
-                            const WindowHost& host, int y) {
+shell::KeyOutcome ListKeyDown(ListWindowState& state, ListCatalogue& catalogue, WindowHost& host,
+                              shell::ListKey key, bool shift) {
+    shell::CursorKey cursorKey;
+    if (host.helpMode() || !shell::CursorKeyOf(key, &cursorKey)) {
+        switch (key) {
+            case shell::ListKey::Space:
+                if (!host.helpMode())
+                    shell::ToggleAtCursor(host, state, state.selection);
+                return shell::KeyOutcome::Handled;
+            case shell::ListKey::Enter:
+            case shell::ListKey::Delete:
+                return shell::KeyOutcome::Handled;  // nothing to open or delete here
+            case shell::ListKey::Menu:
+                return shell::KeyOutcome::ContextMenu;
+            default:
+                shell::ListWndKeyDown(host, key, shift);
+                return shell::KeyOutcome::Handled;
+        }
+    }
+    if (state.nBaseFile == -1)
+        return shell::KeyOutcome::Handled;
+    ListSequence sequence(state, catalogue);
+    ListRows rows(host);
+    shell::MoveCursor(host, state, sequence, rows, state.selection, cursorKey, shift,
+                      PageSteps(host));
+    return shell::KeyOutcome::Handled;
+}
+
+namespace {
+
+// The record on client line y and the rows between it and the top one.
+std::uint32_t RecordAtLine(const ListWindowState& state, ListCatalogue& catalogue,
+                           const WindowHost& host, int y, std::uint32_t* steps) {
     const int lh = host.lineHeight();
     if (lh <= 0 || y < 0)
         return 0;
     std::int64_t j = y / lh - 1;
     std::uint32_t r = state.topRecord;
+    *steps = 0;
     while (j > 0 && r != 0) {
         r = Step(state, catalogue, r, true);
         --j;
+        ++*steps;
     }
     return r;
+}
+
+}  // namespace
+
+std::uint32_t ListRecordAtY(const ListWindowState& state, ListCatalogue& catalogue,
+                            const WindowHost& host, int y) {
+    std::uint32_t steps = 0;
+    return RecordAtLine(state, catalogue, host, y, &steps);
 }
 
 void ClickList(const ListKind& kind, ListWindowState& state, ListCatalogue& catalogue,
@@ -286,7 +352,10 @@ void ClickList(const ListKind& kind, ListWindowState& state, ListCatalogue& cata
         host.showHelpContext(kind.clickHelp);
         return;
     }
-    const std::uint32_t r = ListRecordAtY(state, catalogue, host, y);
+    std::uint32_t steps = 0;
+    const std::uint32_t r = RecordAtLine(state, catalogue, host, y, &steps);
+    if (r != 0)
+        shell::PlaceCursor(state, r, state.topIndex + steps);
     if (shift) {
         if (r != 0) {
             if (state.selection.contains(r))

@@ -8,10 +8,13 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSizeGrip>
 #include <QTimer>
+#include <QWheelEvent>
+#include <cstdlib>
 #include <utility>
 
 #include "platform/Assert.h"
@@ -47,7 +50,14 @@ class ClientArea : public QWidget {
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton) {
             window_->clientPress(event->position().toPoint(), event->modifiers());
+        } else if (event->button() == Qt::RightButton && !HelpMode()) {
+            setFocus(Qt::MouseFocusReason);
+            window_->clientContextPress(event->position().toPoint());
         }
+    }
+    void wheelEvent(QWheelEvent* event) override {
+        window_->wheel(event->angleDelta(), event->pixelDelta());
+        event->accept();
     }
     void mouseDoubleClickEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton) {
@@ -64,6 +74,9 @@ class ClientArea : public QWidget {
     void keyPressEvent(QKeyEvent* event) override {
         window_->keyDown(event->key(), event->modifiers());
     }
+    // Tab and Shift+Tab stay with the window's keys instead of moving the
+    // focus out of the list.
+    bool focusNextPrevChild(bool) override { return false; }
 
   private:
     CatalogueWindow* window_;
@@ -411,6 +424,93 @@ void CatalogueWindow::dispatchScroll(ScrollBar bar, ScrollCode code, int thumb) 
     }
 }
 
+void CatalogueWindow::wheel(const QPoint& angleDelta, const QPoint& pixelDelta) {
+    if (HelpMode()) {
+        return;  // the wheel is no click: help mode waits for one
+    }
+    auto scrollBy = [this](ScrollBar bar, int steps) {
+        const ScrollRange range = scrollRange(bar);
+        if (range.min == range.max) {
+            return;
+        }
+        const ScrollCode code = steps > 0 ? ScrollCode::LineDown : ScrollCode::LineUp;
+        for (int i = 0; i < std::abs(steps); ++i) {
+            dispatchScroll(bar, code, 0);
+        }
+    };
+    // Touchpads report pixels (smooth scrolling), wheels their angle.
+    if (!pixelDelta.isNull()) {
+        scrollBy(ScrollBar::Vertical, wheelSteps_.move(pixelDelta.y(), wheelPixelsPerStep()));
+        if (pixelDelta.x() != 0) {
+            scrollBy(ScrollBar::Horizontal, -pixelDelta.x() / std::max(charWidth(), 1));
+        }
+        return;
+    }
+    if (angleDelta.y() != 0) {
+        scrollBy(ScrollBar::Vertical, wheelSteps_.turn(angleDelta.y(), wheelStepsPerNotch()));
+    }
+    if (angleDelta.x() != 0) {
+        scrollBy(ScrollBar::Horizontal, -angleDelta.x() * 3 / kWheelNotch);
+    }
+}
+
+int CatalogueWindow::wheelStepsPerNotch() const {
+    return std::max(QApplication::wheelScrollLines(), 1);
+}
+
+int CatalogueWindow::wheelPixelsPerStep() const {
+    return lineHeight();
+}
+
+QPoint CatalogueWindow::cursorPoint() const {
+    return QPoint(2 * charWidth(), lineHeight() + lineHeight() / 2);
+}
+
+void CatalogueWindow::clientContextPress(const QPoint& pos) {
+    showContextMenu(pos);
+}
+
+void CatalogueWindow::showContextMenu(const QPoint& pos) {
+    FrameWindow* frame = App().frame;
+    if (!frame) {
+        return;
+    }
+    // The window's own commands: those of its menu but the File, Window and
+    // Help popups, without the Edit items that never apply here and the
+    // frame's Get Info and Preferences.
+    const resources::Menu& own = menu();
+    auto* context = new QMenu(this);
+    context->setObjectName(QStringLiteral("contextMenu"));
+    context->setAttribute(Qt::WA_DeleteOnClose);
+    const int last = static_cast<int>(own.popups.size()) - 1;
+    for (int index = 1; index < last; ++index) {
+        if (index == own.windowPopup) {
+            continue;
+        }
+        if (!context->isEmpty()) {
+            context->addSeparator();
+        }
+        for (const resources::MenuItem& item : own.popups[static_cast<std::size_t>(index)].items) {
+            switch (item.id) {
+                case 0:  // a separator of the popup
+                case resources::kCmdUndo:
+                case resources::kCmdCut:
+                case resources::kCmdPaste:
+                case resources::kCmdClear:
+                case resources::kCmdGetInfo:
+                case resources::kCmdPreferences:
+                    continue;
+                default:
+                    break;
+            }
+            if (QAction* action = frame->menuAction(own, item.id)) {
+                context->addAction(action);
+            }
+        }
+    }
+    context->popup(client_->mapToGlobal(pos));
+}
+
 void CatalogueWindow::ncPress(HitTest hit) {
     ListWndNcLButtonDown(*this, hit);
 }
@@ -447,7 +547,7 @@ void CatalogueWindow::clientDoubleClick(const QPoint& pos, Qt::KeyboardModifiers
 }
 
 void CatalogueWindow::keyDown(int key, Qt::KeyboardModifiers modifiers) {
-    ListWndKeyDown(*this, ListKeyOf(key), (modifiers & Qt::ShiftModifier) != 0);
+    ListWndKeyDown(*this, ListKeyOf(key, modifiers), (modifiers & Qt::ShiftModifier) != 0);
 }
 
 void CatalogueWindow::closeEvent(QCloseEvent* event) {
@@ -484,8 +584,21 @@ void CatalogueWindow::onScrollAction(ScrollBar bar, int action) {
             code = ScrollCode::Bottom;
             break;
         case QAbstractSlider::SliderMove:
-            dispatchScroll(bar, ScrollCode::ThumbTrack, b->sliderPosition());
-            return;  // the thumb follows the mouse until it is released
+            // The view follows the thumb while it is dragged (the thumb
+            // itself follows the mouse until it is released). Moves that
+            // come faster than the window paints are taken together.
+            if (pendingTrack_ < 0) {
+                QTimer::singleShot(0, this, [this, bar] {
+                    const int position = pendingTrack_;
+                    pendingTrack_ = -1;
+                    QScrollBar* dragged = bar == ScrollBar::Vertical ? vBar_ : hBar_;
+                    if (position >= 0 && dragged->isSliderDown()) {
+                        dispatchScroll(bar, ScrollCode::ThumbTrack, position);
+                    }
+                });
+            }
+            pendingTrack_ = b->sliderPosition();
+            return;
         default:
             return;
     }
@@ -525,8 +638,19 @@ void DestroyCatalogueWindow(CatalogueWindow* window) {
     delete sw;
 }
 
-ListKey ListKeyOf(int qtKey) {
+ListKey ListKeyOf(int qtKey, Qt::KeyboardModifiers modifiers) {
     switch (qtKey) {
+        case Qt::Key_Space:
+            return ListKey::Space;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return ListKey::Enter;
+        case Qt::Key_Delete:
+            return ListKey::Delete;
+        case Qt::Key_Menu:
+            return ListKey::Menu;
+        case Qt::Key_F10:
+            return (modifiers & Qt::ShiftModifier) ? ListKey::Menu : ListKey::Other;
         case Qt::Key_F1:
             return ListKey::F1;
         case Qt::Key_Escape:

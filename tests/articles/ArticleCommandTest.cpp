@@ -191,7 +191,7 @@ TEST_F(ArticleCommandTest, DeleteAnsweredYesNoCancel) {
     for (std::uint32_t p : {a, b, c, catalogue.at(4)}) state.results.add(p);
     for (std::uint32_t p : {a, b, c}) state.selection.add(p);
     paint();
-    VScrollArticles(state, catalogue, host, shell::ScrollCode::LineDown, 0);
+    VScrollArticles(state, catalogue, dc, host, shell::ScrollCode::LineDown, 0);
     messages->queueAnswer(platform::Answer::Yes);
     messages->queueAnswer(platform::Answer::No);
     messages->queueAnswer(platform::Answer::Cancel);

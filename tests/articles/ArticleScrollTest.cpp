@@ -2,6 +2,9 @@
 // percentage of the display sequence, and the view reset on size.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
+
 #include "ArticleFixture.h"
 
 namespace articles::test {
@@ -13,7 +16,7 @@ using shell::ScrollCode;
 class ArticleScrollTest : public ArticleWindowTest {
   protected:
     void scroll(ScrollCode code, int thumb = 0) {
-        VScrollArticles(state, catalogue, host, code, thumb);
+        VScrollArticles(state, catalogue, dc, host, code, thumb);
     }
     int thumb() const { return host.scrollRange(ScrollBar::Vertical).pos; }
 };
@@ -28,15 +31,15 @@ TEST_F(ArticleScrollTest, LineUpOnTheFirstArticleChangesNothing) {
 }
 
 TEST_F(ArticleScrollTest, LineAndPageStepsMoveByArticlesAndPlaceTheThumb) {
-    catalogue.addNumbered(30);  // one line each, 11 window lines: a page is 9
+    catalogue.addNumbered(30);  // one line each; lines 1 to 10 are wholly visible
     paint();
     scroll(ScrollCode::LineDown);
     EXPECT_EQ(state.topRecord, catalogue.at(1));
     EXPECT_EQ(thumb(), 2 * 100 / 30);
-    scroll(ScrollCode::PageDown);
-    EXPECT_EQ(state.topIndex, 11u);
-    EXPECT_EQ(state.topRecord, catalogue.at(10));
-    EXPECT_EQ(thumb(), 11 * 100 / 30);
+    scroll(ScrollCode::PageDown);  // to the article on the cut eleventh line
+    EXPECT_EQ(state.topIndex, 12u);
+    EXPECT_EQ(state.topRecord, catalogue.at(11));
+    EXPECT_EQ(thumb(), 12 * 100 / 30);
     scroll(ScrollCode::PageUp);
     EXPECT_EQ(state.topIndex, 2u);
     EXPECT_EQ(thumb(), 2 * 100 / 30);
@@ -45,6 +48,57 @@ TEST_F(ArticleScrollTest, LineAndPageStepsMoveByArticlesAndPlaceTheThumb) {
     EXPECT_EQ(state.topRecord, catalogue.at(0));
     EXPECT_EQ(thumb(), 0);
     EXPECT_GE(host.invalidations, 4);
+}
+
+// Page Down makes the first article that is not wholly visible the top one,
+// Page Up the reverse: paging through blocks of different heights shows
+// every article wholly on some page, in both directions. (A page of W - 2
+// articles skipped most of them when blocks were taller than one line.)
+TEST_F(ArticleScrollTest, PagingOverWrappedBlocksShowsEveryArticle) {
+    state.viewLocations = state.viewKeywords = true;
+    for (int i = 1; i <= 40; ++i) {
+        std::vector<std::string> keywords;
+        for (int k = 0; k < (i % 4) * 9 + 1; ++k) keywords.push_back("keyword" + std::to_string(k));
+        char name[32];
+        std::snprintf(name, sizeof name, "Article %02d", i);
+        catalogue.add({name, "Byte", 3, 1, 91, 0, 0, 1, keywords});
+    }
+    // The articles wholly inside lines 1 to 10 of the window as painted.
+    auto whollyVisible = [&] {
+        paint();
+        std::vector<std::uint32_t> seen;
+        for (std::int32_t j = 0;; ++j) {
+            int last = -1;
+            for (int line = 1; line < static_cast<int>(state.lineTable.size()); ++line)
+                if (state.lineTable[static_cast<std::size_t>(line)] == j)
+                    last = line;
+            if (last < 0 || last > 10 || state.lineTable[11] == j)
+                break;
+            seen.push_back(state.topIndex + static_cast<std::uint32_t>(j));
+        }
+        return seen;
+    };
+    for (const bool down : {true, false}) {
+        SCOPED_TRACE(down ? "Page Down" : "Page Up");
+        scroll(down ? ScrollCode::Top : ScrollCode::Bottom);
+        std::map<std::uint32_t, int> pagesShowing;
+        for (int page = 0; page < 60; ++page) {
+            for (std::uint32_t ordinal : whollyVisible()) ++pagesShowing[ordinal];
+            const std::uint32_t before = state.topIndex;
+            scroll(down ? ScrollCode::PageDown : ScrollCode::PageUp);
+            if (state.topIndex == before)
+                break;
+        }
+        for (std::uint32_t ordinal = 1; ordinal <= 40; ++ordinal)
+            EXPECT_GE(pagesShowing[ordinal], 1) << "article " << ordinal << " was never shown";
+    }
+    // A block taller than the window still pages on by one article.
+    scroll(ScrollCode::Top);
+    host.resize(1200, 3 * 16);
+    scroll(ScrollCode::PageDown);
+    EXPECT_EQ(state.topIndex, 2u);
+    scroll(ScrollCode::PageUp);
+    EXPECT_EQ(state.topIndex, 1u);
 }
 
 TEST_F(ArticleScrollTest, BottomShowsTheLastArticleAloneAndTopReturns) {
@@ -67,21 +121,33 @@ TEST_F(ArticleScrollTest, BottomShowsTheLastArticleAloneAndTopReturns) {
     EXPECT_EQ(thumb(), 0);
 }
 
-TEST_F(ArticleScrollTest, ThumbDropUsesTheFractionOfTheNameIndex) {
+// A drop at p % shows the article at p % of the name order, and the thumb
+// then stands where that article really is; while the thumb is dragged the
+// view follows it.
+TEST_F(ArticleScrollTest, ThumbDropShowsTheArticleAtThatPercentAndTheThumbFollowsIt) {
     state.viewDescriptions = true;  // two lines per article
     catalogue.addNumbered(200);
     paint();
     scroll(ScrollCode::ThumbPosition, 50);
     EXPECT_EQ(catalogue.lastFraction, 50);
-    EXPECT_EQ(state.topRecord, catalogue.atPercent(50).position);
-    EXPECT_EQ(state.topIndex, 100u);
+    EXPECT_EQ(state.topRecord, catalogue.at(100)) << "round(199 / 2), counted from 0";
+    EXPECT_EQ(state.topIndex, 101u);
     EXPECT_EQ(thumb(), 50);
     scroll(ScrollCode::LineDown);
-    EXPECT_EQ(state.topIndex, 101u);
-    EXPECT_EQ(thumb(), 50);  // 101 * 2 * 100 / 400
+    EXPECT_EQ(state.topIndex, 102u);
+    EXPECT_EQ(thumb(), 51);
     scroll(ScrollCode::ThumbTrack, 80);
-    EXPECT_EQ(state.topIndex, 101u);
-    EXPECT_EQ(thumb(), 50);
+    EXPECT_EQ(state.topRecord, catalogue.at(159));
+    EXPECT_EQ(state.topIndex, 160u);
+    EXPECT_EQ(thumb(), 51) << "the thumb stays where the mouse holds it";
+    scroll(ScrollCode::ThumbPosition, 80);
+    EXPECT_EQ(thumb(), 80);
+    scroll(ScrollCode::ThumbPosition, 100);
+    EXPECT_EQ(state.topRecord, catalogue.at(199));
+    EXPECT_EQ(thumb(), 100);
+    scroll(ScrollCode::ThumbPosition, 0);
+    EXPECT_EQ(state.topRecord, catalogue.at(0));
+    EXPECT_EQ(thumb(), 0);
 }
 
 TEST_F(ArticleScrollTest, ThumbDropInResultModeMovesTheViewThroughTheResults) {
@@ -110,7 +176,7 @@ TEST_F(ArticleScrollTest, EnlargingUntilEverythingFitsResetsTheView) {
     scroll(ScrollCode::PageDown);
     host.resize(1200, 20 * 16);  // 20 lines: 30 still do not fit
     SizeArticles(state, catalogue, host);
-    EXPECT_EQ(state.topIndex, 10u);
+    EXPECT_EQ(state.topIndex, 11u);
     EXPECT_EQ(host.scrollRange(ScrollBar::Vertical).max, 100);
 
     host.resize(1200, 31 * 16);  // 31 lines > 30 total lines

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "articles/ArticleCatalogue.h"
+#include "shell/VerticalScroll.h"
 
 namespace articles::test {
 
@@ -82,13 +83,17 @@ class FakeArticleCatalogue : public ArticleCatalogue {
         auto it = std::find(order_.begin(), order_.end(), position);
         return {it == order_.end() || it == order_.begin() ? 0 : *(it - 1), {}};
     }
-    // The entry at percent * count / 100, the last one for 100.
+    // Exact: the entry with ordinal round((n - 1) * percent / 100).
     store::Found atPercent(int percent) override {
         lastFraction = percent;
         if (order_.empty() || percent < 0 || percent > 100)
             return {};
-        std::size_t i = order_.size() * static_cast<std::size_t>(percent) / 100;
-        return {order_[std::min(i, order_.size() - 1)], {}};
+        return {order_[shell::OrdinalAtPercent(order_.size(), percent) - 1], {}};
+    }
+    std::uint32_t ordinal(store::RecPos position, const store::ArticleRecord&) override {
+        ++ordinals;
+        auto it = std::find(order_.begin(), order_.end(), position);
+        return it == order_.end() ? 0 : static_cast<std::uint32_t>(it - order_.begin() + 1);
     }
     store::Status walk(const std::function<bool(store::RecPos)>& visit) override {
         for (std::uint32_t pos : order_)
@@ -107,6 +112,7 @@ class FakeArticleCatalogue : public ArticleCatalogue {
     std::uint32_t failRead = 0;
     std::uint32_t failRemove = 0;
     int lastFraction = -1;
+    int ordinals = 0;
 
   private:
     static std::string upper(const char* s) {

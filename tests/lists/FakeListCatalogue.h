@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lists/ListCatalogue.h"
+#include "shell/VerticalScroll.h"
 
 namespace lists::test {
 
@@ -54,11 +55,17 @@ class FakeListCatalogue : public ListCatalogue {
         auto it = std::find(o.begin(), o.end(), position);
         return it == o.end() || it == o.begin() ? 0 : *(it - 1);
     }
+    // Exact: the record with ordinal round((n - 1) * percent / 100).
     std::uint32_t fraction(int sortType, int percent) override {
         auto o = order(sortType);
-        if (o.empty())
+        if (o.empty() || percent < 0 || percent > 100)
             return 0;
-        return o[std::min(o.size() * static_cast<std::size_t>(percent) / 100, o.size() - 1)];
+        return o[shell::OrdinalAtPercent(o.size(), percent) - 1];
+    }
+    std::uint32_t ordinal(int sortType, std::uint32_t position, const ListRow&) override {
+        auto o = order(sortType);
+        auto it = std::find(o.begin(), o.end(), position);
+        return it == o.end() ? 0 : static_cast<std::uint32_t>(it - o.begin() + 1);
     }
     void walk(int sortType, const std::function<bool(std::uint32_t)>& visit) override {
         for (std::uint32_t pos : order(sortType))

@@ -3,6 +3,8 @@
 // catalogue-changed notification.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "FakeListCatalogue.h"
 #include "display/Regional.h"
 #include "lists/ListWindow.h"
@@ -214,23 +216,30 @@ TEST_F(ListWindowTest, EmptyOrDetachedListsDrawNothingAndSelectNothing) {
     EXPECT_EQ(catalogue.reads, 0);
 }
 
+// The thumb stands for the place of the top record: after a drop it shows
+// where the view really is, not the percentage dropped at.
 TEST_F(ListWindowTest, ScrollingByRecordsWithAPercentageThumb) {
     addKeywords(7);
     host.resize(1000, 4 * 16);  // 4 lines: a page is 2
     paint();
     scroll(ScrollCode::ThumbPosition, 50);
-    EXPECT_EQ(state.topRecord, catalogue.fraction(0, 50));
-    EXPECT_EQ(state.topIndex, 3u);
-    EXPECT_EQ(host.scrollRange(ScrollBar::Vertical).pos, 50);
-    scroll(ScrollCode::LineDown);
+    EXPECT_EQ(state.topRecord, catalogue.at(0, 3)) << "the middle of seven";
     EXPECT_EQ(state.topIndex, 4u);
     EXPECT_EQ(host.scrollRange(ScrollBar::Vertical).pos, 4 * 100 / 7);
+    scroll(ScrollCode::LineDown);
+    EXPECT_EQ(state.topIndex, 5u);
+    EXPECT_EQ(host.scrollRange(ScrollBar::Vertical).pos, 5 * 100 / 7);
     scroll(ScrollCode::PageUp);
-    EXPECT_EQ(state.topIndex, 2u);
-    EXPECT_EQ(host.scrollRange(ScrollBar::Vertical).pos, 2 * 100 / 7);
+    EXPECT_EQ(state.topIndex, 3u);
+    EXPECT_EQ(host.scrollRange(ScrollBar::Vertical).pos, 3 * 100 / 7);
+    scroll(ScrollCode::LineUp);
     scroll(ScrollCode::LineUp);
     EXPECT_EQ(state.topIndex, 1u);
     EXPECT_EQ(host.scrollRange(ScrollBar::Vertical).pos, 0);
+    scroll(ScrollCode::ThumbTrack, 100);  // dragged to the end, not yet dropped
+    EXPECT_EQ(state.topRecord, catalogue.at(0, 6)) << "the view follows the drag";
+    EXPECT_EQ(host.scrollRange(ScrollBar::Vertical).pos, 0) << "the thumb stays with the mouse";
+    scroll(ScrollCode::Top);
     scroll(ScrollCode::Bottom);
     EXPECT_EQ(state.topRecord, catalogue.at(0, 6));
     EXPECT_EQ(host.scrollRange(ScrollBar::Vertical).pos, 100);
@@ -361,6 +370,39 @@ TEST_F(ListWindowTest, SortSwitchingKeepsTheSelection) {
     ListCommand(kKeywordKind, state, catalogue, host, kCmdSortByName);
     EXPECT_EQ(state.sortType, 0);
     EXPECT_EQ(selection().size(), 5u);
+}
+
+TEST_F(ListWindowTest, TheKeyboardCursorSelectsWithShiftAndSpace) {
+    addKeywords(12);  // 6 lines: rows 1 to 5 wholly visible, a page is 4
+    paint();
+    auto key = [&](shell::ListKey k, bool shift = false) {
+        return ListKeyDown(state, catalogue, host, k, shift);
+    };
+    click(2);  // k2, and the cursor there
+    EXPECT_EQ(state.cursorRecord, catalogue.at(0, 1));
+    key(shell::ListKey::Down, true);
+    key(shell::ListKey::Down, true);
+    EXPECT_EQ(selection(), (std::vector<std::uint32_t>{catalogue.at(0, 1), catalogue.at(0, 2),
+                                                       catalogue.at(0, 3)}));
+    EXPECT_TRUE(host.menuEnabled.at(kCmdCopy));
+    key(shell::ListKey::PageDown);
+    EXPECT_EQ(state.topIndex, 5u);
+    EXPECT_EQ(state.cursorIndex, 8u);
+    key(shell::ListKey::Space);
+    EXPECT_EQ(selection().back(), catalogue.at(0, 7));
+    paint();
+    const auto frames = std::count_if(dc.ops().begin(), dc.ops().end(), [](const auto& op) {
+        return op.kind == platform::RecordingDeviceContext::Op::FocusRect;
+    });
+    EXPECT_EQ(frames, 1);
+    key(shell::ListKey::End);
+    EXPECT_EQ(state.cursorRecord, catalogue.at(0, 11));
+    EXPECT_EQ(state.topIndex, 8u) << "the last keyword is the last row wholly visible";
+    EXPECT_EQ(key(shell::ListKey::Menu), shell::KeyOutcome::ContextMenu);
+    EXPECT_EQ(key(shell::ListKey::Delete), shell::KeyOutcome::Handled);
+    EXPECT_EQ(selection().size(), 4u) << "Delete deletes nothing here";
+    ListCommand(kKeywordKind, state, catalogue, host, kCmdSortByUsage);
+    EXPECT_EQ(state.cursorRecord, 0u) << "another order: the cursor starts again";
 }
 
 TEST_F(ListWindowTest, HelpModeCommands) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "articles/ArticleWindow.h"
@@ -96,9 +97,11 @@ TEST_F(StoreWindowsTest, OrdersComeFromTheIndexes) {
     EXPECT_EQ(dc.textsAt(16)[0].text, "alpha");
     EXPECT_EQ(dc.textsAt(32)[0].text, "Beta");
     EXPECT_EQ(dc.textsAt(48)[0].text, "Gamma");
-    articles::VScrollArticles(articleState, articleCatalogue, host, shell::ScrollCode::Bottom, 0);
+    articles::VScrollArticles(articleState, articleCatalogue, dc, host, shell::ScrollCode::Bottom,
+                              0);
     EXPECT_EQ(articleState.topIndex, 3u);
-    articles::VScrollArticles(articleState, articleCatalogue, host, shell::ScrollCode::LineUp, 0);
+    articles::VScrollArticles(articleState, articleCatalogue, dc, host, shell::ScrollCode::LineUp,
+                              0);
     EXPECT_EQ(articleState.topIndex, 2u);
     dc.clear();
     articles::PaintArticles(articleState, articleCatalogue, dc, host);
@@ -225,6 +228,58 @@ TEST_F(StoreWindowsTest, TidyFormsPreviewTheirChange) {
     CatalogueChangedList(locations, locationCatalogue, host);
     EXPECT_EQ(rowsOf(kLocationKind, locations, locationCatalogue),
               (std::vector<std::string>{"Byte", "Byte", "PC World"}));
+// The thumb's arithmetic on a real order: with names bunched unevenly (many
+// start with the same words, as real article titles do) the window's
+// adapters give the entry at exactly p % and the true place of an entry, in
+// all three windows (an estimate from the tree's shape was far off here).
+TEST_F(StoreWindowsTest, PercentagesAndPlacesAreExactOnAnUnevenOrder) {
+    const char* starts[] = {"The ", "The ", "The ", "A ", "Using ", "How to ", "Zilog "};
+    for (int i = 0; i < 700; ++i) {
+        char name[64], location[32], keyword[32];
+        std::snprintf(name, sizeof name, "%s%c%03d", starts[(i * 7) % 7], 'a' + (i * i) % 3, i);
+        std::snprintf(location, sizeof location, "Mag %c", 'A' + (i % 5) * (i % 5));
+        std::snprintf(keyword, sizeof keyword, "Key %03d", (i * i) % 300);
+        ASSERT_NE(files_
+                      ->addArticle(Article(name, location, static_cast<std::uint8_t>(1 + i % 12),
+                                           static_cast<std::uint8_t>(80 + i % 9), {keyword}))
+                      .value,
+                  0u);
+    }
+    std::vector<store::RecPos> byName;
+    files_->walk(store::Order::ArticleName, [&](store::RecPos p) {
+        byName.push_back(p);
+        return true;
+    });
+    ASSERT_EQ(byName.size(), 703u);
+    for (int percent = 0; percent <= 100; ++percent) {
+        const std::size_t ordinal = (2 * (byName.size() - 1) * percent + 100) / 200;
+        EXPECT_EQ(articleCatalogue.atPercent(percent).position, byName[ordinal]) << percent;
+    }
+    store::ArticleRecord record;
+    for (std::size_t i : {std::size_t{0}, std::size_t{1}, std::size_t{350}, std::size_t{702}}) {
+        ASSERT_TRUE(articleCatalogue.read(byName[i], record).ok());
+        EXPECT_EQ(articleCatalogue.ordinal(byName[i], record), i + 1);
+    }
+
+    for (int sortType : {0, 1}) {
+        for (ListCatalogue* c : {static_cast<ListCatalogue*>(&keywordCatalogue),
+                                 static_cast<ListCatalogue*>(&locationCatalogue)}) {
+            std::vector<std::uint32_t> order;
+            c->walk(sortType, [&](std::uint32_t p) {
+                order.push_back(p);
+                return true;
+            });
+            ASSERT_EQ(order.size(), c->count());
+            ListRow row;
+            for (int percent : {0, 13, 30, 50, 82, 100}) {
+                const std::size_t ordinal = (2 * (order.size() - 1) * percent + 100) / 200;
+                const std::uint32_t found = c->fraction(sortType, percent);
+                EXPECT_EQ(found, order[ordinal]) << percent;
+                ASSERT_TRUE(c->read(found, &row));
+                EXPECT_EQ(c->ordinal(sortType, found, row), ordinal + 1);
+            }
+        }
+    }
     EXPECT_TRUE(messages->shown().empty());
 }
 

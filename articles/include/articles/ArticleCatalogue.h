@@ -1,9 +1,8 @@
 // The article window's access to its catalogue: the articles in name order
-// (store::ArticleOrder, which the display-sequence cursor walks) and the
-// deletion of an article. StoreArticleCatalogue goes to the store's catalogue
-// handle; tests use an in-memory one. Every call reports its own failures
-// (the store's boxes); a 0 or false result only ends what the caller was
-// doing.
+// (store::ArticleOrder, which the display-sequence cursor walks), the place
+// of an article in that order, and the deletion of an article. StoreArticleCatalogue goes to the
+// store's catalogue handle; tests use an in-memory one. Every call reports its own failures (the
+// store's boxes); a 0 or false result only ends what the caller was doing.
 #pragma once
 
 #include "store/ArticleCursor.h"
@@ -16,6 +15,10 @@ class ArticleCatalogue : public store::ArticleOrder {
   public:
     // Deletes the article; false on failure.
     virtual bool remove(store::RecPos position) = 0;
+    // The 1-based place of the article at `position` (its record is `record`,
+    // whose key decides) in name order; 0 when it cannot be had. With
+    // atPercent it places the thumb where the view really is.
+    virtual std::uint32_t ordinal(store::RecPos position, const store::ArticleRecord& record) = 0;
 };
 
 // The articles of an open catalogue, through the store's handle. With the
@@ -38,11 +41,14 @@ class StoreArticleCatalogue : public ArticleCatalogue {
     store::Found previous(store::RecPos position, const store::ArticleRecord& record) override {
         return order_.previous(position, record);
     }
+    // The article with ordinal round((N - 1) * percent / 100), counted from
+    // 0 (the handler's fraction is exact).
     store::Found atPercent(int percent) override { return order_.atPercent(percent); }
     store::Status walk(const std::function<bool(store::RecPos)>& visit) override {
         return order_.walk(visit);
     }
     bool remove(store::RecPos position) override;
+    std::uint32_t ordinal(store::RecPos position, const store::ArticleRecord& record) override;
 
   private:
     store::Catalogue& catalogue_;

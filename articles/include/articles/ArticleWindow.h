@@ -15,6 +15,7 @@
 #include "articles/ArticleCatalogue.h"
 #include "articles/ArticleWindowState.h"
 #include "platform/DeviceContext.h"
+#include "shell/KeyboardCursor.h"
 #include "shell/MenuState.h"
 #include "shell/WindowHost.h"
 
@@ -42,16 +43,30 @@ void PaintArticles(ArticleWindowState& state, ArticleCatalogue& catalogue,
 void SizeArticles(ArticleWindowState& state, ArticleCatalogue& catalogue, WindowHost& host);
 
 // Vertical scroll bar. In help mode only the scroll bar's help is shown.
-// `thumb` is the percentage of a thumb drop.
-void VScrollArticles(ArticleWindowState& state, ArticleCatalogue& catalogue, WindowHost& host,
-                     shell::ScrollCode code, int thumb);
+// `thumb` is the percentage of a thumb drop or drag. Page Down makes the
+// first article that is not wholly visible the top one, Page Up the reverse;
+// `dc` measures the blocks (the window's font; nothing is drawn).
+void VScrollArticles(ArticleWindowState& state, ArticleCatalogue& catalogue,
+                     platform::DeviceContext& dc, WindowHost& host, shell::ScrollCode code,
+                     int thumb);
+
+// A key pressed in the window: the help keys, sideways scrolling, and the
+// keyboard cursor (Up, Down, Page Up, Page Down, Home, End, with Shift
+// extending the selection; Space selects or deselects the cursor's article;
+// Enter makes it the selection, to be edited; Delete is Delete Article; the
+// Menu key asks for the context menu). `dc` measures the blocks.
+shell::KeyOutcome ArticleKeyDown(ArticleWindowState& state, ArticleCatalogue& catalogue,
+                                 platform::DeviceContext& dc, WindowHost& host,
+                                 const shell::ProgramState& program, shell::ListKey key,
+                                 bool shift);
 
 // The article on client line y (pixels), or 0 when there is none.
 std::uint32_t ArticleAtY(const ArticleWindowState& state, ArticleCatalogue& catalogue,
                          const WindowHost& host, int y);
 
 // Left button press at client y. In help mode shows the click help and ends
-// help mode. Otherwise selects (Shift toggles one article) and invalidates.
+// help mode. Otherwise selects (Shift toggles one article), puts the
+// keyboard cursor on the article clicked and invalidates.
 void ClickArticles(ArticleWindowState& state, ArticleCatalogue& catalogue, WindowHost& host, int y,
                    bool shift);
 

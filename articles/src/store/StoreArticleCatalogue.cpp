@@ -20,4 +20,12 @@ bool StoreArticleCatalogue::remove(store::RecPos position) {
     return outcome.done();
 }
 
+// The place of an article in name order, from the handler: ORDKEY gives the
+// number of entries below a key in one descent of the index (as FRCKEY gives
+// the entry at exactly a percentage).
+std::uint32_t StoreArticleCatalogue::ordinal(store::RecPos, const store::ArticleRecord& record) {
+    const std::int32_t below = catalogue_.ordinalOf(record).value;
+    return below >= 0 ? static_cast<std::uint32_t>(below) + 1 : 0;
+}
+
 }  // namespace articles

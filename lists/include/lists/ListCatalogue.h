@@ -43,8 +43,12 @@ class ListCatalogue {
     // 0 at either end.
     virtual std::uint32_t next(int sortType, std::uint32_t position, const ListRow& row) = 0;
     virtual std::uint32_t previous(int sortType, std::uint32_t position, const ListRow& row) = 0;
-    // The record at about `percent` (0..100) of the order; 0 if none.
+    // The record at `percent` (0..100) of the order, the one with ordinal
+    // round((n - 1) * percent / 100) counted from 0; 0 if none.
     virtual std::uint32_t fraction(int sortType, int percent) = 0;
+    // The 1-based place of the record at `position` (read into `row`) in the
+    // order; 0 when it cannot be had.
+    virtual std::uint32_t ordinal(int sortType, std::uint32_t position, const ListRow& row) = 0;
     // Walks the order's index from its first entry, calling visit with each
     // position until it returns false or the index ends. Reads no records.
     virtual void walk(int sortType, const std::function<bool(std::uint32_t)>& visit) = 0;
@@ -62,6 +66,7 @@ class StoreKeywordCatalogue : public ListCatalogue {
     std::uint32_t next(int sortType, std::uint32_t position, const ListRow& row) override;
     std::uint32_t previous(int sortType, std::uint32_t position, const ListRow& row) override;
     std::uint32_t fraction(int sortType, int percent) override;
+    std::uint32_t ordinal(int sortType, std::uint32_t position, const ListRow& row) override;
     void walk(int sortType, const std::function<bool(std::uint32_t)>& visit) override;
 
   private:
@@ -78,6 +83,7 @@ class StoreLocationCatalogue : public ListCatalogue {
     std::uint32_t next(int sortType, std::uint32_t position, const ListRow& row) override;
     std::uint32_t previous(int sortType, std::uint32_t position, const ListRow& row) override;
     std::uint32_t fraction(int sortType, int percent) override;
+    std::uint32_t ordinal(int sortType, std::uint32_t position, const ListRow& row) override;
     void walk(int sortType, const std::function<bool(std::uint32_t)>& visit) override;
 
   private:

@@ -16,6 +16,7 @@
 #include "lists/ListWindowState.h"
 #include "platform/DeviceContext.h"
 #include "resources/HelpContexts.h"
+#include "shell/KeyboardCursor.h"
 #include "shell/MenuState.h"
 #include "shell/WindowHost.h"
 
@@ -94,12 +95,20 @@ void SizeList(const ListKind& kind, ListWindowState& state, ListCatalogue& catal
 void VScrollList(ListWindowState& state, ListCatalogue& catalogue, WindowHost& host,
                  shell::ScrollCode code, int thumb);
 
+// A key pressed in the window: the help keys, sideways scrolling, and the
+// keyboard cursor (Up, Down, Page Up, Page Down, Home, End, with Shift
+// extending the selection; Space selects or deselects the cursor's record;
+// the Menu key asks for the context menu).
+shell::KeyOutcome ListKeyDown(ListWindowState& state, ListCatalogue& catalogue, WindowHost& host,
+                              shell::ListKey key, bool shift);
+
 // The record on client line y, or 0 below the last one. The blank top line
 // counts as the first row.
 std::uint32_t ListRecordAtY(const ListWindowState& state, ListCatalogue& catalogue,
                             const WindowHost& host, int y);
 
-// Left button press: help in help mode, else select (Shift toggles one).
+// Left button press: help in help mode, else select (Shift toggles one)
+// and put the keyboard cursor on the record clicked.
 void ClickList(const ListKind& kind, ListWindowState& state, ListCatalogue& catalogue,
                WindowHost& host, int y, bool shift);
 

@@ -1,4 +1,5 @@
 #include "lists/ListCatalogue.h"
+#include "shell/VerticalScroll.h"
 
 namespace lists {
 
@@ -22,6 +23,40 @@ std::uint32_t Count(const store::Result<std::int32_t>& n) {
 void Walk(store::Catalogue& catalogue, store::Order order,
           const std::function<bool(std::uint32_t)>& visit) {
     catalogue.walk(order, [&](store::RecPos position) { return visit(position); });
+}
+
+// The entry at a percentage of an order, and the place of an entry in it,
+// exactly. The handler's FRCKEY only estimates the entry at a percentage and
+// has no call for the place of a key yet, so both walk the index (reading no
+// records): linear in its entries, which a keyword or location index keeps
+// few of. A handler that counts the entries below each node answers both in
+// logarithmic time.
+std::uint32_t EntryAtPercent(store::Catalogue& catalogue, store::Order order, std::uint32_t n,
+                             int percent) {
+    if (percent < 0 || percent > 100)
+        return catalogue.atPercent(order, percent).position;
+    if (n == 0)
+        return 0;
+    const std::uint64_t target = shell::OrdinalAtPercent(n, percent);
+    std::uint32_t found = 0;
+    std::uint64_t i = 1;
+    catalogue.walk(order, [&](store::RecPos position) {
+        found = position;
+        return i++ < target;
+    });
+    return found;
+}
+
+std::uint32_t PlaceOf(store::Catalogue& catalogue, store::Order order, std::uint32_t position) {
+    std::uint32_t place = 0;
+    std::uint32_t i = 0;
+    catalogue.walk(order, [&](store::RecPos entry) {
+        ++i;
+        if (entry == position)
+            place = i;
+        return place == 0;
+    });
+    return place;
 }
 
 store::KeywordRecord KeywordOf(const ListRow& row) {
@@ -76,7 +111,11 @@ std::uint32_t StoreKeywordCatalogue::previous(int sortType, std::uint32_t, const
 }
 
 std::uint32_t StoreKeywordCatalogue::fraction(int sortType, int percent) {
-    return catalogue_.atPercent(store::OrderOf(KeywordSort(sortType)), percent).position;
+    return EntryAtPercent(catalogue_, store::OrderOf(KeywordSort(sortType)), count(), percent);
+}
+
+std::uint32_t StoreKeywordCatalogue::ordinal(int sortType, std::uint32_t position, const ListRow&) {
+    return PlaceOf(catalogue_, store::OrderOf(KeywordSort(sortType)), position);
 }
 
 void StoreKeywordCatalogue::walk(int sortType, const std::function<bool(std::uint32_t)>& visit) {
@@ -118,7 +157,12 @@ std::uint32_t StoreLocationCatalogue::previous(int sortType, std::uint32_t, cons
 }
 
 std::uint32_t StoreLocationCatalogue::fraction(int sortType, int percent) {
-    return catalogue_.atPercent(store::OrderOf(LocationSort(sortType)), percent).position;
+    return EntryAtPercent(catalogue_, store::OrderOf(LocationSort(sortType)), count(), percent);
+}
+
+std::uint32_t StoreLocationCatalogue::ordinal(int sortType, std::uint32_t position,
+                                              const ListRow&) {
+    return PlaceOf(catalogue_, store::OrderOf(LocationSort(sortType)), position);
 }
 
 void StoreLocationCatalogue::walk(int sortType, const std::function<bool(std::uint32_t)>& visit) {

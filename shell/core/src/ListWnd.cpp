@@ -144,7 +144,7 @@ void ListWndKeyDown(ListWndHost& w, ListKey key, bool shift) {
         case ListKey::Right:
             w.postScroll(ScrollBar::Horizontal, ScrollCode::PageDown);
             break;
-        case ListKey::Other:
+        default:
             break;
     }
 }

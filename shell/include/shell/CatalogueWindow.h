@@ -19,7 +19,9 @@
 //   listPrinter(selected)   the window's list printer for a print job, with
 //                           what it prints taken now; none by default
 //   paintClient, sizeClient, vScroll, hScroll, clientPress,
-//   clientDoubleClick, keyDown: the client area's events
+//   clientDoubleClick, clientContextPress, keyDown: the client area's events
+//   wheelStepsPerNotch, wheelPixelsPerStep: how far the wheel scrolls
+//   cursorPoint: where the keyboard's context menu opens
 #pragma once
 
 #include <QPointer>
@@ -30,6 +32,7 @@
 
 #include "shell/ListPrinter.h"
 #include "shell/MenuState.h"
+#include "shell/Wheel.h"
 #include "shell/WindowHost.h"
 #include "shell/WindowKind.h"
 
@@ -121,6 +124,13 @@ class CatalogueWindow : public QWidget, public WindowHost {
     // Entry points of the parts of the window (called by the client area,
     // the scroll bars, the size box and the sub-window frame).
     void dispatchScroll(ScrollBar bar, ScrollCode code, int thumb);
+    // A wheel or touchpad event on the client area (Qt's deltas).
+    void wheel(const QPoint& angleDelta, const QPoint& pixelDelta);
+    // Shows the window's commands as a context menu at `pos` (client
+    // coordinates): the frame's own actions of this kind's menu, so that
+    // their state and routing are the menu's. The menu is the child named
+    // "contextMenu" while it is open.
+    void showContextMenu(const QPoint& pos);
     void ncPress(HitTest hit);
     void ncDoubleClick(HitTest hit);
     bool takeCornerDrag();
@@ -139,7 +149,15 @@ class CatalogueWindow : public QWidget, public WindowHost {
     virtual void hScroll(ScrollCode code, int thumb);
     virtual void clientPress(const QPoint& pos, Qt::KeyboardModifiers modifiers);
     virtual void clientDoubleClick(const QPoint& pos, Qt::KeyboardModifiers modifiers);
+    // The right button: the default shows the context menu there.
+    virtual void clientContextPress(const QPoint& pos);
     virtual void keyDown(int key, Qt::KeyboardModifiers modifiers);
+    // A wheel notch scrolls this many steps (the default: the desktop's
+    // wheel lines), a touchpad a step per this many pixels (a line).
+    virtual int wheelStepsPerNotch() const;
+    virtual int wheelPixelsPerStep() const;
+    // Where the context menu opens for the Menu key (client coordinates).
+    virtual QPoint cursorPoint() const;
 
     void closeEvent(QCloseEvent* event) override;
 
@@ -155,6 +173,10 @@ class CatalogueWindow : public QWidget, public WindowHost {
     SizeBox* sizeBox_ = nullptr;
     bool refuseClose_ = false;
     bool cornerDrag_ = false;
+    WheelSteps wheelSteps_;
+    // A thumb position waiting to be followed while the thumb is dragged (-1:
+    // none); the moves of one pass of the loop come together in one.
+    int pendingTrack_ = -1;
 };
 
 // Makes the windows of a kind for a catalogue. The article and list modules
@@ -171,7 +193,8 @@ CatalogueWindow* CatalogueWindowOf(QMdiSubWindow* subWindow);
 // Destroys a catalogue window and the MDI sub-window around it.
 void DestroyCatalogueWindow(CatalogueWindow* window);
 
-// Converts between Qt keys and the helpers' keys.
-ListKey ListKeyOf(int qtKey);
+// Converts between Qt keys and the helpers' keys (Shift+F10 is the Menu
+// key).
+ListKey ListKeyOf(int qtKey, Qt::KeyboardModifiers modifiers = {});
 
 }  // namespace shell

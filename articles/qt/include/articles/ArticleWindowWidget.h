@@ -30,6 +30,11 @@ class ArticleWindowWidget : public shell::CatalogueWindow {
     void vScroll(shell::ScrollCode code, int thumb) override;
     void clientPress(const QPoint& pos, Qt::KeyboardModifiers modifiers) override;
     void clientDoubleClick(const QPoint& pos, Qt::KeyboardModifiers modifiers) override;
+    void clientContextPress(const QPoint& pos) override;
+    void keyDown(int key, Qt::KeyboardModifiers modifiers) override;
+    QPoint cursorPoint() const override;
+    int wheelStepsPerNotch() const override;
+    int wheelPixelsPerStep() const override;
 
   private:
     ArticleWindowState state_;

@@ -42,8 +42,26 @@ enum class HitTest {
     Nowhere,
 };
 
-// The keys the helpers know; every other key is Other.
-enum class ListKey { F1, Escape, PageUp, PageDown, Home, End, Up, Down, Left, Right, Other };
+// The keys the list windows know; every other key is Other. The helpers
+// act on the first ten; Space, Enter, Delete and Menu (the context-menu key,
+// or Shift+F10) belong to the windows' keyboard cursor.
+enum class ListKey {
+    F1,
+    Escape,
+    PageUp,
+    PageDown,
+    Home,
+    End,
+    Up,
+    Down,
+    Left,
+    Right,
+    Space,
+    Enter,
+    Delete,
+    Menu,
+    Other
+};
 
 // Help contexts of the window parts (the numbers are kept with all the
 // others in resources/HelpContexts.h).
