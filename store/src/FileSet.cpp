@@ -132,8 +132,8 @@ Status CreateFiles(int nBaseFile, const std::string& path) {
         if (error == tabrixdb::kCannotCreateIndex || error == tabrixdb::kCannotCreateData) {
             FileMessageId(internal::kDiskFullText, Buttons::Ok, 0, {platform::PathForText(name)});
         } else {
-            FileMessageId(internal::kCannotCreateText, Buttons::Ok, 0,
-                          {platform::PathForText(name), error});
+            internal::FileErrorMessageId(internal::kCannotCreateText, error, Buttons::Ok, 0,
+                                         {platform::PathForText(name), error});
         }
         CloseQuietly(nBaseFile, opened);
         // Whatever was written of the host is not a usable catalogue.
@@ -199,7 +199,8 @@ Status OpenFiles(int nBaseFile, const std::string& path) {
     if (rc == -1)
         return Status::Failure(kWhere, 0, true);  // the loader has shown its box
     if (rc != 0) {
-        FileMessageId(internal::kCannotOpenText, Buttons::Ok, 0, {platform::PathForText(path), rc});
+        internal::FileErrorMessageId(internal::kCannotOpenText, rc, Buttons::Ok, 0,
+                                     {platform::PathForText(path), rc});
         return Status::Failure(kWhere, rc, true);
     }
     return {};
@@ -216,7 +217,8 @@ Status CloseFiles(int nBaseFile) {
         // Without its text the message cannot be shown; the loader has
         // shown the out-of-memory box.
         const bool shown =
-            FileMessageId(internal::kCloseErrorText, Buttons::Ok, 0, {rc}).has_value();
+            internal::FileErrorMessageId(internal::kCloseErrorText, rc, Buttons::Ok, 0, {rc})
+                .has_value();
         status.keepFirst(Status::Failure("CloseDatabaseFiles", rc, true));
         if (!shown)
             break;

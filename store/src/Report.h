@@ -47,6 +47,17 @@ platform::Answer FileMessage(const std::string& text,
 std::optional<platform::Answer> FileMessageId(int id, platform::Buttons buttons, int defaultButton,
                                               std::initializer_list<platform::TextArg> args = {});
 
+// The string id of the sentence that says what handler error `error` on a
+// whole file means and what the user can do; 0 when there is none.
+int FileErrorReasonId(int error);
+
+// FileMessageId of a message that carries the handler's error number: the
+// sentence of FileErrorReasonId(error), if any, follows the text after an
+// empty line.
+std::optional<platform::Answer> FileErrorMessageId(int id, int error, platform::Buttons buttons,
+                                                   int defaultButton,
+                                                   std::initializer_list<platform::TextArg> args);
+
 // An error box of a record operation: no owner, OK, no icon, captioned with
 // the operation's name, the text string `id` filled with `args`. Shows
 // nothing more when the text cannot be loaded (the loader has shown the

@@ -102,8 +102,11 @@ TEST_F(CatalogueTest, HandleOwnsTheSlotsFilesUntilItGoes) {
     EXPECT_EQ(twice.value, nullptr);
     ExpectFailure(twice.status, "OpenDatabaseFiles", tabrixdb::kFileLocked, true);
     ASSERT_EQ(messages_->shown().size(), 1u);
-    EXPECT_EQ(messages_->shown()[0].text, "Cannot open file " + cat_->path() + ". Error " +
-                                              std::to_string(tabrixdb::kFileLocked) + ".");
+    EXPECT_EQ(messages_->shown()[0].text,
+              "Cannot open file " + cat_->path() + ". Error " +
+                  std::to_string(tabrixdb::kFileLocked) +
+                  ".\n\nThe catalogue is open in another program: close it there, then open it "
+                  "here again.");
     messages_->clear();
 
     // Going closes the files: the file opens again, in another slot, with its

@@ -206,12 +206,66 @@ TEST_F(FileSetTest, OpeningAnOpenCatalogueAgainFails) {
     ASSERT_TRUE(store::CreateDatabaseFiles(0, path));
     EXPECT_FALSE(store::OpenDatabaseFiles(12, path));
     ASSERT_EQ(messages_->shown().size(), 1u);
-    ExpectFileBox(
-        0, "Cannot open file " + path + ". Error " + std::to_string(tabrixdb::kFileLocked) + ".");
+    ExpectFileBox(0, "Cannot open file " + path + ". Error " +
+                         std::to_string(tabrixdb::kFileLocked) +
+                         ".\n\nThe catalogue is open in another program: close it there, then "
+                         "open it here again.");
     // The first opening is untouched.
     EXPECT_EQ(store::GetNumRecords(store::kArticleData), 0);
     store::CloseDatabaseFiles(0);
     EXPECT_EQ(messages_->shown().size(), 1u);
+}
+
+// A file that is no catalogue shows the handler's number and says what it
+// means and what to do, whatever is wrong with it.
+TEST_F(FileSetTest, OpenErrorsSayWhatTheyMeanAndWhatToDo) {
+    const std::string good = dir_.path("GOOD.DAT");
+    ASSERT_TRUE(store::CreateDatabaseFiles(0, good));
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(store::AddArticleRecord(store::kArticleData,
+                                            Article(("a" + std::to_string(i)).c_str(), "b")));
+    store::CloseDatabaseFiles(0);
+    std::string bytes;
+    {
+        std::ifstream in(good, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(bytes.size(), 8192u);
+    std::string damaged = bytes;
+    for (std::size_t i = 0; i < 64; ++i) damaged[i] = static_cast<char>(0xA5);
+    struct Case {
+        const char* name;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"text", "Byte\t3\t5\t91\t1\t2\t10\tA description\tGraphics\r\n"},
+        {"truncated", bytes.substr(0, bytes.size() / 3)},
+        {"damaged", damaged},
+    };
+    const std::string meaning =
+        "The file is not a catalogue, or it is damaged; \"tabrix-tool check\" with the file's "
+        "name tells more.";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir_.path(std::string(c.name) + ".DAT");
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out << c.content;
+        }
+        messages_->clear();
+        EXPECT_FALSE(store::OpenDatabaseFiles(0, path));
+        ASSERT_EQ(messages_->shown().size(), 1u);
+        const std::string& text = messages_->shown()[0].text;
+        EXPECT_EQ(text.rfind("Cannot open file " + path + ". Error ", 0), 0u) << text;
+        EXPECT_NE(text.find(".\n\n" + meaning), std::string::npos) << text;
+        ExpectSlotFree(0);
+    }
+    // An error without a sentence of its own keeps the message as it was.
+    messages_->clear();
+    EXPECT_FALSE(store::OpenDatabaseFiles(55, good));
+    ExpectFileBox(0, "Cannot open file " + good + ". Error " +
+                         std::to_string(tabrixdb::kBadFileNumber) + ".");
 }
 
 TEST_F(FileSetTest, CloseReportsEachFailureAndClosesTheRest) {

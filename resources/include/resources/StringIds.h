@@ -80,6 +80,27 @@ inline constexpr int kTextHelpUnavailable = 1164;
 inline constexpr int kTextHelpNoTopic = 1165;
 inline constexpr int kTextHelpOnHelpTitle = 1166;
 inline constexpr int kTextHelpOnHelpPage = 1167;
+// The workspace (1200s).
+inline constexpr int kTextSysRestore = 1200;
+inline constexpr int kTextSysMove = 1201;
+inline constexpr int kTextSysSize = 1202;
+inline constexpr int kTextSysMinimize = 1203;
+inline constexpr int kTextSysMaximize = 1204;
+inline constexpr int kTextSysClose = 1205;
+inline constexpr int kTextSysNext = 1206;
+inline constexpr int kTextStatusCounts = 1210;    // "%s articles, %s keywords, %s locations"
+inline constexpr int kTextStatusSelected = 1211;  // "%s selected"
+inline constexpr int kTextStatusResult = 1212;    // "Result: %s of %s"
+inline constexpr int kTextStatusNoCatalogue = 1213;
+inline constexpr int kTextTaskSelecting = 1214;
+inline constexpr int kTextTaskCopying = 1215;
+inline constexpr int kTextRecentEntry = 1220;         // "&%d %s"
+inline constexpr int kTextSelectionLimit = 1230;      // "A selection holds at most %s entries. ..."
+inline constexpr int kTextAccessibleArticles = 1240;  // "Articles of %s"
+inline constexpr int kTextAccessibleKeywords = 1241;  // "Keywords of %s"
+inline constexpr int kTextAccessibleLocations = 1242;  // "Locations of %s"
+inline constexpr int kTextAccessibleUsage = 1243;      // "%s, used %s times"
+inline constexpr int kTextAccessibleJoin = 1244;       // "%s, %s"
 inline constexpr int kTextKeywordsLabel = 3100;
 inline constexpr int kTextDescriptionLabel = 3101;
 
@@ -271,6 +292,16 @@ inline constexpr int kCannotChangePermission = 9032;
 inline constexpr int kCreateMissingFile = 9033;
 inline constexpr int kCannotOpenFile = 9034;
 inline constexpr int kDuplicateArticle = 9035;  // "Could not add duplicate article '%s'"
+
+// What a file error means and what the user can do (after 9028, 9029, 9034).
+inline constexpr int kFileErrorMissing = 9100;
+inline constexpr int kFileErrorNotCatalogue = 9101;
+inline constexpr int kFileErrorLocked = 9102;
+inline constexpr int kFileErrorRead = 9103;
+inline constexpr int kFileErrorDiskFull = 9104;
+inline constexpr int kFileErrorClose = 9105;
+inline constexpr int kFileErrorMemory = 9106;
+inline constexpr int kFileErrorCompacted = 9107;
 
 // Error boxes of the record operations (captioned with the operation's name).
 inline constexpr int kHandlerErrorInFile = 9040;   // "Error %d. File Number %d."
