@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "Sequence.h"
@@ -7,16 +8,13 @@
 #include "recordlists/RecordList.h"
 #include "resources/HelpContexts.h"
 #include "resources/StringIds.h"
+#include "shell/Selection.h"
 
 namespace articles {
 
 using namespace resources;
 
 namespace {
-
-// Largest clipboard text, terminating NUL included.
-constexpr std::size_t kCopyBlockSize = 64512;
-
 
 // One article's clipboard line: name, then the location group, the
 // description and the keywords as the view options ask, then CR LF.
@@ -62,12 +60,23 @@ void SelectAll(ArticleWindowState& state, ArticleCatalogue& catalogue, WindowHos
     host.showWaitCursor();
     state.selection.clear();
     if (state.nBaseFile != -1) {
+        // A selection is a record list: all lists together hold at most
+        // 9,999 entries. Beyond that the user is told so, once, and the
+        // first ones are selected.
+        const std::uint32_t n = ArticleCount(state, catalogue);
+        const std::size_t room = shell::SelectionRoom();
+        if (n > room)
+            shell::ShowSelectionLimit(room, n);
+        std::size_t added = 0;
+        auto add = [&](std::uint32_t position) {
+            return added < room && state.selection.add(position) && ++added > 0;
+        };
         if (!state.results.empty()) {
             for (std::uint32_t position : state.results)
-                if (!state.selection.add(position))
+                if (!add(position))
                     break;
         } else {
-            catalogue.walk([&](std::uint32_t position) { return state.selection.add(position); });
+            catalogue.walk(add);
         }
     }
     state.selectionCommandsGrayed = false;
@@ -141,16 +150,15 @@ std::string ArticleCopyText(const ArticleWindowState& state, ArticleCatalogue& c
     auto record = detail::AllocateRecord();
     if (!record)
         return text;
-    for (std::uint32_t position : state.selection) {
-        if (!catalogue.read(position, *record).ok())
-            break;
-        std::string line = CopyLine(state, *record);
-        // The text and its NUL must stay within the block.
-        if (text.size() + line.size() + 1 > kCopyBlockSize) {
-            platform::OutOfMemoryBox();
-            break;
+    try {
+        for (std::uint32_t position : state.selection) {
+            if (!catalogue.read(position, *record).ok())
+                break;
+            text += CopyLine(state, *record);
         }
-        text += line;
+    } catch (const std::bad_alloc&) {
+        // Memory that really ran out; what was gathered is copied.
+        platform::OutOfMemoryBox();
     }
     return text;
 }

@@ -1,6 +1,7 @@
 #include "lists/ListWindow.h"
 
 #include <algorithm>
+#include <new>
 #include <unordered_set>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "recordlists/RecordList.h"
 #include "resources/CommandIds.h"
 #include "shell/ListWnd.h"
+#include "shell/Selection.h"
 
 namespace lists {
 
@@ -18,9 +20,6 @@ using platform::SystemColor;
 using platform::TextAlign;
 using shell::ScrollBar;
 using shell::ScrollCode;
-
-// Largest clipboard text, terminating NUL included.
-constexpr std::size_t kCopyBlockSize = 64512;
 
 int VisibleLines(const WindowHost& host, int lh) {
     return lh > 0 ? host.clientHeight() / lh : 0;
@@ -111,9 +110,17 @@ void Copy(const ListKind& kind, const ListWindowState& state, ListCatalogue& cat
 void SelectAll(ListWindowState& state, ListCatalogue& catalogue, WindowHost& host) {
     host.showWaitCursor();
     state.selection.clear();
-    if (state.nBaseFile != -1)
-        catalogue.walk(state.sortType,
-                       [&](std::uint32_t position) { return state.selection.add(position); });
+    if (state.nBaseFile != -1) {
+        // The record lists' limit, said once instead of an out-of-memory box.
+        const std::uint32_t n = catalogue.count();
+        const std::size_t room = shell::SelectionRoom();
+        if (n > room)
+            shell::ShowSelectionLimit(room, n);
+        std::size_t added = 0;
+        catalogue.walk(state.sortType, [&](std::uint32_t position) {
+            return added < room && state.selection.add(position) && ++added > 0;
+        });
+    }
     host.updateMenus();
     host.invalidate(false);
 }
@@ -446,21 +453,14 @@ std::string ListCopyText(const ListKind& kind, const ListWindowState& state,
                          ListCatalogue& catalogue) {
     std::string text;
     ListRow row;
-    for (std::uint32_t position : state.selection) {
-        // The room kept free before each row; a row longer than that (long
-        // separators or date pictures) must still end within the block.
-        if (text.size() + kind.copyRoom > kCopyBlockSize) {
-            platform::OutOfMemoryBox();
-            break;
+    try {
+        for (std::uint32_t position : state.selection) {
+            if (!catalogue.read(position, &row))
+                break;
+            text += CopyLine(kind, row);
         }
-        if (!catalogue.read(position, &row))
-            break;
-        const std::string line = CopyLine(kind, row);
-        if (text.size() + line.size() + 1 > kCopyBlockSize) {
-            platform::OutOfMemoryBox();
-            break;
-        }
-        text += line;
+    } catch (const std::bad_alloc&) {
+        platform::OutOfMemoryBox();  // memory that really ran out
     }
     return text;
 }

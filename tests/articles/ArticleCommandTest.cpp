@@ -2,6 +2,9 @@
 // Delete, Display All, the view toggles, activation and help mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "ArticleFixture.h"
 #include "platform/MessageBox.h"
 #include "resources/CommandIds.h"
@@ -145,10 +148,13 @@ TEST_F(ArticleCommandTest, CopyTextsByteForByte) {
     }
 }
 
-TEST_F(ArticleCommandTest, CopyNeverRunsPastTheBlock) {
+// Copy takes the whole selection, however long its text: 64,512 bytes was a
+// limit of the old platform, and running into it claimed that memory had run
+// out. Each line stays as it was, byte for byte.
+TEST_F(ArticleCommandTest, CopyTakesTheWholeSelection) {
     platform::ScopedRecordingMessages messages;
     state.viewLocations = state.viewKeywords = state.viewDescriptions = true;
-    // A full article: 127-character name, 63-character location, largest
+    // Full articles: 127-character name, 63-character location, largest
     // numbers, 1023-character description, 100 keywords of 63 characters.
     auto fullArticle = [](char c) {
         ArticleFields a{std::string(127, c), std::string(63, 'l'), 16, 31, 99, 255, 255, 32767};
@@ -157,30 +163,21 @@ TEST_F(ArticleCommandTest, CopyNeverRunsPastTheBlock) {
         a.description = std::string(1023, 'd');
         return a;
     };
-    std::vector<std::uint32_t> positions;
-    for (char c = 'A'; c < 'A' + 7; ++c) positions.push_back(catalogue.add(fullArticle(c)));
-    const std::size_t fullLine = 127 + 1 + 63 + 1 + 22 + 1 + 1023 + 1 + 100 * 64 + 2;
-    // Short articles fill the text to 56880 bytes: 7624 bytes (the size of
-    // an article record and one byte) would still fit, the next full line
-    // and its NUL would not.
-    const std::size_t padding = 56880 - 7 * fullLine;
-    std::size_t filled = 0;
-    for (char c = 'a'; filled < padding; ++c) {
-        const std::size_t fixed =
-            1 + 1 + 0 + 1 + 11 + 1 + 1 + 2;  // "x\t\t0\t0\t0\t0\t0\t0\t" ... "\t\r\n"
-        const std::size_t d = std::min<std::size_t>(1000, padding - filled - fixed);
-        positions.push_back(
-            catalogue.add({std::string(1, c), "", 0, 0, 0, 0, 0, 0, {}, std::string(d, 'p')}));
-        filled += fixed + d;
+    for (char c = 'A'; c < 'A' + 20; ++c)
+        ASSERT_TRUE(state.selection.add(catalogue.add(fullArticle(c))));
+    for (int i = 0; i < 3675; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Article %04d", i);
+        ASSERT_TRUE(state.selection.add(
+            catalogue.add({name, "Byte", 3, 5, 91, 1, 2, 10, {"Graphics"}, "x"})));
     }
-    ASSERT_EQ(filled, padding);
-    positions.push_back(catalogue.add(fullArticle('Z')));
-    for (std::uint32_t p : positions) ASSERT_TRUE(state.selection.add(p));
-
     command(kCmdCopy);
-    EXPECT_EQ(host.clipboard.size(), 56880u);
-    EXPECT_LE(host.clipboard.size() + 1, 64512u);
-    ASSERT_EQ(messages->shown().size(), 1u) << "the out-of-memory box";
+    EXPECT_TRUE(messages->shown().empty()) << "nothing claims that memory ran out";
+    const std::size_t fullLine = 127 + 1 + 63 + 1 + 22 + 1 + 1023 + 1 + 100 * 64 + 2;
+    const std::string shortLine = "Article 0000\tByte\t3\t5\t91\t1\t2\t10\tx\tGraphics\t\r\n";
+    EXPECT_EQ(host.clipboard.size(), 20 * fullLine + 3675 * shortLine.size());
+    EXPECT_EQ(host.clipboard.substr(20 * fullLine, shortLine.size()), shortLine);
+    EXPECT_EQ(std::count(host.clipboard.begin(), host.clipboard.end(), '\n'), 3695);
     EXPECT_EQ(host.clipboard.substr(host.clipboard.size() - 2), "\r\n");
 }
 

@@ -337,15 +337,29 @@ TEST_F(ListWindowTest, LocationCopyWritesTheNumericDate) {
     }
 }
 
-TEST_F(ListWindowTest, CopyStopsBeforeTheBlockIsFull) {
+// Copy takes the whole selection (71,100 bytes here, beyond the old
+// platform's 64,512-byte block); Select All of more entries than record lists
+// hold says what the limit is instead of claiming that memory ran out.
+TEST_F(ListWindowTest, CopyTakesTheWholeSelectionAndSelectAllSaysItsLimit) {
     platform::ScopedRecordingMessages messages;
     // 63-character name and a count of 4,294,967,295: 79 bytes a line.
     for (int i = 0; i < 900; ++i)
         ASSERT_TRUE(state.selection.add(catalogue.add(
             {std::string(60, 'x') + std::to_string(100 + i), 0, 0, 0, 0, 0, 4294967295u})));
     const std::string text = ListCopyText(kKeywordKind, state, catalogue);
-    EXPECT_EQ(text.size(), 816u * 79u);  // 816 * 79 + 79 > 64512
-    EXPECT_EQ(messages->shown().size(), 1u);
+    EXPECT_EQ(text.size(), 900u * 79u);
+    EXPECT_EQ(text.substr(0, 79), std::string(60, 'x') + "100\t4,294,967,295\r\n");
+    EXPECT_TRUE(messages->shown().empty());
+
+    state.selection.clear();
+    for (int i = 900; i < 10050; ++i) catalogue.add({"k" + std::to_string(i), 0, 0, 0, 0, 0, 1});
+    ListCommand(kKeywordKind, state, catalogue, host, kCmdSelectAll);
+    EXPECT_EQ(state.selection.size(), 9999u);
+    ASSERT_EQ(messages->shown().size(), 1u);
+    EXPECT_EQ(messages->shown()[0].text,
+              "Selections and search results hold at most 9,999 entries together. The first "
+              "9,999 of 10,050 are selected.");
+    EXPECT_EQ(messages->shown()[0].icon, platform::Icon::Information);
 }
 
 TEST_F(ListWindowTest, SortSwitchingKeepsTheSelection) {

@@ -25,16 +25,15 @@ namespace lists {
 using shell::WindowHost;
 
 struct ListKind {
-    bool locations;        // false: keyword window
-    int rowWidth;          // columns: 78 keywords, 104 locations
-    std::size_t copyRoom;  // bytes kept free in the clipboard block before each row
+    bool locations;  // false: keyword window
+    int rowWidth;    // columns: 78 keywords, 104 locations
     std::span<const resources::CommandHelp> commandHelp;
     int clickHelp;  // help context of a click in the client area
 };
 
-inline constexpr ListKind kKeywordKind{false, 78, 79, resources::kKeywordCommandHelp,
+inline constexpr ListKind kKeywordKind{false, 78, resources::kKeywordCommandHelp,
                                        resources::kHelpKeywordWindow};
-inline constexpr ListKind kLocationKind{true, 104, 105, resources::kLocationCommandHelp,
+inline constexpr ListKind kLocationKind{true, 104, resources::kLocationCommandHelp,
                                         resources::kHelpLocationWindow};
 
 // Where a row goes on the device: x of column 0 (a view scrolled sideways by
