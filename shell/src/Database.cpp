@@ -20,6 +20,7 @@
 #include "shell/Modules.h"
 #include "shell/OpenCatalogue.h"
 #include "shell/Settings.h"
+#include "shell/Workspace.h"
 
 namespace shell {
 
@@ -106,6 +107,8 @@ void PlaceRemembered(OpenCatalogue& catalogue, int index) {
                 sw->showNormal();
             }
             sw->setGeometry(RectOf(p));
+            // A rectangle from a larger screen may hang past the workspace.
+            KeepInWorkspace(sw);
             window->invalidate();
         }
     }
@@ -128,17 +131,86 @@ std::string CatalogueFileName(const std::string& given) {
     return given;
 }
 
+namespace {
+
+// The last `count` parts of a path ("lists/books" for 2), the file name
+// without its extension; empty when the path has fewer parts. *whole: the
+// parts are the whole path.
+std::string PathTail(const std::string& path, std::size_t count, bool* whole) {
+    std::size_t start = path.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t slash = start == 0 ? std::string::npos : path.rfind('/', start - 1);
+        if (slash == std::string::npos || (slash == 0 && i + 1 < count))
+            return {};
+        start = slash;
+    }
+    *whole = start == 0;
+    std::string tail = path.substr(start + 1);
+    const std::size_t lastSlash = tail.rfind('/');
+    const std::size_t nameStart = lastSlash == std::string::npos ? 0 : lastSlash + 1;
+    const std::size_t dot = tail.rfind('.');
+    if (dot != std::string::npos && dot > nameStart)
+        tail.resize(dot);
+    return tail;
+}
+
+}  // namespace
+
 std::string DisplayName(const std::string& path) {
-    if (path.size() <= 15) {
-        return path;
+    return DisplayNames({path}).front();
+}
+
+std::vector<std::string> DisplayNames(const std::vector<std::string>& paths) {
+    std::vector<std::string> names;
+    for (const std::string& path : paths) {
+        if (path.size() <= 15) {
+            names.push_back(path);
+            continue;
+        }
+        // As many parts as tell this path apart from the others.
+        std::string name;
+        for (std::size_t parts = 1; name.empty(); ++parts) {
+            bool whole = false;
+            const std::string tail = PathTail(path, parts, &whole);
+            if (tail.empty()) {
+                name = path;  // only the whole path tells it apart
+                break;
+            }
+            bool unique = true;
+            // Paths of up to 15 characters show whole and never look alike.
+            for (const std::string& other : paths) {
+                bool otherWhole = false;
+                if (other != path && other.size() > 15 &&
+                    PathTail(other, parts, &otherWhole) == tail)
+                    unique = false;
+            }
+            if (unique)
+                name = (whole ? "/" : "/.../") + tail;
+        }
+        names.push_back(name);
     }
-    const std::size_t slash = path.rfind('/');
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::size_t dot = base.rfind('.');
-    if (dot != std::string::npos && dot > 0) {
-        base.resize(dot);
+    return names;
+}
+
+void RetitleCatalogues() {
+    if (!HasApp())
+        return;
+    bool ok1 = false, ok2 = false, ok3 = false;
+    const std::string titles[3] = {platform::LoadText(resources::kArticlesTitle, &ok1),
+                                   platform::LoadText(resources::kLocationsTitle, &ok2),
+                                   platform::LoadText(resources::kKeywordsTitle, &ok3)};
+    if (!ok1 || !ok2 || !ok3)
+        return;
+    const std::vector<OpenCatalogue*> open = App().catalogues();
+    std::vector<std::string> paths;
+    for (const OpenCatalogue* c : open) paths.push_back(c->path());
+    const std::vector<std::string> names = DisplayNames(paths);
+    for (std::size_t i = 0; i < open.size(); ++i) {
+        const QString display = platform::qt::FromPath(names[i]);
+        for (CatalogueWindow* w : open[i]->windows())
+            w->setWindowTitle(display + QStringLiteral(" - ") +
+                              platform::qt::FromAnsi(titles[static_cast<int>(w->kind())]));
     }
-    return "/.../" + base;
 }
 
 OpenCatalogue* FindOpenCatalogue(const std::string& path) {
@@ -239,6 +311,7 @@ void OpenDatabase(bool create, const std::string& fileName, int remembered) {
             sw->setAttribute(Qt::WA_DeleteOnClose, false);
             sw->installEventFilter(frame);
             sw->setWindowIcon(w->windowIcon());
+            SetChildSystemMenu(sw);
             sw->resize(sw->sizeHint());
             if (minimized) {
                 sw->showMinimized();
@@ -257,6 +330,8 @@ void OpenDatabase(bool create, const std::string& fileName, int remembered) {
                       make(WindowKind::Keyword, keywords, prefs.minKeywordWin != 0) &&
                       make(WindowKind::Article, articlesTitle, false);
 
+    KeepIconsVisible(area);
+
     // 7. Any window missing: undo (the catalogue destroys what it has made
     // and closes its files).
     if (!made) {
@@ -266,8 +341,10 @@ void OpenDatabase(bool create, const std::string& fileName, int remembered) {
         return;
     }
 
-    // 8. The catalogue is open.
+    // 8. The catalogue is open. Titles show as much of each path as tells
+    // the open catalogues apart.
     app.adopt(std::move(owner));
+    RetitleCatalogues();
     CatalogueWindow* article = catalogue.window(WindowKind::Article);
     for (CatalogueWindow* w : catalogue.windows()) {
         w->invalidate();

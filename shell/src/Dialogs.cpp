@@ -26,6 +26,7 @@
 #include "resources/Version.h"
 #include "shell/Application.h"
 #include "shell/CatalogueWindow.h"
+#include "shell/Database.h"
 #include "shell/FileListDialog.h"
 #include "shell/Frame.h"
 #include "shell/Help.h"
@@ -33,6 +34,7 @@
 #include "shell/OpenCatalogue.h"
 #include "shell/Settings.h"
 #include "shell/Texts.h"
+#include "shell/Workspace.h"
 #include "store/Catalogue.h"
 
 namespace shell {
@@ -84,14 +86,9 @@ void CenterOverFrame(QWidget* dialog) {
     if (frame) {
         r.moveCenter(frame->frameGeometry().center());
     }
-    if (QScreen* screen = frame ? frame->screen() : QGuiApplication::primaryScreen()) {
-        const QRect available = screen->availableGeometry();
-        r.moveRight(std::min(r.right(), available.right()));
-        r.moveBottom(std::min(r.bottom(), available.bottom()));
-        r.moveLeft(std::max(r.left(), available.left()));
-        r.moveTop(std::max(r.top(), available.top()));
-    }
     dialog->move(r.topLeft());
+    // Wholly on the frame's screen, shrunk if it is larger.
+    KeepOnScreen(dialog, frame);
 }
 
 void OnNextDialog(std::function<void(QDialog*)> drive) {
@@ -395,6 +392,12 @@ bool RunFilesDialog(QWidget* owner, bool create, std::string* path) {
         std::string chosen = platform::qt::ToPath(name);
         if (chosen.front() != '/') {
             chosen = directory + (directory.back() == '/' ? "" : "/") + chosen;
+        }
+        // A new catalogue gets the extension the Open dialog lists (".DAT"
+        // when the name has none), so that the default name TABRIX makes
+        // TABRIX.DAT.
+        if (create) {
+            chosen = CatalogueFileName(chosen);
         }
         if (create && QFileInfo::exists(platform::qt::FromPath(chosen)) &&
             !ConfirmReplace(chosen)) {

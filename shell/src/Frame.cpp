@@ -25,6 +25,7 @@
 #include "shell/Icons.h"
 #include "shell/Modules.h"
 #include "shell/OpenCatalogue.h"
+#include "shell/Workspace.h"
 #include "store/FileHandler.h"
 
 namespace shell {
@@ -44,29 +45,6 @@ QString MenuObjectName(const resources::Menu& menu, const char* title) {
         }
     }
     return name;
-}
-
-// Lays the minimized windows out along the bottom of the workspace, left to
-// right, rows growing upwards.
-void ArrangeIcons(QMdiArea* area) {
-    const QSize space = area->viewport()->size();
-    int x = 0;
-    int y = -1;
-    for (QMdiSubWindow* sw : area->subWindowList(QMdiArea::CreationOrder)) {
-        if (!sw->isMinimized()) {
-            continue;
-        }
-        const QSize size = sw->size();
-        if (y < 0) {
-            y = space.height() - size.height();
-        }
-        if (x > 0 && x + size.width() > space.width()) {
-            x = 0;
-            y -= size.height();
-        }
-        sw->move(x, y);
-        x += size.width();
-    }
 }
 
 }  // namespace
@@ -164,10 +142,21 @@ void FrameWindow::applyFrameCommands() {
     }
 }
 
+void FrameWindow::updateAccelerators() {
+    // A key whose item is grayed in the menu shown is no accelerator: it
+    // goes on to the window that has the focus (Delete, grayed as Clear,
+    // reaches the list window's keyboard cursor).
+    for (const auto& [id, shortcut] : accelerators_) {
+        QAction* a = current_ ? menuAction(*current_, id) : nullptr;
+        shortcut->setEnabled(!a || a->isEnabled());
+    }
+}
+
 void FrameWindow::updateMenus() {
     applyFrameCommands();
     CatalogueWindow* w = activeCatalogueWindow();
     if (!w) {
+        updateAccelerators();
         return;
     }
     const MenuState state = w->menuState(App().programState(&w->catalogue()));
@@ -184,6 +173,7 @@ void FrameWindow::updateMenus() {
             a->setChecked(*item.checked);
         }
     }
+    updateAccelerators();
 }
 
 void FrameWindow::createAccelerators() {
@@ -192,12 +182,22 @@ void FrameWindow::createAccelerators() {
             new QShortcut(QKeySequence::fromString(QString::fromLatin1(acc.portableText)), this);
         shortcut->setContext(Qt::WindowShortcut);
         shortcut->setObjectName(QStringLiteral("accelerator%1").arg(acc.command));
+        accelerators_.push_back({acc.command, shortcut});
         const int id = acc.command;
         connect(shortcut, &QShortcut::activated, this, [this, id] { accelerator(id); });
     }
-    // The workspace's own keys for the next and the previous window, beside
-    // Ctrl+Tab and Ctrl+Shift+Tab, which the workspace knows already (Ctrl+F4
-    // is the window's own Close).
+    // The workspace's own keys: Ctrl+F4 closes the active window (and with it
+    // its catalogue), Ctrl+F6 and Ctrl+Shift+F6 go to the next and the
+    // previous window, beside Ctrl+Tab and Ctrl+Shift+Tab, which the
+    // workspace knows already.
+    auto* closeWindow = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), this);
+    closeWindow->setContext(Qt::WindowShortcut);
+    closeWindow->setObjectName(QStringLiteral("closeWindowShortcut"));
+    connect(closeWindow, &QShortcut::activated, this, [this] {
+        if (QMdiSubWindow* sw = mdi_->activeSubWindow()) {
+            sw->close();
+        }
+    });
     auto* next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F6), this);
     next->setContext(Qt::WindowShortcut);
     connect(next, &QShortcut::activated, mdi_, &QMdiArea::activateNextSubWindow);
@@ -216,6 +216,7 @@ void FrameWindow::setFrameMenu(const resources::Menu& menu) {
         menuBar()->addMenu(popup);
     }
     updateWindowList();
+    updateAccelerators();
     menuBar()->update();
 }
 
@@ -415,6 +416,7 @@ void FrameWindow::closeActiveCatalogue() {
     }
     // Its dialogs, its windows and then its files go.
     App().close(catalogue);
+    RetitleCatalogues();
     windowsDestroyed();
 }
 

@@ -14,6 +14,7 @@
 #include "shell/Application.h"
 #include "shell/HelpViewer.h"
 #include "shell/Texts.h"
+#include "shell/Workspace.h"
 
 namespace shell {
 
@@ -53,6 +54,17 @@ void Present(HelpViewer* viewer) {
     if (viewer->windowModality() != wanted) {
         viewer->hide();
         viewer->setWindowModality(wanted);
+    }
+    if (!viewer->isVisible()) {
+        // Over the window it was asked from, wholly on that window's screen
+        // (a dialog near the bottom of the screen would leave it hanging).
+        QWidget* from = modal ? modal : QApplication::activeWindow();
+        if (from && from != viewer) {
+            QRect r = viewer->frameGeometry();
+            r.moveCenter(from->frameGeometry().center());
+            viewer->move(r.topLeft());
+        }
+        KeepOnScreen(viewer, from && from != viewer ? from : nullptr);
     }
     viewer->show();
     viewer->raise();

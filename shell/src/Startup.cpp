@@ -7,11 +7,13 @@
 #include <QMdiArea>
 #include <QScreen>
 #include <QSessionManager>
+#include <QTimer>
 #include <memory>
 
 #include "display/Regional.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
+#include "platform/qt/Cp1252Text.h"
 #include "platform/qt/QtMessageBox.h"
 #include "recordlists/RecordList.h"
 #include "resources/StringIds.h"
@@ -23,8 +25,10 @@
 #include "shell/Help.h"
 #include "shell/Modules.h"
 #include "shell/Settings.h"
+#include "shell/Workspace.h"
 #include "store/FileHandler.h"
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace shell {
@@ -46,18 +50,123 @@ QString ServerName() {
     return name;
 }
 
-// True when this is the only copy. Otherwise the running copy has been told
-// to bring its frame to the top.
-bool ClaimSingleInstance() {
+// What a second copy sends the first: a version line, then each catalogue
+// named on its command line, made absolute in its own directory and closed by
+// a NUL (a file name may hold any other byte). The first copy opens them, in
+// order, and comes to the top. A message longer than this is refused.
+constexpr char kHandOverHeader[] = "TABRIX-OPEN 1\n";
+constexpr qint64 kMaxHandOver = 1 << 20;
+
+QByteArray HandOverMessage(const std::vector<std::string>& files) {
+    QByteArray message(kHandOverHeader);
+    for (const std::string& file : files) {
+        std::string path = file;
+        if (path.front() != '/') {
+            path = platform::qt::ToPath(
+                QDir::current().absoluteFilePath(platform::qt::FromPath(file)));
+        }
+        message.append(path.data(), static_cast<qsizetype>(path.size()));
+        message.append('\0');
+    }
+    return message;
+}
+
+// The catalogues of a second copy's message; none when it is not one.
+std::vector<std::string> HandedOverFiles(const QByteArray& message) {
+    std::vector<std::string> files;
+    if (!message.startsWith(kHandOverHeader)) {
+        return files;
+    }
+    qsizetype start = static_cast<qsizetype>(sizeof kHandOverHeader - 1);
+    while (start < message.size()) {
+        const qsizetype end = message.indexOf('\0', start);
+        if (end < 0) {
+            break;  // a name cut short is no name
+        }
+        if (end > start) {
+            files.emplace_back(message.constData() + start, static_cast<std::size_t>(end - start));
+        }
+        start = end + 1;
+    }
+    return files;
+}
+
+void BringFrameToTop() {
+    if (FrameWindow* frame = App().frame) {
+        if (frame->isMinimized()) {
+            frame->showNormal();
+        }
+        frame->raise();
+        frame->activateWindow();
+    }
+}
+
+// Only a copy of the same user may hand over files (the socket's rights
+// say so already; the peer's credentials make sure).
+bool PeerIsSameUser(const QLocalSocket* client) {
+    struct ucred credentials {};
+    socklen_t length = sizeof credentials;
+    return ::getsockopt(static_cast<int>(client->socketDescriptor()), SOL_SOCKET, SO_PEERCRED,
+                        &credentials, &length) == 0 &&
+           credentials.uid == ::getuid();
+}
+
+// A second copy has connected: read its message until it hangs up, then open
+// what it named and come to the top.
+void ServeSecondCopy(QLocalSocket* client) {
+    if (!PeerIsSameUser(client)) {
+        client->abort();
+        client->deleteLater();
+        return;
+    }
+    // What came so far stays with the socket (and goes with it).
+    auto receive = [client] {
+        QByteArray received = client->property("handOver").toByteArray();
+        received.append(client->readAll());
+        client->setProperty("handOver", received);
+        return received;
+    };
+    QObject::connect(client, &QLocalSocket::readyRead, client, [client, receive] {
+        if (receive().size() > kMaxHandOver) {
+            client->abort();
+        }
+    });
+    QObject::connect(client, &QLocalSocket::disconnected, client, [client, receive] {
+        const QByteArray received = receive();
+        client->deleteLater();
+        const std::vector<std::string> files = received.size() <= kMaxHandOver
+                                                   ? HandedOverFiles(received)
+                                                   : std::vector<std::string>{};
+        // After the socket's own work, so that the boxes an open may show
+        // run in the loop of their own.
+        QTimer::singleShot(0, [files] {
+            BringFrameToTop();
+            for (const std::string& file : files) {
+                if (HasApp() && App().frame) {
+                    OpenDatabase(false, file, -1);
+                }
+            }
+        });
+    });
+}
+
+// True when this is the only copy. Otherwise the running copy has been
+// handed the catalogues of this copy's command line and told to come to the
+// top.
+bool ClaimSingleInstance(const std::vector<std::string>& files) {
     const QString name = ServerName();
     {
         QLocalSocket socket;
         socket.connectToServer(name);
         if (socket.waitForConnected(1000)) {
-            socket.write("raise\n");
+            socket.write(HandOverMessage(files));
             socket.flush();
-            socket.waitForBytesWritten(1000);
+            while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(1000)) {
+            }
             socket.disconnectFromServer();
+            if (socket.state() != QLocalSocket::UnconnectedState) {
+                socket.waitForDisconnected(1000);
+            }
             return false;
         }
     }
@@ -69,14 +178,7 @@ bool ClaimSingleInstance() {
     }
     QObject::connect(server.get(), &QLocalServer::newConnection, server.get(), [s = server.get()] {
         while (QLocalSocket* client = s->nextPendingConnection()) {
-            QObject::connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-            if (FrameWindow* frame = App().frame) {
-                if (frame->isMinimized()) {
-                    frame->showNormal();
-                }
-                frame->raise();
-                frame->activateWindow();
-            }
+            ServeSecondCopy(client);
         }
     });
     Server() = std::move(server);
@@ -118,7 +220,7 @@ bool StartTabrix(const StartOptions& options) {
     app.programPath = QCoreApplication::applicationFilePath().toStdString();
     app.programDir = QCoreApplication::applicationDirPath().toStdString();
 
-    if (options.singleInstance && !ClaimSingleInstance()) {
+    if (options.singleInstance && !ClaimSingleInstance(options.files)) {
         return false;
     }
     display::ReadRegionalSettings();
@@ -163,6 +265,9 @@ bool StartTabrix(const StartOptions& options) {
     if (frameRect) {
         frame->setGeometry(*frameRect);
     }
+    // The default size, a scaled-up screen or a rectangle remembered on a
+    // larger screen must not leave the frame's edges out of reach.
+    KeepOnScreen(frame);
 
     // The file handler.
     if (!store::StartFileHandler().ok()) {
@@ -206,6 +311,9 @@ bool StartTabrix(const StartOptions& options) {
         frame->showMaximized();
     }
     frame->mdiArea()->setFocus();
+    // Once the window manager has put its title bar and borders around the
+    // frame, they must fit as well.
+    QTimer::singleShot(0, frame, [frame] { KeepOnScreen(frame); });
 
     app.maximizeAtStart = nullptr;
     if (prefs.rememberWinPos) {

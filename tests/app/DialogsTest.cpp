@@ -178,8 +178,9 @@ TEST_F(ShellTest, OwnCreateDialogMakesTheNameAsTypedInTheCurrentDirectory) {
     frame()->command(100);
     EXPECT_TRUE(helped);
     ASSERT_NE(article(0), nullptr);
-    EXPECT_EQ(article(0)->catalogue().path(), path("Films"));  // no extension added
-    EXPECT_TRUE(QFile::exists(QString::fromStdString(path("Films"))));
+    // ".DAT" is added, so that the Open dialog lists the new catalogue.
+    EXPECT_EQ(article(0)->catalogue().path(), path("Films.DAT"));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(path("Films.DAT"))));
 
     // Open: the file list shows catalogues of the current directory, without
     // regard to case; a subdirectory can be entered.
@@ -204,6 +205,36 @@ TEST_F(ShellTest, OwnCreateDialogMakesTheNameAsTypedInTheCurrentDirectory) {
     EXPECT_TRUE(listed);
     ASSERT_NE(article(1), nullptr);
     EXPECT_EQ(article(1)->catalogue().path(), path("sub/old.dat"));
+}
+
+// The labels' "&" marks a mnemonic (a label without a field to go to shows
+// it as it stands: "File &Name:"); the default name makes TABRIX.DAT, which
+// the Open dialog then lists.
+TEST_F(ShellTest, OwnDialogsShowMnemonicsAndTheDefaultNameGetsItsExtension) {
+    ASSERT_TRUE(start());
+    int labelsWithMnemonics = 0;
+    shell::OnNextDialog([&](QDialog* d) {
+        for (QLabel* label : d->findChildren<QLabel*>()) {
+            if (label->text().contains(QLatin1Char('&'))) {
+                ++labelsWithMnemonics;
+                EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+            }
+        }
+        Child<QPushButton>(d, "createButton")->click();  // the default name
+    });
+    frame()->command(100);
+    EXPECT_EQ(labelsWithMnemonics, 3);
+    ASSERT_NE(article(0), nullptr);
+    EXPECT_EQ(article(0)->catalogue().path(), path("TABRIX.DAT"));
+    frame()->command(102);
+    bool listed = false;
+    shell::OnNextDialog([&](QDialog* d) {
+        auto* files = Child<QListWidget>(d, "fileList");
+        listed = files->count() == 1 && files->item(0)->text() == QStringLiteral("TABRIX.DAT");
+        d->reject();
+    });
+    frame()->command(101);
+    EXPECT_TRUE(listed);
 }
 
 TEST_F(ShellTest, OwnFileDialogsTakeASelectionMadeWithTheKeys) {

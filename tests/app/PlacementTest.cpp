@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "ShellFixture.h"
-#include "shell/Database.h"
 #include "shell/Application.h"
+#include "shell/Database.h"
 #include "shell/OpenCatalogue.h"
 #include "shell/Settings.h"
 
@@ -17,18 +17,20 @@ namespace {
 using shell::App;
 
 TEST_F(ShellTest, WorkspaceIsWrittenAtExitAndComesBackAtTheNextStart) {
-    writeIni("[Tabrix]\nRememberWinPos=1\n");
+    // A frame of 800 x 600 (without "WindowMain" it would be 20 x 20, and
+    // the windows would be fitted into that workspace).
+    writeIni("[Tabrix]\nRememberWinPos=1\n[WinPos]\nWindowMain=0 0 600 800\n");
     ASSERT_TRUE(start());
     openNew(path("a"));
     openNew(path("b"));
     QMdiArea* area = frame()->mdiArea();
     ArticleWindow* a = article(0);
     ArticleWindow* b = article(1);
-    a->subWindow()->setGeometry(10, 20, 300, 200);      // Window0: top 20, left 10
-    LocationOf(a)->subWindow()->showMinimized();  // Window1: minimized
+    a->subWindow()->setGeometry(10, 20, 300, 200);  // Window0: top 20, left 10
+    LocationOf(a)->subWindow()->showMinimized();    // Window1: minimized
     KeywordOf(b)->subWindow()->setGeometry(50, 60, 250, 150);
     KeywordOf(b)->state().sortType = 1;  // WinOptions5
-    a->state().viewKeywords = true;            // WinOptions0
+    a->state().viewKeywords = true;      // WinOptions0
     area->setActiveSubWindow(b->subWindow());
     area->setActiveSubWindow(a->subWindow());  // a's article window on top
     frame()->command(108);
@@ -158,8 +160,8 @@ TEST_F(ShellTest, WithoutRememberWinPosNothingIsReopened) {
 
 TEST_F(ShellTest, RememberedCatalogueThatIsGoneAsksWhetherToCreateIt) {
     makeCatalogue(path("b.DAT"));
-    writeIni("[Tabrix]\nRememberWinPos=1\n[WinPos]\nDatabase0=" + path("gone.DAT") +
-             "\nDatabase1=" + path("b.DAT") + "\nWindow3=30 40 230 340\n");
+    writeIni("[Tabrix]\nRememberWinPos=1\n[WinPos]\nWindowMain=0 0 600 800\nDatabase0=" +
+             path("gone.DAT") + "\nDatabase1=" + path("b.DAT") + "\nWindow3=30 40 230 340\n");
     boxes().queueAnswer(platform::Answer::Cancel);
     ASSERT_TRUE(start());
     ASSERT_EQ(boxes().shown().size(), 1u);

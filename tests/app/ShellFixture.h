@@ -31,6 +31,11 @@ using ListWindow = lists::qt::ListWindowWidget;
 // running program's stays as it is).
 void MakeCatalogueFile(const std::string& file, const std::function<void(store::Catalogue&)>& fill);
 
+// Runs the event loop until `condition` holds or `ms` have passed; whether
+// it holds. (Qt's QTRY_ macros return from the test quietly on a timeout,
+// which GoogleTest then counts as passed: assert on this instead.)
+bool WaitUntil(const std::function<bool()>& condition, int ms = 5000);
+
 // The other windows of a window's catalogue.
 ArticleWindow* ArticleOf(const shell::CatalogueWindow* window);
 ListWindow* LocationOf(const shell::CatalogueWindow* window);

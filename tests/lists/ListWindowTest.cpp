@@ -58,6 +58,17 @@ class ListWindowTest : public ::testing::Test {
         }
         return v;
     }
+    // The texts of the first row of a window that shows only `row`.
+    std::vector<platform::RecordingDeviceContext::Op> paintOneRow(const ListKind& kind,
+                                                                  const ListRow& row) {
+        FakeListCatalogue one;
+        one.add(row);
+        ListWindowState s;
+        s.nBaseFile = 0;
+        dc.clear();
+        PaintList(kind, s, one, dc, host);
+        return dc.textsAt(16);
+    }
     // Adds keywords "k1" ... "kn" with usage counts n ... 1.
     void addKeywords(int n) {
         for (int i = 1; i <= n; ++i)
@@ -102,13 +113,7 @@ TEST_F(ListWindowTest, RowColumns) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        FakeListCatalogue one;
-        one.add(c.row);
-        ListWindowState s;
-        s.nBaseFile = 0;
-        dc.clear();
-        PaintList(*c.kind, s, one, dc, host);
-        const auto texts = dc.textsAt(16);
+        const auto texts = paintOneRow(*c.kind, c.row);
         ASSERT_EQ(texts.size(), c.texts.size());
         for (std::size_t i = 0; i < texts.size(); ++i) {
             EXPECT_EQ(texts[i].text, std::get<0>(c.texts[i]));
@@ -135,13 +140,7 @@ TEST_F(ListWindowTest, NoTextRunsIntoTheNextColumn) {
         {&kLocationKind, {"Byte", 9, 0, 0, 0, 0, 5}, {65, 84, 85, 91, 104}},  // no day, no year
     };
     for (const Case& c : cases) {
-        FakeListCatalogue one;
-        one.add(c.row);
-        ListWindowState s;
-        s.nBaseFile = 0;
-        dc.clear();
-        PaintList(*c.kind, s, one, dc, host);
-        const auto texts = dc.textsAt(16);
+        const auto texts = paintOneRow(*c.kind, c.row);
         ASSERT_EQ(texts.size(), c.limits.size()) << c.row.name;
         int previousEnd = 0;
         for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -153,13 +152,7 @@ TEST_F(ListWindowTest, NoTextRunsIntoTheNextColumn) {
                 previousEnd = left + width;
         }
     }
-    dc.clear();
-    FakeListCatalogue one;
-    one.add({std::string(63, 'W'), 9, 24, 90, 0, 0, 5});
-    ListWindowState s;
-    s.nBaseFile = 0;
-    PaintList(kLocationKind, s, one, dc, host);
-    const auto texts = dc.textsAt(16);
+    const auto texts = paintOneRow(kLocationKind, {std::string(63, 'W'), 9, 24, 90, 0, 0, 5});
     EXPECT_EQ(texts[0].text.back(), '\x85') << "the name is cut with an ellipsis";
     EXPECT_EQ(texts[1].text.substr(0, 2), "Se") << "the month keeps its first letters";
     EXPECT_EQ(texts[1].text.back(), '\x85');

@@ -228,6 +228,8 @@ TEST_F(StoreWindowsTest, TidyFormsPreviewTheirChange) {
     CatalogueChangedList(locations, locationCatalogue, host);
     EXPECT_EQ(rowsOf(kLocationKind, locations, locationCatalogue),
               (std::vector<std::string>{"Byte", "Byte", "PC World"}));
+}
+
 // The thumb's arithmetic on a real order: with names bunched unevenly (many
 // start with the same words, as real article titles do) the window's
 // adapters give the entry at exactly p % and the true place of an entry, in

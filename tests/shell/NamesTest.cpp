@@ -28,6 +28,25 @@ TEST(DisplayName, ShortPathsStandLongOnesShowTheBaseName) {
     EXPECT_EQ(shell::DisplayName("/home/ann/.local/catalogue"), "/.../catalogue");
 }
 
+// Catalogues open together with the same file name in different folders
+// had identical titles; they show as many folders as tell them apart.
+TEST(DisplayNames, AsMuchOfThePathAsTellsTheCataloguesApart) {
+    const std::vector<std::string> paths = {"/home/ann/old/SMALL.DAT",   "/home/ann/new/SMALL.DAT",
+                                            "/home/ann/lists/books.dat", "/srv/x/2019/music.DAT",
+                                            "/srv/y/2019/music.DAT",     "/d/books.dat"};
+    EXPECT_EQ(shell::DisplayNames(paths),
+              (std::vector<std::string>{"/.../old/SMALL", "/.../new/SMALL", "/.../books",
+                                        "/.../x/2019/music", "/.../y/2019/music", "/d/books.dat"}));
+    // Only the extension differs: the whole paths; a name at the root shows
+    // the root.
+    EXPECT_EQ(shell::DisplayNames({"/srv/catalogues/SMALL.DAT", "/srv/catalogues/SMALL.CAT"}),
+              (std::vector<std::string>{"/srv/catalogues/SMALL.DAT", "/srv/catalogues/SMALL.CAT"}));
+    EXPECT_EQ(shell::DisplayNames({"/catalogues/SMALL.DAT", "/srv/catalogues/SMALL.DAT"}),
+              (std::vector<std::string>{"/catalogues/SMALL.DAT", "/srv/catalogues/SMALL"}));
+    EXPECT_EQ(shell::DisplayNames({"/data/lists/books.dat"}),
+              std::vector<std::string>{"/.../books"});
+}
+
 TEST(HelpFileFor, ExtensionOfTheFileNameReplaced) {
     EXPECT_EQ(shell::HelpFileFor("/usr/bin/tabrix", ".hlp"), "/usr/bin/tabrix.hlp");
     EXPECT_EQ(shell::HelpFileFor("/apps/TABRIX.EXE", ".hlp"), "/apps/TABRIX.hlp");

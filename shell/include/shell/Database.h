@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace shell {
 
@@ -22,6 +23,13 @@ std::string CatalogueFileName(const std::string& given);
 // The name shown in window titles: the path itself up to 15 characters,
 // else "/.../" and the file's base name without its extension.
 std::string DisplayName(const std::string& path);
+// The names of catalogues open together: as DisplayName, with as many of
+// the folders before the base name as tell the paths apart
+// ("/.../a/SMALL" and "/.../b/SMALL"); the whole path when only that does.
+std::vector<std::string> DisplayNames(const std::vector<std::string>& paths);
+// Gives the windows of every open catalogue their titles again ("%s - %s"
+// with DisplayNames), after a catalogue opened or closed.
+void RetitleCatalogues();
 
 // The open catalogue with that path (the same file, whatever the name), or
 // nullptr.

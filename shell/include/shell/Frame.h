@@ -15,6 +15,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QAction;
+class QShortcut;
 
 namespace resources {
 struct Menu;
@@ -89,6 +90,7 @@ class FrameWindow : public QMainWindow {
     void createMenus();
     void createAccelerators();
     void applyFrameCommands();
+    void updateAccelerators();
     void updateWindowList();
     void subWindowActivated(QMdiSubWindow* window);
     void dropFiles(void* drop);
@@ -99,6 +101,7 @@ class FrameWindow : public QMainWindow {
     std::map<const resources::Menu*, BuiltMenu> menus_;
     const resources::Menu* current_ = nullptr;
     std::vector<QAction*> windowList_;
+    std::vector<std::pair<int, QShortcut*>> accelerators_;
     QPointer<CatalogueWindow> active_;
     bool closedForGood_ = false;
 };
