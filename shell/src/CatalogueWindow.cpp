@@ -169,6 +169,11 @@ CatalogueWindow::CatalogueWindow(WindowKind kind, OpenCatalogue& catalogue)
             [this](int action) { onScrollAction(ScrollBar::Vertical, action); });
     connect(hBar_, &QScrollBar::actionTriggered, this,
             [this](int action) { onScrollAction(ScrollBar::Horizontal, action); });
+    // The view follows the vertical thumb while it is dragged (the thumb
+    // follows the mouse until it is released); the bars do not track, so the
+    // moves come as sliderMoved. Sideways the view moves on the drop.
+    connect(vBar_, &QScrollBar::sliderMoved, this,
+            [this](int position) { trackThumb(ScrollBar::Vertical, position); });
     connect(vBar_, &QScrollBar::sliderReleased, this, [this] {
         dispatchScroll(ScrollBar::Vertical, ScrollCode::ThumbPosition, vBar_->sliderPosition());
     });
@@ -297,6 +302,9 @@ void CatalogueWindow::setScrollRange(ScrollBar bar, int min, int max, bool redra
 
 void CatalogueWindow::setScrollPos(ScrollBar bar, int pos, bool redraw) {
     QScrollBar* b = bar == ScrollBar::Vertical ? vBar_ : hBar_;
+    if (b->isSliderDown()) {
+        return;  // the thumb is the mouse's until it is dropped
+    }
     const QSignalBlocker block(b);
     b->setValue(pos);
     b->setSliderPosition(b->value());
@@ -583,28 +591,27 @@ void CatalogueWindow::onScrollAction(ScrollBar bar, int action) {
         case QAbstractSlider::SliderToMaximum:
             code = ScrollCode::Bottom;
             break;
-        case QAbstractSlider::SliderMove:
-            // The view follows the thumb while it is dragged (the thumb
-            // itself follows the mouse until it is released). Moves that
-            // come faster than the window paints are taken together.
-            if (pendingTrack_ < 0) {
-                QTimer::singleShot(0, this, [this, bar] {
-                    const int position = pendingTrack_;
-                    pendingTrack_ = -1;
-                    QScrollBar* dragged = bar == ScrollBar::Vertical ? vBar_ : hBar_;
-                    if (position >= 0 && dragged->isSliderDown()) {
-                        dispatchScroll(bar, ScrollCode::ThumbTrack, position);
-                    }
-                });
-            }
-            pendingTrack_ = b->sliderPosition();
-            return;
         default:
             return;
     }
     // The window decides where the thumb goes.
     b->setSliderPosition(b->value());
     dispatchScroll(bar, code, 0);
+}
+
+void CatalogueWindow::trackThumb(ScrollBar bar, int position) {
+    // Moves that come faster than the window paints are taken together.
+    if (pendingTrack_ < 0) {
+        QTimer::singleShot(0, this, [this, bar] {
+            const int latest = pendingTrack_;
+            pendingTrack_ = -1;
+            QScrollBar* dragged = bar == ScrollBar::Vertical ? vBar_ : hBar_;
+            if (latest >= 0 && dragged->isSliderDown()) {
+                dispatchScroll(bar, ScrollCode::ThumbTrack, latest);
+            }
+        });
+    }
+    pendingTrack_ = position;
 }
 
 void CatalogueWindow::updateSizeBox() {

@@ -7,9 +7,11 @@
 #include <QClipboard>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 #include <cstdlib>
 
 #include <memory>
@@ -193,6 +195,105 @@ TEST_F(WindowsInFrameTest, HelpModeClicksShowTheWindowsContexts) {
     clickLine(locations, 1);
     EXPECT_FALSE(shell::HelpMode());
     EXPECT_EQ(selected(locations->state().selection), 0) << "a help click selects nothing";
+}
+
+// The wheel scrolls one article per notch in the article window and the
+// desktop's wheel lines in the list windows; a touchpad's pixels add up.
+TEST_F(WindowsInFrameTest, TheWheelScrollsEveryWindow) {
+    ArticleWindow* a = article();
+    ListWindow* keywords = list(shell::WindowKind::Keyword);
+    auto wheel = [](shell::CatalogueWindow* w, QPoint angle, QPoint pixels = {}) {
+        const QPointF at(10, 10);
+        QWheelEvent event(at, w->clientArea()->mapToGlobal(at), pixels, angle, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w->clientArea(), &event);
+    };
+    for (shell::CatalogueWindow* w : {static_cast<shell::CatalogueWindow*>(a),
+                                      static_cast<shell::CatalogueWindow*>(keywords)}) {
+        activate(w);
+        w->subWindow()->resize(600, 5 * w->lineHeight() + 60);
+        QApplication::processEvents();
+        repaint(w);
+    }
+    activate(a);
+    wheel(a, {0, -120});
+    EXPECT_EQ(a->state().topIndex, 2u);
+    wheel(a, {0, -240});
+    EXPECT_EQ(a->state().topIndex, 4u);
+    wheel(a, {0, 120});
+    EXPECT_EQ(a->state().topIndex, 3u);
+
+    activate(keywords);
+    wheel(keywords, {0, -120});
+    EXPECT_EQ(keywords->state().topIndex, 1u + QApplication::wheelScrollLines());
+    const int lh = keywords->lineHeight();
+    wheel(keywords, {}, {0, -lh / 2});
+    wheel(keywords, {}, {0, -lh / 2 - lh});
+    EXPECT_EQ(keywords->state().topIndex, 3u + QApplication::wheelScrollLines());
+}
+
+// A keyboard-only user selects, copies and deletes; the Menu key shows the
+// window's commands.
+TEST_F(WindowsInFrameTest, SelectCopyAndDeleteWithTheKeyboardOnly) {
+    ArticleWindow* a = article();
+    a->state().viewLocations = a->state().viewKeywords = a->state().viewDescriptions = false;
+    activate(a);
+    repaint(a);
+    QWidget* client = a->clientArea();
+    ASSERT_EQ(QApplication::focusWidget(), client);
+    QTest::keyClick(client, Qt::Key_Down);  // the cursor on Article 01
+    QTest::keyClick(client, Qt::Key_Down);
+    QTest::keyClick(client, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(client, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(selected(a->state().selection), 3);
+    QTest::keyClick(client, Qt::Key_End);
+    QTest::keyClick(client, Qt::Key_Space);
+    EXPECT_EQ(selected(a->state().selection), 4);
+    QTest::keyClick(client, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QStringLiteral("Article 02\r\nArticle 03\r\nArticle 04\r\nArticle 12\r\n"));
+
+    QTest::keyClick(client, Qt::Key_Menu);
+    auto* menu = a->findChild<QMenu*>(QStringLiteral("contextMenu"));
+    ASSERT_NE(menu, nullptr);
+    QStringList items;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            items << action->text();
+    EXPECT_TRUE(items.contains(QStringLiteral("&Copy\tCtrl+C")));
+    EXPECT_TRUE(items.contains(QStringLiteral("Delete Article...")));
+    EXPECT_TRUE(items.contains(QStringLiteral("Display All")));
+    EXPECT_FALSE(items.contains(QStringLiteral("Get Info..."))) << "the frame's, not the window's";
+    menu->close();
+    QApplication::processEvents();
+
+    for (int i = 0; i < 4; ++i) messages_->queueAnswer(platform::Answer::Yes);
+    QTest::keyClick(client, Qt::Key_Delete);
+    ASSERT_EQ(messages_->shown().size(), 4u);
+    EXPECT_EQ(messages_->shown()[0].text, "Delete article 'Article 02'?");
+    EXPECT_EQ(a->catalogue().files().recordCount(store::RecordKind::Article).value, 8);
+}
+
+// While the thumb is dragged the view follows it; dropped, the thumb shows
+// where the view is.
+TEST_F(WindowsInFrameTest, TheViewFollowsTheDraggedThumb) {
+    ArticleWindow* a = article();
+    a->state().viewLocations = a->state().viewKeywords = a->state().viewDescriptions = false;
+    activate(a);
+    a->subWindow()->resize(600, 5 * a->lineHeight() + 60);
+    QApplication::processEvents();
+    repaint(a);
+    QScrollBar* bar = a->verticalBar();
+    ASSERT_EQ(bar->maximum(), 100);
+    bar->setSliderDown(true);
+    bar->setSliderPosition(50);
+    ASSERT_TRUE(WaitUntil([&] { return a->state().topIndex == 7u; }))
+        << "round(11 / 2) + 1: " << a->state().topIndex;
+    EXPECT_EQ(bar->sliderPosition(), 50) << "the thumb stays with the mouse";
+    bar->setSliderPosition(100);
+    bar->setSliderDown(false);
+    EXPECT_EQ(a->state().topIndex, 12u);
+    EXPECT_EQ(bar->value(), 100);
 }
 
 }  // namespace

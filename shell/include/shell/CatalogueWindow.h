@@ -163,6 +163,7 @@ class CatalogueWindow : public QWidget, public WindowHost {
 
   private:
     void onScrollAction(ScrollBar bar, int action);
+    void trackThumb(ScrollBar bar, int position);
     void updateSizeBox();
 
     WindowKind kind_;
