@@ -81,6 +81,11 @@ shell::MenuState ArticleWindowWidget::menuState(const shell::ProgramState& progr
     return ArticleMenuState(state_, program);
 }
 
+shell::WindowStatus ArticleWindowWidget::windowStatus() const {
+    return {static_cast<std::uint32_t>(state_.selection.size()), !state_.results.empty(),
+            static_cast<std::uint32_t>(state_.results.size())};
+}
+
 void ArticleWindowWidget::activate(bool active) {
     ActivateArticles(state_, *this, active);
 }

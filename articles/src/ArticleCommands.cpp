@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -8,6 +9,7 @@
 #include "recordlists/RecordList.h"
 #include "resources/HelpContexts.h"
 #include "resources/StringIds.h"
+#include "shell/Progress.h"
 #include "shell/Selection.h"
 
 namespace articles {
@@ -68,7 +70,10 @@ void SelectAll(ArticleWindowState& state, ArticleCatalogue& catalogue, WindowHos
         if (n > room)
             shell::ShowSelectionLimit(room, n);
         std::size_t added = 0;
+        shell::ProgressScope progress(platform::LoadText(kTextTaskSelecting),
+                                      std::min<std::size_t>(n, room));
         auto add = [&](std::uint32_t position) {
+            progress.advance();
             return added < room && state.selection.add(position) && ++added > 0;
         };
         if (!state.results.empty()) {
@@ -151,10 +156,12 @@ std::string ArticleCopyText(const ArticleWindowState& state, ArticleCatalogue& c
     if (!record)
         return text;
     try {
+        shell::ProgressScope progress(platform::LoadText(kTextTaskCopying), state.selection.size());
         for (std::uint32_t position : state.selection) {
             if (!catalogue.read(position, *record).ok())
                 break;
             text += CopyLine(state, *record);
+            progress.advance();
         }
     } catch (const std::bad_alloc&) {
         // Memory that really ran out; what was gathered is copied.

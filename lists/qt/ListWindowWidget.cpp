@@ -58,6 +58,10 @@ shell::MenuState ListWindowWidget::menuState(const shell::ProgramState& program)
     return ListMenuState(state_, program);
 }
 
+shell::WindowStatus ListWindowWidget::windowStatus() const {
+    return {static_cast<std::uint32_t>(state_.selection.size()), false, 0};
+}
+
 void ListWindowWidget::activate(bool active) {
     ActivateList(state_, *this, active);
 }

@@ -9,7 +9,9 @@
 #include "platform/MessageBox.h"
 #include "recordlists/RecordList.h"
 #include "resources/CommandIds.h"
+#include "resources/StringIds.h"
 #include "shell/ListWnd.h"
+#include "shell/Progress.h"
 #include "shell/Selection.h"
 
 namespace lists {
@@ -117,7 +119,10 @@ void SelectAll(ListWindowState& state, ListCatalogue& catalogue, WindowHost& hos
         if (n > room)
             shell::ShowSelectionLimit(room, n);
         std::size_t added = 0;
+        shell::ProgressScope progress(platform::LoadText(resources::kTextTaskSelecting),
+                                      std::min<std::size_t>(n, room));
         catalogue.walk(state.sortType, [&](std::uint32_t position) {
+            progress.advance();
             return added < room && state.selection.add(position) && ++added > 0;
         });
     }
@@ -454,10 +459,13 @@ std::string ListCopyText(const ListKind& kind, const ListWindowState& state,
     std::string text;
     ListRow row;
     try {
+        shell::ProgressScope progress(platform::LoadText(resources::kTextTaskCopying),
+                                      state.selection.size());
         for (std::uint32_t position : state.selection) {
             if (!catalogue.read(position, &row))
                 break;
             text += CopyLine(kind, row);
+            progress.advance();
         }
     } catch (const std::bad_alloc&) {
         platform::OutOfMemoryBox();  // memory that really ran out

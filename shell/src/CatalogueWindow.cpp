@@ -228,6 +228,10 @@ MenuState CatalogueWindow::menuState(const ProgramState&) const {
     return {};
 }
 
+WindowStatus CatalogueWindow::windowStatus() const {
+    return {};
+}
+
 bool CatalogueWindow::queryClose() {
     return !refuseClose_;
 }

@@ -4,11 +4,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QTimer>
@@ -18,6 +21,7 @@
 #include "resources/CommandIds.h"
 #include "resources/HelpContexts.h"
 #include "resources/Menus.h"
+#include "resources/StringIds.h"
 #include "shell/Application.h"
 #include "shell/Database.h"
 #include "shell/Dialogs.h"
@@ -25,7 +29,10 @@
 #include "shell/Icons.h"
 #include "shell/Modules.h"
 #include "shell/OpenCatalogue.h"
+#include "shell/StatusLine.h"
+#include "shell/Texts.h"
 #include "shell/Workspace.h"
+#include "store/Catalogue.h"
 #include "store/FileHandler.h"
 
 namespace shell {
@@ -76,6 +83,7 @@ FrameWindow::FrameWindow() {
     createMenus();
     setFrameMenu(resources::kMenuInit);
     createAccelerators();
+    createStatusBar();
     connect(mdi_, &QMdiArea::subWindowActivated, this, &FrameWindow::subWindowActivated);
     if (App().shellLibrary) {
         acceptDroppedFiles(true);
@@ -83,7 +91,110 @@ FrameWindow::FrameWindow() {
     resize(800, 600);
 }
 
+namespace {
+
+// The status bar shows a long task's progress, painted at once, since the
+// task holds the loop until it ends.
+class StatusBarProgress : public TaskProgress {
+  public:
+    StatusBarProgress(QStatusBar* bar, QLabel* label, QProgressBar* progress)
+        : bar_(bar), label_(label), progress_(progress) {}
+    void begin(const std::string& what, std::uint64_t total) override {
+        label_->setText(platform::qt::FromAnsi(what));
+        progress_->setRange(0, 1000);
+        total_ = total;
+        progress_->setValue(0);
+        label_->show();
+        progress_->show();
+        bar_->repaint();
+    }
+    void step(std::uint64_t done) override {
+        if (total_ > 0) {
+            progress_->setValue(
+                static_cast<int>(std::min<std::uint64_t>(done, total_) * 1000 / total_));
+        }
+        bar_->repaint();
+    }
+    void end() override {
+        label_->clear();
+        label_->hide();
+        progress_->hide();
+        bar_->repaint();
+    }
+
+  private:
+    QStatusBar* bar_;
+    QLabel* label_;
+    QProgressBar* progress_;
+    std::uint64_t total_ = 0;
+};
+
+}  // namespace
+
+void FrameWindow::createStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("statusBar"));
+    countsLabel_ = new QLabel(bar);
+    countsLabel_->setObjectName(QStringLiteral("statusCounts"));
+    selectionLabel_ = new QLabel(bar);
+    selectionLabel_->setObjectName(QStringLiteral("statusSelection"));
+    taskLabel_ = new QLabel(bar);
+    taskLabel_->setObjectName(QStringLiteral("statusTask"));
+    taskBar_ = new QProgressBar(bar);
+    taskBar_->setObjectName(QStringLiteral("statusProgress"));
+    taskBar_->setMaximumWidth(200);
+    taskBar_->setTextVisible(false);
+    bar->addWidget(countsLabel_);
+    bar->addWidget(selectionLabel_, 1);
+    bar->addPermanentWidget(taskLabel_);
+    bar->addPermanentWidget(taskBar_);
+    taskLabel_->hide();
+    taskBar_->hide();
+    progress_ = std::make_unique<StatusBarProgress>(bar, taskLabel_, taskBar_);
+    SetProgress(progress_.get());
+    updateStatus();
+}
+
+void FrameWindow::updateStatus() {
+    CatalogueWindow* w = activeCatalogueWindow();
+    if (!w) {
+        countsLabel_->setText(Text(resources::kTextStatusNoCatalogue));
+        selectionLabel_->clear();
+        return;
+    }
+    store::Catalogue& files = w->catalogue().files();
+    auto count = [&files](store::RecordKind kind) {
+        const std::int32_t n = files.recordCount(kind).value;
+        return n > 0 ? static_cast<std::uint32_t>(n) : 0u;
+    };
+    const CatalogueCounts counts{count(store::RecordKind::Article),
+                                 count(store::RecordKind::Keyword),
+                                 count(store::RecordKind::Location)};
+    countsLabel_->setText(platform::qt::FromAnsi(CountsText(counts)));
+    selectionLabel_->setText(
+        platform::qt::FromAnsi(WindowStatusText(w->windowStatus(), counts.articles)));
+}
+
+QString FrameWindow::statusCounts() const {
+    return countsLabel_->text();
+}
+
+QString FrameWindow::statusSelection() const {
+    return selectionLabel_->text();
+}
+
+QString FrameWindow::statusTask() const {
+    return taskLabel_->isVisibleTo(statusBar()) ? taskLabel_->text() : QString();
+}
+
+int FrameWindow::statusTaskPercent() const {
+    return taskBar_->isVisibleTo(statusBar()) ? taskBar_->value() / 10 : -1;
+}
+
 FrameWindow::~FrameWindow() {
+    if (&Progress() == progress_.get()) {
+        SetProgress(nullptr);
+    }
     // The catalogues go before the frame: they own the windows in its
     // workspace.
     if (HasApp()) {
@@ -154,6 +265,7 @@ void FrameWindow::updateAccelerators() {
 
 void FrameWindow::updateMenus() {
     applyFrameCommands();
+    updateStatus();
     CatalogueWindow* w = activeCatalogueWindow();
     if (!w) {
         updateAccelerators();
@@ -502,6 +614,7 @@ void FrameWindow::subWindowActivated(QMdiSubWindow* window) {
         updateMenus();
     } else {
         setFrameMenu(resources::kMenuInit);
+        updateStatus();
     }
     updateWindowList();
 }

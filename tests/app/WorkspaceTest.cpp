@@ -147,4 +147,50 @@ TEST_F(ShellTest, ASecondStartOpensItsCataloguesInTheFirstCopy) {
         ::setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
 }
 
+// The status bar: the active catalogue's counts, the number selected,
+// "Result: n of N", and a long task's progress while it runs.
+TEST_F(ShellTest, TheStatusBarShowsCountsSelectionResultAndProgress) {
+    makeCatalogue(path("big.DAT"), 2500);
+    ASSERT_TRUE(start({path("big.DAT")}));
+    EXPECT_EQ(frame()->statusCounts(),
+              QStringLiteral("Articles: 2,500   Keywords: 1   Locations: 1"));
+    EXPECT_EQ(frame()->statusSelection(), QString());
+
+    // A spy between the logic and the frame sees what the bar shows meanwhile.
+    struct Spy : shell::TaskProgress {
+        shell::TaskProgress* bar = nullptr;
+        shell::FrameWindow* frame = nullptr;
+        QStringList seen;
+        int lastPercent = -1;
+        void begin(const std::string& what, std::uint64_t total) override {
+            bar->begin(what, total);
+            seen << frame->statusTask();
+        }
+        void step(std::uint64_t done) override {
+            bar->step(done);
+            lastPercent = frame->statusTaskPercent();
+        }
+        void end() override { bar->end(); }
+    } spy;
+    spy.frame = frame();
+    spy.bar = shell::SetProgress(&spy);
+    frame()->command(115);  // Select All
+    shell::SetProgress(spy.bar);
+    EXPECT_EQ(spy.seen, QStringList{QStringLiteral("Selecting")});
+    EXPECT_EQ(spy.lastPercent, 100);
+    EXPECT_EQ(frame()->statusTask(), QString()) << "gone when the task ends";
+    EXPECT_EQ(frame()->statusSelection(), QStringLiteral("2,500 selected"));
+
+    ArticleWindow* a = article(0);
+    int n = 0;
+    for (std::uint32_t p : a->state().selection)
+        if (n++ < 40)
+            a->state().results.add(p);
+    frame()->updateMenus();
+    EXPECT_EQ(frame()->statusSelection(), QStringLiteral("Result: 40 of 2,500  2,500 selected"));
+    a->state().results.clear();
+    frame()->command(102);
+    EXPECT_EQ(frame()->statusCounts(), QStringLiteral("No catalogue open"));
+}
+
 }  // namespace

@@ -32,6 +32,7 @@
 
 #include "shell/ListPrinter.h"
 #include "shell/MenuState.h"
+#include "shell/StatusLine.h"
 #include "shell/Wheel.h"
 #include "shell/WindowHost.h"
 #include "shell/WindowKind.h"
@@ -70,6 +71,9 @@ class CatalogueWindow : public QWidget, public WindowHost {
     // The frame forwards every command it does not carry out itself here.
     virtual bool command(int id);
     virtual MenuState menuState(const ProgramState& program) const;
+    // What the frame's status bar shows of this window: the number selected,
+    // a search result.
+    virtual WindowStatus windowStatus() const;
     virtual bool queryClose();
     virtual void catalogueChanged();
     virtual void activate(bool active);

@@ -9,13 +9,18 @@
 #include <map>
 #include <vector>
 
+#include <memory>
+
 #include "shell/CatalogueWindow.h"
+#include "shell/Progress.h"
 
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QAction;
 class QShortcut;
+class QLabel;
+class QProgressBar;
 
 namespace resources {
 struct Menu;
@@ -46,6 +51,14 @@ class FrameWindow : public QMainWindow {
     // Applies the active window's menu state (and the frame's own commands'
     // state) to the menu. Runs after activation and after every command.
     void updateMenus();
+
+    // The status bar's texts as shown (tests): the counts, the active
+    // window's selection or result, and the running task with its progress
+    // (empty while none runs).
+    QString statusCounts() const;
+    QString statusSelection() const;
+    QString statusTask() const;
+    int statusTaskPercent() const;
 
     // The active catalogue window, or nullptr.
     CatalogueWindow* activeCatalogueWindow() const;
@@ -91,6 +104,8 @@ class FrameWindow : public QMainWindow {
     void createAccelerators();
     void applyFrameCommands();
     void updateAccelerators();
+    void createStatusBar();
+    void updateStatus();
     void updateWindowList();
     void subWindowActivated(QMdiSubWindow* window);
     void dropFiles(void* drop);
@@ -104,6 +119,11 @@ class FrameWindow : public QMainWindow {
     std::vector<std::pair<int, QShortcut*>> accelerators_;
     QPointer<CatalogueWindow> active_;
     bool closedForGood_ = false;
+    QLabel* countsLabel_ = nullptr;
+    QLabel* selectionLabel_ = nullptr;
+    QLabel* taskLabel_ = nullptr;
+    QProgressBar* taskBar_ = nullptr;
+    std::unique_ptr<TaskProgress> progress_;
 };
 
 // The hit-test part of a press at pos (sub-window coordinates) on an MDI

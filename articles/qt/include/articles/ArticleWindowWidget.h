@@ -20,6 +20,7 @@ class ArticleWindowWidget : public shell::CatalogueWindow {
     shell::MenuState menuState(const shell::ProgramState& program) const override;
     void activate(bool active) override;
     void catalogueChanged() override;
+    shell::WindowStatus windowStatus() const override;
     std::string placementOptions() const override;
     void applyPlacementOptions(const std::string& text) override;
     std::unique_ptr<shell::ListPrinter> listPrinter(bool onlySelected) override;

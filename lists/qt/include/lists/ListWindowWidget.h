@@ -22,6 +22,7 @@ class ListWindowWidget : public shell::CatalogueWindow {
     bool command(int id) override;
     shell::MenuState menuState(const shell::ProgramState& program) const override;
     void activate(bool active) override;
+    shell::WindowStatus windowStatus() const override;
     void catalogueChanged() override;
     std::string placementOptions() const override;
     void applyPlacementOptions(const std::string& text) override;
