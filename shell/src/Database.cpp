@@ -345,6 +345,8 @@ void OpenDatabase(bool create, const std::string& fileName, int remembered) {
     // the open catalogues apart.
     app.adopt(std::move(owner));
     RetitleCatalogues();
+    RememberRecentFile(AppSettings(), catalogue.path());
+    frame->updateRecentFiles();
     CatalogueWindow* article = catalogue.window(WindowKind::Article);
     for (CatalogueWindow* w : catalogue.windows()) {
         w->invalidate();

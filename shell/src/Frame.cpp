@@ -29,6 +29,7 @@
 #include "shell/Icons.h"
 #include "shell/Modules.h"
 #include "shell/OpenCatalogue.h"
+#include "shell/Settings.h"
 #include "shell/StatusLine.h"
 #include "shell/Texts.h"
 #include "shell/Workspace.h"
@@ -84,6 +85,7 @@ FrameWindow::FrameWindow() {
     setFrameMenu(resources::kMenuInit);
     createAccelerators();
     createStatusBar();
+    updateRecentFiles();
     connect(mdi_, &QMdiArea::subWindowActivated, this, &FrameWindow::subWindowActivated);
     if (App().shellLibrary) {
         acceptDroppedFiles(true);
@@ -289,7 +291,11 @@ void FrameWindow::updateMenus() {
 }
 
 void FrameWindow::createAccelerators() {
-    for (const resources::Accelerator& acc : resources::kAccelerators) {
+    std::vector<resources::Accelerator> keys(std::begin(resources::kAccelerators),
+                                             std::end(resources::kAccelerators));
+    keys.insert(keys.end(), std::begin(resources::kStandardShortcuts),
+                std::end(resources::kStandardShortcuts));
+    for (const resources::Accelerator& acc : keys) {
         auto* shortcut =
             new QShortcut(QKeySequence::fromString(QString::fromLatin1(acc.portableText)), this);
         shortcut->setContext(Qt::WindowShortcut);
@@ -316,6 +322,52 @@ void FrameWindow::createAccelerators() {
     auto* previous = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6), this);
     previous->setContext(Qt::WindowShortcut);
     connect(previous, &QShortcut::activated, mdi_, &QMdiArea::activatePreviousSubWindow);
+}
+
+void FrameWindow::updateRecentFiles() {
+    const std::vector<std::string>& recent = AppSettings().recent;
+    for (const resources::Menu* menu : resources::kMenus) {
+        std::vector<QAction*>& actions = recentActions_[menu];
+        for (QAction* a : actions) {
+            delete a;
+        }
+        actions.clear();
+        QMenu* file = popup(*menu, 0);
+        QAction* exit = menuAction(*menu, resources::kCmdExit);
+        if (!file || !exit || recent.empty()) {
+            continue;
+        }
+        const QFontMetrics metrics(file->font());
+        for (std::size_t i = 0; i < recent.size() && i < resources::kRecentCount; ++i) {
+            QString path = metrics.elidedText(platform::qt::FromPath(recent[i]), Qt::ElideMiddle,
+                                              metrics.averageCharWidth() * 60);
+            path.replace(QLatin1Char('&'), QStringLiteral("&&"));
+            // "&1 /home/ann/books.DAT": the path as the file system has it.
+            const QString text = Text(resources::kTextRecentEntry, {static_cast<int>(i + 1)}) +
+                                 QLatin1Char(' ') + path;
+            auto* a = new QAction(text, file);
+            const int id = resources::kCmdRecentFirst + static_cast<int>(i);
+            a->setObjectName(QStringLiteral("action%1").arg(id));
+            a->setToolTip(platform::qt::FromPath(recent[i]));
+            connect(a, &QAction::triggered, this, [this, id] { command(id); });
+            file->insertAction(exit, a);
+            actions.push_back(a);
+        }
+        actions.push_back(file->insertSeparator(exit));
+    }
+}
+
+std::vector<QAction*> FrameWindow::recentFileActions() const {
+    std::vector<QAction*> list;
+    const auto it = recentActions_.find(current_);
+    if (it != recentActions_.end()) {
+        for (QAction* a : it->second) {
+            if (!a->isSeparator()) {
+                list.push_back(a);
+            }
+        }
+    }
+    return list;
 }
 
 void FrameWindow::setFrameMenu(const resources::Menu& menu) {
@@ -413,6 +465,24 @@ void FrameWindow::accelerator(int id) {
 }
 
 void FrameWindow::command(int id) {
+    const int recent = id - resources::kCmdRecentFirst;
+    const bool isRecent = recent >= 0 && recent < resources::kRecentCount;
+    if (HelpMode() && isRecent) {
+        SetHelpMode(false);
+        ShowHelpContext(resources::kHelpOpen);  // a recent catalogue opens as Open does
+        emit commandDone(id);
+        return;
+    }
+    if (isRecent) {
+        if (static_cast<std::size_t>(recent) < AppSettings().recent.size()) {
+            // A copy: opening the catalogue rewrites the list.
+            const std::string path = AppSettings().recent[static_cast<std::size_t>(recent)];
+            OpenDatabase(false, path, -1);
+        }
+        updateMenus();
+        emit commandDone(id);
+        return;
+    }
     if (HelpMode()) {
         if (const int context = resources::FindCommandHelp(resources::kFrameCommandHelp, id)) {
             SetHelpMode(false);

@@ -1,5 +1,6 @@
 #include "shell/Settings.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/MessageBox.h"
@@ -21,6 +22,32 @@ std::string WindowKey(int index) {
 }
 std::string WinOptionsKey(int index) {
     return "WinOptions" + std::to_string(index);
+}
+std::string RecentKey(std::size_t index) {
+    return "File" + std::to_string(index);
+}
+
+void ReadRecentFiles(Settings& settings) {
+    settings.recent.clear();
+    for (std::size_t i = 1; i <= kRecentFiles; ++i) {
+        std::string path = platform::GetPrivateProfileString(kRecentSection, RecentKey(i).c_str(),
+                                                             "", settings.iniFile.c_str());
+        if (!path.empty() && std::find(settings.recent.begin(), settings.recent.end(), path) ==
+                                 settings.recent.end())
+            settings.recent.push_back(std::move(path));
+    }
+}
+
+void RememberRecentFile(Settings& settings, const std::string& path) {
+    std::vector<std::string>& recent = settings.recent;
+    recent.erase(std::remove(recent.begin(), recent.end(), path), recent.end());
+    recent.insert(recent.begin(), path);
+    if (recent.size() > kRecentFiles)
+        recent.resize(kRecentFiles);
+    for (std::size_t i = 1; i <= kRecentFiles; ++i)
+        platform::WritePrivateProfileString(kRecentSection, RecentKey(i).c_str(),
+                                            i <= recent.size() ? recent[i - 1].c_str() : nullptr,
+                                            settings.iniFile.c_str());
 }
 
 namespace {
@@ -95,6 +122,7 @@ void ReadSettings(Settings& settings, const std::string& programDir, int screenW
     if (settings.iniFile.empty()) {
         return;  // the out-of-memory box has been shown; all Preferences stay 0
     }
+    ReadRecentFiles(settings);
     const std::string section = App().programName;
     for (const PrefKey& key : kPrefKeys) {
         std::string name;

@@ -193,4 +193,57 @@ TEST_F(ShellTest, TheStatusBarShowsCountsSelectionResultAndProgress) {
     EXPECT_EQ(frame()->statusCounts(), QStringLiteral("No catalogue open"));
 }
 
+// File lists the last catalogues opened, the most recent first, and opens
+// them again; the list is kept in TABRIX.INI. Ctrl+N, Ctrl+O and Ctrl+Q are
+// New, Open and Exit.
+TEST_F(ShellTest, RecentCataloguesAndTheStandardShortcuts) {
+    for (const char* name : {"a.DAT", "b.DAT", "c&d.DAT"}) makeCatalogue(path(name));
+    ASSERT_TRUE(start({path("a.DAT"), path("b.DAT"), path("c&d.DAT")}));
+    frame()->command(163);  // Close All
+    std::vector<QAction*> recent = frame()->recentFileActions();
+    ASSERT_EQ(recent.size(), 3u);
+    EXPECT_EQ(recent[0]->text(), QStringLiteral("&1 ") + QString::fromStdString(path("c&&d.DAT")));
+    EXPECT_EQ(recent[2]->toolTip(), QString::fromStdString(path("a.DAT")));
+    EXPECT_EQ(iniValue("Recent", "File1"), path("c&d.DAT"));
+    // They stand above Exit in the File menu.
+    QMenu* file = frame()->popup(frame()->currentMenu(), 0);
+    const QList<QAction*> items = file->actions();
+    EXPECT_LT(items.indexOf(recent[2]),
+              items.indexOf(frame()->menuAction(frame()->currentMenu(), 108)));
+
+    shell::SetHelpMode(true);
+    recent[2]->trigger();
+    EXPECT_EQ(shell::HelpLog().back().context, 501) << "help mode: Open's topic";
+    EXPECT_TRUE(windows().empty());
+    recent[2]->trigger();
+    ASSERT_NE(catalogue(0), nullptr);
+    EXPECT_EQ(catalogue(0)->path(), path("a.DAT"));
+    EXPECT_EQ(frame()->recentFileActions()[0]->toolTip(), QString::fromStdString(path("a.DAT")));
+
+    // The next start has the list; at most eight are kept.
+    stop();
+    ASSERT_TRUE(start());
+    EXPECT_EQ(frame()->recentFileActions().size(), 3u);
+    for (int i = 0; i < 9; ++i) {
+        const std::string name = path("n" + std::to_string(i) + ".DAT");
+        makeCatalogue(name);
+        shell::OpenDatabase(false, name, -1);
+        frame()->command(102);
+    }
+    EXPECT_EQ(frame()->recentFileActions().size(), 8u);
+    EXPECT_EQ(iniValue("Recent", "File8"), path("n1.DAT"));
+
+    int asked = 0;
+    shell::OnNextDialog([&](QDialog* d) {
+        ++asked;
+        d->reject();
+    });
+    QTest::keyClick(frame(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(asked, 1) << "Ctrl+O asks for a catalogue";
+    frame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame()));
+    QTest::keyClick(frame(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(frame()->closedForGood()) << "Ctrl+Q ends the program";
+}
+
 }  // namespace

@@ -61,7 +61,9 @@ TEST(Menus, TextsMnemonicsAndShortcutTexts) {
         const char* text;
     };
     const Case cases[] = {
-        {&kMenuInit, kCmdExit, "E&xit"},
+        {&kMenuInit, kCmdExit, "E&xit\tCtrl+Q"},
+        {&kMenuKeyword, kCmdNew, "&New...\tCtrl+N"},
+        {&kMenuArticle, kCmdOpen, "&Open...\tCtrl+O"},
         {&kMenuArticle, kCmdClose, "Close"},
         {&kMenuArticle, kCmdUndo, "&Undo\tCtrl+Z"},
         {&kMenuKeyword, kCmdRedo, "&Redo\tCtrl+Y"},
@@ -133,6 +135,14 @@ TEST(Menus, AcceleratorTable) {
     // Every accelerated command is an item of the article menu.
     for (const Accelerator& a : kAccelerators) {
         EXPECT_NE(FindMenuItem(kMenuArticle, a.command), nullptr) << a.portableText;
+    }
+    // The standard keys for New, Open and Exit take no key of the table, and
+    // their commands are in every menu.
+    for (const Accelerator& s : kStandardShortcuts) {
+        for (const Accelerator& a : kAccelerators)
+            EXPECT_FALSE(a.key == s.key && a.modifiers == s.modifiers) << s.portableText;
+        for (const Menu* menu : kMenus)
+            EXPECT_NE(FindMenuItem(*menu, s.command), nullptr) << s.portableText;
     }
 }
 

@@ -57,6 +57,10 @@ inline constexpr int kCmdHelpProcedures = 173;
 inline constexpr int kCmdHelpOnHelp = 174;
 inline constexpr int kCmdAbout = 175;
 
+// File: the recently opened catalogues, most recent first (the frame's).
+inline constexpr int kCmdRecentFirst = 180;
+inline constexpr int kRecentCount = 8;
+
 // Id of the first child window in the window list; the list's entries count
 // up from here.
 inline constexpr int kFirstChildWindowId = 500;

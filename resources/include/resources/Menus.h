@@ -48,15 +48,15 @@ namespace menu_detail {
 
 inline constexpr MenuItem kSep{0, nullptr, kMenuSeparator};
 
-inline constexpr MenuItem kNew{kCmdNew, "&New...", 0};
-inline constexpr MenuItem kOpen{kCmdOpen, "&Open...", 0};
+inline constexpr MenuItem kNew{kCmdNew, "&New...\tCtrl+N", 0};
+inline constexpr MenuItem kOpen{kCmdOpen, "&Open...\tCtrl+O", 0};
 inline constexpr MenuItem kClose{kCmdClose, "Close", 0};
 inline constexpr MenuItem kImport{kCmdImport, "Import...", 0};
 inline constexpr MenuItem kExport{kCmdExport, "Export...", 0};
 inline constexpr MenuItem kPageSetup{kCmdPageSetup, "Page Setup...", 0};
 inline constexpr MenuItem kPrint{kCmdPrint, "&Print...", 0};
 inline constexpr MenuItem kPrintPreview{kCmdPrintPreview, "Print Pre&view...", 0};
-inline constexpr MenuItem kExit{kCmdExit, "E&xit", 0};
+inline constexpr MenuItem kExit{kCmdExit, "E&xit\tCtrl+Q", 0};
 
 inline constexpr MenuItem kUndo{kCmdUndo, "&Undo\tCtrl+Z", kMenuGrayed};
 inline constexpr MenuItem kRedo{kCmdRedo, "&Redo\tCtrl+Y", kMenuGrayed};
@@ -206,5 +206,13 @@ inline constexpr Accelerator kAccelerators[] = {
     {kVkF5, kAccelShift, kCmdCascade, "Shift+F5"},
 };
 inline constexpr const char* kAcceleratorTableName = "TabrixAcc";
+
+// The desktop's standard keys for New, Open and Exit, beside "TabrixAcc":
+// none of them takes a key of that table (Ctrl+A stays Add Article).
+inline constexpr Accelerator kStandardShortcuts[] = {
+    {'N', kAccelCtrl, kCmdNew, "Ctrl+N"},
+    {'O', kAccelCtrl, kCmdOpen, "Ctrl+O"},
+    {'Q', kAccelCtrl, kCmdExit, "Ctrl+Q"},
+};
 
 }  // namespace resources

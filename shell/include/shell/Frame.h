@@ -48,6 +48,12 @@ class FrameWindow : public QMainWindow {
     QAction* menuAction(const resources::Menu& menu, int id) const;
     QMenu* popup(const resources::Menu& menu, int index) const;
 
+    // Puts the recent catalogues (Settings::recent) into every File menu,
+    // numbered, above Exit.
+    void updateRecentFiles();
+    // The recent catalogues' entries of the menu shown (tests).
+    std::vector<QAction*> recentFileActions() const;
+
     // Applies the active window's menu state (and the frame's own commands'
     // state) to the menu. Runs after activation and after every command.
     void updateMenus();
@@ -116,6 +122,7 @@ class FrameWindow : public QMainWindow {
     std::map<const resources::Menu*, BuiltMenu> menus_;
     const resources::Menu* current_ = nullptr;
     std::vector<QAction*> windowList_;
+    std::map<const resources::Menu*, std::vector<QAction*>> recentActions_;
     std::vector<std::pair<int, QShortcut*>> accelerators_;
     QPointer<CatalogueWindow> active_;
     bool closedForGood_ = false;

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace shell {
 
@@ -38,7 +39,21 @@ struct Settings {
     int artEditY = kNoPosition;
     int artSearchX = kNoPosition;
     int artSearchY = kNoPosition;
+    // The catalogues opened last, the most recent first (at most eight).
+    std::vector<std::string> recent;
 };
+
+// Section "Recent": the catalogues opened last, "File1" (the most recent)
+// to "File8", each a path as the file system has it.
+inline constexpr const char* kRecentSection = "Recent";
+inline constexpr std::size_t kRecentFiles = 8;
+std::string RecentKey(std::size_t index);  // "File%d", 1-based
+
+// Reads the section "Recent" (whatever "RememberWinPos" says).
+void ReadRecentFiles(Settings& settings);
+// Puts `path` first among the recent catalogues (once) and writes the
+// section.
+void RememberRecentFile(Settings& settings, const std::string& path);
 
 // The settings of the running program.
 Settings& AppSettings();
