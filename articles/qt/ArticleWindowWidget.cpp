@@ -10,8 +10,10 @@
 #include "articles/ExchangeCommands.h"
 #include "articles/ExchangeStatusWindow.h"
 #include "articles/RegisterWindows.h"
+#include "platform/qt/Cp1252Text.h"
 #include "platform/qt/QPainterDeviceContext.h"
 #include "resources/CommandIds.h"
+#include "resources/StringIds.h"
 #include "shell/Application.h"
 #include "shell/Frame.h"
 #include "shell/OpenCatalogue.h"
@@ -84,6 +86,42 @@ shell::MenuState ArticleWindowWidget::menuState(const shell::ProgramState& progr
 shell::WindowStatus ArticleWindowWidget::windowStatus() const {
     return {static_cast<std::uint32_t>(state_.selection.size()), !state_.results.empty(),
             static_cast<std::uint32_t>(state_.results.size())};
+}
+
+QString ArticleWindowWidget::accessibleListName() const {
+    return accessibleName(resources::kTextAccessibleArticles);
+}
+
+std::vector<shell::AccessibleRow> ArticleWindowWidget::accessibleRows() const {
+    std::vector<shell::AccessibleRow> rows;
+    if (state_.topRecord == 0)
+        return rows;
+    // The articles as the last paint laid them out: article j on the lines
+    // that the line table gives it.
+    const int lh = lineHeight();
+    std::vector<std::pair<int, int>> lines;  // first and last line of article j
+    for (std::size_t line = 1; line < state_.lineTable.size(); ++line) {
+        const std::int32_t j = state_.lineTable[line];
+        if (j < 0)
+            continue;
+        if (static_cast<std::size_t>(j) >= lines.size())
+            lines.resize(static_cast<std::size_t>(j) + 1, {static_cast<int>(line), 0});
+        lines[static_cast<std::size_t>(j)].second = static_cast<int>(line);
+    }
+    StoreArticleCatalogue catalogue = CatalogueOf(*this);
+    const store::ArticleCursor cursor(catalogue,
+                                      state_.results.empty() ? nullptr : &state_.results);
+    store::ArticleRecord record;
+    std::uint32_t current = state_.topRecord;
+    for (const auto& [first, last] : lines) {
+        if (current == 0 || !catalogue.read(current, record).ok())
+            break;
+        rows.push_back({platform::qt::FromAnsi(ArticleSpokenText(state_, record)),
+                        QRect(0, first * lh, clientWidth(), (last - first + 1) * lh),
+                        state_.selection.contains(current), current == state_.cursorRecord});
+        current = cursor.next(current, record).position;
+    }
+    return rows;
 }
 
 void ArticleWindowWidget::activate(bool active) {

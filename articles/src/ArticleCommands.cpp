@@ -5,7 +5,9 @@
 
 #include "Sequence.h"
 #include "articles/ArticleWindow.h"
+#include "display/Format.h"
 #include "platform/MessageBox.h"
+#include "platform/TextFormat.h"
 #include "recordlists/RecordList.h"
 #include "resources/HelpContexts.h"
 #include "resources/StringIds.h"
@@ -167,6 +169,28 @@ std::string ArticleCopyText(const ArticleWindowState& state, ArticleCatalogue& c
         // Memory that really ran out; what was gathered is copied.
         platform::OutOfMemoryBox();
     }
+    return text;
+}
+
+std::string ArticleSpokenText(const ArticleWindowState& state, const store::ArticleRecord& a) {
+    std::string text(store::TextOf(a.name));
+    auto join = [&text](const std::string& part) {
+        if (!part.empty())
+            text = platform::FormatTextId(kTextAccessibleJoin, {text, part});
+    };
+    if (state.viewLocations) {
+        join(std::string(store::TextOf(a.location)));
+        std::string date = display::MonthName(a.month);
+        const std::string dayYear = display::FormatDayYear(a.day, a.year);
+        if (!date.empty() && !dayYear.empty())
+            date += ' ';
+        join(date + dayYear);
+        join(display::FormatVolume(a.volumeMajor, a.volumeMinor));
+    }
+    if (state.viewKeywords)
+        join(platform::LoadText(kTextKeywordsLabel) + KeywordText(a));
+    if (state.viewDescriptions && !store::TextOf(a.description).empty())
+        join(platform::LoadText(kTextDescriptionLabel) + std::string(store::TextOf(a.description)));
     return text;
 }
 

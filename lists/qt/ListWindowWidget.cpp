@@ -6,7 +6,9 @@
 
 #include "lists/ListPrinter.h"
 #include "lists/RegisterWindows.h"
+#include "platform/qt/Cp1252Text.h"
 #include "platform/qt/QPainterDeviceContext.h"
+#include "resources/StringIds.h"
 #include "shell/OpenCatalogue.h"
 #include "shell/Settings.h"
 
@@ -60,6 +62,31 @@ shell::MenuState ListWindowWidget::menuState(const shell::ProgramState& program)
 
 shell::WindowStatus ListWindowWidget::windowStatus() const {
     return {static_cast<std::uint32_t>(state_.selection.size()), false, 0};
+}
+
+QString ListWindowWidget::accessibleListName() const {
+    return accessibleName(kind_.locations ? resources::kTextAccessibleLocations
+                                          : resources::kTextAccessibleKeywords);
+}
+
+std::vector<shell::AccessibleRow> ListWindowWidget::accessibleRows() const {
+    std::vector<shell::AccessibleRow> rows;
+    const int lh = lineHeight();
+    const int lines = lh > 0 ? clientHeight() / lh : 0;
+    auto* self = const_cast<ListWindowWidget*>(this);
+    self->withCatalogue([&](ListCatalogue& catalogue) {
+        std::uint32_t current = state_.topRecord;
+        ListRow row;
+        for (int k = 1; k <= lines && current != 0; ++k) {
+            if (!catalogue.read(current, &row))
+                break;
+            rows.push_back({platform::qt::FromAnsi(ListSpokenText(kind_, row)),
+                            QRect(0, k * lh, clientWidth(), lh), state_.selection.contains(current),
+                            current == state_.cursorRecord});
+            current = catalogue.next(state_.sortType, current, row);
+        }
+    });
+    return rows;
 }
 
 void ListWindowWidget::activate(bool active) {

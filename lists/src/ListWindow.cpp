@@ -7,6 +7,7 @@
 
 #include "display/Format.h"
 #include "platform/MessageBox.h"
+#include "platform/TextFormat.h"
 #include "recordlists/RecordList.h"
 #include "resources/CommandIds.h"
 #include "resources/StringIds.h"
@@ -452,6 +453,24 @@ void CatalogueChangedList(ListWindowState& state, ListCatalogue& catalogue, Wind
         if (!existing.count(position))
             gone.push_back(position);
     for (std::uint32_t position : gone) state.selection.remove(position);
+}
+
+std::string ListSpokenText(const ListKind& kind, const ListRow& row) {
+    std::string text = row.name;
+    if (kind.locations) {
+        auto join = [&text](const std::string& part) {
+            if (!part.empty())
+                text = platform::FormatTextId(resources::kTextAccessibleJoin, {text, part});
+        };
+        std::string date = display::MonthName(row.month);
+        const std::string dayYear = display::FormatDayYear(row.day, row.year);
+        if (!date.empty() && !dayYear.empty())
+            date += ' ';
+        join(date + dayYear);
+        join(display::FormatVolume(row.volumeMajor, row.volumeMinor));
+    }
+    return platform::FormatTextId(resources::kTextAccessibleUsage,
+                                  {text, display::FormatCount(row.count)});
 }
 
 std::string ListCopyText(const ListKind& kind, const ListWindowState& state,

@@ -28,6 +28,7 @@
 #include "shell/Help.h"
 #include "shell/Icons.h"
 #include "shell/OpenCatalogue.h"
+#include "shell/Texts.h"
 
 namespace shell {
 
@@ -50,6 +51,7 @@ class ClientArea : public QWidget {
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton) {
             window_->clientPress(event->position().toPoint(), event->modifiers());
+            NotifyListChanged(window_);
         } else if (event->button() == Qt::RightButton && !HelpMode()) {
             setFocus(Qt::MouseFocusReason);
             window_->clientContextPress(event->position().toPoint());
@@ -73,6 +75,7 @@ class ClientArea : public QWidget {
     }
     void keyPressEvent(QKeyEvent* event) override {
         window_->keyDown(event->key(), event->modifiers());
+        NotifyListChanged(window_);
     }
     // Tab and Shift+Tab stay with the window's keys instead of moving the
     // focus out of the list.
@@ -149,6 +152,7 @@ const resources::Menu& MenuOfKind(WindowKind kind) {
 
 CatalogueWindow::CatalogueWindow(WindowKind kind, OpenCatalogue& catalogue)
     : kind_(kind), catalogue_(catalogue) {
+    InstallListAccessibility();
     setAttribute(Qt::WA_DeleteOnClose, false);
     client_ = new ClientArea(this);
     vBar_ = new QScrollBar(Qt::Vertical, this);
@@ -230,6 +234,26 @@ MenuState CatalogueWindow::menuState(const ProgramState&) const {
 
 WindowStatus CatalogueWindow::windowStatus() const {
     return {};
+}
+
+QString CatalogueWindow::accessibleListName() const {
+    return windowTitle();
+}
+
+std::vector<AccessibleRow> CatalogueWindow::accessibleRows() const {
+    return {};
+}
+
+QString CatalogueWindow::accessibleName(int id) const {
+    // The title is "<name> - <kind>": the name is what comes before the last
+    // " - ".
+    QString name = windowTitle();
+    const qsizetype dash = name.lastIndexOf(QStringLiteral(" - "));
+    if (dash > 0) {
+        name.truncate(dash);
+    }
+    const QString text = Text(id, {std::string("%s")});
+    return QString(text).replace(QStringLiteral("%s"), name);
 }
 
 bool CatalogueWindow::queryClose() {

@@ -3,6 +3,7 @@
 // by command ids, scroll-bar actions and mouse clicks.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QMdiArea>
@@ -294,6 +295,48 @@ TEST_F(WindowsInFrameTest, TheViewFollowsTheDraggedThumb) {
     bar->setSliderDown(false);
     EXPECT_EQ(a->state().topIndex, 12u);
     EXPECT_EQ(bar->value(), 100);
+}
+
+// Screen readers see each list window as a list of the rows in view, each
+// with its text, its place, and whether it is selected or carries the cursor.
+TEST_F(WindowsInFrameTest, TheListsExposeTheirRowsToScreenReaders) {
+    ArticleWindow* a = article();
+    a->state().viewLocations = true;
+    a->state().viewKeywords = a->state().viewDescriptions = false;
+    activate(a);
+    a->subWindow()->resize(700, 8 * a->lineHeight() + 60);
+    QApplication::processEvents();
+    repaint(a);
+    QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(a->clientArea());
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows->role(), QAccessible::List);
+    EXPECT_TRUE(rows->text(QAccessible::Name).startsWith(QStringLiteral("Articles of ")))
+        << rows->text(QAccessible::Name).toStdString();
+    ASSERT_GE(rows->childCount(), 2);
+    QAccessibleInterface* first = rows->child(0);
+    EXPECT_EQ(first->role(), QAccessible::ListItem);
+    EXPECT_EQ(first->text(QAccessible::Name), QStringLiteral("Article 01, Mag, January 1991"));
+    EXPECT_EQ(first->rect().height(), 2 * a->lineHeight()) << "the block's two lines";
+    EXPECT_FALSE(first->state().selected);
+
+    QTest::keyClick(a->clientArea(), Qt::Key_Down);
+    QTest::keyClick(a->clientArea(), Qt::Key_Down);
+    QTest::keyClick(a->clientArea(), Qt::Key_Space);
+    repaint(a);
+    QAccessibleInterface* second = rows->child(1);
+    EXPECT_TRUE(second->state().selected);
+    EXPECT_TRUE(second->state().focused);
+    EXPECT_EQ(rows->focusChild(), second);
+    EXPECT_EQ(rows->childAt(second->rect().center().x(), second->rect().center().y()), second);
+
+    ListWindow* keywords = list(shell::WindowKind::Keyword);
+    activate(keywords);
+    repaint(keywords);
+    QAccessibleInterface* words = QAccessible::queryAccessibleInterface(keywords->clientArea());
+    ASSERT_NE(words, nullptr);
+    ASSERT_GE(words->childCount(), 1);
+    EXPECT_EQ(words->child(0)->text(QAccessible::Name), QStringLiteral("Common, used 12 times"));
+    EXPECT_TRUE(words->text(QAccessible::Name).startsWith(QStringLiteral("Keywords of ")));
 }
 
 }  // namespace

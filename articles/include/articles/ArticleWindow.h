@@ -85,6 +85,10 @@ void ActivateArticles(ArticleWindowState& state, WindowHost& host, bool active);
 shell::MenuState ArticleMenuState(const ArticleWindowState& state,
                                   const shell::ProgramState& program);
 
+// What a screen reader reads for an article: its name, then, as the views
+// show them, its location and issue, its keywords and its description.
+std::string ArticleSpokenText(const ArticleWindowState& state, const store::ArticleRecord& record);
+
 // The clipboard text of the selection (Copy), in selection order; the empty
 // text when the record buffer cannot be had. Stops at the first article that
 // cannot be read, and, after the out-of-memory box, at the first whose line

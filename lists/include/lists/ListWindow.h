@@ -125,6 +125,10 @@ shell::MenuState ListMenuState(const ListWindowState& state, const shell::Progra
 // record, and selected positions whose records no longer exist are dropped.
 void CatalogueChangedList(ListWindowState& state, ListCatalogue& catalogue, WindowHost& host);
 
+// What a screen reader reads for a row: the name, for a location its issue
+// and volume, then how often it is used.
+std::string ListSpokenText(const ListKind& kind, const ListRow& row);
+
 // The clipboard text of the selection, in selection order.
 std::string ListCopyText(const ListKind& kind, const ListWindowState& state,
                          ListCatalogue& catalogue);

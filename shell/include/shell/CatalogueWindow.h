@@ -29,7 +29,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "shell/Accessibility.h"
 #include "shell/ListPrinter.h"
 #include "shell/MenuState.h"
 #include "shell/StatusLine.h"
@@ -74,6 +76,10 @@ class CatalogueWindow : public QWidget, public WindowHost {
     // What the frame's status bar shows of this window: the number selected,
     // a search result.
     virtual WindowStatus windowStatus() const;
+    // What a screen reader reads: the list's name ("Articles of ...") and
+    // the rows in view.
+    virtual QString accessibleListName() const;
+    virtual std::vector<AccessibleRow> accessibleRows() const;
     virtual bool queryClose();
     virtual void catalogueChanged();
     virtual void activate(bool active);
@@ -164,6 +170,9 @@ class CatalogueWindow : public QWidget, public WindowHost {
     virtual QPoint cursorPoint() const;
 
     void closeEvent(QCloseEvent* event) override;
+    // String `id` ("Articles of %s") with the catalogue's name in the
+    // window's title.
+    QString accessibleName(int id) const;
 
   private:
     void onScrollAction(ScrollBar bar, int action);

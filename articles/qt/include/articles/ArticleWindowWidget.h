@@ -21,6 +21,8 @@ class ArticleWindowWidget : public shell::CatalogueWindow {
     void activate(bool active) override;
     void catalogueChanged() override;
     shell::WindowStatus windowStatus() const override;
+    QString accessibleListName() const override;
+    std::vector<shell::AccessibleRow> accessibleRows() const override;
     std::string placementOptions() const override;
     void applyPlacementOptions(const std::string& text) override;
     std::unique_ptr<shell::ListPrinter> listPrinter(bool onlySelected) override;

@@ -23,6 +23,8 @@ class ListWindowWidget : public shell::CatalogueWindow {
     shell::MenuState menuState(const shell::ProgramState& program) const override;
     void activate(bool active) override;
     shell::WindowStatus windowStatus() const override;
+    QString accessibleListName() const override;
+    std::vector<shell::AccessibleRow> accessibleRows() const override;
     void catalogueChanged() override;
     std::string placementOptions() const override;
     void applyPlacementOptions(const std::string& text) override;
