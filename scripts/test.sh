@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with warnings as errors and runs
 # every test with ctest. SANITIZE=1 builds with AddressSanitizer and
-# UndefinedBehaviorSanitizer into build-sanitize instead.
+# UndefinedBehaviorSanitizer into build-sanitize instead. JOBS limits the
+# parallelism of the build and the tests (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -16,5 +17,6 @@ else
   extra=()
 fi
 cmake -S . -B "$build" -G Ninja -DTABRIX_WERROR=ON "${extra[@]}"
-cmake --build "$build" -j "$(nproc)"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 900
+jobs=${JOBS:-$(nproc)}
+cmake --build "$build" -j "$jobs"
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900
