@@ -108,10 +108,12 @@ TEST_F(ArticleWindowTest, LocationLineColumns) {
 }
 
 // With a proportional font a location or a month can be wider than its
-// column: it is cut with an ellipsis a column before the next text begins.
+// column: it is cut with an ellipsis a blank before the next column begins
+// (the recording context's blank is one column wide).
 TEST_F(ArticleWindowTest, NoTextOfTheLocationLineRunsIntoTheNextColumn) {
     state.viewLocations = true;
     for (char c = 'a'; c <= 'z'; ++c) dc.setCharWidth(c, 12);
+    for (char c = '0'; c <= '9'; ++c) dc.setCharWidth(c, 11);
     dc.setCharWidth('W', 16);
     catalogue.add({std::string(127, 'W'), std::string(63, 'W'), 9, 24, 90, 12, 34, 32767});
     paint();
@@ -122,7 +124,8 @@ TEST_F(ArticleWindowTest, NoTextOfTheLocationLineRunsIntoTheNextColumn) {
 
     const auto texts = textsOnLine(2);
     ASSERT_EQ(texts.size(), 5u);
-    const int limits[] = {68, 87, 88, 94, 107};  // location, month, day and year, volume, page
+    // location, month, day and year, volume (up to the page number), page
+    const int limits[] = {68, 87, 88, 107, 107};
     int previousEnd = 0;
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const int width = dc.textWidth(texts[i].text);
@@ -135,6 +138,7 @@ TEST_F(ArticleWindowTest, NoTextOfTheLocationLineRunsIntoTheNextColumn) {
     EXPECT_EQ(texts[0].text.back(), '\x85');
     EXPECT_EQ(texts[1].text.substr(0, 2), "Se");
     EXPECT_EQ(texts[2].text, "24, 1990");
+    EXPECT_EQ(texts[3].text, "V12-34") << "wider than its six columns, but the page leaves room";
     EXPECT_EQ(texts[4].text, "32,767");
 }
 

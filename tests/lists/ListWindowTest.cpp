@@ -125,7 +125,8 @@ TEST_F(ListWindowTest, RowColumns) {
 }
 
 // With a proportional font a name or a month can be wider than its column:
-// it is cut with an ellipsis a column before the next text begins.
+// it is cut with an ellipsis a blank before the next column begins (the
+// recording context's blank is one column wide).
 TEST_F(ListWindowTest, NoTextRunsIntoTheNextColumn) {
     for (char c = 'a'; c <= 'z'; ++c) dc.setCharWidth(c, 12);
     dc.setCharWidth('W', 16);
