@@ -116,7 +116,10 @@ TEST_F(KeyboardCursorTest, ShiftSelectsFromTheAnchorAndSpaceToggles) {
 }
 
 TEST_F(KeyboardCursorTest, PagesMoveTheCursorWithTheViewAndThenToTheEnd) {
-    key(CursorKey::Down);  // cursor on 1
+    key(CursorKey::PageDown, false, 4);  // no cursor yet: it comes along from the top
+    EXPECT_EQ(view.topRecord, 5u);
+    EXPECT_EQ(view.cursorRecord, 5u);
+    key(CursorKey::Home);
     key(CursorKey::PageDown, false, 4);
     EXPECT_EQ(view.topRecord, 5u);
     EXPECT_EQ(view.cursorRecord, 5u);

@@ -80,8 +80,11 @@ void MoveCursor(WindowHost& host, ScrollView& view, ScrollSequence& sequence, Ro
         return;
     ChooseTop(view, sequence, n);
     bool selectionChanged = false;
+    bool placed = false;
     if (view.cursorRecord == 0) {
-        // The first key puts the cursor in the view.
+        // The first key puts the cursor in the view: Up and Down on the top
+        // entry, Home and End on the first and last; the page keys page the
+        // view and take the cursor along from the top.
         if (key == CursorKey::Home)
             PlaceCursor(view, sequence.first(), 1);
         else if (key == CursorKey::End)
@@ -92,7 +95,9 @@ void MoveCursor(WindowHost& host, ScrollView& view, ScrollSequence& sequence, Ro
             selection.addUnique(view.cursorRecord);
             selectionChanged = true;
         }
-    } else {
+        placed = key != CursorKey::PageUp && key != CursorKey::PageDown;
+    }
+    if (!placed && view.cursorRecord != 0) {
         if (extend && view.anchorOffset == 0) {
             // A selection from the anchor begins with the anchor itself.
             view.anchorRecord = view.cursorRecord;

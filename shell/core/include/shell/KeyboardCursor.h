@@ -26,8 +26,9 @@ enum class KeyOutcome { Handled, OpenEntry, ContextMenu };
 // The cursor key of a list-window key, if it is one.
 bool CursorKeyOf(ListKey key, CursorKey* cursorKey);
 
-// Moves the cursor. Without a cursor yet, the first key puts it on the top
-// entry (Home and End on the first and last). `pageSteps` is the number of
+// Moves the cursor. Without a cursor yet, Up and Down put it on the top
+// entry, Home and End on the first and last; Page Up and Page Down page the
+// view and take it along from the top. `pageSteps` is the number of
 // entries the window's page moves its top in that direction (for Page Up
 // and Page Down): the view pages and the cursor moves with it, to the first
 // or last entry when the view cannot move. With `extend` the selection
