@@ -313,7 +313,7 @@ bool StartTabrix(const StartOptions& options) {
     frame->mdiArea()->setFocus();
     // Once the window manager has put its title bar and borders around the
     // frame, they must fit as well.
-    QTimer::singleShot(0, frame, [frame] { KeepOnScreen(frame); });
+    KeepOnScreenWhenDecorated(frame);
 
     app.maximizeAtStart = nullptr;
     if (prefs.rememberWinPos) {

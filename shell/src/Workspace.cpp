@@ -161,6 +161,56 @@ class WorkspaceFitter : public QObject {
 
 }  // namespace
 
+namespace {
+
+// Watches a window just shown until the window manager has put its title bar
+// and borders around it (which it reports some time after the window is
+// mapped, as a move or resize), and keeps it on the screen meanwhile.
+class DecorationWatcher : public QObject {
+  public:
+    explicit DecorationWatcher(QWidget* window) : QObject(window), window_(window) {
+        window->installEventFilter(this);
+        // The manager may report its frame without moving the window: look
+        // again a few times as well.
+        for (int ms : {100, 500, 1500}) {
+            QTimer::singleShot(ms, this, [this] { KeepOnScreen(window_); });
+        }
+        QTimer::singleShot(3000, this, [this] { deleteLater(); });
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::Show:
+            case QEvent::WindowStateChange:
+                if (!pending_) {
+                    pending_ = true;
+                    QTimer::singleShot(0, this, [this] {
+                        pending_ = false;
+                        KeepOnScreen(window_);
+                    });
+                }
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+  private:
+    QWidget* window_;
+    bool pending_ = false;
+};
+
+}  // namespace
+
+void KeepOnScreenWhenDecorated(QWidget* window) {
+    KeepOnScreen(window);
+    new DecorationWatcher(window);
+}
+
 void KeepInWorkspace(QMdiSubWindow* window) {
     QMdiArea* area = window->mdiArea();
     if (!area || window->isMaximized() || window->isMinimized()) {

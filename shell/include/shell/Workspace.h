@@ -15,6 +15,10 @@ namespace shell {
 // `near` when given.
 void KeepOnScreen(QWidget* window, const QWidget* near = nullptr);
 
+// KeepOnScreen now, and again during the next seconds, as the window
+// manager adds the title bar and borders of a window just shown.
+void KeepOnScreenWhenDecorated(QWidget* window);
+
 // The same for a catalogue window placed in the workspace: it is fitted
 // into the workspace from the rectangle it was given, again whenever the
 // workspace changes its size, until the user moves or resizes it.
