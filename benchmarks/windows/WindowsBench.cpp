@@ -1,6 +1,9 @@
 // Painting one full article window (all views on, 50 window lines) into the
-// recording device context, and a thumb drop followed by the paint it causes,
-// on catalogues of 10,000 and 100,000 articles. The counters give the article
+// recording device context, a thumb drop (the article at exactly that
+// percentage and its place: both walk the name index until the handler can
+// count entries below its nodes) followed by the paint it causes, and Page
+// Down over the blocks as painted, on catalogues of 10,000 and 100,000
+// articles. The counters give the article
 // reads of one operation: painting reads only the visible articles.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -158,6 +161,27 @@ BENCHMARK(BM_ThumbDropAndPaint)
     ->Arg(100000)
     ->Arg(1000000)
     ->Unit(benchmark::kMicrosecond);
+
+// Page Down over blocks as painted (each article of the page is measured),
+// and the paint after it.
+void BM_PageDownAndPaint(benchmark::State& bench) {
+    Window w(CatalogueOf(static_cast<int>(bench.range(0))));
+    articles::VScrollArticles(w.state, w.catalogue, w.dc, w.host, shell::ScrollCode::ThumbPosition,
+                              10);
+    w.catalogue.reads = 0;
+    for (auto _ : bench) {
+        articles::VScrollArticles(w.state, w.catalogue, w.dc, w.host, shell::ScrollCode::PageDown,
+                                  0);
+        w.dc.clear();
+        articles::PaintArticles(w.state, w.catalogue, w.dc, w.host);
+        if (w.state.topIndex > static_cast<std::uint32_t>(bench.range(0)) - 100)
+            articles::VScrollArticles(w.state, w.catalogue, w.dc, w.host,
+                                      shell::ScrollCode::ThumbPosition, 10);
+    }
+    bench.counters["reads/op"] =
+        static_cast<double>(w.catalogue.reads) / static_cast<double>(bench.iterations());
+}
+BENCHMARK(BM_PageDownAndPaint)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // The same paint drawn with QPainter into an image of the window's size, with
 // the application's default font: what a repaint of the screen costs.
