@@ -171,7 +171,7 @@ TEST_F(ShellTest, ClosingOneWindowClosesTheWholeCatalogue) {
     QMdiSubWindow* keyword = KeywordOf(article(0))->subWindow();
     frame()->mdiArea()->setActiveSubWindow(keyword);
     keyword->close();
-    QTRY_COMPARE(windows().size(), 3u);
+    ASSERT_TRUE(WaitUntil([&] { return windows().size() == 3u; }));
     EXPECT_EQ(article(0), nullptr);
     EXPECT_NE(article(1), nullptr);
     // The freed slot is the lowest free one again.
@@ -324,10 +324,10 @@ TEST_F(ShellTest, FOneOnAnOpenMenuShowsTheHighlightedCommandsTopic) {
         d->reject();
     });
     file->popup(QPoint(0, 0));
-    QTRY_VERIFY(file->isVisible());
+    ASSERT_TRUE(WaitUntil([&] { return file->isVisible(); }));
     file->setActiveAction(open);
     QTest::keyClick(file, Qt::Key_F1);
-    QTRY_COMPARE(Contexts(), std::vector<int>{501});
+    EXPECT_TRUE(WaitUntil([&] { return Contexts() == std::vector<int>{501}; }));
     EXPECT_FALSE(shell::HelpMode());
     EXPECT_FALSE(asked);  // nothing was opened
     shell::ClearDialogDrivers();

@@ -95,7 +95,7 @@ TEST_F(ShellTest, DroppedFilesOpenWithTheDropModule) {
     Drop(workspace, {QUrl::fromLocalFile(QString::fromStdString(path("a.DAT"))),
                      QUrl::fromLocalFile(QString::fromStdString(path("missing.DAT"))),
                      QUrl::fromLocalFile(QString::fromStdString(path("b.DAT")))});
-    QTRY_COMPARE(windows().size(), 6u);
+    ASSERT_TRUE(WaitUntil([&] { return windows().size() == 6u; }));
     EXPECT_EQ(article(0)->catalogue().path(), path("a.DAT"));
     EXPECT_EQ(article(1)->catalogue().path(), path("b.DAT"));
     ASSERT_EQ(boxes().shown().size(), 1u);  // "... does not exist. Create it?" answered Cancel
@@ -133,7 +133,7 @@ TEST(OneCopy, ASecondStartBringsTheFirstToTheTopAndEnds) {
     ASSERT_TRUE(first.waitForStarted());
     // The first copy is up once its server is there.
     const QString socket = dir.filePath(QStringLiteral("TabrixFrameWnd-%1").arg(::getuid()));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), 20000);
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(socket); }, 20000));
 
     QProcess second;
     second.setProcessEnvironment(env);
@@ -142,7 +142,9 @@ TEST(OneCopy, ASecondStartBringsTheFirstToTheTopAndEnds) {
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(first.state(), QProcess::Running);
-    // The second copy's command line was not passed on.
+    // The first copy was handed x.DAT, which does not exist: it asks
+    // whether to create it (nobody answers here), so nothing is created.
+    // WorkspaceTest follows a handed-over catalogue into the first copy.
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x.DAT"))));
     first.kill();
     first.waitForFinished();

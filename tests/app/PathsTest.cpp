@@ -84,7 +84,7 @@ TEST_P(PathsTest, ACatalogueInTheFolderOpensAndIsRemembered) {
             QCoreApplication::sendEvent(workspace, &enter);
             QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
             QCoreApplication::sendEvent(workspace, &drop);
-            QTRY_COMPARE(windows().size(), 3u);
+            ASSERT_TRUE(WaitUntil([&] { return windows().size() == 3u; }));
             break;
         }
     }
