@@ -33,16 +33,18 @@ QRect RectOf(const Box& b) {
 // Lays the icons out again after the events that may have moved them.
 class IconKeeper : public QObject {
   public:
-    explicit IconKeeper(QMdiArea* area) : QObject(area), area_(area) {
+    explicit IconKeeper(QMdiArea* area) : QObject(area), area_(area), viewport_(area->viewport()) {
         setObjectName(QStringLiteral("iconKeeper"));
-        area->viewport()->installEventFilter(this);
+        viewport_->installEventFilter(this);
         connect(area, &QMdiArea::subWindowActivated, this, &IconKeeper::later);
     }
     void watch(QMdiSubWindow* window) { window->installEventFilter(this); }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Resize && watched == area_->viewport()) {
+        // The viewport as kept: while the workspace goes, it is no longer
+        // one to ask.
+        if (event->type() == QEvent::Resize && watched == viewport_) {
             later();
         } else if (event->type() == QEvent::WindowStateChange ||
                    event->type() == QEvent::ZOrderChange) {
@@ -62,6 +64,7 @@ class IconKeeper : public QObject {
         }
     }
     QMdiArea* area_;
+    QWidget* viewport_;
     bool pending_ = false;
 };
 
@@ -105,9 +108,10 @@ const char* const kWantedRect = "tabrixWantedRect";
 // manager maximizes after start-up) gives it its size back.
 class WorkspaceFitter : public QObject {
   public:
-    explicit WorkspaceFitter(QMdiArea* area) : QObject(area), area_(area) {
+    explicit WorkspaceFitter(QMdiArea* area)
+        : QObject(area), area_(area), viewport_(area->viewport()) {
         setObjectName(QStringLiteral("workspaceFitter"));
-        area->viewport()->installEventFilter(this);
+        viewport_->installEventFilter(this);
     }
     // Found by name: the helper has no meta-object of its own.
     static WorkspaceFitter* of(QMdiArea* area) {
@@ -123,7 +127,7 @@ class WorkspaceFitter : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == area_->viewport()) {
+        if (watched == viewport_) {
             if (event->type() == QEvent::Resize) {
                 for (QMdiSubWindow* sw : area_->subWindowList()) {
                     fit(sw);
@@ -156,6 +160,7 @@ class WorkspaceFitter : public QObject {
     }
 
     QMdiArea* area_;
+    QWidget* viewport_;
     bool fitting_ = false;
 };
 
