@@ -148,9 +148,9 @@ TEST_F(ArticleCommandTest, CopyTextsByteForByte) {
     }
 }
 
-// Copy takes the whole selection, however long its text: 64,512 bytes was a
-// limit of the old platform, and running into it claimed that memory had run
-// out. Each line stays as it was, byte for byte.
+// Copy takes the whole selection, however long its text (here about 170,000
+// bytes): 64,512 bytes was a limit of the old platform, and running into it
+// claimed that memory had run out. Each line stays as it was, byte for byte.
 TEST_F(ArticleCommandTest, CopyTakesTheWholeSelection) {
     platform::ScopedRecordingMessages messages;
     state.viewLocations = state.viewKeywords = state.viewDescriptions = true;
@@ -165,7 +165,7 @@ TEST_F(ArticleCommandTest, CopyTakesTheWholeSelection) {
     };
     for (char c = 'A'; c < 'A' + 20; ++c)
         ASSERT_TRUE(state.selection.add(catalogue.add(fullArticle(c))));
-    for (int i = 0; i < 3675; ++i) {
+    for (int i = 0; i < 300; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "Article %04d", i);
         ASSERT_TRUE(state.selection.add(
@@ -175,9 +175,9 @@ TEST_F(ArticleCommandTest, CopyTakesTheWholeSelection) {
     EXPECT_TRUE(messages->shown().empty()) << "nothing claims that memory ran out";
     const std::size_t fullLine = 127 + 1 + 63 + 1 + 22 + 1 + 1023 + 1 + 100 * 64 + 2;
     const std::string shortLine = "Article 0000\tByte\t3\t5\t91\t1\t2\t10\tx\tGraphics\t\r\n";
-    EXPECT_EQ(host.clipboard.size(), 20 * fullLine + 3675 * shortLine.size());
+    EXPECT_EQ(host.clipboard.size(), 20 * fullLine + 300 * shortLine.size());
     EXPECT_EQ(host.clipboard.substr(20 * fullLine, shortLine.size()), shortLine);
-    EXPECT_EQ(std::count(host.clipboard.begin(), host.clipboard.end(), '\n'), 3695);
+    EXPECT_EQ(std::count(host.clipboard.begin(), host.clipboard.end(), '\n'), 320);
     EXPECT_EQ(host.clipboard.substr(host.clipboard.size() - 2), "\r\n");
 }
 
