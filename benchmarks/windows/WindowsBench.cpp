@@ -215,8 +215,8 @@ void BM_OpenAndFirstPaint(benchmark::State& bench) {
             break;
         }
         Window w(*catalogues[n]);
-        articles::VScrollArticles(w.state, w.catalogue, w.host, shell::ScrollCode::ThumbPosition,
-                                  0);
+        articles::VScrollArticles(w.state, w.catalogue, w.dc, w.host,
+                                  shell::ScrollCode::ThumbPosition, 0);
         articles::PaintArticles(w.state, w.catalogue, w.dc, w.host);
         benchmark::DoNotOptimize(w.dc.ops().data());
     }

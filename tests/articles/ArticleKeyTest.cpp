@@ -84,10 +84,13 @@ TEST_F(ArticleKeyTest, EnterSelectsTheCursorsArticleAndTheMenuKeyAsksForTheConte
     key(ListKey::Down);
     key(ListKey::Space);
     key(ListKey::Down);
-    // Edit Article stays grayed until the editor exists, so nothing opens;
-    // the cursor's article alone is selected, as by a double click.
-    EXPECT_EQ(key(ListKey::Enter), KeyOutcome::Handled);
+    // As a double click: the cursor's article alone is selected and is to be
+    // edited, unless the editor is open already.
+    EXPECT_EQ(key(ListKey::Enter), KeyOutcome::OpenEntry);
     EXPECT_EQ(selection(), std::vector<std::uint32_t>{catalogue.at(2)});
+    program.editorOpen = true;
+    EXPECT_EQ(key(ListKey::Enter), KeyOutcome::Handled);
+    program.editorOpen = false;
     EXPECT_EQ(key(ListKey::Menu), KeyOutcome::ContextMenu);
 
     host.helpModeOn = true;  // the keys keep their help meaning
