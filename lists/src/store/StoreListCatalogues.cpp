@@ -1,5 +1,4 @@
 #include "lists/ListCatalogue.h"
-#include "shell/VerticalScroll.h"
 
 namespace lists {
 
@@ -25,38 +24,9 @@ void Walk(store::Catalogue& catalogue, store::Order order,
     catalogue.walk(order, [&](store::RecPos position) { return visit(position); });
 }
 
-// The entry at a percentage of an order, and the place of an entry in it,
-// exactly. The handler's FRCKEY only estimates the entry at a percentage and
-// has no call for the place of a key yet, so both walk the index (reading no
-// records): linear in its entries, which a keyword or location index keeps
-// few of. A handler that counts the entries below each node answers both in
-// logarithmic time.
-std::uint32_t EntryAtPercent(store::Catalogue& catalogue, store::Order order, std::uint32_t n,
-                             int percent) {
-    if (percent < 0 || percent > 100)
-        return catalogue.atPercent(order, percent).position;
-    if (n == 0)
-        return 0;
-    const std::uint64_t target = shell::OrdinalAtPercent(n, percent);
-    std::uint32_t found = 0;
-    std::uint64_t i = 1;
-    catalogue.walk(order, [&](store::RecPos position) {
-        found = position;
-        return i++ < target;
-    });
-    return found;
-}
-
-std::uint32_t PlaceOf(store::Catalogue& catalogue, store::Order order, std::uint32_t position) {
-    std::uint32_t place = 0;
-    std::uint32_t i = 0;
-    catalogue.walk(order, [&](store::RecPos entry) {
-        ++i;
-        if (entry == position)
-            place = i;
-        return place == 0;
-    });
-    return place;
+// The place of an entry counted from 1; 0 after a failure (-1).
+std::uint32_t Place(const store::Result<std::int32_t>& below) {
+    return below.value >= 0 ? static_cast<std::uint32_t>(below.value) + 1 : 0;
 }
 
 store::KeywordRecord KeywordOf(const ListRow& row) {
@@ -111,11 +81,11 @@ std::uint32_t StoreKeywordCatalogue::previous(int sortType, std::uint32_t, const
 }
 
 std::uint32_t StoreKeywordCatalogue::fraction(int sortType, int percent) {
-    return EntryAtPercent(catalogue_, store::OrderOf(KeywordSort(sortType)), count(), percent);
+    return catalogue_.atPercent(store::OrderOf(KeywordSort(sortType)), percent).position;
 }
 
-std::uint32_t StoreKeywordCatalogue::ordinal(int sortType, std::uint32_t position, const ListRow&) {
-    return PlaceOf(catalogue_, store::OrderOf(KeywordSort(sortType)), position);
+std::uint32_t StoreKeywordCatalogue::ordinal(int sortType, std::uint32_t, const ListRow& row) {
+    return Place(catalogue_.ordinalOf(KeywordSort(sortType), KeywordOf(row)));
 }
 
 void StoreKeywordCatalogue::walk(int sortType, const std::function<bool(std::uint32_t)>& visit) {
@@ -157,12 +127,11 @@ std::uint32_t StoreLocationCatalogue::previous(int sortType, std::uint32_t, cons
 }
 
 std::uint32_t StoreLocationCatalogue::fraction(int sortType, int percent) {
-    return EntryAtPercent(catalogue_, store::OrderOf(LocationSort(sortType)), count(), percent);
+    return catalogue_.atPercent(store::OrderOf(LocationSort(sortType)), percent).position;
 }
 
-std::uint32_t StoreLocationCatalogue::ordinal(int sortType, std::uint32_t position,
-                                              const ListRow&) {
-    return PlaceOf(catalogue_, store::OrderOf(LocationSort(sortType)), position);
+std::uint32_t StoreLocationCatalogue::ordinal(int sortType, std::uint32_t, const ListRow& row) {
+    return Place(catalogue_.ordinalOf(LocationSort(sortType), LocationOf(row)));
 }
 
 void StoreLocationCatalogue::walk(int sortType, const std::function<bool(std::uint32_t)>& visit) {
