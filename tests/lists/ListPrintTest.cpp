@@ -38,6 +38,9 @@ class Borrowed : public ListCatalogue {
         return c_.previous(s, p, r);
     }
     std::uint32_t fraction(int s, int p) override { return c_.fraction(s, p); }
+    std::uint32_t ordinal(int s, std::uint32_t p, const ListRow& r) override {
+        return c_.ordinal(s, p, r);
+    }
     void walk(int s, const std::function<bool(std::uint32_t)>& v) override { c_.walk(s, v); }
 
   private:
