@@ -1,5 +1,6 @@
 #include "lists/ListWindowWidget.h"
 
+#include <QMenu>
 #include <QPainter>
 #include <algorithm>
 #include <cstdlib>
@@ -138,8 +139,13 @@ void ListWindowWidget::keyDown(int key, Qt::KeyboardModifiers modifiers) {
         return ListKeyDown(state_, catalogue, *this, shell::ListKeyOf(key, modifiers),
                            (modifiers & Qt::ShiftModifier) != 0);
     });
-    if (outcome == shell::KeyOutcome::ContextMenu)
-        showContextMenu(cursorPoint());
+    if (outcome == shell::KeyOutcome::ContextMenu) {
+        // The right button's menu at the keyboard cursor; no row is pressed,
+        // so the selection made with the keys stays as it is.
+        QMenu* menu = contextMenu(QPoint(0, -1));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(clientArea()->mapToGlobal(cursorPoint()));
+    }
 }
 
 QPoint ListWindowWidget::cursorPoint() const {
@@ -149,15 +155,6 @@ QPoint ListWindowWidget::cursorPoint() const {
         state_.cursorIndex - state_.topIndex < 1000)
         line = 1 + static_cast<int>(state_.cursorIndex - state_.topIndex);
     return QPoint(2 * charWidth(), std::min(line * lh, std::max(clientHeight() - lh, 0)) + lh / 2);
-}
-
-void ListWindowWidget::clientContextPress(const QPoint& pos) {
-    withCatalogue([&](ListCatalogue& catalogue) {
-        const std::uint32_t r = ListRecordAtY(state_, catalogue, *this, pos.y());
-        if (r != 0 && !state_.selection.contains(r))
-            ClickList(kind_, state_, catalogue, *this, pos.y(), false);
-    });
-    showContextMenu(pos);
 }
 
 void ListWindowWidget::clientPress(const QPoint& pos, Qt::KeyboardModifiers modifiers) {

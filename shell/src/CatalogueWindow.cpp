@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -52,9 +53,12 @@ class ClientArea : public QWidget {
         if (event->button() == Qt::LeftButton) {
             window_->clientPress(event->position().toPoint(), event->modifiers());
             NotifyListChanged(window_);
-        } else if (event->button() == Qt::RightButton && !HelpMode()) {
-            setFocus(Qt::MouseFocusReason);
-            window_->clientContextPress(event->position().toPoint());
+        }
+    }
+    // The right button (a window may take the event before, with a filter).
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        if (!HelpMode()) {
+            window_->clientContextPress(event->pos());
         }
     }
     void wheelEvent(QWheelEvent* event) override {

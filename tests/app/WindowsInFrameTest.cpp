@@ -339,4 +339,29 @@ TEST_F(WindowsInFrameTest, TheListsExposeTheirRowsToScreenReaders) {
     EXPECT_TRUE(words->text(QAccessible::Name).startsWith(QStringLiteral("Keywords of ")));
 }
 
+// In the keyword and location windows the Menu key opens the right
+// button's menu at the keyboard cursor, and leaves the selection made with
+// the keys as it is.
+TEST_F(WindowsInFrameTest, TheMenuKeyInAListWindowKeepsTheKeyboardSelection) {
+    ListWindow* keywords = list(shell::WindowKind::Keyword);
+    activate(keywords);
+    repaint(keywords);
+    QWidget* client = keywords->clientArea();
+    QTest::keyClick(client, Qt::Key_Down);
+    QTest::keyClick(client, Qt::Key_Space);
+    QTest::keyClick(client, Qt::Key_Down);
+    QTest::keyClick(client, Qt::Key_Down);
+    QTest::keyClick(client, Qt::Key_Space);
+    ASSERT_EQ(selected(keywords->state().selection), 2);
+    QTest::keyClick(client, Qt::Key_Menu);
+    QMenu* menu = nullptr;
+    for (QMenu* m : keywords->findChildren<QMenu*>(QStringLiteral("contextMenu")))
+        if (m->isVisible())
+            menu = m;
+    ASSERT_NE(menu, nullptr);
+    EXPECT_NE(menu->findChild<QAction*>(QStringLiteral("contextAction112")), nullptr) << "Copy";
+    EXPECT_EQ(selected(keywords->state().selection), 2);
+    menu->close();
+}
+
 }  // namespace

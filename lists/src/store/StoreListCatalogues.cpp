@@ -131,7 +131,7 @@ std::uint32_t StoreLocationCatalogue::fraction(int sortType, int percent) {
 }
 
 std::uint32_t StoreLocationCatalogue::ordinal(int sortType, std::uint32_t, const ListRow& row) {
-    return Place(catalogue_.ordinalOf(LocationSort(sortType), LocationOf(row)));
+    return Place(catalogue_.ordinalOf(LocationSort(sortType), LocationRecordOf(row)));
 }
 
 void StoreLocationCatalogue::walk(int sortType, const std::function<bool(std::uint32_t)>& visit) {

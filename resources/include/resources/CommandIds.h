@@ -58,7 +58,7 @@ inline constexpr int kCmdHelpOnHelp = 174;
 inline constexpr int kCmdAbout = 175;
 
 // File: the recently opened catalogues, most recent first (the frame's).
-inline constexpr int kCmdRecentFirst = 180;
+inline constexpr int kCmdRecentFirst = 190;
 inline constexpr int kRecentCount = 8;
 
 // Id of the first child window in the window list; the list's entries count

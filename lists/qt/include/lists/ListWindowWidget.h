@@ -41,7 +41,6 @@ class ListWindowWidget : public shell::CatalogueWindow {
     void sizeClient(const QSize& size) override;
     void vScroll(shell::ScrollCode code, int thumb) override;
     void clientPress(const QPoint& pos, Qt::KeyboardModifiers modifiers) override;
-    void clientContextPress(const QPoint& pos) override;
     void keyDown(int key, Qt::KeyboardModifiers modifiers) override;
     QPoint cursorPoint() const override;
 
