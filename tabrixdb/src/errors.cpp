@@ -11,7 +11,7 @@ const char* ErrorText(int error) {
         case kDeleteNotFound:
             return "no index entry with that key and record position";
         case kFileNotOpened:
-            return "could not open the file: it is missing, or you may not read and write it";
+            return "could not open the file: it or its folder is missing";
         case kUnknownFileType:
             return "unknown file type";
         case kFileCorrupt:
@@ -84,6 +84,20 @@ const char* ErrorText(int error) {
             return "superfile block size is not 2048";
         case kNoMemory:
             return "not enough memory";
+        case kNotClosedProperly:
+            return "the file was not closed properly and has no journal: it must be checked "
+                   "before it is written";
+        case kReadOnly:
+            return "the file is open for reading only";
+        case kNoPermission:
+            return "no permission to write the file or its folder (or the disk is read-only)";
+        case kNotRegularFile:
+            return "not a regular file";
+        case kDamagedIndex:
+            return "damaged index: the next entry does not follow the one before; repair the "
+                   "catalogue";
+        case kTransactionState:
+            return "transaction call out of order";
         default:
             return "unknown error";
     }

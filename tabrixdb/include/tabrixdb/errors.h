@@ -8,7 +8,7 @@ enum Error : int {
     kNoError = 0,
     kKeyExists = 2,           // ADDKEY: key already in an index without duplicates
     kDeleteNotFound = 4,      // DELCHK: no entry with that key and position
-    kFileNotOpened = 12,      // could not open the file (missing, unreadable, no such member)
+    kFileNotOpened = 12,      // could not open the file (missing, no such member)
     kUnknownFileType = 13,    // file type or superfile role out of range or not as expected
     kFileCorrupt = 14,        // header or structure damaged, points outside the file
     kFileCompacted = 15,      // update flag 99: file has been compacted
@@ -43,6 +43,13 @@ enum Error : int {
     kFileLocked = 412,        // file is open in another program (exclusive lock)
     kSuperfileBlockSize = 417,  // host node size is not 2048
     kNoMemory = 420,            // memory could not be had
+    // Beyond the classic numbers: durability and damage.
+    kNotClosedProperly = 421,  // open for update: update flag says not closed, and no journal
+    kReadOnly = 422,           // a change asked of a file open for reading only
+    kNoPermission = 423,       // the file or its folder may not be written (or a read-only disk)
+    kNotRegularFile = 424,     // the name is a folder, pipe, device ...: no catalogue
+    kDamagedIndex = 425,       // a search or step did not advance past where it started
+    kTransactionState = 426,   // a transaction call out of order, or work refused inside one
 };
 
 // A short English text for an error number, for logs and the command-line tool.
