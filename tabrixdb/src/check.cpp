@@ -16,6 +16,7 @@
 #include "format.h"
 #include "globals.h"
 #include "node.h"
+#include "pager.h"
 #include "superfile.h"
 #include "tabrixdb/tabrixdb.h"
 
@@ -51,8 +52,8 @@ struct MemberInfo {
 
 class Checker {
   public:
-    Checker(std::vector<std::uint8_t> bytes, int sectors)
-        : f_(std::move(bytes)), sectors_(sectors) {}
+    Checker(std::vector<std::uint8_t> bytes, int sectors, bool flag)
+        : f_(std::move(bytes)), sectors_(sectors), flag_(flag) {}
 
     std::vector<std::string> Run();
 
@@ -78,6 +79,7 @@ class Checker {
 
     std::vector<std::uint8_t> f_;
     int sectors_;  // the node-size rule's sector setting
+    bool flag_;    // report a host update flag that says not closed properly
     std::vector<std::string> out_;
     FileHeader host_;
     std::uint64_t limit_ = 0;  // bytes that may be read: min(file size, logical end + 1)
@@ -131,7 +133,7 @@ std::vector<std::string> Checker::Run() {
 
 void Checker::CheckHostHeader() {
     const FileHeader& h = host_;
-    if (h.updateFlag != format::kFlagClosed)
+    if (flag_ && h.updateFlag != format::kFlagClosed)
         Report("host update flag is ", int{h.updateFlag}, ": the file was not closed properly");
     if (h.logicalEnd < format::kHostReserved - 1)
         Report("host logical end ", h.logicalEnd, " is inside the header area");
@@ -434,7 +436,7 @@ bool Checker::ReadMember(const std::string& name, std::uint32_t hdrPos, bool dir
 void Checker::CheckMemberHeader(const MemberInfo& m) {
     const FileHeader& h = m.h;
     const std::string what = m.name.empty() ? "member directory" : m.name;
-    if (h.updateFlag != format::kFlagClosed)
+    if (flag_ && h.updateFlag != format::kFlagClosed)
         Report(what, ": update flag is ", int{h.updateFlag}, ": not closed properly");
     if (h.physicalEnd != h.nodeSize - 1u || h.logicalEnd != h.physicalEnd)
         Report(what, ": physical or logical end is not node size - 1");
@@ -572,9 +574,12 @@ void Checker::CheckFreeSpace() {
 
 }  // namespace
 
-std::vector<std::string> CheckFile(const std::string& path) {
-    std::unique_ptr<File> file;
-    int rc = CurrentFileSystem().Open(path, OpenMode::kReadShared, &file);
+namespace {
+
+std::vector<std::string> Check(const std::string& path, bool flag) {
+    // Opening read-only rolls a hot journal back first (pager.h).
+    std::unique_ptr<Pager> file;
+    int rc = Pager::Open(CurrentFileSystem(), path, true, &file);
     if (rc != 0)
         return {"cannot open " + path + ": error " + std::to_string(rc) + " (" + ErrorText(rc) +
                 ")"};
@@ -585,13 +590,24 @@ std::vector<std::string> CheckFile(const std::string& path) {
     std::vector<std::uint8_t> bytes(rc == 0 ? size : 0);
     if (rc == 0 && size > 0)
         rc = file->Read(0, bytes.data(), bytes.size());
+    file->Close();
     if (rc != 0)
         return {"cannot read " + path + ": error " + std::to_string(rc) + " (" + ErrorText(rc) +
                 ")"};
     // The node-size rule uses the current block's sector setting, or the
     // program's 8 when there is none.
     const CtreeGlobals* g = GETCTREEGV();
-    return Checker(std::move(bytes), g != nullptr && g->initialised ? g->sectors : 8).Run();
+    return Checker(std::move(bytes), g != nullptr && g->initialised ? g->sectors : 8, flag).Run();
+}
+
+}  // namespace
+
+std::vector<std::string> CheckFile(const std::string& path) {
+    return Check(path, true);
+}
+
+std::vector<std::string> CheckFileContents(const std::string& path) {
+    return Check(path, false);
 }
 
 }  // namespace tabrixdb

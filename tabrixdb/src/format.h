@@ -152,6 +152,7 @@ inline constexpr std::uint16_t kRoleHost = 1;
 inline constexpr std::uint16_t kRoleMember = 2;
 inline constexpr std::uint16_t kRoleDirectory = 6;
 
+inline constexpr std::uint32_t kUpdateFlagOffset = 56;  // in a file header
 inline constexpr std::uint8_t kFlagClosed = 0;
 inline constexpr std::uint8_t kFlagOpen = 255;
 inline constexpr std::uint8_t kFlagCompacted = 99;

@@ -13,10 +13,10 @@ namespace tabrixdb {
 using format::FileHeader;
 using format::RecordHeader;
 
-Host::Host(std::string path, std::string canonical, std::unique_ptr<File> file, HostOptions opts)
+Host::Host(std::string path, std::string canonical, std::unique_ptr<Pager> pager, HostOptions opts)
     : path_(std::move(path)),
       canonical_(std::move(canonical)),
-      file_(std::move(file)),
+      pager_(std::move(pager)),
       opts_(opts),
       cache_(opts.cacheNodes, opts.cacheBytes) {
     self_.kind = FileKind::kHost;
@@ -28,16 +28,31 @@ int Host::ReadAt(std::uint32_t pos, void* buf, std::uint32_t n) {
         return kFileCorrupt;
     if (n <= RecentReads::kMaxBytes && recentReads_.Find(pos, buf, n))
         return 0;
-    const int rc = file_->Read(pos, buf, n);
+    const int rc = pager_->Read(pos, buf, n);
     if (rc == 0)
         recentReads_.Keep(pos, buf, n);
+    return rc;
+}
+
+int Host::WriteFlagHeader(std::uint32_t hdrPos, const FileHeader& h) {
+    if (broken_)
+        return broken_;
+    std::uint8_t b[format::kHeaderSize];
+    h.Encode(b);
+    const int rc = pager_->WriteSafely(hdrPos, b, sizeof b);
+    if (rc != 0) {
+        SetBroken(rc);
+        recentReads_.Forget();
+    } else {
+        recentReads_.Written(hdrPos, b, sizeof b);
+    }
     return rc;
 }
 
 int Host::WriteAt(std::uint32_t pos, const void* buf, std::uint32_t n) {
     if (broken_)
         return broken_;
-    int rc = file_->Write(pos, buf, n);
+    int rc = pager_->Write(pos, buf, n);
     if (rc != 0) {
         SetBroken(rc);
         recentReads_.Forget();
@@ -77,7 +92,7 @@ int Host::Extend(std::uint32_t newLogicalEnd) {
             return kWriteFailed;  // positions are 32 bits
         if (broken_)
             return broken_;
-        int rc = file_->Resize(phys + 1);
+        int rc = pager_->Resize(phys + 1);
         if (rc != 0) {
             SetBroken(rc);
             return rc;
@@ -388,6 +403,10 @@ void Host::MarkDirty(std::shared_ptr<Node> n) {
 }
 
 int Host::EndCall() {
+    return Flush();
+}
+
+int Host::Flush() {
     int err = broken_;
     if (err == 0)
         err = PlaceNewNodes();
@@ -469,6 +488,11 @@ std::int64_t NowMs() {
 }  // namespace
 
 int Host::EndCall(bool bulk) {
+    if (pager_->depth() > 0) {
+        // Written when a savepoint is taken or the transaction commits (T1).
+        cache_.Trim();
+        return broken_;
+    }
     const std::int64_t now = NowMs();
     if (bulk && broken_ == 0 && now - lastWriteMs_ < 1000)
         return 0;
@@ -477,28 +501,115 @@ int Host::EndCall(bool bulk) {
 }
 
 int Host::CloseFile() {
-    int err = EndCall();
-    if (err == 0) {
-        std::uint8_t b[format::kHeaderSize];
+    int err = 0;
+    while (pager_->depth() > 0 && err == 0) err = Abort();
+    if (err == 0)
+        err = EndCall();
+    if (err == 0 && !pager_->readOnly()) {
         for (auto& m : members_) {
             m->hdr.updateFlag = format::kFlagClosed;
-            m->hdr.Encode(b);
-            err = WriteAt(m->hdrPos, b, sizeof b);
+            err = WriteFlagHeader(m->hdrPos, m->hdr);
             if (err != 0)
                 break;
         }
         if (err == 0) {
             self_.hdr.updateFlag = format::kFlagClosed;
-            self_.hdr.Encode(b);
-            err = WriteAt(0, b, sizeof b);
+            err = WriteFlagHeader(0, self_.hdr);
         }
         if (err == 0)
-            err = file_->Sync();
+            err = pager_->Sync();
     }
     members_.clear();
     cache_.Clear();
-    file_.reset();
+    pager_->Close();
     return err;
+}
+
+int Host::Begin() {
+    if (pager_->readOnly())
+        return kReadOnly;
+    if (broken_)
+        return broken_;
+    if (doomed_)
+        return doomed_;
+    // A savepoint needs the pager to hold everything changed so far; the
+    // outermost begin writes what bulk work kept (T1).
+    const int rc = Flush();
+    return rc != 0 ? rc : pager_->Begin();
+}
+
+int Host::Commit() {
+    const int depth = pager_->depth();
+    if (depth == 0)
+        return kTransactionState;
+    if (doomed_) {
+        const int err = doomed_;
+        while (pager_->depth() > 0) Abort();
+        return err;
+    }
+    bool broken = false;
+    int rc = 0;
+    if (depth == 1) {
+        rc = Flush();
+        if (rc == 0)
+            rc = pager_->Commit(&broken);
+        else
+            pager_->Rollback();
+    } else {
+        rc = pager_->Commit(&broken);
+    }
+    if (rc == 0) {
+        if (pager_->depth() == 0)
+            newMemberInTransaction_ = false;
+        return 0;
+    }
+    if (broken)
+        SetBroken(rc);
+    Reload();
+    return rc;
+}
+
+int Host::Reload() {
+    if (newMemberInTransaction_) {
+        SetBroken(kTransactionState);
+        newMemberInTransaction_ = pager_->depth() > 0;
+    }
+    cache_.Clear();
+    dirtyNodes_.clear();
+    pendingFrees_.clear();
+    freeDepth_ = 0;
+    recentReads_.Forget();
+    std::uint64_t size = 0;
+    pager_->Size(&size);
+    fileSize_ = size;
+    std::uint8_t b[format::kHeaderSize];
+    int rc = pager_->Read(0, b, sizeof b);
+    if (rc == 0) {
+        self_.hdr = FileHeader::Decode(b);
+        self_.dirty = false;
+        ++self_.version;
+    }
+    for (auto& m : members_) {
+        if (rc != 0)
+            break;
+        rc = pager_->Read(m->hdrPos, b, sizeof b);
+        if (rc == 0) {
+            m->hdr = FileHeader::Decode(b);
+            m->dirty = false;
+            ++m->version;
+        }
+    }
+    if (rc != 0)
+        SetBroken(rc);  // a member made inside the undone transaction, or a failing disk
+    return rc;
+}
+
+int Host::Abort() {
+    if (pager_->depth() == 0)
+        return kTransactionState;
+    pager_->Rollback();
+    doomed_ = 0;
+    return Reload();
 }
 
 }  // namespace tabrixdb

@@ -31,12 +31,28 @@
 //  5. When the logical end passes the physical end the file is extended in
 //     steps of the host's extension size (32768 bytes).
 //
-// Writes: record bytes are written as they are made (pwrite); nodes and file
-// headers changed by a call are written when the call ends (EndCall), so that
-// everything a call changed has been handed to the operating system when it
-// returns. After a failed write the host is "broken": every later call on it
-// fails with kWriteFailed, and closing it leaves the update flag at 255 so
-// that the damage shows when the file is opened again.
+// Writes go through the pager (pager.h). Outside a transaction record bytes
+// are written as they are made; nodes and file headers changed by a call are
+// written when the call ends (EndCall), so that everything a call changed has
+// been handed to the operating system when it returns. After a failed write
+// the host is "broken": every later call on it fails with kWriteFailed, and
+// closing it leaves the update flag at 255 so that the damage shows when the
+// file is opened again.
+//
+// Transactions (Begin, Commit, Abort; nested ones are savepoints):
+//  T1. Inside a transaction the calls keep changed nodes and headers in
+//      memory (the cache never evicts them); they go to the pager when a
+//      savepoint is taken and at commit, and reach the disk only when the
+//      outermost transaction commits.
+//  T2. Undoing (Abort, or a commit that failed and was undone) drops every
+//      decoded node and copy of recent reads and reads the headers of the
+//      host and of its open members again from the pager, so that memory
+//      agrees with the file as it now is. Cursors keep their keys; their
+//      hints go stale with the trees' change counts.
+//  T3. A call that fails inside a transaction in a way that may have left
+//      half a change in memory dooms the transaction: every later call on
+//      the host fails with that error until it is undone, and a commit of it
+//      undoes it instead.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +64,7 @@
 #include "format.h"
 #include "node.h"
 #include "node_cache.h"
+#include "pager.h"
 #include "recent_reads.h"
 
 namespace tabrixdb {
@@ -103,15 +120,30 @@ struct HostOptions {
 
 class Host {
   public:
-    Host(std::string path, std::string canonical, std::unique_ptr<File> file, HostOptions opts);
+    Host(std::string path, std::string canonical, std::unique_ptr<Pager> pager, HostOptions opts);
 
     const std::string& path() const { return path_; }
     const std::string& canonical() const { return canonical_; }
     MemberState& self() { return self_; }
     NodeCache& cache() { return cache_; }
     const HostOptions& options() const { return opts_; }
-    File& file() { return *file_; }
+    File& file() { return *pager_; }
+    Pager& pager() { return *pager_; }
+    bool readOnly() const { return pager_->readOnly(); }
     int broken() const { return broken_; }
+    // The error that doomed the running transaction (T3), or 0.
+    int doomed() const { return doomed_; }
+    void Doom(int err) {
+        if (doomed_ == 0 && pager_->depth() > 0)
+            doomed_ = err;
+    }
+    bool inTransaction() const { return pager_->depth() > 0; }
+    // A member was created inside the running transaction: undoing it would
+    // leave a member state without its header, so undoing breaks the host.
+    void NoteNewMember() {
+        if (pager_->depth() > 0)
+            newMemberInTransaction_ = true;
+    }
     void SetBroken(int err) {
         if (broken_ == 0)
             broken_ = err;
@@ -127,6 +159,10 @@ class Host {
     int ReadAt(std::uint32_t pos, void* buf, std::uint32_t n);
     // Writes; a failure breaks the host.
     int WriteAt(std::uint32_t pos, const void* buf, std::uint32_t n);
+    // Writes a file header whose only change is its update flag: a torn
+    // write of it leaves the file whole, so it is written outside any
+    // transaction without giving up the journal (pager.h, P6).
+    int WriteFlagHeader(std::uint32_t hdrPos, const format::FileHeader& h);
     // Reads and checks a record header: inside the records area, total
     // length at least the header and ending inside the file.
     int ReadRecordHeader(std::uint32_t pos, format::RecordHeader* h);
@@ -172,21 +208,33 @@ class Host {
 
     // Writes what the call changed. Returns 0 or kWriteFailed.
     int EndCall();
+    // Writes every changed node and header to the pager (inside a
+    // transaction into its memory).
+    int Flush();
     // In bulk work: writes only when a second has passed since the last
     // write; otherwise as EndCall.
     int EndCall(bool bulk);
-    // Final headers with update flag 0 (unless broken) and fsync.
+    // Final headers with update flag 0 (unless broken) and fsync; a
+    // transaction still running is undone first.
     int CloseFile();
+
+    // Transactions (T1 to T3). Begin fails on a read-only or broken host;
+    // Commit returns 0 or the error by which the transaction was undone
+    // (the host breaks when the disk's state is not known afterwards).
+    int Begin();
+    int Commit();
+    int Abort();
 
   private:
     int AllocEnd(std::uint32_t total, std::uint32_t* pos);
     int PlaceNewNodes();
     int Extend(std::uint32_t newLogicalEnd);
     int DrainPendingFrees();
+    int Reload();
 
     std::string path_;
     std::string canonical_;
-    std::unique_ptr<File> file_;
+    std::unique_ptr<Pager> pager_;
     HostOptions opts_;
     MemberState self_;
     NodeCache cache_;
@@ -197,6 +245,8 @@ class Host {
     std::uint32_t provisionalSpan_ = 0;               // record bytes of each
     int freeDepth_ = 0;
     int broken_ = 0;
+    int doomed_ = 0;
+    bool newMemberInTransaction_ = false;
     std::uint64_t fileSize_ = 0;
     std::int64_t lastWriteMs_ = 0;
     RecentReads recentReads_;

@@ -1,5 +1,6 @@
 #include "superfile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -209,6 +210,7 @@ int CreateMember(Host& host, const std::string& name, const MemberParams& params
         if (rc != kFileNotOpened)
             return rc;
     }
+    host.NoteNewMember();
     MemberState& hs = host.self();
     const std::uint32_t id = hs.hdr.counter + 1;
     hs.hdr.counter = id;
@@ -263,11 +265,15 @@ int CreateMember(Host& host, const std::string& name, const MemberParams& params
 int CreateHost(const std::string& path, int extension, int mode, const HostOptions& opts,
                std::shared_ptr<Host>* out) {
     FileSystem& fs = CurrentFileSystem();
-    std::unique_ptr<File> file;
-    int rc = fs.Open(path, OpenMode::kCreate, &file);
-    if (rc != 0)
-        return rc == kFileExists || rc == kFileLocked ? rc : kCannotCreateData;
-    auto host = std::make_shared<Host>(path, fs.Canonical(path), std::move(file), opts);
+    std::unique_ptr<Pager> pager;
+    int rc = Pager::Create(fs, path, &pager);
+    if (rc != 0) {
+        if (rc == kFileExists || rc == kFileLocked || rc == kNoPermission || rc == kFileNotOpened ||
+            rc == kNotRegularFile)
+            return rc;
+        return kCannotCreateData;
+    }
+    auto host = std::make_shared<Host>(path, fs.Canonical(path), std::move(pager), opts);
     FileHeader& h = host->self().hdr;
     h.physicalEnd = format::kHostReserved - 1;
     h.logicalEnd = format::kHostReserved - 1;
@@ -310,6 +316,9 @@ int CreateHost(const std::string& path, int extension, int mode, const HostOptio
     }
     if (rc == 0)
         rc = host->EndCall();
+    // The new file and its name are on the disk before anything builds on it.
+    if (rc == 0)
+        rc = host->pager().Created();
     if (rc != 0) {
         // A host that could not be made whole is of no use: it goes again.
         host.reset();
@@ -320,20 +329,21 @@ int CreateHost(const std::string& path, int extension, int mode, const HostOptio
     return 0;
 }
 
-int OpenHost(const std::string& path, const HostOptions& opts, std::shared_ptr<Host>* out) {
+int OpenHost(const std::string& path, const HostOptions& opts, const OpenOptions& how,
+             std::shared_ptr<Host>* out) {
     FileSystem& fs = CurrentFileSystem();
-    std::unique_ptr<File> file;
-    int rc = fs.Open(path, OpenMode::kReadWrite, &file);
+    std::unique_ptr<Pager> pager;
+    int rc = Pager::Open(fs, path, how.readOnly, &pager);
     if (rc != 0)
         return rc;
     std::uint64_t size = 0;
-    rc = file->Size(&size);
+    rc = pager->Size(&size);
     if (rc != 0)
         return rc;
     if (size < format::kHostReserved)
         return kFileCorrupt;
     std::uint8_t b[format::kHeaderSize];
-    rc = file->Read(0, b, sizeof b);
+    rc = pager->Read(0, b, sizeof b);
     if (rc != 0)
         return rc;
     FileHeader h = FileHeader::Decode(b);
@@ -354,8 +364,14 @@ int OpenHost(const std::string& path, const HostOptions& opts, std::shared_ptr<H
     if (h.physicalEnd - h.logicalEnd >= step &&
         size < static_cast<std::uint64_t>(h.physicalEnd) + 1)
         return kFileCorrupt;
-    auto host = std::make_shared<Host>(path, fs.Canonical(path), std::move(file), opts);
-    if (size < static_cast<std::uint64_t>(h.physicalEnd) + 1) {
+    // A file left open for update without a journal (a crash of a program
+    // that keeps none, or before ours made one) may be damaged anywhere: it
+    // is not written before it has been checked.
+    if (!how.readOnly && !how.checked && h.updateFlag != format::kFlagClosed &&
+        !pager->hadJournal())
+        return kNotClosedProperly;
+    auto host = std::make_shared<Host>(path, fs.Canonical(path), std::move(pager), opts);
+    if (!how.readOnly && size < static_cast<std::uint64_t>(h.physicalEnd) + 1) {
         // Only the unused tail is missing: extend the file to its physical end again.
         rc = host->file().Resize(static_cast<std::uint64_t>(h.physicalEnd) + 1);
         if (rc != 0)
@@ -372,13 +388,17 @@ int OpenHost(const std::string& path, const HostOptions& opts, std::shared_ptr<H
     if (dh.keyLength != format::kMemberNameSize || dh.duplicates != 0)
         return kFileCorrupt;
     MemberState* dir = AddState(*host, FileKind::kDirectory, dh, h.directoryPos, "");
-    host->self().hdr.updateFlag = format::kFlagOpen;
-    host->self().dirty = true;
-    dir->hdr.updateFlag = format::kFlagOpen;
-    dir->dirty = true;
-    rc = host->EndCall();
-    if (rc != 0)
-        return rc;
+    if (!how.readOnly) {
+        host->self().hdr.updateFlag = format::kFlagOpen;
+        dir->hdr.updateFlag = format::kFlagOpen;
+        rc = host->WriteFlagHeader(0, host->self().hdr);
+        if (rc == 0)
+            rc = host->WriteFlagHeader(dir->hdrPos, dir->hdr);
+        if (rc == 0)
+            rc = host->pager().Arm();
+        if (rc != 0)
+            return rc;
+    }
     *out = std::move(host);
     return 0;
 }
@@ -403,19 +423,78 @@ int OpenMember(Host& host, const std::string& name, MemberState** out) {
     if (kind == FileKind::kData && (h.fileMode & 0x0004) == 0)
         return kUnknownFileType;
     MemberState* m = AddState(host, kind, h, hdrPos, name);
-    m->hdr.updateFlag = format::kFlagOpen;
-    m->dirty = true;
+    if (!host.readOnly()) {
+        m->hdr.updateFlag = format::kFlagOpen;
+        rc = host.WriteFlagHeader(hdrPos, m->hdr);
+        if (rc != 0)
+            return rc;
+    }
     *out = m;
     return 0;
 }
 
+int CopyHost(Host& host, const std::string& destination) {
+    int rc = host.EndCall();
+    if (rc != 0)
+        return rc;
+    // Where the copy's update flags are: the host's, the directory's and
+    // every member's that the directory lists.
+    std::vector<std::uint32_t> headers = {0};
+    for (auto& m : host.members()) {
+        if (m->kind != FileKind::kDirectory)
+            continue;
+        headers.push_back(m->hdrPos);
+        Cursor c;
+        bool found = false;
+        rc = btree::Find(host.TreeOf(*m), btree::Seek::kFirst, nullptr, &c, &found);
+        while (rc == 0 && found) {
+            headers.push_back(c.ptr);
+            rc = btree::Step(host.TreeOf(*m), true, &c, &found);
+        }
+        if (rc != 0)
+            return rc;
+    }
+    FileSystem& fs = CurrentFileSystem();
+    const std::string temporary = destination + "-new";
+    std::unique_ptr<File> out;
+    rc = fs.Open(temporary, OpenMode::kJournal, &out);
+    if (rc != 0)
+        return rc;
+    std::uint64_t size = 0;
+    host.file().Size(&size);
+    std::vector<std::uint8_t> buf(1u << 20);
+    for (std::uint64_t at = 0; at < size && rc == 0;) {
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(buf.size(), size - at));
+        rc = host.file().Read(at, buf.data(), n);
+        if (rc == 0)
+            rc = out->Write(at, buf.data(), n);
+        at += n;
+    }
+    const std::uint8_t closed = format::kFlagClosed;
+    for (std::uint32_t pos : headers) {
+        if (rc != 0)
+            break;
+        if (pos + format::kHeaderSize <= size)
+            rc = out->Write(pos + format::kUpdateFlagOffset, &closed, 1);
+    }
+    if (rc == 0)
+        rc = out->Sync();
+    out.reset();
+    if (rc == 0)
+        rc = fs.Rename(temporary, destination);
+    if (rc == 0)
+        rc = fs.SyncDirectory(destination);
+    if (rc != 0)
+        fs.Remove(temporary);
+    return rc;
+}
+
 int CloseMember(Host& host, MemberState* m) {
     int rc = host.EndCall();
-    if (rc == 0) {
+    if (rc == 0 && !host.readOnly()) {
         m->hdr.updateFlag = format::kFlagClosed;
-        std::uint8_t b[format::kHeaderSize];
-        m->hdr.Encode(b);
-        rc = host.WriteAt(m->hdrPos, b, sizeof b);
+        rc = host.WriteFlagHeader(m->hdrPos, m->hdr);
     }
     auto& ms = host.members();
     for (auto it = ms.begin(); it != ms.end(); ++it) {

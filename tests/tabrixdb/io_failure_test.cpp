@@ -51,6 +51,16 @@ TEST_F(IoFailureTest, FullDiskWhileCreating) {
               kWriteFailed);  // host broken since
 }
 
+// A folder that may not be written (or a read-only disk) is named as such,
+// not as a full disk; a missing folder as a file that cannot be opened.
+TEST_F(IoFailureTest, CreatingWhereNothingMayBeWritten) {
+    plan_->denyWrite = true;
+    EXPECT_EQ(CREDAT(0, path_.c_str(), 0, 0, 0x0204), kNoPermission);
+    plan_->denyWrite = false;
+    EXPECT_EQ(CREDAT(0, (dir_ + "/missing/A.DAT").c_str(), 0, 0, 0x0204), kFileNotOpened);
+    EXPECT_EQ(CLSFIL(0, 0), kFileNotActive);
+}
+
 TEST_F(IoFailureTest, FailedWriteBreaksTheFileUntilClosed) {
     ASSERT_EQ(CreateCatalogue(0, path_), 0);
     std::vector<std::uint8_t> key(64, ' ');
@@ -80,7 +90,14 @@ TEST_F(IoFailureTest, FailedWriteBreaksTheFileUntilClosed) {
         const auto lines = CheckFile(path_);
         ASSERT_FALSE(lines.empty());
         EXPECT_NE(lines[0].find("not closed properly"), std::string::npos) << lines[0];
-        // It still opens, and what was written before the failure is there.
+        // Written outside a transaction, it has no journal to vouch for it:
+        // opened for update it is refused until it has been checked, then
+        // it opens, and what was written before the failure is there.
+        EXPECT_EQ(OPNFIL(0, path_.c_str(), 0), kNotClosedProperly);
+        // A write torn outside a transaction is the damage the check is for.
+        EXPECT_EQ(CheckFileContents(path_).empty(), !shortWrite);
+        ASSERT_EQ(OPNFIL(0, path_.c_str(), kOpenChecked), 0);
+        ASSERT_EQ(CLSFIL(0, 0), 0);
         ASSERT_EQ(OpenCatalogue(0, path_), 0);
         EXPECT_EQ(RDVREC(6, pos, buf, sizeof buf), 0);
         key[1] = ' ';

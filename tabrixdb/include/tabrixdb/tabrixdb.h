@@ -10,11 +10,18 @@
 // was found or on failure; uerr_cod() then tells the two apart (0 = not found).
 // Every call sets uerr_cod() (0 on success).
 //
-// Writing: what a call changed is written to the file (handed to the
-// operating system) before it returns, except in bulk work (below); CLSFIL
-// also syncs it to disk. After a write has failed, every call on that file
-// fails with kWriteFailed until it is closed, because its state in memory no
-// longer matches the disk.
+// Writing: inside a transaction (below) nothing reaches the file until the
+// transaction commits, and then all of it does or none of it does, whatever
+// moment the program dies or the machine loses its power. Outside one, what
+// a call changed is written to the file (handed to the operating system)
+// before it returns, except in bulk work (below), with nothing to protect the
+// file from a crash in the middle; CLSFIL also syncs it to disk. After a
+// write has failed, every call on that file fails with kWriteFailed until it
+// is closed, because its state in memory no longer matches the disk.
+//
+// Calls never throw: when memory cannot be had they fail with kNoMemory (the
+// running transaction then has to be undone; outside one the file breaks as
+// after a failed write).
 //
 // Memory: each open host keeps a cache of decoded index nodes of at most
 // 262144 nodes and about 128 MiB (never fewer nodes than INTREE's buffers),
@@ -40,6 +47,15 @@ inline constexpr int kModeVariableLength = 0x0004;
 // GETRES mode: find by type and number.
 inline constexpr int kResFindByTypeAndNumber = 2;
 
+// OPNFIL modes of a host (members follow their host).
+// Read only: a shared lock, so that other readers may open it too; nothing is
+// written (not even the update flag), and every changing call fails with
+// kReadOnly. Works on files, folders and disks that cannot be written.
+inline constexpr int kOpenReadOnly = 0x1000;
+// For update although the file was not closed properly and has no journal:
+// the caller has checked it (see OPNFIL).
+inline constexpr int kOpenChecked = 0x2000;
+
 struct CtreeGlobals;
 
 // Instance globals. INITCTREEGV makes a new block, makes it current and
@@ -64,8 +80,19 @@ int CREIDX(int keyno, const char* name, int keylen, int keytyp, int keydup, int 
            int filmod);
 
 // Opening and closing. Opening a host also opens its member directory under
-// filno + 1. A host is locked exclusively while it is open; a second open of
-// the same file, by this or another program, fails with kFileLocked.
+// filno + 1. A host open for update is locked exclusively; a second open of
+// the same file, by this or another program, fails with kFileLocked (a
+// read-only open takes a shared lock instead). A name that is not a regular
+// file is refused at once with kNotRegularFile; one that may not be written
+// gives kNoPermission for update (open it read-only).
+//
+// Before anything reads the file, a journal left beside it by a crash
+// ("NAME-journal") is rolled back, so that the file is as it was before the
+// change the crash interrupted (RecoveryOf tells what was found). A file for
+// update whose update flag says it was not closed properly and that had no
+// journal (a crash of a program that keeps none) is refused with
+// kNotClosedProperly and nothing written: check it (read-only open, or
+// CheckFile) and open it again with kOpenChecked.
 // Opening checks the file's header and refuses it with kUnknownFileType,
 // kNodeTooLarge (index files only), kSuperfileBlockSize (host),
 // kVersionMismatch, kKeyTooLong, kFileCompacted, kBadIndexMembers or, for
@@ -80,6 +107,44 @@ int CREIDX(int keyno, const char* name, int keylen, int keytyp, int keydup, int 
 // when an earlier write had failed: the update flag then stays 255 on disk.
 int OPNFIL(int filno, const char* name, int filmod);
 int CLSFIL(int filno, int filmod);
+
+// What opening the host of `filno` found beside it.
+enum class Recovery {
+    kNone,                // nothing to undo
+    kRolledBack,          // a change that a crash interrupted was undone
+    kRolledBackInMemory,  // the same, for reading only: the file cannot be
+                          // written, so the journal stays beside it
+    kForeignJournal,      // the journal beside it belonged to another file;
+                          // it was set aside as NAME-journal-other, unused
+};
+Recovery RecoveryOf(int filno);
+
+// Transactions on the host of `filno` (any file number of the catalogue).
+// Everything the calls change between BeginTransaction and
+// CommitTransaction reaches the file at once, or not at all: the commit
+// writes the old contents of what it overwrites to the journal and syncs it
+// before the file is written, syncs the file, then empties the journal.
+// Transactions nest; an inner one is a savepoint that AbortTransaction undoes
+// alone. CommitTransaction returns 0, or the error by which the transaction
+// failed and was undone; it then also fails with kWriteFailed for every
+// later call when the file's state is no longer known (the journal undoes it
+// at the next open). After a call has failed inside a transaction in a way
+// that may have left half a change, every later call but Abort fails with
+// that error, and a commit undoes it. Members cannot be opened or closed
+// inside a transaction (kTransactionState); CLSFIL of the host undoes a
+// running transaction. A read-only host cannot begin one (kReadOnly).
+int BeginTransaction(int filno);
+int CommitTransaction(int filno);
+int AbortTransaction(int filno);
+// Whether a transaction is running on the host of `filno`.
+bool InTransaction(int filno);
+
+// Copies the catalogue of `filno` to `destination` as it stands on the disk
+// between transactions (kTransactionState inside one), as a consistent
+// snapshot taken while the file is locked, marked closed properly. The copy
+// is made under a temporary name, synced and renamed, so that an old copy
+// of that name is replaced only by a whole one.
+int CopyCatalogue(int filno, const char* destination);
 
 // Variable-length records (data members only; other files: kWrongFileKind).
 // NEWVREC returns the position of a new record with room for varlen bytes
@@ -109,6 +174,10 @@ int DELCHK(int keyno, const void* key, RecPos pos);
 // a key: after it is deleted, NXTKEY and PRVKEY give the entries after and
 // before that key. Where `idxval` is given, the found entry's full key is
 // copied into it (the index's key length). EQLKEY does not copy.
+// A damaged index cannot make a walk go round: an entry found that does not
+// lie on the asked side of the target (GTKEY above it, LTKEY below it,
+// GTEKEY at or above, EQLKEY equal), or a step that does not move past the
+// current entry, fails with kDamagedIndex and leaves no current entry.
 RecPos EQLKEY(int keyno, const void* target);
 RecPos GTEKEY(int keyno, const void* target, void* idxval);
 RecPos GTKEY(int keyno, const void* target, void* idxval);
@@ -167,7 +236,12 @@ int uerr_cod();
 // their links, key order, greatest-key entries, byte limits, entry counts,
 // entries pointing at records in use of the index's data file) and the
 // free-space index against the free records.
+//
+// A hot journal beside the file is rolled back first (in memory when the
+// file cannot be written). The update flag of a file that was not closed
+// properly is reported as the first line; CheckFileContents leaves it out.
 std::vector<std::string> CheckFile(const std::string& path);
+std::vector<std::string> CheckFileContents(const std::string& path);
 
 // Where the bytes of a catalogue file go, from one pass over its records.
 struct SpaceCount {

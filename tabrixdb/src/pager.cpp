@@ -1,0 +1,647 @@
+#include "pager.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <new>
+
+#include "codec.h"
+#include "tabrixdb/errors.h"
+
+namespace tabrixdb {
+namespace {
+
+constexpr std::uint8_t kMagic[8] = {'T', 'b', 'x', 'J', 'r', 'n', 'l', '1'};
+constexpr std::uint32_t kJournalHeaderSize = 64;
+constexpr std::uint32_t kHeaderChecked = 56;  // bytes covered by the header's checksum
+constexpr std::uint32_t kRecordHead = 12;     // position and length
+constexpr std::uint32_t kRecordTail = 8;      // checksum
+constexpr std::uint64_t kP = Pager::kPageSize;
+
+void PutU64(std::uint8_t* p, std::uint64_t v) {
+    codec::PutU32(p, static_cast<std::uint32_t>(v));
+    codec::PutU32(p + 4, static_cast<std::uint32_t>(v >> 32));
+}
+
+std::uint64_t GetU64(const std::uint8_t* p) {
+    return codec::GetU32(p) | (static_cast<std::uint64_t>(codec::GetU32(p + 4)) << 32);
+}
+
+std::uint64_t Mix(std::uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 33;
+    return h;
+}
+
+// A number that differs between transactions, so that a checksum of an
+// earlier journal's bytes does not match this one's.
+std::uint32_t NewNonce() {
+    static std::uint64_t counter = 0;
+    const auto now =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    return static_cast<std::uint32_t>(
+        Mix(now ^ Mix(++counter) ^ reinterpret_cast<std::uintptr_t>(&counter)));
+}
+
+enum class JournalState { kNotHot, kForeign, kHot };
+
+struct JournalPage {
+    std::uint64_t pos = 0;
+    std::vector<std::uint8_t> bytes;
+};
+
+// Reads and judges a journal (P3 to P5); the pages only when it is hot.
+int ReadJournal(File& journal, File& db, JournalState* state, std::vector<JournalPage>* pages,
+                std::uint64_t* origSize) {
+    *state = JournalState::kNotHot;
+    std::uint64_t size = 0;
+    int rc = journal.Size(&size);
+    if (rc != 0)
+        return rc;
+    if (size < kJournalHeaderSize)
+        return 0;
+    std::uint8_t h[kJournalHeaderSize];
+    rc = journal.Read(0, h, sizeof h);
+    if (rc != 0)
+        return rc;
+    const std::uint32_t nonce = codec::GetU32(h + 12);
+    if (std::memcmp(h, kMagic, sizeof kMagic) != 0 ||
+        GetU64(h + kHeaderChecked) != JournalChecksum(nonce, h, kHeaderChecked) ||
+        codec::GetU32(h + 8) != kP)
+        return 0;
+    *origSize = GetU64(h + 16);
+    const std::uint32_t count = codec::GetU32(h + 40);
+    FileId id;
+    std::uint64_t dbSize = 0;
+    rc = db.Identity(&id);
+    if (rc == 0)
+        rc = db.Size(&dbSize);
+    if (rc != 0)
+        return rc;
+    if (id.device != GetU64(h + 24) || id.inode != GetU64(h + 32) || dbSize < *origSize) {
+        *state = JournalState::kForeign;
+        return 0;
+    }
+    if (count > (size - kJournalHeaderSize) / (kRecordHead + 1 + kRecordTail))
+        return 0;
+    std::uint64_t at = kJournalHeaderSize;
+    std::vector<std::uint8_t> buf;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint8_t head[kRecordHead];
+        if (at + kRecordHead > size || journal.Read(at, head, sizeof head) != 0)
+            return 0;
+        const std::uint64_t pos = GetU64(head);
+        const std::uint32_t n = codec::GetU32(head + 8);
+        if (n == 0 || n > kP || pos % kP != 0 || pos + n > *origSize ||
+            at + kRecordHead + n + kRecordTail > size)
+            return 0;
+        buf.resize(kRecordHead + n + kRecordTail);
+        if (journal.Read(at, buf.data(), buf.size()) != 0)
+            return 0;
+        if (GetU64(buf.data() + kRecordHead + n) !=
+            JournalChecksum(nonce, buf.data(), kRecordHead + n))
+            return 0;
+        JournalPage page;
+        page.pos = pos;
+        page.bytes.assign(buf.begin() + kRecordHead, buf.begin() + kRecordHead + n);
+        pages->push_back(std::move(page));
+        at += kRecordHead + n + kRecordTail;
+    }
+    *state = JournalState::kHot;
+    return 0;
+}
+
+}  // namespace
+
+std::uint64_t JournalChecksum(std::uint64_t seed, const void* data, std::size_t n) {
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    std::uint64_t h = Mix(seed ^ 0x9e3779b97f4a7c15ull) ^ n;
+    while (n >= 8) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * 0x9e3779b97f4a7c15ull;
+        h ^= h >> 29;
+        p += 8;
+        n -= 8;
+    }
+    std::uint64_t w = 0;
+    std::memcpy(&w, p, n);
+    h = (h ^ w) * 0x9e3779b97f4a7c15ull;
+    return Mix(h);
+}
+
+Pager::Pager(FileSystem& fs, std::string path, std::unique_ptr<File> db, bool readOnly)
+    : fs_(fs),
+      path_(std::move(path)),
+      journalPath_(path_ + "-journal"),
+      db_(std::move(db)),
+      readOnly_(readOnly) {}
+
+int Pager::Open(FileSystem& fs, const std::string& path, bool readOnly,
+                std::unique_ptr<Pager>* out) {
+    const bool journal = fs.Exists(path + "-journal");
+    Recovery recovery = Recovery::kNone;
+    bool hadJournal = false;
+    bool recovered = false;
+    if (!readOnly || journal) {
+        // Undoing a journal takes the file locked for writing.
+        std::unique_ptr<File> db;
+        int rc = fs.Open(path, OpenMode::kReadWrite, &db);
+        if (rc == 0) {
+            std::unique_ptr<Pager> p(new Pager(fs, path, std::move(db), false));
+            p->forUpdate_ = !readOnly;
+            if (journal && (rc = p->Recover(true)) != 0)
+                return rc;
+            if ((rc = p->db_->Size(&p->size_)) != 0)
+                return rc;
+            if (!readOnly) {
+                *out = std::move(p);
+                return 0;
+            }
+            recovery = p->recovery_;
+            hadJournal = p->hadJournal_;
+            recovered = true;
+        } else if (!readOnly || rc != kNoPermission) {
+            return rc;
+        }
+    }
+    std::unique_ptr<File> db;
+    int rc = fs.Open(path, OpenMode::kReadShared, &db);
+    if (rc != 0)
+        return rc;
+    std::unique_ptr<Pager> p(new Pager(fs, path, std::move(db), true));
+    p->recovery_ = recovery;
+    p->hadJournal_ = hadJournal;
+    if ((rc = p->db_->Size(&p->size_)) != 0)
+        return rc;
+    if (journal && !recovered && (rc = p->Recover(false)) != 0)
+        return rc;
+    *out = std::move(p);
+    return 0;
+}
+
+int Pager::Create(FileSystem& fs, const std::string& path, std::unique_ptr<Pager>* out) {
+    std::unique_ptr<File> db;
+    int rc = fs.Open(path, OpenMode::kCreate, &db);
+    if (rc != 0)
+        return rc;
+    // A journal left by an earlier file of this name is not this one's.
+    if (fs.Exists(path + "-journal"))
+        fs.Remove(path + "-journal");
+    out->reset(new Pager(fs, path, std::move(db), false));
+    return 0;
+}
+
+int Pager::Created() {
+    int rc = db_->Sync();
+    if (rc == 0)
+        rc = fs_.SyncDirectory(path_);
+    return rc;
+}
+
+int Pager::Recover(bool writable) {
+    std::unique_ptr<File> j;
+    int rc = fs_.Open(journalPath_, OpenMode::kReadJournal, &j);
+    if (rc == kFileNotOpened)
+        return 0;  // gone since it was seen
+    if (rc != 0)
+        return rc;
+    hadJournal_ = true;
+    JournalState state = JournalState::kNotHot;
+    std::vector<JournalPage> pages;
+    std::uint64_t origSize = 0;
+    rc = ReadJournal(*j, *db_, &state, &pages, &origSize);
+    j.reset();
+    if (rc != 0)
+        return rc;
+    switch (state) {
+        case JournalState::kNotHot:
+            // Opened for update, it is emptied and kept when armed.
+            if (writable && !forUpdate_)
+                fs_.Remove(journalPath_);
+            return 0;
+        case JournalState::kForeign:
+            hadJournal_ = false;
+            recovery_ = Recovery::kForeignJournal;
+            if (writable)
+                fs_.Rename(journalPath_, journalPath_ + "-other");
+            return 0;
+        case JournalState::kHot:
+            break;
+    }
+    if (!writable) {
+        for (JournalPage& page : pages) {
+            Page& p = pages_[page.pos / kP];
+            p.bytes.assign(kP, 0);
+            std::copy(page.bytes.begin(), page.bytes.end(), p.bytes.begin());
+        }
+        size_ = origSize;
+        recovery_ = Recovery::kRolledBackInMemory;
+        return 0;
+    }
+    for (const JournalPage& page : pages) {
+        rc = db_->Write(page.pos, page.bytes.data(), page.bytes.size());
+        if (rc != 0)
+            return rc;
+    }
+    rc = db_->Resize(origSize);
+    if (rc == 0)
+        rc = db_->Sync();
+    if (rc != 0)
+        return rc;
+    // Only now may the journal go (P3). Opened for update, the file keeps an
+    // empty journal (Arm), so that it is never without one from here on.
+    if (!forUpdate_) {
+        if (fs_.Remove(journalPath_) == 0)
+            fs_.SyncDirectory(path_);
+    } else {
+        rc = Arm();
+        if (rc != 0)
+            return rc;
+    }
+    size_ = origSize;
+    recovery_ = Recovery::kRolledBack;
+    return 0;
+}
+
+int Pager::Arm() {
+    if (readOnly_)
+        return kReadOnly;
+    if (armed_)
+        return 0;
+    int rc = fs_.Open(journalPath_, OpenMode::kJournal, &journal_);
+    if (rc == 0)
+        rc = journal_->Sync();
+    if (rc == 0)
+        rc = fs_.SyncDirectory(path_);
+    if (rc != 0) {
+        journal_.reset();
+        return rc;
+    }
+    armed_ = true;
+    return 0;
+}
+
+int Pager::Disarm() {
+    journal_.reset();
+    armed_ = false;
+    int rc = fs_.Remove(journalPath_);
+    if (rc == kFileNotOpened)
+        rc = 0;
+    if (rc == 0)
+        rc = fs_.SyncDirectory(path_);
+    return rc != 0 ? kWriteFailed : 0;
+}
+
+Pager::Page* Pager::PageFor(std::uint64_t index, int* rc) {
+    auto it = pages_.find(index);
+    if (it != pages_.end())
+        return &it->second;
+    Page p;
+    p.bytes.assign(kP, 0);
+    const std::uint64_t off = index * kP;
+    if (off < origSize_) {
+        const std::size_t n = static_cast<std::size_t>(std::min(kP, origSize_ - off));
+        *rc = db_->Read(off, p.bytes.data(), n);
+        if (*rc != 0)
+            return nullptr;
+        p.original.assign(p.bytes.begin(), p.bytes.begin() + static_cast<long>(n));
+    }
+    return &pages_.emplace(index, std::move(p)).first->second;
+}
+
+int Pager::Read(std::uint64_t pos, void* buf, std::size_t n) {
+    if (pos > size_ || n > size_ - pos)
+        return kReadFailed;
+    // What the disk holds of the file (it is not written inside a transaction).
+    const std::uint64_t disk = inTransaction_ ? origSize_ : size_;
+    if (pages_.empty() && pos + n <= disk)
+        return db_->Read(pos, buf, n);
+    auto* out = static_cast<std::uint8_t*>(buf);
+    std::uint64_t at = pos;
+    std::size_t left = n;
+    while (left > 0) {
+        const std::uint64_t index = at / kP;
+        const std::size_t inPage = static_cast<std::size_t>(at % kP);
+        std::size_t take = std::min<std::size_t>(kP - inPage, left);
+        auto it = pages_.find(index);
+        if (it != pages_.end()) {
+            std::memcpy(out, it->second.bytes.data() + inPage, take);
+        } else if (at < disk) {
+            // A run of pages that the transaction has not changed.
+            std::uint64_t end = at + take;
+            while (end < pos + n && end < disk && pages_.count(end / kP) == 0)
+                end = std::min<std::uint64_t>((end / kP + 1) * kP, pos + n);
+            const std::uint64_t fromDisk = std::min(end, disk) - at;
+            if (int rc = db_->Read(at, out, static_cast<std::size_t>(fromDisk)))
+                return rc;
+            std::memset(out + fromDisk, 0, static_cast<std::size_t>(end - at - fromDisk));
+            take = static_cast<std::size_t>(end - at);
+        } else {
+            std::memset(out, 0, take);  // grown inside the transaction
+        }
+        out += take;
+        at += take;
+        left -= take;
+    }
+    return 0;
+}
+
+int Pager::Write(std::uint64_t pos, const void* buf, std::size_t n) {
+    if (readOnly_)
+        return kReadOnly;
+    if (!inTransaction_ && armed_) {
+        if (int rc = Disarm())
+            return rc;
+    }
+    return WriteSafely(pos, buf, n);
+}
+
+int Pager::WriteSafely(std::uint64_t pos, const void* buf, std::size_t n) {
+    if (readOnly_)
+        return kReadOnly;
+    if (!inTransaction_) {
+        int rc = db_->Write(pos, buf, n);
+        if (rc == 0)
+            size_ = std::max<std::uint64_t>(size_, pos + n);
+        return rc;
+    }
+    const auto* in = static_cast<const std::uint8_t*>(buf);
+    std::uint64_t at = pos;
+    std::size_t left = n;
+    while (left > 0) {
+        const std::uint64_t index = at / kP;
+        const std::size_t inPage = static_cast<std::size_t>(at % kP);
+        const std::size_t take = std::min<std::size_t>(kP - inPage, left);
+        if (!savepoints_.empty()) {
+            Savepoint& sp = savepoints_.back();
+            if (sp.before.count(index) == 0) {
+                auto it = pages_.find(index);
+                sp.before.emplace(index,
+                                  it == pages_.end()
+                                      ? std::nullopt
+                                      : std::optional<std::vector<std::uint8_t>>(it->second.bytes));
+            }
+        }
+        int rc = 0;
+        Page* p = PageFor(index, &rc);
+        if (p == nullptr)
+            return rc;
+        std::memcpy(p->bytes.data() + inPage, in, take);
+        in += take;
+        at += take;
+        left -= take;
+    }
+    size_ = std::max<std::uint64_t>(size_, pos + n);
+    return 0;
+}
+
+int Pager::Size(std::uint64_t* size) {
+    *size = size_;
+    return 0;
+}
+
+int Pager::Resize(std::uint64_t size) {
+    if (readOnly_)
+        return kReadOnly;
+    if (!inTransaction_) {
+        if (armed_) {
+            if (int rc = Disarm())
+                return rc;
+        }
+        int rc = db_->Resize(size);
+        if (rc == 0)
+            size_ = size;
+        return rc;
+    }
+    // Inside a transaction the file only grows; the space is taken at commit.
+    if (size < size_)
+        return kTransactionState;
+    size_ = size;
+    return 0;
+}
+
+int Pager::Sync() {
+    if (readOnly_ || inTransaction_)
+        return 0;
+    return db_->Sync();
+}
+
+int Pager::Begin() {
+    if (readOnly_)
+        return kReadOnly;
+    if (!inTransaction_) {
+        inTransaction_ = true;
+        origSize_ = size_;
+        nonce_ = NewNonce();
+        return 0;
+    }
+    Savepoint sp;
+    sp.size = size_;
+    savepoints_.push_back(std::move(sp));
+    return 0;
+}
+
+void Pager::Rollback() {
+    if (!savepoints_.empty()) {
+        Savepoint sp = std::move(savepoints_.back());
+        savepoints_.pop_back();
+        for (auto& [index, before] : sp.before) {
+            if (before)
+                pages_[index].bytes = std::move(*before);
+            else
+                pages_.erase(index);
+        }
+        size_ = sp.size;
+        return;
+    }
+    if (inTransaction_) {
+        size_ = origSize_;
+        EndTransaction();
+    }
+}
+
+void Pager::EndTransaction() {
+    pages_.clear();
+    savepoints_.clear();
+    inTransaction_ = false;
+}
+
+int Pager::WriteJournal(std::uint32_t* records) {
+    std::vector<std::uint64_t> indexes;
+    for (std::uint64_t index : sorted_)
+        if (index * kP < origSize_)
+            indexes.push_back(index);
+    if (!journal_) {
+        int rc = fs_.Open(journalPath_, OpenMode::kJournal, &journal_);
+        if (rc == 0)
+            rc = fs_.SyncDirectory(path_);  // the journal's name must outlast a crash
+        if (rc != 0) {
+            journal_.reset();
+            return rc;
+        }
+    }
+    std::size_t total = kJournalHeaderSize;
+    for (std::uint64_t index : indexes)
+        total += kRecordHead + pages_[index].original.size() + kRecordTail;
+    std::vector<std::uint8_t> buf(total, 0);
+    std::uint8_t* h = buf.data();
+    std::memcpy(h, kMagic, sizeof kMagic);
+    codec::PutU32(h + 8, static_cast<std::uint32_t>(kP));
+    codec::PutU32(h + 12, nonce_);
+    PutU64(h + 16, origSize_);
+    FileId id;
+    if (int rc = db_->Identity(&id))
+        return rc;
+    PutU64(h + 24, id.device);
+    PutU64(h + 32, id.inode);
+    codec::PutU32(h + 40, static_cast<std::uint32_t>(indexes.size()));
+    PutU64(h + kHeaderChecked, JournalChecksum(nonce_, h, kHeaderChecked));
+    std::uint8_t* p = h + kJournalHeaderSize;
+    for (std::uint64_t index : indexes) {
+        const std::vector<std::uint8_t>& original = pages_[index].original;
+        const auto n = static_cast<std::uint32_t>(original.size());
+        PutU64(p, index * kP);
+        codec::PutU32(p + 8, n);
+        std::memcpy(p + kRecordHead, original.data(), n);
+        PutU64(p + kRecordHead + n, JournalChecksum(nonce_, p, kRecordHead + n));
+        p += kRecordHead + n + kRecordTail;
+    }
+    *records = static_cast<std::uint32_t>(indexes.size());
+    int rc = journal_->Write(0, buf.data(), buf.size());
+    if (rc == 0)
+        rc = journal_->Sync();
+    return rc;
+}
+
+int Pager::WritePages() {
+    if (size_ > origSize_) {
+        // Growth first: a full disk shows before anything is overwritten.
+        if (int rc = db_->Resize(size_))
+            return rc;
+    }
+    for (std::size_t i = 0; i < sorted_.size();) {
+        std::size_t j = i;
+        run_.clear();
+        while (j < sorted_.size() && sorted_[j] == sorted_[i] + (j - i) &&
+               run_.size() < kRunBytes) {
+            const auto& bytes = pages_[sorted_[j]].bytes;
+            run_.insert(run_.end(), bytes.begin(), bytes.end());
+            ++j;
+        }
+        const std::uint64_t off = sorted_[i] * kP;
+        const std::uint64_t n = std::min<std::uint64_t>(run_.size(), size_ > off ? size_ - off : 0);
+        if (n > 0) {
+            if (int rc = db_->Write(off, run_.data(), static_cast<std::size_t>(n)))
+                return rc;
+        }
+        i = j;
+    }
+    return db_->Sync();
+}
+
+int Pager::PlayBack() {
+    for (std::uint64_t index : sorted_) {
+        const auto& original = pages_[index].original;
+        if (original.empty())
+            continue;
+        if (int rc = db_->Write(index * kP, original.data(), original.size()))
+            return rc;
+    }
+    int rc = db_->Resize(origSize_);
+    if (rc == 0)
+        rc = db_->Sync();
+    return rc;
+}
+
+int Pager::Commit(bool* broken) {
+    *broken = false;
+    if (!savepoints_.empty()) {
+        Savepoint sp = std::move(savepoints_.back());
+        savepoints_.pop_back();
+        if (!savepoints_.empty()) {
+            auto& parent = savepoints_.back().before;
+            for (auto& [index, before] : sp.before) parent.try_emplace(index, std::move(before));
+        }
+        return 0;
+    }
+    if (!inTransaction_)
+        return kTransactionState;
+    if (pages_.empty() && size_ == origSize_) {
+        EndTransaction();
+        return 0;
+    }
+    // What the writing needs is taken before anything is written, so that
+    // no allocation can fail half way through it.
+    try {
+        sorted_.clear();
+        sorted_.reserve(pages_.size());
+        for (const auto& [index, page] : pages_) sorted_.push_back(index);
+        std::sort(sorted_.begin(), sorted_.end());
+        run_.reserve(kRunBytes + kP);
+    } catch (const std::bad_alloc&) {
+        size_ = origSize_;
+        EndTransaction();
+        return kNoMemory;
+    }
+    std::uint32_t records = 0;
+    int rc = 0;
+    try {
+        rc = WriteJournal(&records);
+    } catch (const std::bad_alloc&) {
+        rc = kNoMemory;
+    }
+    if (rc != 0) {
+        // The file is untouched; the journal, whatever part of it was
+        // written, undoes nothing that happened.
+        if (journal_ && journal_->Resize(0) == 0)
+            journal_->Sync();
+        size_ = origSize_;
+        EndTransaction();
+        return rc;
+    }
+    journalHot_ = true;
+    rc = WritePages();
+    if (rc != 0) {
+        // Put the old bytes back while they are at hand; failing that, the
+        // journal does it at the next open.
+        if (PlayBack() == 0 && journal_->Resize(0) == 0 && journal_->Sync() == 0)
+            journalHot_ = false;
+        else
+            *broken = true;
+        size_ = origSize_;
+        EndTransaction();
+        return rc;
+    }
+    rc = journal_->Resize(0);
+    if (rc == 0)
+        rc = journal_->Sync();
+    if (rc != 0) {
+        // Written and synced, but the journal may still undo it at the next
+        // open: it counts as not done, so the old bytes go back now as well;
+        // and a journal that may still be hot cannot take the next
+        // transaction, so nothing more may be written.
+        PlayBack();
+        *broken = true;
+        size_ = origSize_;
+        EndTransaction();
+        return rc;
+    }
+    journalHot_ = false;
+    armed_ = true;
+    EndTransaction();
+    return 0;
+}
+
+void Pager::Close() {
+    const bool removeJournal = journal_ != nullptr && !journalHot_;
+    journal_.reset();
+    if (removeJournal)
+        fs_.Remove(journalPath_);
+    db_.reset();
+}
+
+}  // namespace tabrixdb

@@ -1,0 +1,173 @@
+// The catalogue file as the host sees it: reads and writes at positions,
+// growth, and transactions made atomic by a rollback journal beside the file
+// (its path followed by "-journal").
+//
+// Journal layout (integers little-endian). A header of 64 bytes:
+//
+//   | Bytes | Width | Content                                               |
+//   |-------|-------|-------------------------------------------------------|
+//   | 0-7   | 8     | "TbxJrnl1"                                            |
+//   | 8-11  | 4     | page size (1024)                                      |
+//   | 12-15 | 4     | nonce: a random number of this transaction            |
+//   | 16-23 | 8     | length of the catalogue before the transaction        |
+//   | 24-31 | 8     | device of the catalogue                               |
+//   | 32-39 | 8     | inode of the catalogue                                |
+//   | 40-43 | 4     | number of page records                                |
+//   | 44-55 | 12    | zero                                                  |
+//   | 56-63 | 8     | checksum of bytes 0-55                                |
+//
+// then one record per page of the catalogue that the transaction changes
+// below its old length, in ascending order:
+//
+//   | Width | Content                                                       |
+//   |-------|---------------------------------------------------------------|
+//   | 8     | position of the page (a multiple of the page size)            |
+//   | 4     | n: bytes of the page below the old length (1 to page size)    |
+//   | n     | the page's bytes before the transaction                       |
+//   | 8     | checksum of the position, n and the bytes                     |
+//
+// Every checksum is seeded with the nonce, so that bytes left over from an
+// earlier journal never pass for this one's.
+//
+// Invariants:
+//  P1. Outside a transaction a write goes straight to the file. Inside one
+//      nothing reaches the file before commit: changes are kept as pages in
+//      memory, and reads see them.
+//  P2. Commit: (a) the journal, holding the old bytes of every page changed
+//      below the old length and the old length itself, is written and synced
+//      (and its folder synced when the journal was created); (b) the file is
+//      grown, written and synced; (c) the journal is cut to length 0 and
+//      synced. A crash before (a) completes leaves the file untouched; after
+//      it, the journal undoes whatever part of (b) reached the disk.
+//  P3. A journal is hot when its header and every page record check out and
+//      it names this file (device, inode, and a file at least as long as its
+//      old length). Rolling it back writes every page's old bytes, cuts the
+//      file to the old length, syncs it, and only then removes the journal
+//      and syncs the folder. Rolling back again gives the same file, so a
+//      crash during a rollback is mended by the next open.
+//  P4. A journal that does not check out was never completely written, so
+//      by P2 the file was not written under it: it is discarded.
+//  P5. A journal naming another file is set aside as "-journal-other", not
+//      used: rolling it back would write another file's bytes into this one.
+//  P6. Armed: while a file is open for update an empty journal stays beside
+//      it, so that after a crash its presence says that every change since
+//      the open was made in transactions (the file is whole by P2 to P4). A
+//      write outside a transaction (except the update-flag writes of opening
+//      and closing, whose torn forms are harmless) first removes it, and a
+//      crash then leaves a file without a journal, which must be checked.
+//  P7. Nested transactions are savepoints: the old bytes of each page are
+//      kept in memory when the page is first changed after the savepoint,
+//      so that the inner part can be undone alone.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "file.h"
+#include "tabrixdb/tabrixdb.h"
+
+namespace tabrixdb {
+
+class Pager : public File {
+  public:
+    static constexpr std::uint32_t kPageSize = 1024;
+
+    // Opens an existing file for update (exclusive lock) or, with
+    // `readOnly`, for reading (shared lock), after handling a journal beside
+    // it (P3 to P5). A read-only open rolls a hot journal back on the disk
+    // when the file can be written, else in memory only.
+    static int Open(FileSystem& fs, const std::string& path, bool readOnly,
+                    std::unique_ptr<Pager>* out);
+    // Creates a new file (exclusive lock), synced with its folder once
+    // `Created` is called after its first bytes are written.
+    static int Create(FileSystem& fs, const std::string& path, std::unique_ptr<Pager>* out);
+    // The file and its name are on the disk.
+    int Created();
+
+    Recovery recovery() const { return recovery_; }
+    // A journal lay beside the file when it was opened, whether or not it
+    // held anything to undo (and was not another file's).
+    bool hadJournal() const { return hadJournal_; }
+    bool readOnly() const { return readOnly_; }
+    const std::string& path() const { return path_; }
+
+    // File. Write and Resize give kReadOnly on a read-only file.
+    int Read(std::uint64_t pos, void* buf, std::size_t n) override;
+    int Write(std::uint64_t pos, const void* buf, std::size_t n) override;
+    int Size(std::uint64_t* size) override;
+    int Resize(std::uint64_t size) override;
+    int Sync() override;
+    int Identity(FileId* id) override { return db_->Identity(id); }
+
+    // A write outside a transaction that leaves the file whole even when it
+    // is torn (an update flag): it does not disarm the journal (P6).
+    int WriteSafely(std::uint64_t pos, const void* buf, std::size_t n);
+    // Keeps an empty journal beside the file from now on (P6).
+    int Arm();
+
+    // Transactions; a nested Begin is a savepoint (P7).
+    int depth() const { return static_cast<int>(savepoints_.size()) + (inTransaction_ ? 1 : 0); }
+    int Begin();
+    // The outermost Commit writes the transaction (P2). When it fails the
+    // transaction is undone: on the disk too when *broken stays false; when
+    // *broken is set the disk's state is not known (the journal is still
+    // hot, so the next open undoes it) and nothing more may be written.
+    int Commit(bool* broken);
+    // Undoes the innermost transaction or savepoint.
+    void Rollback();
+    // Removes the journal (unless it is hot) and closes the file.
+    void Close();
+
+  private:
+    struct Page {
+        std::vector<std::uint8_t> bytes;     // kPageSize bytes as the transaction has them
+        std::vector<std::uint8_t> original;  // the bytes below the old length, from the file
+    };
+    struct Savepoint {
+        std::uint64_t size = 0;
+        // The page as it was at the savepoint; empty: not changed in the transaction yet.
+        std::unordered_map<std::uint64_t, std::optional<std::vector<std::uint8_t>>> before;
+    };
+
+    Pager(FileSystem& fs, std::string path, std::unique_ptr<File> db, bool readOnly);
+    int Recover(bool writable);
+    int Disarm();
+    Page* PageFor(std::uint64_t index, int* rc);
+    int WriteJournal(std::uint32_t* records);
+    int WritePages();
+    int PlayBack();
+    void EndTransaction();
+
+    FileSystem& fs_;
+    std::string path_;
+    std::string journalPath_;
+    std::unique_ptr<File> db_;
+    std::unique_ptr<File> journal_;  // open while armed or after a commit made it
+    bool readOnly_;
+    bool forUpdate_ = false;  // opened for update (a read-only open may recover with write access)
+    bool armed_ = false;
+    bool journalHot_ = false;  // the journal on the disk may be hot
+    bool hadJournal_ = false;
+    Recovery recovery_ = Recovery::kNone;
+    bool inTransaction_ = false;
+    std::uint64_t size_ = 0;      // the file's length as reads see it
+    std::uint64_t origSize_ = 0;  // its length on the disk when the transaction began
+    std::unordered_map<std::uint64_t, Page>
+        pages_;  // changed pages (or the undone ones, read-only)
+    std::vector<Savepoint> savepoints_;
+    std::uint32_t nonce_ = 0;
+    // Taken at commit before anything is written: the changed pages in order,
+    // and a buffer for runs of them.
+    static constexpr std::size_t kRunBytes = 1u << 20;
+    std::vector<std::uint64_t> sorted_;
+    std::vector<std::uint8_t> run_;
+};
+
+// The journal's checksum: 64 bits over `n` bytes, seeded.
+std::uint64_t JournalChecksum(std::uint64_t seed, const void* data, std::size_t n);
+
+}  // namespace tabrixdb

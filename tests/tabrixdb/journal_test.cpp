@@ -1,0 +1,529 @@
+// Transactions and the rollback journal: all or nothing, savepoints, doomed
+// transactions; the journal rolled back at every point a crash can hit a
+// commit, damaged journals (torn, truncated, another file's), a crash
+// during a rollback; read-only opens, the check before writing a file left
+// open without a journal, consistent copies.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "catalogue_fixture.h"
+#include "file.h"
+#include "globals.h"
+
+namespace tabrixdb::test {
+namespace {
+
+constexpr int kBase = 0;
+constexpr int kData = kBase + 6;   // KEY.DAT
+constexpr int kIndex = kBase + 7;  // KEYNAME.NDX: 64-byte keys, no duplicates
+
+using Image = std::map<std::string, std::vector<std::uint8_t>>;
+using Inodes = std::map<std::string, std::uint64_t>;
+
+std::vector<std::uint8_t> NameKey(const std::string& name) {
+    std::vector<std::uint8_t> k(64, ' ');
+    k[63] = 0;
+    std::memcpy(k.data(), name.data(), name.size());
+    return k;
+}
+
+// One change the way the store makes them: a record, its key, and the
+// "NumRecs" count, in one transaction.
+int AddName(const std::string& name, bool commit = true) {
+    int rc = BeginTransaction(kBase);
+    if (rc != 0)
+        return rc;
+    const RecPos pos = NEWVREC(kData, static_cast<std::uint32_t>(name.size()));
+    rc = pos == 0 ? uerr_cod() : 0;
+    if (rc == 0)
+        rc = WRTVREC(kData, pos, name.data(), static_cast<std::uint32_t>(name.size()));
+    if (rc == 0)
+        rc = ADDKEY(kIndex, NameKey(name).data(), pos, 0);
+    std::uint8_t res[22];
+    if (rc == 0 && GETRES(kData, NumRecsResource(0).data(), res, sizeof res, 2) == 0)
+        rc = uerr_cod();
+    if (rc == 0) {
+        std::int32_t count = 0;
+        std::memcpy(&count, res + 18, 4);
+        auto updated = NumRecsResource(count + 1);
+        rc = UPDRES(kData, updated.data(), 22);
+    }
+    if (rc != 0 || !commit) {
+        AbortTransaction(kBase);
+        return rc != 0 ? rc : -1;
+    }
+    return CommitTransaction(kBase);
+}
+
+// The names in the index, each read back from its record; "NumRecs" must
+// agree with them.
+std::set<std::string> Names() {
+    std::set<std::string> out;
+    std::uint8_t key[64];
+    char buf[64];
+    for (RecPos p = FRSKEY(kIndex, key); p != 0; p = NXTKEY(kIndex, key)) {
+        const std::uint32_t n = GTVLEN(kData, p);
+        EXPECT_EQ(RDVREC(kData, p, buf, sizeof buf), 0);
+        out.insert(std::string(buf, n));
+    }
+    EXPECT_EQ(uerr_cod(), 0);
+    std::uint8_t res[22];
+    EXPECT_NE(GETRES(kData, NumRecsResource(0).data(), res, sizeof res, 2), 0u);
+    std::int32_t count = -1;
+    std::memcpy(&count, res + 18, 4);
+    EXPECT_EQ(count, static_cast<std::int32_t>(out.size()));
+    return out;
+}
+
+std::set<std::string> FirstNames(int n) {
+    std::set<std::string> s;
+    for (int i = 0; i < n; ++i) s.insert("NAME" + std::to_string(i));
+    return s;
+}
+
+class JournalTest : public CatalogueTest {
+  protected:
+    void TearDown() override {
+        for (int f = 59; f >= 0; --f) CLSFIL(f, 0);
+        SetFileSystem(nullptr);
+        CatalogueTest::TearDown();
+    }
+    // Starts the handler afresh on `fs` (a crash loses the handler's
+    // memory). Disks made by Disk() live until a restart leaves them.
+    void Restart(FileSystem* fs) {
+        for (int f = 59; f >= 0; --f) CLSFIL(f, 0);
+        FREECTREEGV(globals_);
+        SetFileSystem(fs);
+        std::erase_if(disks_, [&](const auto& d) { return d.get() != fs && !d->keep; });
+        globals_ = INITCTREEGV();
+        ASSERT_EQ(INTREE(6, 60, 8), 0);
+    }
+    struct KeptDisk : PowerLossFileSystem {
+        using PowerLossFileSystem::PowerLossFileSystem;
+        bool keep = false;
+    };
+    KeptDisk& Disk(std::uint64_t seed = 1) {
+        disks_.push_back(std::make_unique<KeptDisk>(seed));
+        return *disks_.back();
+    }
+    std::vector<std::unique_ptr<KeptDisk>> disks_;
+    // A closed catalogue holding `n` names, on a disk in memory.
+    Image MakeImage(int n) {
+        PowerLossFileSystem& fs = Disk();
+        Restart(&fs);
+        EXPECT_EQ(CreateCatalogue(kBase, path_), 0);
+        for (int i = 0; i < n; ++i) EXPECT_EQ(AddName("NAME" + std::to_string(i)), 0);
+        EXPECT_EQ(CloseCatalogue(kBase), 0);
+        Image image = fs.Current();
+        Restart(nullptr);
+        return image;
+    }
+    std::string journal() const { return path_ + "-journal"; }
+};
+
+TEST_F(JournalTest, CommitWritesEverythingAbortNothing) {
+    ASSERT_EQ(CreateCatalogue(kBase, path_), 0);
+    ASSERT_EQ(AddName("NAME0"), 0);
+    ASSERT_EQ(CloseCatalogue(kBase), 0);
+    const auto before = ReadWholeFile(path_);
+    ASSERT_EQ(OpenCatalogue(kBase, path_), 0);
+    // The journal stands armed while the file is open (and empty).
+    EXPECT_EQ(ReadWholeFile(journal()).size(), 0u);
+    EXPECT_TRUE(std::filesystem::exists(journal()));
+
+    // Inside the transaction the calls see its changes; nothing is on the disk.
+    ASSERT_EQ(BeginTransaction(kBase + 3), 0);  // any file number of the catalogue
+    EXPECT_TRUE(InTransaction(kBase));
+    EXPECT_EQ(AddName("NAME1", false), -1);  // a nested one, undone alone
+    const RecPos pos = NEWVREC(kData, 5);
+    ASSERT_EQ(WRTVREC(kData, pos, "NAME2", 5), 0);
+    ASSERT_EQ(ADDKEY(kIndex, NameKey("NAME2").data(), pos, 0), 0);
+    EXPECT_EQ(EQLKEY(kIndex, NameKey("NAME2").data()), pos);
+    EXPECT_EQ(EQLKEY(kIndex, NameKey("NAME1").data()), 0u);
+    ASSERT_EQ(AbortTransaction(kBase), 0);
+    EXPECT_FALSE(InTransaction(kBase));
+    EXPECT_EQ(Names(), FirstNames(1));
+    ASSERT_EQ(CloseCatalogue(kBase), 0);
+    // Only the update flags went to and fro.
+    EXPECT_EQ(ReadWholeFile(path_), before);
+    EXPECT_FALSE(std::filesystem::exists(journal()));
+
+    ASSERT_EQ(OpenCatalogue(kBase, path_), 0);
+    ASSERT_EQ(BeginTransaction(kBase), 0);
+    EXPECT_EQ(AddName("NAME1"), 0);  // nested: kept by the outer commit
+    EXPECT_EQ(AddName("NAME2"), 0);
+    ASSERT_EQ(CommitTransaction(kBase), 0);
+    EXPECT_EQ(CommitTransaction(kBase), kTransactionState);
+    ASSERT_EQ(CloseCatalogue(kBase), 0);
+    EXPECT_FALSE(std::filesystem::exists(journal()));
+    EXPECT_EQ(CheckFile(path_), std::vector<std::string>{});
+    ASSERT_EQ(OpenCatalogue(kBase, path_), 0);
+    EXPECT_EQ(Names(), FirstNames(3));
+}
+
+TEST_F(JournalTest, AFailureHalfWayDoomsTheTransaction) {
+    auto plan = std::make_shared<FaultPlan>();
+    MemoryFileSystem memory;
+    FaultyFileSystem faulty(memory, plan);
+    Restart(&faulty);
+    ASSERT_EQ(CreateCatalogue(kBase, path_), 0);
+    for (int i = 0; i < 40; ++i) ASSERT_EQ(AddName("NAME" + std::to_string(i)), 0);
+    ASSERT_EQ(CloseCatalogue(kBase), 0);
+    ASSERT_EQ(OpenCatalogue(kBase, path_), 0);
+    SetNodeCacheLimits(3, 1u << 20);  // nodes must be read again from the file
+
+    ASSERT_EQ(BeginTransaction(kBase), 0);
+    const RecPos pos = NEWVREC(kData, 5);
+    ASSERT_EQ(WRTVREC(kData, pos, "LATER", 5), 0);
+    plan->readsBeforeFailure = 0;
+    EXPECT_EQ(ADDKEY(kIndex, NameKey("LATER").data(), pos, 0), kReadFailed);
+    plan->readsBeforeFailure = -1;
+    // Half a change may be in memory: nothing more until it is undone.
+    EXPECT_EQ(EQLKEY(kIndex, NameKey("NAME1").data()), 0u);
+    EXPECT_EQ(uerr_cod(), kReadFailed);
+    EXPECT_EQ(CommitTransaction(kBase), kReadFailed);  // a commit undoes it
+    EXPECT_FALSE(InTransaction(kBase));
+    EXPECT_EQ(Names(), FirstNames(40));
+    ASSERT_EQ(CloseCatalogue(kBase), 0);
+    SetFileSystem(&faulty);
+    EXPECT_EQ(CheckFile(path_), std::vector<std::string>{});
+}
+
+TEST_F(JournalTest, AFailedCommitLeavesTheFileAsBefore) {
+    // A full disk, and an I/O error, at every write of the commit of one
+    // change: the change is undone, on the disk and in memory, and the next
+    // one works; or, when the disk's state is in doubt, every call fails
+    // and the next open undoes it.
+    const Image image = MakeImage(30);
+    for (auto failure :
+         {PowerLossFileSystem::Failure::kDiskFull, PowerLossFileSystem::Failure::kIoError}) {
+        long point = 0;
+        for (;; ++point) {
+            SCOPED_TRACE(testing::Message()
+                         << "failure " << static_cast<int>(failure) << " at " << point);
+            PowerLossFileSystem& fs = Disk();
+            fs.SetFiles(image);
+            Restart(&fs);
+            ASSERT_EQ(OpenCatalogue(kBase, path_), 0);
+            fs.FailAt(point, failure);
+            if (AddName("EXTRA") == 0)
+                break;  // past the commit's last write
+            fs.FailAt(-1, PowerLossFileSystem::Failure::kNone);
+            std::set<std::string> expected = FirstNames(30);
+            const bool inDoubt = EQLKEY(kIndex, NameKey("NAME1").data()) == 0;
+            if (inDoubt) {
+                EXPECT_EQ(uerr_cod(), kWriteFailed);
+            } else {
+                EXPECT_EQ(Names(), expected);
+                EXPECT_EQ(AddName("AFTER"), 0);
+                expected.insert("AFTER");
+            }
+            EXPECT_EQ(CloseCatalogue(kBase) != 0, inDoubt);
+            ASSERT_EQ(OpenCatalogue(kBase, path_), 0);
+            EXPECT_EQ(Names(), expected);
+            ASSERT_EQ(CloseCatalogue(kBase), 0);
+            EXPECT_EQ(CheckFile(path_), std::vector<std::string>{});
+        }
+        // A full disk fails only what grows a file.
+        EXPECT_GT(point, failure == PowerLossFileSystem::Failure::kDiskFull ? 0 : 5);
+    }
+}
+
+// Power goes at every point of a few transactions: after the restart the
+// file is sound and holds the changes before the one running, or that one
+// too; and a journal that was hot is reported as rolled back.
+TEST_F(JournalTest, PowerLossAtEveryPointOfACommit) {
+    const Image image = MakeImage(20);
+    constexpr int kChanges = 3;
+    long points = 0;
+    int rolledBack = 0;
+    for (long point = 0;; ++point) {
+        SCOPED_TRACE(testing::Message() << "power lost at " << point);
+        PowerLossFileSystem& fs = Disk(static_cast<std::uint64_t>(point) + 7);
+        fs.SetFiles(image);
+        Restart(&fs);
+        fs.FailAt(point, PowerLossFileSystem::Failure::kPowerLoss);
+        int done = 0;
+        if (OpenCatalogue(kBase, path_) == 0)
+            while (done < kChanges && AddName("NEW" + std::to_string(done)) == 0) ++done;
+        if (!fs.PowerLost()) {
+            EXPECT_EQ(done, kChanges);
+            points = point;
+            break;
+        }
+        Inodes inodes;
+        const Image after = fs.AfterPowerLoss(&inodes);
+        PowerLossFileSystem& again = Disk();
+        again.SetFiles(after, inodes);
+        Restart(&again);
+        int rc = OPNFIL(kBase, path_.c_str(), 0);
+        if (rc == kNotClosedProperly) {
+            // Lost before the journal stood armed: checked, then opened.
+            EXPECT_EQ(CheckFileContents(path_), std::vector<std::string>{});
+            rc = OPNFIL(kBase, path_.c_str(), kOpenChecked);
+        }
+        ASSERT_EQ(rc, 0);
+        if (RecoveryOf(kBase) == Recovery::kRolledBack)
+            ++rolledBack;
+        ASSERT_EQ(CLSFIL(kBase, 0), 0);
+        ASSERT_EQ(OpenCatalogue(kBase, path_), 0);
+        std::set<std::string> expected = FirstNames(20);
+        for (int i = 0; i < done; ++i) expected.insert("NEW" + std::to_string(i));
+        const std::set<std::string> found = Names();
+        std::set<std::string> withRunning = expected;
+        withRunning.insert("NEW" + std::to_string(done));
+        EXPECT_TRUE(found == expected || found == withRunning) << found.size();
+        ASSERT_EQ(CloseCatalogue(kBase), 0);
+        EXPECT_EQ(CheckFile(path_), std::vector<std::string>{});
+    }
+    EXPECT_GT(points, 20);
+    EXPECT_GT(rolledBack, 0);
+    std::cout << "power lost at " << points << " points; " << rolledBack
+              << " times a hot journal was rolled back\n";
+}
+
+class HotJournalTest : public JournalTest {
+  protected:
+    // A crash in the middle of writing a change into the file: its journal
+    // hot. Power is lost at each point of the first change; the last crash
+    // before the change is done whose journal is hot is taken (the file is
+    // then written furthest).
+    void SetUp() override {
+        JournalTest::SetUp();
+        before_ = MakeImage(25);
+        for (long point = 0; point < 500; ++point) {
+            PowerLossFileSystem& fs = Disk(3);
+            fs.SetFiles(before_);
+            Restart(&fs);
+            ASSERT_EQ(OpenCatalogue(kBase, path_), 0);
+            fs.FailAt(point, PowerLossFileSystem::Failure::kPowerLoss);
+            if (AddName("NEW0") == 0)
+                break;
+            Inodes inodes;
+            Image after = fs.AfterPowerLoss(&inodes);
+            PowerLossFileSystem& probe = Disk();
+            probe.SetFiles(after, inodes);
+            Restart(&probe);
+            if (OPNFIL(kBase, path_.c_str(), 0) == 0 &&
+                RecoveryOf(kBase) == Recovery::kRolledBack) {
+                hot_ = std::move(after);
+                inodes_ = std::move(inodes);
+            }
+        }
+        Restart(nullptr);
+        ASSERT_FALSE(hot_.empty()) << "no crash left a hot journal";
+        ASSERT_NE(hot_[path_], before_[path_]);
+    }
+    // The file set as it was before the change, read through the handler.
+    void ExpectBefore(FileSystem* fs) {
+        Restart(fs);
+        ASSERT_EQ(OpenCatalogue(kBase, path_), 0);
+        EXPECT_EQ(Names(), FirstNames(25));
+        ASSERT_EQ(CloseCatalogue(kBase), 0);
+        EXPECT_EQ(CheckFile(path_), std::vector<std::string>{});
+    }
+    Image before_;
+    Image hot_;
+    Inodes inodes_;
+};
+
+TEST_F(HotJournalTest, RolledBackOnOpenAndOnlyThenRemoved) {
+    PowerLossFileSystem& fs = Disk();
+    fs.SetFiles(hot_, inodes_);
+    Restart(&fs);
+    ASSERT_EQ(OPNFIL(kBase, path_.c_str(), 0), 0);  // no check needed: the journal vouches
+    EXPECT_EQ(RecoveryOf(kBase), Recovery::kRolledBack);
+    ASSERT_EQ(CLSFIL(kBase, 0), 0);
+    EXPECT_FALSE(fs.Exists(journal()));
+    ExpectBefore(&fs);
+}
+
+TEST_F(HotJournalTest, PowerLossDuringTheRollback) {
+    long points = 0;
+    for (long point = 0;; ++point) {
+        SCOPED_TRACE(testing::Message() << "power lost at " << point << " of the rollback");
+        PowerLossFileSystem& fs = Disk(static_cast<std::uint64_t>(point));
+        fs.SetFiles(hot_, inodes_);
+        Restart(&fs);
+        fs.FailAt(point, PowerLossFileSystem::Failure::kPowerLoss);
+        const int rc = OPNFIL(kBase, path_.c_str(), 0);
+        if (!fs.PowerLost()) {
+            ASSERT_EQ(rc, 0);
+            points = point;
+            break;
+        }
+        Inodes inodes;
+        const Image after = fs.AfterPowerLoss(&inodes);
+        PowerLossFileSystem& again = Disk();
+        again.SetFiles(after, inodes);
+        ExpectBefore(&again);
+    }
+    EXPECT_GT(points, 3);
+}
+
+TEST_F(HotJournalTest, ATornOrTruncatedJournalIsDiscarded) {
+    // A journal that is not whole was never synced, so the file was not
+    // written under it: beside the file as it was before, every cut and
+    // every damaged byte leaves that file as it is, and the journal goes.
+    const std::vector<std::uint8_t> whole = hot_[journal()];
+    std::vector<std::vector<std::uint8_t>> damaged;
+    for (std::size_t cut : {std::size_t{0}, std::size_t{10}, std::size_t{63}, std::size_t{64},
+                            std::size_t{70}, whole.size() / 2, whole.size() - 1})
+        damaged.emplace_back(whole.begin(), whole.begin() + static_cast<long>(cut));
+    for (std::size_t at : {std::size_t{3}, std::size_t{20}, std::size_t{44}, std::size_t{66},
+                           std::size_t{80}, whole.size() - 3}) {
+        damaged.push_back(whole);
+        damaged.back()[at] ^= 0x10;
+    }
+    for (const auto& journalBytes : damaged) {
+        SCOPED_TRACE(testing::Message() << journalBytes.size() << " journal bytes");
+        Image image = before_;
+        image[journal()] = journalBytes;
+        Inodes inodes = inodes_;
+        PowerLossFileSystem& fs = Disk();
+        fs.SetFiles(image, inodes);
+        Restart(&fs);
+        ASSERT_EQ(OPNFIL(kBase, path_.c_str(), 0), 0);
+        EXPECT_EQ(RecoveryOf(kBase), Recovery::kNone);
+        ASSERT_EQ(CLSFIL(kBase, 0), 0);
+        EXPECT_FALSE(fs.Exists(journal()));
+        ExpectBefore(&fs);
+    }
+}
+
+TEST_F(HotJournalTest, AJournalOfAnotherFileIsSetAsideUnused) {
+    // The hot journal beside a file that is not the one it was made for
+    // (another inode; the same inode but shorter than the journal's old
+    // length): the file stays as it is, the journal is kept aside.
+    for (bool otherInode : {true, false}) {
+        SCOPED_TRACE(otherInode);
+        Image image = before_;
+        image[journal()] = hot_[journal()];
+        Inodes inodes = inodes_;
+        if (otherInode) {
+            inodes[path_] += 99;
+        } else {
+            image[path_].resize(4096);
+        }
+        PowerLossFileSystem& fs = Disk();
+        fs.SetFiles(image, inodes);
+        Restart(&fs);
+        const std::vector<std::uint8_t> file = image[path_];
+        const int rc = OPNFIL(kBase, path_.c_str(), 0);
+        if (otherInode) {
+            ASSERT_EQ(rc, 0);
+            EXPECT_EQ(RecoveryOf(kBase), Recovery::kForeignJournal);
+            ASSERT_EQ(CLSFIL(kBase, 0), 0);
+        } else {
+            EXPECT_NE(rc, 0);  // 4096 bytes are no catalogue; nothing was written into them
+            EXPECT_EQ(fs.Current()[path_], file);
+        }
+        EXPECT_FALSE(fs.Exists(journal()));
+        EXPECT_EQ(fs.Current()[journal() + "-other"], hot_[journal()]);
+        if (otherInode)
+            ExpectBefore(&fs);
+    }
+}
+
+TEST_F(HotJournalTest, ReadOnlyOpenUndoesInMemoryWhenTheDiskCannotBeWritten) {
+    auto plan = std::make_shared<FaultPlan>();
+    plan->denyWrite = true;
+    KeptDisk& fs = Disk();
+    fs.keep = true;  // under the read-only disk below
+    fs.SetFiles(hot_, inodes_);
+    FaultyFileSystem readOnlyDisk(fs, plan);
+    Restart(&readOnlyDisk);
+    EXPECT_EQ(OPNFIL(kBase, path_.c_str(), 0), kNoPermission);
+    ASSERT_EQ(OPNFIL(kBase, path_.c_str(), kOpenReadOnly), 0);
+    EXPECT_EQ(RecoveryOf(kBase), Recovery::kRolledBackInMemory);
+    for (const MemberDef& m : CatalogueMembers())
+        ASSERT_EQ(OPNFIL(kBase + m.offset, (path_ + m.suffix).c_str(), 0), 0);
+    EXPECT_EQ(Names(), FirstNames(25));
+    EXPECT_EQ(NEWVREC(kData, 4), 0u);
+    EXPECT_EQ(uerr_cod(), kReadOnly);
+    EXPECT_EQ(BeginTransaction(kBase), kReadOnly);
+    // The check sees the file as the journal makes it.
+    EXPECT_EQ(CheckFileContents(path_).size(), 0u);
+    ASSERT_EQ(CloseCatalogue(kBase), 0);
+    EXPECT_EQ(fs.Current(), hot_);  // not a byte written, the journal kept
+}
+
+TEST_F(JournalTest, ReadOnlyOpenWritesNothingAndRefusesChanges) {
+    ASSERT_EQ(CreateCatalogue(kBase, path_), 0);
+    ASSERT_EQ(AddName("NAME0"), 0);
+    ASSERT_EQ(CloseCatalogue(kBase), 0);
+    const auto before = ReadWholeFile(path_);
+    ASSERT_EQ(OPNFIL(kBase, path_.c_str(), kOpenReadOnly), 0);
+    ASSERT_EQ(OPNFIL(24, path_.c_str(), kOpenReadOnly), 0);  // readers share it
+    EXPECT_EQ(OPNFIL(36, path_.c_str(), 0), kFileLocked);    // a writer does not
+    for (const MemberDef& m : CatalogueMembers())
+        ASSERT_EQ(OPNFIL(kBase + m.offset, (path_ + m.suffix).c_str(), 0), 0);
+    EXPECT_EQ(Names(), FirstNames(1));
+    const RecPos pos = EQLKEY(kIndex, NameKey("NAME0").data());
+    ASSERT_NE(pos, 0u);
+    EXPECT_EQ(WRTVREC(kData, pos, "NAMEX", 5), kReadOnly);
+    EXPECT_EQ(ADDKEY(kIndex, NameKey("X").data(), pos, 0), kReadOnly);
+    EXPECT_EQ(DELCHK(kIndex, NameKey("NAME0").data(), pos), kReadOnly);
+    EXPECT_EQ(RETVREC(kData, pos), kReadOnly);
+    EXPECT_EQ(UPDRES(kData, NumRecsResource(5).data(), 22), kReadOnly);
+    EXPECT_EQ(CREDAT(40, (path_ + "!NEW.DAT").c_str(), 0, 0, 4), kReadOnly);
+    EXPECT_EQ(Names(), FirstNames(1));
+    EXPECT_EQ(CloseCatalogue(kBase), 0);
+    EXPECT_EQ(CLSFIL(24, 0), 0);
+    EXPECT_EQ(ReadWholeFile(path_), before);
+    EXPECT_FALSE(std::filesystem::exists(journal()));
+}
+
+TEST_F(JournalTest, AFileLeftOpenWithoutAJournalIsCheckedBeforeItIsWritten) {
+    ASSERT_EQ(CreateCatalogue(kBase, path_), 0);
+    ASSERT_EQ(AddName("NAME0"), 0);
+    ASSERT_EQ(CloseCatalogue(kBase), 0);
+    // What a program that keeps no journal leaves when it stops: the update
+    // flag set, no journal.
+    auto bytes = ReadWholeFile(path_);
+    bytes[56] = 255;
+    WriteWholeFile(path_, bytes);
+    EXPECT_EQ(OPNFIL(kBase, path_.c_str(), 0), kNotClosedProperly);
+    EXPECT_EQ(ReadWholeFile(path_), bytes);  // not a byte written
+    const auto lines = CheckFile(path_);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("not closed properly"), std::string::npos);
+    EXPECT_EQ(CheckFileContents(path_), std::vector<std::string>{});
+    ASSERT_EQ(OPNFIL(kBase, path_.c_str(), kOpenReadOnly), 0);  // reading needs no check
+    ASSERT_EQ(CLSFIL(kBase, 0), 0);
+    ASSERT_EQ(OpenCatalogue(kBase, path_), kNotClosedProperly);
+    ASSERT_EQ(OPNFIL(kBase, path_.c_str(), kOpenChecked), 0);
+    ASSERT_EQ(CLSFIL(kBase, 0), 0);
+    ASSERT_EQ(OpenCatalogue(kBase, path_), 0);  // closed properly since
+    EXPECT_EQ(Names(), FirstNames(1));
+}
+
+TEST_F(JournalTest, ACopyIsTakenBetweenTransactions) {
+    ASSERT_EQ(CreateCatalogue(kBase, path_), 0);
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(AddName("NAME" + std::to_string(i)), 0);
+    const std::string copy = dir_ + "/BOOKS.DAT.bak";
+    ASSERT_EQ(BeginTransaction(kBase), 0);
+    EXPECT_EQ(CopyCatalogue(kBase, copy.c_str()), kTransactionState);
+    ASSERT_EQ(AbortTransaction(kBase), 0);
+    WriteWholeFile(copy, {1, 2, 3});  // an old copy is replaced whole
+    ASSERT_EQ(CopyCatalogue(kBase + 5, copy.c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(copy + "-new"));
+    // The copy is a catalogue closed properly, while the file is still open.
+    EXPECT_EQ(CheckFile(copy), std::vector<std::string>{});
+    ASSERT_EQ(OpenCatalogue(24, copy), 0);
+    EXPECT_EQ(IDXENT(24 + 7), 50);
+    ASSERT_EQ(CloseCatalogue(24), 0);
+    ASSERT_EQ(CloseCatalogue(kBase), 0);
+}
+
+}  // namespace
+}  // namespace tabrixdb::test
