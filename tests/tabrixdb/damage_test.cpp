@@ -3,6 +3,7 @@
 // None of them may crash, hang or read past a buffer (these tests also run
 // under the sanitizers); handler calls answer with error numbers.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -466,6 +468,68 @@ TEST_F(DamageTest, RandomByteFlips) {
     // Most flips land in something the open or the check looks at.
     EXPECT_GT(refused, 0);
     EXPECT_GT(reported, rounds / 2);
+}
+
+// A walk cannot go round in a damaged index: here the first key of a later
+// leaf is changed to the smallest key of all, so that the step from the leaf
+// before it would go back. The walk stops there with kDamagedIndex, having
+// given no entry twice.
+TEST_F(DamageTest, AWalkThatWouldGoBackStopsWithDamagedIndex) {
+    ASSERT_EQ(CREDAT(0, path_.c_str(), 0, 0, 0x0204), 0);
+    ASSERT_EQ(CREDAT(2, (path_ + "!D.DAT").c_str(), 0, 0, 0x0004), 0);
+    // Key type 0: entries are a pointer and the key bytes as they are.
+    ASSERT_EQ(CREIDX(3, (path_ + "!K.NDX").c_str(), 8, 0, 0, 0, 8, 0), 0);
+    const RecPos rec = NEWVREC(2, 4);
+    ASSERT_EQ(WRTVREC(2, rec, "data", 4), 0);
+    char key[9];
+    for (int i = 0; i < 400; ++i) {
+        std::snprintf(key, sizeof key, "K%06d", i);
+        ASSERT_EQ(ADDKEY(3, key, rec, 0), 0);
+    }
+    ASSERT_EQ(CLSFIL(3, 0), 0);
+    ASSERT_EQ(CLSFIL(2, 0), 0);
+    ASSERT_EQ(CLSFIL(0, 0), 0);
+    Bytes f = ReadWholeFile(path_);
+    // A leaf (node header byte 17) that does not begin with the first key.
+    std::size_t changed = 0;
+    for (std::size_t at = 2048; at + 1024 <= f.size() && changed == 0; at += 1024) {
+        const std::size_t node = at + 18, first = node + 18 + 4;
+        if (f[at] == 0xFA && f[at + 1] == 0xFA && f[node + 17] == 1 && f[first] == 'K' &&
+            std::memcmp(&f[first], "K000000", 7) != 0) {
+            std::memcpy(&f[first], "K000000", 8);
+            changed = first;
+        }
+    }
+    ASSERT_NE(changed, 0u);
+    WriteWholeFile(path_, f);
+    ASSERT_EQ(OPNFIL(0, path_.c_str(), 0), 0);
+    ASSERT_EQ(OPNFIL(3, (path_ + "!K.NDX").c_str(), 0), 0);
+    std::set<std::string> seen;
+    int steps = 0;
+    char found[8];
+    for (RecPos p = FRSKEY(3, found); p != 0 && steps <= 400; p = NXTKEY(3, found), ++steps)
+        EXPECT_TRUE(seen.insert(std::string(found, 8)).second) << std::string(found, 8);
+    EXPECT_EQ(uerr_cod(), kDamagedIndex);
+    EXPECT_LT(steps, 400);
+    EXPECT_EQ(NXTKEY(3, found), 0u);  // the failed step left no current entry
+    EXPECT_EQ(uerr_cod(), kNoCurrentEntry);
+    // A search from the last key given goes on past the damaged entry.
+    const std::string last = *seen.rbegin();
+    ASSERT_NE(GTKEY(3, last.data(), found), 0u);
+    EXPECT_GT(std::string(found, 8), last);
+}
+
+// Names that are no catalogue files are refused at once: a folder, and a
+// pipe, which must not block the open (nobody writes to it).
+TEST_F(DamageTest, ANameThatIsNoRegularFileIsRefused) {
+    const std::string fifo = dir_ + "/PIPE.DAT";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(OPNFIL(0, fifo.c_str(), 0), kNotRegularFile);
+    EXPECT_EQ(OPNFIL(0, fifo.c_str(), kOpenReadOnly), kNotRegularFile);
+    EXPECT_EQ(OPNFIL(0, dir_.c_str(), kOpenReadOnly), kNotRegularFile);
+    const auto lines = CheckFile(fifo);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("424"), std::string::npos);
 }
 
 // A second program opening the same catalogue is refused while the first
