@@ -519,6 +519,46 @@ TEST_F(DamageTest, AWalkThatWouldGoBackStopsWithDamagedIndex) {
     EXPECT_GT(std::string(found, 8), last);
 }
 
+// Salvage walks the records back to back and passes over a damaged header
+// to the next one that holds together: every record but the damaged one is
+// found, under the member ids its member record names, whatever the index
+// nodes and the directory hold.
+TEST_F(DamageTest, SalvageFindsTheRecordsAroundADamagedHeader) {
+    ASSERT_EQ(CreateCatalogue(0, path_), 0);
+    std::vector<RecPos> positions;
+    for (int i = 0; i < 200; ++i) {
+        const std::string data = "record " + std::to_string(i);
+        const RecPos pos = NEWVREC(6, static_cast<std::uint32_t>(data.size()));
+        ASSERT_EQ(WRTVREC(6, pos, data.data(), static_cast<std::uint32_t>(data.size())), 0);
+        std::vector<std::uint8_t> key(64, ' ');
+        key[63] = 0;
+        std::memcpy(key.data(), data.data(), data.size());
+        ASSERT_EQ(ADDKEY(7, key.data(), pos, 0), 0);
+        positions.push_back(pos);
+    }
+    ASSERT_EQ(CloseCatalogue(0), 0);
+    Bytes f = ReadWholeFile(path_);
+    const RecPos hit = positions[100];
+    f[hit + 3] ^= 0x40;  // the total length of one record's space
+    // Every index node's entries, and the directory, scrambled too.
+    for (std::size_t at = 2048; at + 1024 <= f.size(); at += 1024)
+        if (f[at] == 0xFA && f[at + 1] == 0xFA && f[at + 18 + 17] == 1)
+            for (int k = 0; k < 100; ++k) f[at + 40 + k] ^= 0x5A;
+    WriteWholeFile(path_, f);
+    SalvagedFile found;
+    ASSERT_EQ(SalvageFile(path_, &found), 0);
+    EXPECT_EQ(found.memberIds.at("KEY.DAT"), 6u);
+    EXPECT_EQ(found.memberIds.at("KEYNAME.NDX"), 7u);
+    EXPECT_EQ(found.damagedSpans, 1);
+    std::set<RecPos> salvaged;
+    for (const SalvagedRecord& r : found.records[6]) salvaged.insert(r.pos);
+    EXPECT_EQ(found.records.count(7), 0u);  // index nodes are no data
+    for (std::size_t i = 0; i < positions.size(); ++i)
+        EXPECT_EQ(salvaged.count(positions[i]), i == 100 ? 0u : 1u) << i;
+    EXPECT_EQ(found.records[6].front().data,
+              std::vector<std::uint8_t>({'r', 'e', 'c', 'o', 'r', 'd', ' ', '0'}));
+}
+
 // Names that are no catalogue files are refused at once: a folder, and a
 // pipe, which must not block the open (nobody writes to it).
 TEST_F(DamageTest, ANameThatIsNoRegularFileIsRefused) {

@@ -31,6 +31,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -276,5 +277,25 @@ struct SpaceReport {
 // Returns 0, the open error, or kFileCorrupt when the record area cannot be
 // walked (tabrixdb::CheckFile says why).
 int SpaceOf(const std::string& path, SpaceReport* out);
+// What can still be read of a damaged catalogue that is not open: the data
+// of the records in use of its data members, found by walking its records
+// from the start without following any pointer (a damaged record header
+// starts a span that is passed over up to the next header that holds
+// together). `memberIds` names the members whose member records were found;
+// `records` holds, by owner member id, the records of data members and of
+// owners whose member record was not found, in file order. A hot journal is
+// rolled back first. Returns 0 or the error that kept the file from being
+// read.
+struct SalvagedRecord {
+    RecPos pos = 0;
+    std::vector<std::uint8_t> data;
+};
+struct SalvagedFile {
+    std::map<std::string, std::uint32_t> memberIds;
+    std::map<std::uint32_t, std::vector<SalvagedRecord>> records;
+    int damagedSpans = 0;
+    std::uint64_t skippedBytes = 0;
+};
+int SalvageFile(const std::string& path, SalvagedFile* out);
 
 }  // namespace tabrixdb
