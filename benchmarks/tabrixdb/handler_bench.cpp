@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -278,7 +279,8 @@ BENCHMARK(BM_RDVREC);
 // transaction (three record tables, one table with an index per key kind).
 void BM_ImportHandler(benchmark::State& state) {
     Init();
-    const int mode = static_cast<int>(state.range(1));  // 0 per call, 1 whole import, 2 per article
+    // 0 per call, 1 whole import, 2 per article, 3 transactions of a second
+    const int mode = static_cast<int>(state.range(1));
     const std::size_t n = static_cast<std::size_t>(state.range(0));
     const std::vector<Key> keys = Keys(n * 5);
     std::vector<Key> dupKeys = keys;  // 68 bytes: text part and position suffix
@@ -295,7 +297,16 @@ void BM_ImportHandler(benchmark::State& state) {
         state.ResumeTiming();
         if (mode == 1)
             BeginBulkWrites();
+        auto groupStart = std::chrono::steady_clock::now();
+        if (mode == 3)
+            BeginTransaction(0);
         for (std::size_t i = 0; i < n; ++i) {
+            if (mode == 3 &&
+                std::chrono::steady_clock::now() - groupStart > std::chrono::seconds(1)) {
+                if (CommitTransaction(0) != 0 || BeginTransaction(0) != 0)
+                    std::abort();
+                groupStart = std::chrono::steady_clock::now();
+            }
             if (mode == 2)
                 BeginBulkWrites();
             const RecPos a = NEWVREC(5, 120);
@@ -312,6 +323,8 @@ void BM_ImportHandler(benchmark::State& state) {
         }
         if (mode == 1)
             EndBulkWrites();
+        if (mode == 3 && CommitTransaction(0) != 0)
+            std::abort();
         // The close writes the final headers and syncs, as SQLite's commit does.
         CLSFIL(6, 0);
         CLSFIL(5, 0);
@@ -322,11 +335,14 @@ void BM_ImportHandler(benchmark::State& state) {
 }
 // Second argument: 0 every call writes; 1 one BeginBulkWrites / EndBulkWrites
 // pair round the import (writes once a second); 2 one pair per article
-// (writes once per article, as a store operation wrapped in a pair does).
+// (writes once per article, as a store operation wrapped in a pair does);
+// 3 transactions committed about once a second, as the import does (the
+// journal written and synced, the file written and synced, each time).
 BENCHMARK(BM_ImportHandler)
     ->Args({100000, 0})
     ->Args({100000, 1})
     ->Args({100000, 2})
+    ->Args({100000, 3})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

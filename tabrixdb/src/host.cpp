@@ -489,8 +489,10 @@ std::int64_t NowMs() {
 
 int Host::EndCall(bool bulk) {
     if (pager_->depth() > 0) {
-        // Written when a savepoint is taken or the transaction commits (T1).
-        cache_.Trim();
+        // Written when a savepoint is taken or the transaction commits (T1);
+        // the cache is trimmed then too, when its changed nodes are clean
+        // again (sweeping past them at every call would cost more than it
+        // frees).
         return broken_;
     }
     const std::int64_t now = NowMs();
