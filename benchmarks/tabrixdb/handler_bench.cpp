@@ -298,10 +298,12 @@ void BM_ImportHandler(benchmark::State& state) {
         if (mode == 1)
             BeginBulkWrites();
         auto groupStart = std::chrono::steady_clock::now();
-        if (mode == 3)
+        if (mode >= 3)
             BeginTransaction(0);
         for (std::size_t i = 0; i < n; ++i) {
-            if (mode == 3 &&
+            if (mode == 4)
+                BeginTransaction(0);
+            if (mode >= 3 &&
                 std::chrono::steady_clock::now() - groupStart > std::chrono::seconds(1)) {
                 if (CommitTransaction(0) != 0 || BeginTransaction(0) != 0)
                     std::abort();
@@ -320,10 +322,12 @@ void BM_ImportHandler(benchmark::State& state) {
             ADDKEY(3, keys[i * 5 + 4].data(), l, 0);
             if (mode == 2)
                 EndBulkWrites();
+            if (mode == 4)
+                CommitTransaction(0);
         }
         if (mode == 1)
             EndBulkWrites();
-        if (mode == 3 && CommitTransaction(0) != 0)
+        if (mode >= 3 && CommitTransaction(0) != 0)
             std::abort();
         // The close writes the final headers and syncs, as SQLite's commit does.
         CLSFIL(6, 0);
@@ -343,6 +347,7 @@ BENCHMARK(BM_ImportHandler)
     ->Args({100000, 1})
     ->Args({100000, 2})
     ->Args({100000, 3})
+    ->Args({100000, 4})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
