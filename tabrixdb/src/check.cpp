@@ -52,10 +52,13 @@ struct MemberInfo {
 
 class Checker {
   public:
-    Checker(std::vector<std::uint8_t> bytes, int sectors, bool flag)
-        : f_(std::move(bytes)), sectors_(sectors), flag_(flag) {}
+    Checker(std::vector<std::uint8_t> bytes, int sectors)
+        : f_(std::move(bytes)), sectors_(sectors) {}
 
     std::vector<std::string> Run();
+    // The update flags that say the file was not closed properly, one line
+    // each (host first), apart from the other findings.
+    const std::vector<std::string>& flags() const { return flags_; }
 
   private:
     template <typename... A>
@@ -63,6 +66,12 @@ class Checker {
         std::ostringstream s;
         (s << ... << parts);
         out_.push_back(s.str());
+    }
+    template <typename... A>
+    void Flag(const A&... parts) {
+        std::ostringstream s;
+        (s << ... << parts);
+        flags_.push_back(s.str());
     }
     bool Have(std::uint64_t pos, std::uint64_t n) const { return pos + n <= limit_; }
 
@@ -79,7 +88,7 @@ class Checker {
 
     std::vector<std::uint8_t> f_;
     int sectors_;  // the node-size rule's sector setting
-    bool flag_;    // report a host update flag that says not closed properly
+    std::vector<std::string> flags_;
     std::vector<std::string> out_;
     FileHeader host_;
     std::uint64_t limit_ = 0;  // bytes that may be read: min(file size, logical end + 1)
@@ -133,8 +142,8 @@ std::vector<std::string> Checker::Run() {
 
 void Checker::CheckHostHeader() {
     const FileHeader& h = host_;
-    if (flag_ && h.updateFlag != format::kFlagClosed)
-        Report("host update flag is ", int{h.updateFlag}, ": the file was not closed properly");
+    if (h.updateFlag != format::kFlagClosed)
+        Flag("host update flag is ", int{h.updateFlag}, ": the file was not closed properly");
     if (h.logicalEnd < format::kHostReserved - 1)
         Report("host logical end ", h.logicalEnd, " is inside the header area");
     if (h.logicalEnd > h.physicalEnd)
@@ -436,8 +445,8 @@ bool Checker::ReadMember(const std::string& name, std::uint32_t hdrPos, bool dir
 void Checker::CheckMemberHeader(const MemberInfo& m) {
     const FileHeader& h = m.h;
     const std::string what = m.name.empty() ? "member directory" : m.name;
-    if (flag_ && h.updateFlag != format::kFlagClosed)
-        Report(what, ": update flag is ", int{h.updateFlag}, ": not closed properly");
+    if (h.updateFlag != format::kFlagClosed)
+        Flag(what, ": update flag is ", int{h.updateFlag}, ": not closed properly");
     if (h.physicalEnd != h.nodeSize - 1u || h.logicalEnd != h.physicalEnd)
         Report(what, ": physical or logical end is not node size - 1");
     if (h.permanentMode != (h.fileMode & format::kModePermanentMask))
@@ -576,7 +585,8 @@ void Checker::CheckFreeSpace() {
 
 namespace {
 
-std::vector<std::string> Check(const std::string& path, bool flag) {
+std::vector<std::string> Check(const std::string& path, bool flag,
+                               std::vector<std::string>* flagLines) {
     // Opening read-only rolls a hot journal back first (pager.h).
     std::unique_ptr<Pager> file;
     int rc = Pager::Open(CurrentFileSystem(), path, true, &file);
@@ -597,17 +607,25 @@ std::vector<std::string> Check(const std::string& path, bool flag) {
     // The node-size rule uses the current block's sector setting, or the
     // program's 8 when there is none.
     const CtreeGlobals* g = GETCTREEGV();
-    return Checker(std::move(bytes), g != nullptr && g->initialised ? g->sectors : 8, flag).Run();
+    Checker checker(std::move(bytes), g != nullptr && g->initialised ? g->sectors : 8);
+    std::vector<std::string> lines = checker.Run();
+    const std::vector<std::string>& flags = checker.flags();
+    if (flagLines != nullptr)
+        *flagLines = flags;
+    if (flag)
+        lines.insert(lines.begin(), flags.begin(), flags.end());
+    return lines;
 }
 
 }  // namespace
 
 std::vector<std::string> CheckFile(const std::string& path) {
-    return Check(path, true);
+    return Check(path, true, nullptr);
 }
 
-std::vector<std::string> CheckFileContents(const std::string& path) {
-    return Check(path, false);
+std::vector<std::string> CheckFileContents(const std::string& path,
+                                           std::vector<std::string>* flagLines) {
+    return Check(path, false, flagLines);
 }
 
 }  // namespace tabrixdb

@@ -239,10 +239,13 @@ int uerr_cod();
 // free-space index against the free records.
 //
 // A hot journal beside the file is rolled back first (in memory when the
-// file cannot be written). The update flag of a file that was not closed
-// properly is reported as the first line; CheckFileContents leaves it out.
+// file cannot be written). Update flags that say the file was not closed
+// properly come first, one line each (the host's first); CheckFileContents
+// leaves them out and gives them in *flagLines (empty for a file closed
+// properly), so that the rest can be judged on its own.
 std::vector<std::string> CheckFile(const std::string& path);
-std::vector<std::string> CheckFileContents(const std::string& path);
+std::vector<std::string> CheckFileContents(const std::string& path,
+                                           std::vector<std::string>* flagLines = nullptr);
 
 // Where the bytes of a catalogue file go, from one pass over its records.
 struct SpaceCount {
