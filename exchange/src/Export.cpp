@@ -172,6 +172,11 @@ ExportReport ExportArticles(const ExportSource& source, const std::string& path,
     if (!out.close() && report.end != ExportEnd::WriteFailed) {
         report.end = ExportEnd::WriteFailed;
     }
+    // The walk came to its end without writing every article it set out to:
+    // the index holds fewer than the catalogue counts, which is damage.
+    if (report.end == ExportEnd::Completed && report.written < report.total) {
+        report.end = ExportEnd::Incomplete;
+    }
     if (report.end == ExportEnd::WriteFailed) {
         report.error = out.error();
     }

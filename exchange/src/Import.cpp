@@ -1,6 +1,7 @@
 #include "exchange/Import.h"
 
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <new>
 
@@ -38,12 +39,40 @@ ImportReport ImportArticles(store::Catalogue& catalogue, ExchangeInput& in,
         return report;
     }
 
-    // The handler keeps the index nodes and headers that the adds change in
-    // memory and writes them about once a second, instead of at the end of
-    // every call; what the loop has added is all written when it ends.
     if (options.encoding == TextEncoding::Utf8)
         in.skipPrefix(kUtf8Bom);
-    store::WriteGroup writes(catalogue, "ImportArticles");
+    if (const store::Status kept = catalogue.backUp(); !kept.ok()) {
+        report.end = ImportEnd::BackupFailed;
+        report.status = kept;
+        return report;
+    }
+    // Groups of about a second, each committed whole; a refused article is
+    // undone alone, so that the group before it is kept.
+    store::Transaction group(catalogue, "ImportArticles");
+    if (!group.running()) {
+        report.end = ImportEnd::WriteFailed;
+        report.error = group.begun().error;
+        report.status = group.begun();
+        return report;
+    }
+    std::uint32_t inGroup = 0;
+    auto groupStart = std::chrono::steady_clock::now();
+    auto commit = [&](bool again) {
+        const store::Status written = group.commit(again);
+        if (!written.ok()) {
+            report.end = ImportEnd::WriteFailed;
+            report.error = written.error;
+            report.status.keepFirst(written);
+            report.undone += inGroup;
+        } else {
+            report.added += inGroup;
+            if (control.committed)
+                control.committed(report.added);
+        }
+        inGroup = 0;
+        groupStart = std::chrono::steady_clock::now();
+        return written.ok();
+    };
     for (;;) {
         const std::uint64_t line = in.currentLine();
         LineOutcome outcome = ReadExchangeLine(in, *record, options.encoding);
@@ -77,7 +106,7 @@ ImportReport ImportArticles(store::Catalogue& catalogue, ExchangeInput& in,
                     report.refusedDuplicate = store::Catalogue::IsDuplicate(added.status);
                     break;
                 }
-                ++report.added;
+                ++inGroup;
             }
         } else if (outcome.end == LineEnd::FileEnded) {
             report.end = ImportEnd::EndOfFile;
@@ -91,12 +120,14 @@ ImportReport ImportArticles(store::Catalogue& catalogue, ExchangeInput& in,
             report.line = line;
             break;
         }
+        if ((control.commitEvery != 0 && inGroup >= control.commitEvery) ||
+            std::chrono::steady_clock::now() - groupStart >= control.commitInterval) {
+            if (!commit(true))
+                break;
+        }
     }
-    if (const store::Status written = writes.end(); !written.ok()) {
-        report.end = ImportEnd::WriteFailed;
-        report.error = written.error;
-        report.status.keepFirst(written);
-    }
+    if (group.running())
+        commit(false);
     report.position = in.position();
     report.linesRead = in.lines();
     return report;

@@ -5,6 +5,7 @@
 #include "Ops.h"
 #include "Report.h"
 #include "platform/Assert.h"
+#include "platform/PathText.h"
 #include "store/Read.h"
 #include "store/Verify.h"
 #include "tabrixdb/tabrixdb.h"
@@ -14,8 +15,8 @@ namespace store {
 namespace {
 
 constexpr int kIndexOf[] = {
-    kArticleNameIndex, kArticleLocationIndex, kArticleKeywordIndex, kKeywordNameIndex,
-    kKeywordUsageIndex, kLocationNameIndex, kLocationUsageIndex,
+    kArticleNameIndex,  kArticleLocationIndex, kArticleKeywordIndex, kKeywordNameIndex,
+    kKeywordUsageIndex, kLocationNameIndex,    kLocationUsageIndex,
 };
 
 constexpr int TypeOf(KeywordOrder order) {
@@ -52,9 +53,7 @@ class FileArticleOrder final : public ArticleOrder {
     Status read(RecPos position, ArticleRecord& record) override {
         return catalogue_.read(position, record);
     }
-    Found next(RecPos, const ArticleRecord& record) override {
-        return catalogue_.findNext(record);
-    }
+    Found next(RecPos, const ArticleRecord& record) override { return catalogue_.findNext(record); }
     Found previous(RecPos, const ArticleRecord& record) override {
         return catalogue_.findPrevious(record);
     }
@@ -71,23 +70,27 @@ class FileArticleOrder final : public ArticleOrder {
 
 }  // namespace
 
-Catalogue::Catalogue(int slot, std::string path)
-    : slot_(slot), path_(std::move(path)), articles_(std::make_unique<FileArticleOrder>(*this)) {}
+Catalogue::Catalogue(int slot, std::string path, bool readOnly)
+    : slot_(slot),
+      path_(std::move(path)),
+      readOnly_(readOnly),
+      articles_(std::make_unique<FileArticleOrder>(*this)) {}
 
 Catalogue::Opened Catalogue::Create(int slot, const std::string& path) {
     TABRIX_ASSERT(slot >= 0 && slot < kMaxCatalogues);
     Status status = internal::CreateFiles(slot * kFilesPerCatalogue, path);
     if (!status.ok())
         return {nullptr, status};
-    return {std::unique_ptr<Catalogue>(new Catalogue(slot, path)), {}};
+    return {std::unique_ptr<Catalogue>(new Catalogue(slot, path, false)), {}};
 }
 
-Catalogue::Opened Catalogue::Open(int slot, const std::string& path) {
+Catalogue::Opened Catalogue::Open(int slot, const std::string& path, Access access) {
     TABRIX_ASSERT(slot >= 0 && slot < kMaxCatalogues);
-    Status status = internal::OpenFiles(slot * kFilesPerCatalogue, path);
+    bool readOnly = false;
+    Status status = internal::OpenFiles(slot * kFilesPerCatalogue, path, access, &readOnly);
     if (!status.ok())
         return {nullptr, status};
-    return {std::unique_ptr<Catalogue>(new Catalogue(slot, path)), {}};
+    return {std::unique_ptr<Catalogue>(new Catalogue(slot, path, readOnly)), {}};
 }
 
 Catalogue::~Catalogue() {
@@ -209,7 +212,15 @@ Status Catalogue::walk(Order order, const std::function<bool(RecPos)>& visit) {
     return step.status;
 }
 
+Status Catalogue::refuseChange(std::string_view where) {
+    internal::FileMessageId(resources::kReadOnlyCatalogue, platform::Buttons::Ok, 0,
+                            {platform::PathForText(path_)});
+    return Status::Failure(where, tabrixdb::kReadOnly, true);
+}
+
 Result<RecPos> Catalogue::addArticle(const ArticleRecord& record) {
+    if (readOnly_)
+        return {0, refuseChange("AddArticleRecord")};
     return internal::AddArticle(baseFile() + kArticleData, record);
 }
 
@@ -218,11 +229,30 @@ bool Catalogue::IsDuplicate(const Status& added) {
 }
 
 Result<bool> Catalogue::deleteArticle(RecPos position) {
+    if (readOnly_)
+        return {false, refuseChange("DeleteArticleRecord")};
     return internal::DeleteArticle(baseFile() + kArticleData, position);
 }
 
 Result<Edit> Catalogue::editArticle(RecPos old, const ArticleRecord& record) {
     return internal::EditArticle(baseFile(), old, record);
+}
+
+Result<RecPos> Catalogue::replaceArticle(RecPos position, const ArticleRecord& record) {
+    if (readOnly_)
+        return {0, refuseChange("AddArticleRecord")};
+    return internal::ReplaceArticle(baseFile() + kArticleData, position, record);
+}
+
+Status Catalogue::backUp() {
+    constexpr std::string_view kWhere = "BackUpCatalogue";
+    const std::string copy = backupPath();
+    const int rc = tabrixdb::CopyCatalogue(baseFile(), copy.c_str());
+    if (rc == 0)
+        return {};
+    internal::FileMessageId(resources::kBackupError, platform::Buttons::Ok, 0,
+                            {platform::PathForText(path_), platform::PathForText(copy), rc});
+    return Status::Failure(kWhere, rc, true);
 }
 
 Result<std::uint32_t> Catalogue::findMatchingArticles(const SearchCriteria& criteria,
@@ -244,23 +274,39 @@ std::vector<std::string> Catalogue::VerifyFile(const std::string& path, int slot
 
 // ---------------------------------------------------------------------------
 
-WriteGroup::WriteGroup(Catalogue& /*catalogue*/, std::string_view where) : where_(where) {
-    tabrixdb::BeginBulkWrites();
+Transaction::Transaction(Catalogue& catalogue, std::string_view where)
+    : catalogue_(catalogue), where_(where) {
+    begun_ = begin();
 }
 
-WriteGroup::~WriteGroup() {
-    end();
+Transaction::~Transaction() {
+    abort();
 }
 
-Status WriteGroup::end() {
-    if (!open_)
+Status Transaction::begin() {
+    const int rc = tabrixdb::BeginTransaction(catalogue_.baseFile());
+    if (rc != 0)
+        return Status::Failure(where_, rc, false);
+    running_ = true;
+    return {};
+}
+
+Status Transaction::commit(bool again) {
+    if (!running_)
         return {};
-    open_ = false;
-    const int error = tabrixdb::EndBulkWrites();
-    if (error == 0)
-        return {};
-    internal::ErrorBoxId(where_, resources::kGroupedWritesError, {error});
-    return Status::Failure(where_, error, true);
+    running_ = false;
+    const int rc = tabrixdb::CommitTransaction(catalogue_.baseFile());
+    if (rc != 0) {
+        internal::OperationError(where_, resources::kGroupedWritesError, rc);
+        return Status::Failure(where_, rc, true);
+    }
+    return again ? begin() : Status{};
+}
+
+void Transaction::abort() {
+    if (running_)
+        tabrixdb::AbortTransaction(catalogue_.baseFile());
+    running_ = false;
 }
 
 }  // namespace store

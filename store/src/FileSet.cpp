@@ -13,7 +13,10 @@
 #include "Ops.h"
 #include "Report.h"
 #include "platform/PathText.h"
+#include "store/Catalogue.h"
 #include "store/Records.h"
+#include "store/Repair.h"
+#include "store/Verify.h"
 #include "tabrixdb/tabrixdb.h"
 
 namespace store {
@@ -114,6 +117,52 @@ bool IsOpenCatalogueFile(const std::string& path) {
     return locked;
 }
 
+namespace {
+
+// Tells the user, in one sentence, what opening found beside the file.
+void TellRecovery(int nBaseFile, const std::string& path) {
+    const std::string shown = platform::PathForText(path);
+    switch (tabrixdb::RecoveryOf(nBaseFile)) {
+        case tabrixdb::Recovery::kNone:
+            break;
+        case tabrixdb::Recovery::kRolledBack:
+            internal::FileNoticeId(resources::kChangeUndone, {shown});
+            break;
+        case tabrixdb::Recovery::kRolledBackInMemory:
+            internal::FileNoticeId(resources::kChangeUndoneForReading, {shown});
+            break;
+        case tabrixdb::Recovery::kForeignJournal:
+            internal::FileNoticeId(resources::kForeignJournal,
+                                   {shown, platform::PathForText(path + "-journal-other")});
+            break;
+    }
+}
+
+// The host of a catalogue that was left open for update without a journal:
+// checked first; sound, it is opened for update; damaged, the user chooses
+// a repair (then the repaired file is opened), reading only, or nothing.
+// Returns the open's result, or -1 when nothing was opened and the user has
+// been told or has refused.
+int OpenAfterCheck(int nBaseFile, const std::string& path, bool* forReading) {
+    const std::vector<std::string> problems = internal::VerifyContents(path, nBaseFile);
+    if (problems.empty())
+        return internal::OpenHostQuietly(nBaseFile, path, tabrixdb::kOpenChecked);
+    const std::string shown = platform::PathForText(path);
+    const auto answer = FileMessageId(resources::kDamagedAfterCrash, Buttons::YesNoCancel, 1,
+                                      {shown, platform::PathForText(DamagedPath(path))});
+    if (!answer || *answer == Answer::Cancel)
+        return -1;
+    if (*answer == Answer::No) {
+        *forReading = true;
+        return internal::OpenHostQuietly(nBaseFile, path, tabrixdb::kOpenReadOnly);
+    }
+    if (!RepairInPlace(path, nBaseFile).ok())
+        return -1;
+    return internal::OpenHostQuietly(nBaseFile, path, 0);
+}
+
+}  // namespace
+
 namespace internal {
 
 Status CreateFiles(int nBaseFile, const std::string& path) {
@@ -131,6 +180,12 @@ Status CreateFiles(int nBaseFile, const std::string& path) {
     auto fail = [&](const std::string& name, int error) {
         if (error == tabrixdb::kCannotCreateIndex || error == tabrixdb::kCannotCreateData) {
             FileMessageId(internal::kDiskFullText, Buttons::Ok, 0, {platform::PathForText(name)});
+        } else if (error == tabrixdb::kNoPermission) {
+            FileMessageId(resources::kCannotCreateNoPermission, Buttons::Ok, 0,
+                          {platform::PathForText(name)});
+        } else if (error == tabrixdb::kFileNotOpened && name == path) {
+            FileMessageId(resources::kCannotCreateNoFolder, Buttons::Ok, 0,
+                          {platform::PathForText(name)});
         } else {
             internal::FileErrorMessageId(internal::kCannotCreateText, error, Buttons::Ok, 0,
                                          {platform::PathForText(name), error});
@@ -146,6 +201,11 @@ Status CreateFiles(int nBaseFile, const std::string& path) {
     if (rc != 0)
         return fail(path, rc);
     opened.push_back(kHostFile);
+    // The members and their resources as one change: a crash leaves the
+    // bare host or the whole catalogue.
+    rc = tabrixdb::BeginTransaction(nBaseFile);
+    if (rc != 0)
+        return fail(path, rc);
 
     for (const MemberLayout& member : kMembers) {
         const std::string& name = names[member.offset];
@@ -170,39 +230,66 @@ Status CreateFiles(int nBaseFile, const std::string& path) {
                 return fail(name, rc);
         }
     }
+    rc = tabrixdb::CommitTransaction(nBaseFile);
+    if (rc != 0)
+        return fail(path, rc == tabrixdb::kWriteFailed ? tabrixdb::kCannotCreateData : rc);
     return {};
 }
 
-Status OpenFiles(int nBaseFile, const std::string& path) {
+Status OpenFiles(int nBaseFile, const std::string& path, Access access, bool* readOnly) {
     constexpr std::string_view kWhere = "OpenDatabaseFiles";
+    const std::string shown = platform::PathForText(path);
+    bool forReading = access == Access::ReadOnly;
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
-        const auto answer = FileMessageId(internal::kCreateMissingText, Buttons::OkCancel, 1,
-                                          {platform::PathForText(path)});
+    if (::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR) && !forReading) {
+        const auto answer =
+            FileMessageId(internal::kCreateMissingText, Buttons::OkCancel, 1, {shown});
         if (answer != Answer::Ok)
             return Status::Failure(kWhere, 0, true);
+        *readOnly = false;
         return CreateFiles(nBaseFile, path);
     }
-    if (::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0) {
-        const auto answer = FileMessageId(internal::kWriteProtectedText, Buttons::OkCancel, 1,
-                                          {platform::PathForText(path)});
-        if (answer != Answer::Ok)
+    if (!forReading && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        (st.st_mode & S_IWUSR) == 0) {
+        // Kept write protected, the catalogue is opened for reading only.
+        const auto answer =
+            FileMessageId(internal::kWriteProtectedText, Buttons::OkCancel, 1, {shown});
+        if (!answer)
             return Status::Failure(kWhere, 0, true);
-        if (::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0) {
-            FileMessageId(internal::kCannotChangePermissionText, Buttons::Ok, 0,
-                          {platform::PathForText(path)});
+        if (*answer != Answer::Ok) {
+            forReading = true;
+        } else if (::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0) {
+            FileMessageId(internal::kCannotChangePermissionText, Buttons::Ok, 0, {shown});
             return Status::Failure(kWhere, 0, true);
         }
     }
 
-    const int rc = internal::OpenFilesQuietly(nBaseFile, path);
+    int rc = OpenHostQuietly(nBaseFile, path, forReading ? tabrixdb::kOpenReadOnly : 0);
+    if (rc == tabrixdb::kNoPermission && !forReading) {
+        // The file, its folder or its disk cannot be written.
+        forReading = true;
+        rc = OpenHostQuietly(nBaseFile, path, tabrixdb::kOpenReadOnly);
+        if (rc == 0)
+            FileNoticeId(resources::kOpenedReadOnly, {shown});
+    }
+    if (rc == tabrixdb::kNotClosedProperly) {
+        // Left open for update by a program that keeps no journal: checked
+        // before anything is written to it.
+        rc = OpenAfterCheck(nBaseFile, path, &forReading);
+        if (rc == -1)
+            return Status::Failure(kWhere, 0, true);  // refused, or told already
+    }
+    if (rc == 0)
+        TellRecovery(nBaseFile, path);
+    if (rc == 0)
+        rc = OpenMembersQuietly(nBaseFile, path);
     if (rc == -1)
         return Status::Failure(kWhere, 0, true);  // the loader has shown its box
     if (rc != 0) {
-        internal::FileErrorMessageId(internal::kCannotOpenText, rc, Buttons::Ok, 0,
-                                     {platform::PathForText(path), rc});
+        internal::FileErrorMessageId(internal::kCannotOpenText, rc, Buttons::Ok, 0, {shown, rc});
         return Status::Failure(kWhere, rc, true);
     }
+    *readOnly = forReading;
     return {};
 }
 
@@ -233,7 +320,8 @@ bool CreateDatabaseFiles(int nBaseFile, const std::string& path) {
 }
 
 bool OpenDatabaseFiles(int nBaseFile, const std::string& path) {
-    return internal::OpenFiles(nBaseFile, path).ok();
+    bool readOnly = false;
+    return internal::OpenFiles(nBaseFile, path, Access::Update, &readOnly).ok();
 }
 
 void CloseDatabaseFiles(int nBaseFile) {
@@ -242,24 +330,32 @@ void CloseDatabaseFiles(int nBaseFile) {
 
 namespace internal {
 
-int OpenFilesQuietly(int nBaseFile, const std::string& path) {
+int OpenHostQuietly(int nBaseFile, const std::string& path, int mode) {
+    return tabrixdb::OPNFIL(nBaseFile, path.c_str(), mode);
+}
+
+int OpenMembersQuietly(int nBaseFile, const std::string& path) {
     std::array<std::string, kFilesPerCatalogue> names;
-    if (!MemberNames(path, &names))
+    if (!MemberNames(path, &names)) {
+        tabrixdb::CLSFIL(nBaseFile, 0);
         return -1;
-    std::vector<int> opened;
-    int rc = tabrixdb::OPNFIL(nBaseFile, path.c_str(), 0);
-    if (rc == 0) {
-        opened.push_back(kHostFile);
-        for (const MemberLayout& member : kMembers) {
-            rc = tabrixdb::OPNFIL(nBaseFile + member.offset, names[member.offset].c_str(), 0);
-            if (rc != 0)
-                break;
-            opened.push_back(member.offset);
-        }
+    }
+    std::vector<int> opened = {kHostFile};
+    int rc = 0;
+    for (const MemberLayout& member : kMembers) {
+        rc = tabrixdb::OPNFIL(nBaseFile + member.offset, names[member.offset].c_str(), 0);
+        if (rc != 0)
+            break;
+        opened.push_back(member.offset);
     }
     if (rc != 0)
         CloseQuietly(nBaseFile, opened);
     return rc;
+}
+
+int OpenFilesQuietly(int nBaseFile, const std::string& path, int mode) {
+    const int rc = OpenHostQuietly(nBaseFile, path, mode);
+    return rc != 0 ? rc : OpenMembersQuietly(nBaseFile, path);
 }
 
 int CloseFilesQuietly(int nBaseFile) {

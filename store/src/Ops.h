@@ -7,9 +7,14 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/Records.h"
 #include "store/Status.h"
+
+namespace store {
+enum class Access;
+}
 
 namespace recordlists {
 class RecordList;
@@ -25,8 +30,17 @@ namespace store::internal {
 // File set (FileSet.h). `where` is "CreateDatabaseFiles", "OpenDatabaseFiles"
 // or "CloseDatabaseFiles".
 Status CreateFiles(int nBaseFile, const std::string& path);
-Status OpenFiles(int nBaseFile, const std::string& path);
+// *readOnly tells whether the files were opened for reading only (by
+// choice, or because the catalogue cannot be written, or after damage).
+Status OpenFiles(int nBaseFile, const std::string& path, Access access, bool* readOnly);
 Status CloseFiles(int nBaseFile);
+
+// The consistency check of a catalogue file that is not open, opened for
+// reading only under nBaseFile: its structure, then the store's invariants.
+// Update flags that say it was not closed properly are no problem here;
+// they go to *flagLines.
+std::vector<std::string> VerifyContents(const std::string& path, int nBaseFile,
+                                        std::vector<std::string>* flagLines = nullptr);
 
 // Reads, finds, walks and counts (Read.h).
 Status ReadArticle(int dataFile, RecPos position, ArticleRecord& record);
@@ -61,13 +75,13 @@ Result<RecPos> AddArticle(int dataFile, const ArticleRecord& record);
 Result<bool> DeleteArticle(int dataFile, RecPos position);
 // Changing an article (Catalogue::editArticle, Edit.cpp).
 Result<Edit> EditArticle(int nBaseFile, RecPos old, const ArticleRecord& record);
+Result<RecPos> ReplaceArticle(int dataFile, RecPos position, const ArticleRecord& record);
 Status AddKeyword(int dataFile, std::string_view keyword);
 Status DeleteKeyword(int dataFile, std::string_view keyword);
 Status AddLocation(int dataFile, std::string_view location, std::uint8_t month, std::uint8_t day,
                    std::uint8_t year, std::uint8_t volumeMajor, std::uint8_t volumeMinor);
-Status DeleteLocation(int dataFile, std::string_view location, std::uint8_t month,
-                      std::uint8_t day, std::uint8_t year, std::uint8_t volumeMajor,
-                      std::uint8_t volumeMinor);
+Status DeleteLocation(int dataFile, std::string_view location, std::uint8_t month, std::uint8_t day,
+                      std::uint8_t year, std::uint8_t volumeMajor, std::uint8_t volumeMinor);
 
 // Search (Search.h). A status that is not ok comes from a search step's
 // handler error (reported) or from no memory for a key buffer (not reported:

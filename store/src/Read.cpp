@@ -1,7 +1,6 @@
 #include "store/Read.h"
 
 #include <cstring>
-
 #include <new>
 #include <vector>
 
@@ -70,12 +69,40 @@ bool KeyFor(int indexType, const ArticleRecord& record, std::vector<std::uint8_t
     return true;
 }
 
+Status ReadFor(int dataFile, RecPos position, ArticleRecord& record) {
+    return ReadArticle(dataFile, position, record);
+}
+Status ReadFor(int dataFile, RecPos position, KeywordRecord& record) {
+    return ReadKeyword(dataFile, position, record);
+}
+Status ReadFor(int dataFile, RecPos position, LocationRecord& record) {
+    return ReadLocation(dataFile, position, record);
+}
+
+// The data file whose records an index of `indexType` orders.
+int DataFileOf(int indexFile, int indexType) {
+    const int base = indexFile - indexType;
+    if (indexType == kIndexArticleName)
+        return base + kArticleData;
+    if (indexType == kIndexKeywordName || indexType == kIndexKeywordUsage)
+        return base + kKeywordData;
+    return base + kLocationData;
+}
+
 // A search from the key of `record` with GTKEY or LTKEY.
+//
+// The callers walk: the window, the export and the tool read the record at
+// the position found and step on from the key built from it. So the entry
+// found must be its own record's: an entry whose record gives another key
+// (a damaged index or record) would send the next step back to where it
+// was, round and round. Such an entry ends the walk with the "damaged
+// index" box.
 template <typename Record>
 Found FindFrom(std::string_view caption, KeySearch search, int indexFile, int indexType,
                const Record& record) {
     std::vector<std::uint8_t> key;
     std::vector<std::uint8_t> found;
+    std::vector<std::uint8_t> own;
     try {
         found.resize(kMaxKeyLength);
         if (!KeyFor(indexType, record, &key))
@@ -83,7 +110,24 @@ Found FindFrom(std::string_view caption, KeySearch search, int indexFile, int in
     } catch (const std::bad_alloc&) {
         return {0, NoMemory(caption)};
     }
-    return Reported(caption, indexFile, search(indexFile, key.data(), found.data()));
+    Found result = Reported(caption, indexFile, search(indexFile, key.data(), found.data()));
+    if (result.position == 0)
+        return result;
+    Record there;
+    const Status read = ReadFor(DataFileOf(indexFile, indexType), result.position, there);
+    if (!read.ok())
+        return {0, read};
+    try {
+        KeyFor(indexType, there, &own);
+    } catch (const std::bad_alloc&) {
+        return {0, NoMemory(caption)};
+    }
+    if (!std::equal(own.begin(), own.end(), found.begin())) {
+        ErrorBoxId(caption, resources::kDamagedIndex,
+                   {static_cast<int>(tabrixdb::kDamagedIndex), indexFile});
+        return {0, Status::Failure(caption, tabrixdb::kDamagedIndex, true)};
+    }
+    return result;
 }
 
 template <typename Record>
@@ -152,8 +196,7 @@ Status ReadLocation(int dataFile, RecPos position, LocationRecord& record) {
 
 Found FindArticle(int indexFile, const ArticleRecord& record) {
     const ArticleNameKey key = MakeArticleNameKey(record);
-    return Reported("FindArticleRecord", indexFile, tabrixdb::EQLKEY(indexFile, key.data()),
-                    false);
+    return Reported("FindArticleRecord", indexFile, tabrixdb::EQLKEY(indexFile, key.data()), false);
 }
 
 Found FindKeyword(int indexFile, int indexType, const KeywordRecord& record) {

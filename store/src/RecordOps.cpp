@@ -12,10 +12,10 @@
 
 namespace store {
 
-using tabrixdb::uerr_cod;
 using internal::ErrorBoxId;
 using internal::FileMessageId;
 using internal::NoMemory;
+using tabrixdb::uerr_cod;
 
 namespace {
 
@@ -164,29 +164,63 @@ int CountOut(int dataFile, const NameKey& nameKey) {
 
 }  // namespace
 
-namespace internal {
+namespace {
 
-Status AddKeyword(int dataFile, std::string_view keyword) {
+// One store operation as one change of its catalogue (tabrixdb.h): a
+// transaction of its own, or, when the caller runs one (an import's group,
+// an edit), a savepoint of it, so that the operation is undone alone.
+class Atomic {
+  public:
+    explicit Atomic(int file) : file_(file), begun_(tabrixdb::BeginTransaction(file)) {}
+    ~Atomic() {
+        if (begun_ == 0 && !done_)
+            tabrixdb::AbortTransaction(file_);
+    }
+    Atomic(const Atomic&) = delete;
+    Atomic& operator=(const Atomic&) = delete;
+
+    // 0, or why it could not begin (a read-only or broken catalogue).
+    int begun() const { return begun_; }
+    // 0, or the error by which the change was undone.
+    int commit() {
+        done_ = true;
+        return tabrixdb::CommitTransaction(file_);
+    }
+
+  private:
+    int file_;
+    int begun_;
+    bool done_ = false;
+};
+
+// The steps of counting a keyword or location in or out, with the step's
+// error box, inside the transaction of an operation.
+Status CountKeywordIn(int dataFile, std::string_view keyword) {
     KeywordRecord fresh;
     SetText(fresh.name, keyword);
     fresh.count = 1;
     const int status = CountIn<KeywordTraits>(dataFile, MakeKeywordNameKey(keyword), fresh);
     if (status == 0)
         return {};
+    if (status == tabrixdb::kNoMemory)
+        return NoMemory("AddKeywordRecord");
     ErrorBoxId("AddKeywordRecord", resources::kAddKeywordError, {keyword, status});
     return Status::Failure("AddKeywordRecord", status, true);
 }
 
-Status DeleteKeyword(int dataFile, std::string_view keyword) {
+Status CountKeywordOut(int dataFile, std::string_view keyword) {
     const int status = CountOut<KeywordTraits>(dataFile, MakeKeywordNameKey(keyword));
     if (status == 0)
         return {};
+    if (status == tabrixdb::kNoMemory)
+        return NoMemory("DeleteKeywordRecord");
     ErrorBoxId("DeleteKeywordRecord", resources::kDeleteKeywordError, {keyword, status});
     return Status::Failure("DeleteKeywordRecord", status, true);
 }
 
-Status AddLocation(int dataFile, std::string_view location, std::uint8_t month, std::uint8_t day,
-                   std::uint8_t year, std::uint8_t volumeMajor, std::uint8_t volumeMinor) {
+Status CountLocationIn(int dataFile, std::string_view location, std::uint8_t month,
+                       std::uint8_t day, std::uint8_t year, std::uint8_t volumeMajor,
+                       std::uint8_t volumeMinor) {
     LocationRecord fresh;
     SetText(fresh.name, location);
     fresh.month = month;
@@ -199,153 +233,207 @@ Status AddLocation(int dataFile, std::string_view location, std::uint8_t month, 
         dataFile, MakeLocationNameKey(location, month, day, year, volumeMajor, volumeMinor), fresh);
     if (status == 0)
         return {};
+    if (status == tabrixdb::kNoMemory)
+        return NoMemory("AddLocationRecord");
     ErrorBoxId("AddLocationRecord", resources::kAddLocationError, {location, status});
     return Status::Failure("AddLocationRecord", status, true);
 }
 
-Status DeleteLocation(int dataFile, std::string_view location, std::uint8_t month,
-                      std::uint8_t day, std::uint8_t year, std::uint8_t volumeMajor,
-                      std::uint8_t volumeMinor) {
+Status CountLocationOut(int dataFile, std::string_view location, std::uint8_t month,
+                        std::uint8_t day, std::uint8_t year, std::uint8_t volumeMajor,
+                        std::uint8_t volumeMinor) {
     const int status = CountOut<LocationTraits>(
         dataFile, MakeLocationNameKey(location, month, day, year, volumeMajor, volumeMinor));
     if (status == 0)
         return {};
+    if (status == tabrixdb::kNoMemory)
+        return NoMemory("DeleteLocationRecord");
     ErrorBoxId("DeleteLocationRecord", resources::kDeleteLocationError, {location, status});
     return Status::Failure("DeleteLocationRecord", status, true);
 }
 
-Result<RecPos> AddArticle(int dataFile, const ArticleRecord& record) {
-    constexpr std::string_view kWhere = "AddArticleRecord";
-    std::vector<std::uint8_t> stored;
-    std::vector<std::size_t> keywordSlots;
-    std::vector<ArticleKeywordKey> keywordKeys;
+// Runs `steps` as one change: committed when they succeed, undone when they
+// fail, run out of memory or cannot be committed. `where` and `errorText`
+// are the operation's caption and error text for the failures it reports
+// itself (beginning, committing); the steps report their own.
+template <typename T, typename Steps>
+Result<T> AsOneChange(int dataFile, std::string_view where, int errorText, Steps steps) {
+    Atomic change(dataFile);
+    if (change.begun() != 0)
+        return {T{}, internal::OperationError(where, errorText, change.begun())};
+    Result<T> result;
     try {
-        stored = EncodeArticleRecord(record);
-        keywordKeys = DistinctKeywordKeys(record, &keywordSlots);
+        result = steps();
     } catch (const std::bad_alloc&) {
-        return {0, NoMemory(kWhere)};
+        return {T{}, NoMemory(where)};
     }
-    const auto length = static_cast<std::uint32_t>(stored.size());
+    if (!result.status.ok())
+        return {T{}, result.status};  // undone when `change` goes
+    if (const int rc = change.commit())
+        return {T{}, internal::OperationError(where, errorText, rc)};
+    return result;
+}
 
-    int status = 0;
-    Status inner;  // the failure of a counting step, which reported it
-    bool storedAndNamed = false;
+constexpr std::string_view kAddWhere = "AddArticleRecord";
+constexpr std::string_view kDeleteWhere = "DeleteArticleRecord";
+
+// The steps of adding an article, inside its transaction. The status is
+// the first failure (reported by the step that failed); the position 0
+// then.
+Result<RecPos> AddArticleSteps(int dataFile, const ArticleRecord& record) {
+    const std::vector<std::uint8_t> stored = EncodeArticleRecord(record);
+    std::vector<std::size_t> keywordSlots;
+    const std::vector<ArticleKeywordKey> keywordKeys = DistinctKeywordKeys(record, &keywordSlots);
+    const auto length = static_cast<std::uint32_t>(stored.size());
+    auto failed = [](int status) -> Result<RecPos> {
+        return {0, internal::OperationError(kAddWhere, resources::kAddArticleError, status)};
+    };
+
     const RecPos position = tabrixdb::NEWVREC(dataFile, length);
     if (position == 0)
-        status = PositionError();
-    if (status == 0)
-        status = tabrixdb::WRTVREC(dataFile, position, stored.data(), length);
-    if (status == 0) {
-        const ArticleNameKey nameKey = MakeArticleNameKey(record);
-        status = tabrixdb::ADDKEY(dataFile + kNameIndex, nameKey.data(), position, 0);
-        if (status == tabrixdb::kKeyExists) {
-            FileMessageId(resources::kDuplicateArticle, platform::Buttons::Ok, 0,
-                          {TextOf(record.name)});
-            tabrixdb::RETVREC(dataFile, position);
-            return {0, Status::Failure(kWhere, tabrixdb::kKeyExists, true)};
-        }
-        storedAndNamed = status == 0;
+        return failed(PositionError());
+    int status = tabrixdb::WRTVREC(dataFile, position, stored.data(), length);
+    if (status != 0)
+        return failed(status);
+    const ArticleNameKey nameKey = MakeArticleNameKey(record);
+    status = tabrixdb::ADDKEY(dataFile + kNameIndex, nameKey.data(), position, 0);
+    if (status == tabrixdb::kKeyExists) {
+        FileMessageId(resources::kDuplicateArticle, platform::Buttons::Ok, 0,
+                      {TextOf(record.name)});
+        return {0, Status::Failure(kAddWhere, tabrixdb::kKeyExists, true)};
     }
-    if (status == 0) {
-        const ArticleLocationKey key = MakeArticleLocationKey(record);
-        status =
-            tabrixdb::ADDKEY(dataFile + kArticleLocationIndexFromData, key.data(), position, 0);
-    }
+    if (status != 0)
+        return failed(status);
+    const ArticleLocationKey locationKey = MakeArticleLocationKey(record);
+    status =
+        tabrixdb::ADDKEY(dataFile + kArticleLocationIndexFromData, locationKey.data(), position, 0);
+    if (status != 0)
+        return failed(status);
     // One entry per distinct keyword: the same keyword twice in one article
     // (in another letter case, or with trailing blanks) is one key.
     for (const ArticleKeywordKey& key : keywordKeys) {
-        if (status != 0)
-            break;
         status = tabrixdb::ADDKEY(dataFile + kArticleKeywordIndexFromData, key.data(), position, 0);
-    }
-    if (status == 0) {
-        inner = AddLocation(dataFile + kLocationDataFromArticleData, TextOf(record.location),
-                            record.month, record.day, record.year, record.volumeMajor,
-                            record.volumeMinor);
-        if (!inner.ok())
-            status = kReported;
-    }
-    for (const std::size_t slot : keywordSlots) {
         if (status != 0)
-            break;
-        inner = AddKeyword(dataFile + kKeywordDataFromArticleData, TextOf(record.keywords[slot]));
+            return failed(status);
+    }
+    Status inner = CountLocationIn(dataFile + kLocationDataFromArticleData, TextOf(record.location),
+                                   record.month, record.day, record.year, record.volumeMajor,
+                                   record.volumeMinor);
+    for (const std::size_t slot : keywordSlots) {
         if (!inner.ok())
-            status = kReported;
+            break;
+        inner =
+            CountKeywordIn(dataFile + kKeywordDataFromArticleData, TextOf(record.keywords[slot]));
     }
-    // The article record exists from here on, whatever failed after it, so
-    // "NumRecs" counts it: the count must stay equal to the number of records.
-    // A failure to count is this operation's own and is reported here, also
-    // after a counting step has failed and reported itself; only an earlier
-    // failure of this operation takes precedence.
-    if (storedAndNamed) {
-        const int counted = internal::CountNumRecs(dataFile, +1);
-        if (counted != 0 && (status == 0 || status == kReported))
-            status = counted;
-    }
+    if (!inner.ok())
+        return {0, inner};
+    status = internal::CountNumRecs(dataFile, +1);
+    if (status != 0)
+        return failed(status);
+    return {position, {}};
+}
 
-    if (status == 0 || status == kReported)
-        return {position, inner};
-    ErrorBoxId(kWhere, resources::kAddArticleError, {status});
-    return {0, Status::Failure(kWhere, status, true)};
+// The steps of deleting an article, inside its transaction.
+Result<bool> DeleteArticleSteps(int dataFile, RecPos position) {
+    ArticleRecord article;
+    Status inner = internal::ReadArticle(dataFile, position, article);
+    if (!inner.ok())
+        return {false, inner};
+    std::vector<std::size_t> keywordSlots;
+    const std::vector<ArticleKeywordKey> keywordKeys = DistinctKeywordKeys(article, &keywordSlots);
+    auto failed = [](int status) -> Result<bool> {
+        return {false,
+                internal::OperationError(kDeleteWhere, resources::kDeleteArticleError, status)};
+    };
+    inner = CountLocationOut(dataFile + kLocationDataFromArticleData, TextOf(article.location),
+                             article.month, article.day, article.year, article.volumeMajor,
+                             article.volumeMinor);
+    for (const std::size_t slot : keywordSlots) {
+        if (!inner.ok())
+            break;
+        inner =
+            CountKeywordOut(dataFile + kKeywordDataFromArticleData, TextOf(article.keywords[slot]));
+    }
+    if (!inner.ok())
+        return {false, inner};
+    for (const ArticleKeywordKey& key : keywordKeys) {
+        if (int status =
+                RemoveDuplicateEntry(dataFile + kArticleKeywordIndexFromData, key, position))
+            return failed(status);
+    }
+    if (int status = RemoveDuplicateEntry(dataFile + kArticleLocationIndexFromData,
+                                          MakeArticleLocationKey(article), position))
+        return failed(status);
+    const ArticleNameKey nameKey = MakeArticleNameKey(article);
+    int status = tabrixdb::DELCHK(dataFile + kNameIndex, nameKey.data(), position);
+    if (status == 0)
+        status = tabrixdb::RETVREC(dataFile, position);
+    if (status == 0)
+        status = internal::CountNumRecs(dataFile, -1);
+    if (status != 0)
+        return failed(status);
+    return {true, {}};
+}
+
+}  // namespace
+
+namespace internal {
+
+Status AddKeyword(int dataFile, std::string_view keyword) {
+    return AsOneChange<bool>(dataFile, "AddKeywordRecord", resources::kAddKeywordError,
+                             [&] {
+                                 return Result<bool>{true, CountKeywordIn(dataFile, keyword)};
+                             })
+        .status;
+}
+
+Status DeleteKeyword(int dataFile, std::string_view keyword) {
+    return AsOneChange<bool>(dataFile, "DeleteKeywordRecord", resources::kDeleteKeywordError,
+                             [&] {
+                                 return Result<bool>{true, CountKeywordOut(dataFile, keyword)};
+                             })
+        .status;
+}
+
+Status AddLocation(int dataFile, std::string_view location, std::uint8_t month, std::uint8_t day,
+                   std::uint8_t year, std::uint8_t volumeMajor, std::uint8_t volumeMinor) {
+    return AsOneChange<bool>(dataFile, "AddLocationRecord", resources::kAddLocationError,
+                             [&] {
+                                 return Result<bool>{
+                                     true, CountLocationIn(dataFile, location, month, day, year,
+                                                           volumeMajor, volumeMinor)};
+                             })
+        .status;
+}
+
+Status DeleteLocation(int dataFile, std::string_view location, std::uint8_t month, std::uint8_t day,
+                      std::uint8_t year, std::uint8_t volumeMajor, std::uint8_t volumeMinor) {
+    return AsOneChange<bool>(dataFile, "DeleteLocationRecord", resources::kDeleteLocationError,
+                             [&] {
+                                 return Result<bool>{
+                                     true, CountLocationOut(dataFile, location, month, day, year,
+                                                            volumeMajor, volumeMinor)};
+                             })
+        .status;
+}
+
+Result<RecPos> AddArticle(int dataFile, const ArticleRecord& record) {
+    return AsOneChange<RecPos>(dataFile, kAddWhere, resources::kAddArticleError,
+                               [&] { return AddArticleSteps(dataFile, record); });
 }
 
 Result<bool> DeleteArticle(int dataFile, RecPos position) {
-    constexpr std::string_view kWhere = "DeleteArticleRecord";
-    ArticleRecord article;
-    std::vector<std::size_t> keywordSlots;
-    std::vector<ArticleKeywordKey> keywordKeys;
+    return AsOneChange<bool>(dataFile, kDeleteWhere, resources::kDeleteArticleError,
+                             [&] { return DeleteArticleSteps(dataFile, position); });
+}
 
-    int status = 0;
-    Status inner = ReadArticle(dataFile, position, article);
-    if (!inner.ok())
-        status = kReported;
-    if (status == 0) {
-        try {
-            keywordKeys = DistinctKeywordKeys(article, &keywordSlots);
-        } catch (const std::bad_alloc&) {
-            return {false, NoMemory(kWhere)};
-        }
-    }
-    if (status == 0) {
-        inner = DeleteLocation(dataFile + kLocationDataFromArticleData, TextOf(article.location),
-                               article.month, article.day, article.year, article.volumeMajor,
-                               article.volumeMinor);
-        if (!inner.ok())
-            status = kReported;
-    }
-    for (const std::size_t slot : keywordSlots) {
-        if (status != 0)
-            break;
-        inner =
-            DeleteKeyword(dataFile + kKeywordDataFromArticleData, TextOf(article.keywords[slot]));
-        if (!inner.ok())
-            status = kReported;
-    }
-    for (const ArticleKeywordKey& key : keywordKeys) {
-        if (status != 0)
-            break;
-        status = RemoveDuplicateEntry(dataFile + kArticleKeywordIndexFromData, key, position);
-    }
-    if (status == 0) {
-        status = RemoveDuplicateEntry(dataFile + kArticleLocationIndexFromData,
-                                      MakeArticleLocationKey(article), position);
-    }
-    if (status == 0) {
-        const ArticleNameKey nameKey = MakeArticleNameKey(article);
-        status = tabrixdb::DELCHK(dataFile + kNameIndex, nameKey.data(), position);
-    }
-    bool gone = false;  // the record has been given back
-    if (status == 0) {
-        status = tabrixdb::RETVREC(dataFile, position);
-        gone = status == 0;
-    }
-    if (status == 0)
-        status = internal::CountNumRecs(dataFile, -1);
-
-    if (status == 0 || status == kReported)
-        return {gone, inner};
-    ErrorBoxId(kWhere, resources::kDeleteArticleError, {status});
-    return {gone, Status::Failure(kWhere, status, true)};
+Result<RecPos> ReplaceArticle(int dataFile, RecPos position, const ArticleRecord& record) {
+    return AsOneChange<RecPos>(dataFile, kAddWhere, resources::kAddArticleError, [&] {
+        const Result<bool> deleted = DeleteArticleSteps(dataFile, position);
+        if (!deleted.status.ok())
+            return Result<RecPos>{0, deleted.status};
+        return AddArticleSteps(dataFile, record);
+    });
 }
 
 }  // namespace internal
@@ -368,8 +456,7 @@ bool AddLocationRecord(int dataFile, std::string_view location, std::uint8_t mon
 bool DeleteLocationRecord(int dataFile, std::string_view location, std::uint8_t month,
                           std::uint8_t day, std::uint8_t year, std::uint8_t volumeMajor,
                           std::uint8_t volumeMinor) {
-    return internal::DeleteLocation(dataFile, location, month, day, year, volumeMajor,
-                                    volumeMinor)
+    return internal::DeleteLocation(dataFile, location, month, day, year, volumeMajor, volumeMinor)
         .ok();
 }
 
@@ -378,10 +465,9 @@ bool AddArticleRecord(int dataFile, const ArticleRecord& record) {
 }
 
 bool DeleteArticleRecord(int dataFile, RecPos position) {
-    // True also after an inner step's failure, which that step reported; false
-    // after the operation's own failure or no memory.
-    const Result<bool> deleted = internal::DeleteArticle(dataFile, position);
-    return deleted.status.ok() || deleted.status.where != "DeleteArticleRecord";
+    // False also after an inner step's failure, which that step reported: the
+    // delete is then undone and the article is still there.
+    return internal::DeleteArticle(dataFile, position).value;
 }
 
 }  // namespace store

@@ -52,6 +52,20 @@ std::optional<platform::Answer> FileMessageId(int id, platform::Buttons buttons,
     return FileMessage(text, buttons, defaultButton);
 }
 
+void FileNoticeId(int id, std::initializer_list<platform::TextArg> args) {
+    bool ok = false;
+    const std::string text = platform::FormatTextId(id, args, &ok);
+    if (!ok)
+        return;
+    platform::MessageBoxRequest request;
+    request.owner = platform::Owner::MdiClient;
+    request.caption = platform::LoadText(kProgramNameText);
+    request.text = text;
+    request.icon = platform::Icon::Information;
+    request.buttons = platform::Buttons::Ok;
+    platform::Messages().show(request);
+}
+
 void ErrorBoxId(std::string_view caption, int id, std::initializer_list<platform::TextArg> args) {
     bool ok = false;
     const std::string text = platform::FormatTextId(id, args, &ok);
@@ -74,6 +88,15 @@ Status HandlerError(std::string_view caption, int error, int file) {
 Status NoMemory(std::string_view caption) {
     platform::OutOfMemoryBox();
     return Status::Failure(caption, 0, true);
+}
+
+Status OperationError(std::string_view caption, int id, int error) {
+    if (error == tabrixdb::kNoMemory) {
+        platform::OutOfMemoryBox();
+    } else {
+        ErrorBoxId(caption, id, {error});
+    }
+    return Status::Failure(caption, error, true);
 }
 
 void PutResourceHeader(std::uint8_t* dst, std::uint32_t type, const char* name) {

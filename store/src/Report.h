@@ -57,6 +57,9 @@ int FileErrorReasonId(int error);
 std::optional<platform::Answer> FileErrorMessageId(int id, int error, platform::Buttons buttons,
                                                    int defaultButton,
                                                    std::initializer_list<platform::TextArg> args);
+// A notice about a whole catalogue file, as FileMessageId with the
+// information icon and OK.
+void FileNoticeId(int id, std::initializer_list<platform::TextArg> args);
 
 // An error box of a record operation: no owner, OK, no icon, captioned with
 // the operation's name, the text string `id` filled with `args`. Shows
@@ -71,6 +74,11 @@ Status HandlerError(std::string_view caption, int error, int file);
 // The out-of-memory box, and the failure it stands for.
 Status NoMemory(std::string_view caption);
 
+// The failure of a record operation with the handler's error `error`: the
+// out-of-memory box for kNoMemory, else the error box of string `id` with
+// the error number.
+Status OperationError(std::string_view caption, int id, int error);
+
 // Writes the 18-byte head of a resource: type and number (little-endian) and
 // the name, NUL-filled to 10 bytes. The number is always kResourceNumber.
 void PutResourceHeader(std::uint8_t* dst, std::uint32_t type, const char* name);
@@ -81,10 +89,13 @@ int ReadNumRecs(int dataFile, std::int32_t* count);
 // Adds delta to "NumRecs" of dataFile. Returns 0 or the handler's error number.
 int CountNumRecs(int dataFile, int delta);
 
-// Opens the catalogue's host and members without any message. Returns 0, or
-// the handler's error number (or -1 when a member name cannot be had) after
-// closing whatever it opened.
-int OpenFilesQuietly(int nBaseFile, const std::string& path);
+// Opens the catalogue's host (OPNFIL `mode`) and members without any
+// message. Returns 0, or the handler's error number (or -1 when a member
+// name cannot be had) after closing whatever it opened.
+int OpenFilesQuietly(int nBaseFile, const std::string& path, int mode = 0);
+int OpenHostQuietly(int nBaseFile, const std::string& path, int mode);
+// With the host open: its members; on failure the host is closed too.
+int OpenMembersQuietly(int nBaseFile, const std::string& path);
 // Closes the members and the host; returns the first error met (0 if none).
 int CloseFilesQuietly(int nBaseFile);
 

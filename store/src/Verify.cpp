@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "Ops.h"
 #include "Report.h"
 #include "store/Records.h"
 #include "tabrixdb/tabrixdb.h"
@@ -254,20 +255,36 @@ std::vector<std::string> VerifyCatalogue(int nBaseFile) {
     return problems;
 }
 
-std::vector<std::string> VerifyCatalogueFile(const std::string& path, int nBaseFile) {
-    std::vector<std::string> problems = tabrixdb::CheckFile(path);
+namespace internal {
+
+std::vector<std::string> VerifyContents(const std::string& path, int nBaseFile,
+                                        std::vector<std::string>* flagLines) {
+    std::vector<std::string> problems = tabrixdb::CheckFileContents(path, flagLines);
     if (!problems.empty())
         return problems;
-    const int rc = internal::OpenFilesQuietly(nBaseFile, path);
+    // The store's own invariants, read through a read-only open, which
+    // writes nothing (not even the update flag) and needs no check first.
+    const int rc = OpenFilesQuietly(nBaseFile, path, tabrixdb::kOpenReadOnly);
     if (rc != 0) {
         problems.push_back(Format("%s cannot be opened (error %d)", path.c_str(), rc));
         return problems;
     }
     problems = VerifyCatalogue(nBaseFile);
-    const int closed = internal::CloseFilesQuietly(nBaseFile);
+    const int closed = CloseFilesQuietly(nBaseFile);
     if (closed != 0) {
         problems.push_back(Format("%s could not be closed (error %d)", path.c_str(), closed));
     }
+    return problems;
+}
+
+}  // namespace internal
+
+std::vector<std::string> VerifyCatalogueFile(const std::string& path, int nBaseFile) {
+    // A file that was not closed properly says so, and its contents are
+    // checked all the same.
+    std::vector<std::string> flags;
+    std::vector<std::string> problems = internal::VerifyContents(path, nBaseFile, &flags);
+    problems.insert(problems.begin(), flags.begin(), flags.end());
     return problems;
 }
 

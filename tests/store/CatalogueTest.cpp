@@ -270,8 +270,8 @@ TEST_F(CatalogueTest, FailuresComeBackWithTheirBoxes) {
               (std::vector<std::string>{"Tabrix|Could not add duplicate article 'A'"}));
     messages_->clear();
 
-    // An inner step's failure: the article stays, the value says so, and the
-    // status is the step's, which showed the box.
+    // An inner step's failure: the delete fails and is undone, the article
+    // stays, and the status is the step's, which showed the box.
     store::LocationRecord mag;
     store::SetText(mag.name, "Mag");
     mag.count = 1;
@@ -320,18 +320,26 @@ TEST_F(CatalogueTest, SearchFillsAnOwnedListAndSaysHowManyMatched) {
     EXPECT_TRUE(messages_->shown().empty());
 }
 
-TEST_F(CatalogueTest, WriteGroupWritesWhenItEnds) {
+TEST_F(CatalogueTest, ATransactionKeepsItsChangesOnlyWhenCommitted) {
     {
-        store::WriteGroup group(*cat_, "Test");
+        store::Transaction group(*cat_, "Test");
+        ASSERT_TRUE(group.running());
         AddAll({Article("a", "Mag", {}, {"k"})});
-        EXPECT_TRUE(group.end().ok());
-        EXPECT_TRUE(group.end().ok());  // a second end does nothing
+        EXPECT_TRUE(group.commit(true).ok());  // and the next one begins
+        EXPECT_TRUE(group.running());
+        AddAll({Article("b", "Mag", {}, {"k"})});
+        EXPECT_TRUE(group.commit().ok());
+        EXPECT_FALSE(group.running());
+        EXPECT_TRUE(group.commit().ok());  // a second commit does nothing
     }
     {
-        store::WriteGroup group(*cat_, "Test");  // ended by going
-        AddAll({Article("b", "Mag", {}, {"k"})});
+        store::Transaction group(*cat_, "Test");  // undone by going
+        AddAll({Article("c", "Mag", {}, {"k", "other"})});
+        EXPECT_EQ(cat_->recordCount(RecordKind::Article).value, 3);
     }
-    // What the groups kept is in the file: another look at it, through the
+    EXPECT_EQ(cat_->recordCount(RecordKind::Article).value, 2);
+    EXPECT_EQ(cat_->recordCount(RecordKind::Keyword).value, 1);
+    // What was committed is in the file: another look at it, through the
     // consistency check of the closed file, finds both articles sound.
     const std::string path = cat_->path();
     ASSERT_TRUE(cat_->close().ok());

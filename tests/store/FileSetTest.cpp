@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "TestCatalogue.h"
+#include "store/Catalogue.h"
 #include "store/FileSet.h"
 #include "store/Read.h"
 #include "store/RecordOps.h"
@@ -129,19 +130,18 @@ TEST_F(FileSetTest, MissingFileCreatedOnlyWhenAnsweredOk) {
     }
 }
 
+// A write-protected catalogue is made writable when the user answers OK;
+// kept write protected (Cancel), it is opened for reading only.
 TEST_F(FileSetTest, ReadOnlyFileMadeWritableOnlyWhenAnsweredOk) {
     const std::string path = dir_.path("RO.DAT");
     ASSERT_TRUE(store::CreateDatabaseFiles(0, path));
     store::CloseDatabaseFiles(0);
-    struct Case {
-        Answer answer;
-        bool opened;
-    };
-    for (const Case c : {Case{Answer::Cancel, false}, Case{Answer::Ok, true}}) {
+    for (const Answer answer : {Answer::Cancel, Answer::Ok}) {
         messages_->clear();
         ::chmod(path.c_str(), 0444);
-        messages_->queueAnswer(c.answer);
-        EXPECT_EQ(store::OpenDatabaseFiles(0, path), c.opened);
+        messages_->queueAnswer(answer);
+        store::Catalogue::Opened opened = store::Catalogue::Open(0, path);
+        ASSERT_TRUE(opened.status.ok());
         ASSERT_EQ(messages_->shown().size(), 1u);
         ExpectFileBox(0,
                       "File " + path +
@@ -150,20 +150,21 @@ TEST_F(FileSetTest, ReadOnlyFileMadeWritableOnlyWhenAnsweredOk) {
                       Buttons::OkCancel, 1);
         struct stat st;
         ASSERT_EQ(::stat(path.c_str(), &st), 0);
-        EXPECT_EQ((st.st_mode & S_IWUSR) != 0, c.opened);
-        if (c.opened)
-            store::CloseDatabaseFiles(0);
+        EXPECT_EQ((st.st_mode & S_IWUSR) != 0, answer == Answer::Ok);
+        EXPECT_EQ(opened.value->readOnly(), answer == Answer::Cancel);
+        EXPECT_EQ(opened.value->recordCount(store::RecordKind::Article).value, 0);
+        EXPECT_TRUE(opened.value->close().ok());
         EXPECT_EQ(messages_->shown().size(), 1u);
     }
 }
 
-// The handler reports a host it cannot make as "could not create data file",
-// which is shown as a full disk.
-TEST_F(FileSetTest, HostThatCannotBeMadeIsShownAsDiskFull) {
+// A host that cannot be made in a folder that does not exist is named so,
+// not as a full disk.
+TEST_F(FileSetTest, HostInAMissingFolderIsShownAsSuch) {
     const std::string path = dir_.path("missing/NEW.DAT");
     EXPECT_FALSE(store::CreateDatabaseFiles(0, path));
     ASSERT_EQ(messages_->shown().size(), 1u);
-    ExpectFileBox(0, "Cannot create file " + path + ". Disk full.");
+    ExpectFileBox(0, "Cannot create file " + path + ". The folder does not exist.");
     messages_->clear();
     ExpectSlotFree(0);
 }

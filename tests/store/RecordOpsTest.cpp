@@ -179,10 +179,11 @@ TEST_F(RecordOpsTest, DeleteFindsItsEntryAmongEqualKeys) {
     ExpectConsistent();
 }
 
+// The delete fails (it is one change, undone as a whole), and says so.
 TEST_F(RecordOpsTest, DeleteWithMissingLocationRecordLeavesTheArticle) {
     const auto pos = AddAll({Article("a", "Lost", kMay90, {"k"})});
     ASSERT_TRUE(store::DeleteLocationRecord(kLocations, "Lost", 5, 0, 90, 0, 0));
-    EXPECT_TRUE(store::DeleteArticleRecord(kArticles, pos[0]));
+    EXPECT_FALSE(store::DeleteArticleRecord(kArticles, pos[0]));
     EXPECT_EQ(
         Shown(messages_.service()),
         std::vector<std::string>{"DeleteLocationRecord|Error deleting location Lost, Error -1."});
@@ -245,26 +246,29 @@ TEST_F(RecordOpsTest, DeleteMissingItsKeywordEntryReportsMinusTwo) {
     EXPECT_FALSE(store::DeleteArticleRecord(kArticles, pos[0]));
     EXPECT_EQ(Shown(messages_.service()),
               std::vector<std::string>{"DeleteArticleRecord|Error deleting Article. Error -2."});
+    // Undone as a whole: the counts the delete had lowered are back.
     EXPECT_EQ(store::GetNumRecords(kArticles), 2);
     EXPECT_EQ(
         store::FindArticleRecord(kBase + store::kArticleNameIndex, 0, Article("a", "l", kMay90)),
         pos[0]);
-    EXPECT_EQ(Keyword("m").count, 1);
-    EXPECT_EQ(Location("l", kMay90).count, 1);
+    EXPECT_EQ(Keyword("m").count, 2);
+    EXPECT_EQ(Keyword("k").count, 1);
+    EXPECT_EQ(Location("l", kMay90).count, 2);
 }
 
 TEST_F(RecordOpsTest, DeleteAtBadPositionIsReportedOnce) {
     AddAll({Article("a", "l")});
-    EXPECT_TRUE(store::DeleteArticleRecord(kArticles, 5));
+    EXPECT_FALSE(store::DeleteArticleRecord(kArticles, 5));
     ASSERT_EQ(messages_->shown().size(), 1u);
     EXPECT_EQ(messages_->shown()[0].caption, "ReadArticleRecord");
     EXPECT_EQ(store::GetNumRecords(kArticles), 1);
 }
 
 // When counting the location or a keyword in fails after the article has
-// been stored and indexed, the failing step reports it, the add still
-// returns true, and "NumRecs" still counts the stored article.
-TEST_F(RecordOpsTest, FailedCountingStepStillCountsTheArticle) {
+// been stored and indexed, the failing step reports it and the whole add is
+// undone: no record, no entry, "NumRecs" as before, and the add says it
+// failed.
+TEST_F(RecordOpsTest, AFailedCountingStepUndoesTheWholeAdd) {
     const auto badLocation = store::MakeLocationNameKey("Bad", 5, 0, 90, 0, 0);
     const auto badKeyword = store::MakeKeywordNameKey("bad");
     struct Case {
@@ -279,22 +283,22 @@ TEST_F(RecordOpsTest, FailedCountingStepStillCountsTheArticle) {
         {store::kKeywordNameIndex, badKeyword.data(), Article("two", "Good", kMay90, {"bad"}),
          "AddKeywordRecord"},
     };
-    int added = 0;
     for (const Case& c : cases) {
         messages_->clear();
         ASSERT_EQ(tabrixdb::ADDKEY(kBase + c.index, c.key, 3, 0), 0);
-        EXPECT_TRUE(store::AddArticleRecord(kArticles, c.article)) << c.caption;
-        ++added;
+        EXPECT_FALSE(store::AddArticleRecord(kArticles, c.article)) << c.caption;
         ASSERT_EQ(messages_->shown().size(), 1u) << c.caption;
         EXPECT_EQ(messages_->shown()[0].caption, c.caption);
-        EXPECT_EQ(store::GetNumRecords(kArticles), added) << c.caption;
-        EXPECT_EQ(Keys(store::kArticleNameIndex), added) << c.caption;
+        EXPECT_EQ(store::GetNumRecords(kArticles), 0) << c.caption;
+        EXPECT_EQ(Keys(store::kArticleNameIndex), 0) << c.caption;
+        EXPECT_EQ(Keys(store::kArticleLocationIndex), 0) << c.caption;
+        EXPECT_EQ(store::GetNumRecords(kKeywords), 0) << c.caption;
     }
 }
 
-// "NumRecs" that cannot be counted up after the location step has failed is
-// a failure of its own: reported by the article add, which then fails.
-TEST_F(RecordOpsTest, NumRecsFailureAfterAFailedCountingStepIsReported) {
+// A failure of the first counting step ends the add there: one box, from
+// that step, and nothing of the article is left.
+TEST_F(RecordOpsTest, AFailedCountingStepIsReportedOnce) {
     // Slot 1 holds an article file set whose data file has no "NumRecs" and
     // whose location files are missing.
     constexpr int kBare = 12;
@@ -311,23 +315,21 @@ TEST_F(RecordOpsTest, NumRecsFailureAfterAFailedCountingStepIsReported) {
               (std::vector<std::string>{
                   "AddLocationRecord|Error adding location 'l', Error " +
                       std::to_string(tabrixdb::kFileNotActive) + ".",
-                  "AddArticleRecord|Error adding Article, Error " +
-                      std::to_string(tabrixdb::kResourceNotFound) + ".",
               }));
+    EXPECT_EQ(tabrixdb::IDXENT(kBare + 3), 0);
     for (int offset : {5, 4, 3, 2, 0}) EXPECT_EQ(tabrixdb::CLSFIL(kBare + offset, 0), 0);
 }
 
 // A handler failure on the location or keyword index, after the name entry
-// was added, is reported and fails the add, but the stored and named article
-// is still counted in "NumRecs".
-TEST_F(RecordOpsTest, IndexFailureAfterTheNameEntryStillCountsTheArticle) {
+// was added, is reported and undoes the add.
+TEST_F(RecordOpsTest, AnIndexFailureAfterTheNameEntryUndoesTheAdd) {
     ASSERT_EQ(tabrixdb::CLSFIL(kBase + store::kArticleKeywordIndex, 0), 0);
     EXPECT_FALSE(store::AddArticleRecord(kArticles, Article("a", "l", {}, {"k"})));
     EXPECT_EQ(Shown(messages_.service()),
               std::vector<std::string>{"AddArticleRecord|Error adding Article, Error " +
                                        std::to_string(tabrixdb::kFileNotActive) + "."});
-    EXPECT_EQ(store::GetNumRecords(kArticles), 1);
-    EXPECT_EQ(Keys(store::kArticleNameIndex), 1);
+    EXPECT_EQ(store::GetNumRecords(kArticles), 0);
+    EXPECT_EQ(Keys(store::kArticleNameIndex), 0);
     EXPECT_EQ(store::GetNumRecords(kLocations), 0);
 }
 

@@ -2,6 +2,7 @@
 // call after every article written or line read, and a stop flag.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -18,6 +19,15 @@ struct ExchangeControl {
     // Set (by the caller, for instance from `progress`) to end the loop after
     // the current article or line. The loops clear it when they start.
     bool stop = false;
+
+    // The import only: its changes are committed (made whole on the disk)
+    // when this much time has passed since the last commit, after
+    // `commitEvery` articles when that is not 0, and at its end. `committed`
+    // is called after each commit with the number of articles committed so
+    // far. May be empty.
+    std::chrono::milliseconds commitInterval{1000};
+    std::uint32_t commitEvery = 0;
+    std::function<void(std::uint32_t committed)> committed;
 };
 
 }  // namespace exchange

@@ -29,6 +29,8 @@ enum class ExportEnd {
     WriteFailed,   // writing to the file failed (`error` holds errno)
     CannotCreate,  // the file could not be created (`error` holds errno); nothing shown
     NoMemory,      // no memory for the record (out-of-memory box shown)
+    Incomplete,    // the walk ended with fewer articles written than the set holds (the
+                   // catalogue counts more articles than its index finds: damage)
 };
 
 struct ExportReport {

@@ -2,11 +2,16 @@
 //
 // The import is strict: the first bad line, or the first article that the
 // store refuses (a duplicate, or a store failure, both reported by the
-// store), ends it. Nothing is rolled back: the articles added before stay.
-// Lines that end before their keyword fields (empty lines, the LF of each
-// CR LF) are passed over. On request, articles the catalogue holds already
-// are passed over and counted instead, so that an import that ended early
-// can be finished by importing the file again.
+// store), ends it; the articles added before stay. Lines that end before
+// their keyword fields (empty lines, the LF of each CR LF) are passed over.
+// On request, articles the catalogue holds already are passed over and
+// counted instead, so that an import that ended early can be finished by
+// importing the file again.
+//
+// It is made of groups of about a second of articles, each whole or not at
+// all: a crash loses at most the group running, never leaves a damaged
+// catalogue, and the report counts only what was committed. Before it
+// begins, a copy of the catalogue is kept as NAME.DAT.bak.
 #pragma once
 
 #include <cstdint>
@@ -30,10 +35,11 @@ enum class ImportEnd {
     ReadFailed,  // reading the file failed (`error` holds errno); the line being read was not added
     CannotOpen,  // the file could not be opened (`error` holds errno); nothing shown
     NoMemory,    // no memory for the record (out-of-memory box shown)
-    WriteFailed,  // writing the added articles' index nodes failed at the end (`error` holds
-                  // the handler's error number; error box shown; `status` says so too)
+    WriteFailed,  // committing a group failed (`error` holds the handler's error number; error
+                  // box shown; `status` says so too); that group's articles were undone
     FileShrank,   // the file ended before the size it had at the start: it was cut short
                   // while it was read; the line being read was not added
+    BackupFailed,  // the catalogue could not be copied first (message shown); nothing imported
 };
 
 struct ImportOptions {
@@ -57,7 +63,8 @@ struct ImportReport {
     std::uint64_t fileSize = 0;   // the total for a progress gauge
     std::uint64_t position = 0;   // bytes read
     std::uint64_t linesRead = 0;  // lines begun, a line break being CR LF, CR or LF
-    std::uint32_t added = 0;      // articles added
+    std::uint32_t added = 0;      // articles added and committed
+    std::uint32_t undone = 0;     // articles added, then undone with a group whose commit failed
     // BadLine, Refused, ReadFailed, FileShrank, Stopped: the line (from 1)
     // that ended the import (Stopped: the last line read).
     std::uint64_t line = 0;

@@ -314,6 +314,22 @@ inline constexpr int kAddLocationError = 9046;     // "Error adding location '%s
 inline constexpr int kDeleteLocationError = 9047;  // "Error deleting location %s, Error %d."
 inline constexpr int kGroupedWritesError = 9048;   // "Error writing the catalogue, Error %d."
 
+// Crashes, read-only catalogues, damage and repair.
+inline constexpr int kChangeUndone = 9100;          // "The last change to %s was not finished ..."
+inline constexpr int kChangeUndoneForReading = 9101;  // "... undone for reading, but ..."
+inline constexpr int kForeignJournal = 9102;        // "A journal beside %s belonged to another file ..."
+inline constexpr int kDamagedAfterCrash = 9103;     // "%s was not closed properly, and a check found it damaged ..."
+inline constexpr int kOpenedReadOnly = 9104;        // "%s cannot be written ...; it is open for reading only."
+inline constexpr int kReadOnlyCatalogue = 9105;     // "%s is open for reading only; it cannot be changed."
+inline constexpr int kCannotCreateNoPermission = 9106;
+inline constexpr int kCannotCreateNoFolder = 9107;
+inline constexpr int kBackupError = 9108;           // "Cannot keep a backup of %s as %s. Error %d."
+inline constexpr int kRepaired = 9109;              // "%s was repaired: %u articles kept, %u dropped ..."
+inline constexpr int kDamagedIndex = 9110;          // "The index is damaged: ... Error %d. File Number %d."
+inline constexpr int kCannotRepair = 9111;          // "Cannot repair %s. Error %d."
+inline constexpr int kExportIncomplete = 9112;      // "Only %u of %u articles could be written ..."
+inline constexpr int kUncheckedReadOnly = 9113;     // "%s was not closed properly and cannot be checked ..."
+
 // Regional settings of WIN.INI: section, keys and defaults.
 inline constexpr int kIntlSection = 16000;       // "intl"
 inline constexpr int kListSepKey = 16001;        // "sList"

@@ -77,6 +77,17 @@ struct Edit {
     EditEnd end = EditEnd::Unchanged;
 };
 
+// How a catalogue is opened.
+enum class Access {
+    // For reading and writing. A catalogue that cannot be written (a
+    // read-only file the user keeps so, a read-only folder or disk) is opened
+    // for reading only instead, with a message.
+    Update,
+    // For reading only, by choice: nothing is written, not even the flag
+    // that says the file is open; every change is refused.
+    ReadOnly,
+};
+
 class Catalogue {
   public:
     using Opened = Result<std::unique_ptr<Catalogue>>;
@@ -87,8 +98,14 @@ class Catalogue {
     static Opened Create(int slot, const std::string& path);
     // Opens the catalogue at `path` in slot 0 to 4; OpenDatabaseFiles with
     // its questions (a missing file is created when the user answers OK, a
-    // read-only one made writable) and messages.
-    static Opened Open(int slot, const std::string& path);
+    // read-only one made writable, or else opened for reading only) and
+    // messages. Before anything reads the file, a change that a crash left
+    // unfinished is undone, and the user is told in one sentence. A file
+    // that was not closed properly and has no journal to undo with is
+    // checked before it is written; when the check finds damage the user is
+    // asked whether to repair it (into a new file, keeping the damaged one
+    // as PATH.damaged, then opened) or to open it for reading only.
+    static Opened Open(int slot, const std::string& path, Access access = Access::Update);
 
     // Closes the files if they are still open (with close messages).
     ~Catalogue();
@@ -100,6 +117,10 @@ class Catalogue {
     // afterwards in any case. A second close does nothing.
     Status close();
     bool isOpen() const { return open_; }
+    // Opened for reading only (by choice, or because it cannot be written):
+    // every change is refused with "%s is open for reading only; it cannot
+    // be changed." (where = the operation).
+    bool readOnly() const { return readOnly_; }
 
     int slot() const { return slot_; }
     const std::string& path() const { return path_; }
@@ -149,21 +170,27 @@ class Catalogue {
     Status walk(Order order, const std::function<bool(RecPos)>& visit);
 
     // Adds an article (AddArticleRecord). The value is its position when it
-    // was added, also when counting its location or a keyword in failed (the
-    // status is then that step's, reported); 0 when it was refused: a
-    // duplicate ("Could not add duplicate article '%s'"), a handler failure
-    // ("Error adding Article, Error %d.") or no memory.
+    // was added; 0 when it was refused: a duplicate ("Could not add
+    // duplicate article '%s'"), a handler failure ("Error adding Article,
+    // Error %d."), a failure of counting its location or a keyword in (the
+    // status is then that step's, reported) or no memory.
     Result<RecPos> addArticle(const ArticleRecord& record);
     // Whether the status of an addArticle that gave 0 says it was a
     // duplicate: the catalogue holds an article of that name, location and
     // issue already.
     static bool IsDuplicate(const Status& added);
-    // Deletes an article (DeleteArticleRecord). The value says whether the
-    // article is gone (its record given back): false when an inner step (the
-    // read, the location or a keyword) failed and reported it, or after the
-    // operation's own failure ("Error deleting Article. Error %d.") or no
-    // memory; the article then stays where the failing step stopped. True
-    // also when only counting "NumRecs" down failed (the status says so).
+    // Deletes an article (DeleteArticleRecord). The value is true when it was
+    // deleted; false after the operation's own failure ("Error deleting
+    // Article. Error %d."), an inner step's (the read, the location or a
+    // keyword; the status says which) or no memory, and the article then
+    // stays as it was.
+    //
+    // Each change is whole or not at all, whatever moment the program dies
+    // or the machine loses its power: the article with its index entries,
+    // its keyword and location counts and "NumRecs". A change that fails
+    // part way is undone, and reported as failed (value 0 or false), also
+    // when it was an inner step (counting the location or a keyword) that
+    // failed. Inside a Transaction a change is undone alone.
     Result<bool> deleteArticle(RecPos position);
     // Changes the article at `old` into `record`: deletes the old one and
     // adds the changed one, as one operation (see EditEnd). A changed article
@@ -174,6 +201,17 @@ class Catalogue {
     // it happens (the status is the first); what became of the article is for
     // the caller to tell.
     Result<Edit> editArticle(RecPos old, const ArticleRecord& record);
+    // An edit: deletes the article at `position` and adds `record`, as one
+    // change. The value is the new article's position; 0 when the add was
+    // refused (a duplicate) or either step failed, and the article then
+    // stays as it was.
+    Result<RecPos> replaceArticle(RecPos position, const ArticleRecord& record);
+
+    // Keeps a copy of the catalogue as it stands between changes, taken
+    // while the file is locked, as backupPath() (replacing an older one);
+    // "Cannot keep a backup of %s as %s. Error %d." on failure.
+    Status backUp();
+    std::string backupPath() const { return path_ + ".bak"; }
 
     // Appends the articles matching the criteria to `results` (which should
     // be empty); see FindMatchingArticles. The value is the number of
@@ -198,40 +236,50 @@ class Catalogue {
     ArticleOrder& articles() { return *articles_; }
 
   private:
-    Catalogue(int slot, std::string path);
+    Catalogue(int slot, std::string path, bool readOnly);
     int file(Order order) const;
+    // The refusal of a change on a read-only catalogue (its message shown).
+    Status refuseChange(std::string_view where);
 
     int slot_;
     std::string path_;
     bool open_ = true;
+    bool readOnly_ = false;
     std::array<std::uint8_t, kMaxKeyLength> key_{};  // the key of the last walk step
     std::unique_ptr<ArticleOrder> articles_;
 };
 
-// Groups the writes of a run of changes (an import): the handler keeps the
-// index nodes and headers they change in memory and writes them about once a
-// second and when the group ends, instead of at the end of every call.
-// Groups nest. The group ends at end() or when the guard goes; a failed
-// write shows "Error writing the catalogue, Error %d." captioned `where` (a
-// static text, the name of the operation that groups its writes).
-// Today the handler groups the writes of every open catalogue while a group
-// is open; a group names its catalogue so that call sites stay as they are
-// when groups become per catalogue.
-class WriteGroup {
+// A run of changes made whole or not at all (an import's group of about a
+// second): what the catalogue's operations change between the begin and the
+// commit reaches the disk together at the commit, or, after an abort or a
+// crash, not at all. Each operation inside stays whole on its own: one that
+// fails is undone alone and the run goes on. The transaction begins when
+// the guard is made and is undone when the guard goes uncommitted.
+class Transaction {
   public:
-    WriteGroup(Catalogue& catalogue, std::string_view where);
-    ~WriteGroup();
-    WriteGroup(const WriteGroup&) = delete;
-    WriteGroup& operator=(const WriteGroup&) = delete;
+    // `where` is a static text, the name of the operation that runs it.
+    Transaction(Catalogue& catalogue, std::string_view where);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
 
-    // Ends the group and writes what it kept; the status of those writes
-    // (where = the `where` given, error = the handler's). A second end does
-    // nothing and gives ok.
-    Status end();
+    // Whether it is running (began, and not yet committed or undone).
+    bool running() const { return running_; }
+    // The status of its beginning (a read-only or broken catalogue).
+    const Status& begun() const { return begun_; }
+    // Writes what it holds; when that fails it is undone, with the box
+    // "Error writing the catalogue, Error %d." captioned `where`. With
+    // `again` a new run begins after a commit that worked.
+    Status commit(bool again = false);
+    // Undoes everything since it began.
+    void abort();
 
   private:
+    Status begin();
+    Catalogue& catalogue_;
     std::string_view where_;
-    bool open_ = true;
+    bool running_ = false;
+    Status begun_;
 };
 
 }  // namespace store

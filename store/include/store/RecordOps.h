@@ -12,11 +12,13 @@
 //     holding its current count.
 //  4. "NumRecs" of each data file equals the number of records in it.
 //
-// There is no rollback: a failing step ends the operation and leaves the
-// steps done so far in place (except the data record of a duplicate article).
-// Every handler failure is reported once, by the operation in which it
-// happened, with an error box (caption = the operation's name). An outer
-// operation that sees an inner one fail shows nothing more.
+// Each operation is one change of the catalogue, whole or not at all (a
+// transaction of the handler, or a savepoint of the one its caller runs): a
+// failing step ends the operation and undoes every step done before it, and
+// the operation fails. Every handler failure is reported once, by the
+// operation in which it happened, with an error box (caption = the
+// operation's name; running out of memory shows the out-of-memory box). An
+// outer operation that sees an inner one fail shows nothing more.
 #pragma once
 
 #include <cstdint>
@@ -29,22 +31,19 @@ namespace store {
 // dataFile = nBaseFile + kArticleData. Stores the record, adds its three kinds
 // of index entries, counts its location and keywords in and raises "NumRecs".
 // Returns false for a duplicate article (same name, location and issue in any
-// letter case; "Could not add duplicate article '%s'" shown, nothing left
-// behind), a handler failure while storing or indexing the article (reported)
-// or no memory; a handler failure shows "Error adding Article, Error %d.".
-// Returns true when added, and also when counting the location or a keyword
-// in failed (reported by that step); the article is then stored, indexed and
-// counted in "NumRecs". Whenever the article has its name entry, "NumRecs" is
-// counted up; a failure to do so is reported and gives false.
+// letter case; "Could not add duplicate article '%s'" shown), a handler
+// failure ("Error adding Article, Error %d."), a failure of counting the
+// location or a keyword in (reported by that step) or no memory; nothing of
+// the article is left behind then. Returns true when added.
 bool AddArticleRecord(int dataFile, const ArticleRecord& record);
 
 // dataFile = nBaseFile + kArticleData. Counts the article's location and
 // keywords out, removes its index entries and its record and lowers
 // "NumRecs". Returns false after a reported handler failure ("Error deleting
-// Article. Error %d."; -2 when one of its entries was not found in its index)
-// or no memory; true when deleted, and also when an inner step (the read, the
-// location or a keyword) failed and reported it (the article then stays in
-// the catalogue where that step stopped).
+// Article. Error %d."; -2 when one of its entries was not found in its index),
+// a failure of an inner step (the read, the location or a keyword; reported
+// by it) or no memory, and the article then stays as it was; true when
+// deleted.
 bool DeleteArticleRecord(int dataFile, RecPos position);
 
 // dataFile = nBaseFile + kKeywordData. Counts the keyword in: raises the

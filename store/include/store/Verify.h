@@ -16,9 +16,11 @@ namespace store {
 std::vector<std::string> VerifyCatalogue(int nBaseFile);
 
 // Checks the catalogue file at `path`, which must not be open: first its file
-// structure, then (if that is sound) opens it under nBaseFile, checks it with
-// VerifyCatalogue and closes it again. The handler must be initialised and
-// nBaseFile .. nBaseFile + 11 free.
+// structure, then (if that is sound) opens it for reading only under
+// nBaseFile, checks it with VerifyCatalogue and closes it again. A change
+// that a crash left unfinished is undone first. A file that was not closed
+// properly is named so in the first lines, and checked all the same. The
+// handler must be initialised and nBaseFile .. nBaseFile + 11 free.
 std::vector<std::string> VerifyCatalogueFile(const std::string& path, int nBaseFile = 0);
 
 }  // namespace store

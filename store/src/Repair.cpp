@@ -1,0 +1,218 @@
+#include "store/Repair.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <new>
+#include <set>
+#include <vector>
+
+#include "Ops.h"
+#include "Report.h"
+#include "platform/PathText.h"
+#include "resources/StringIds.h"
+#include "store/Records.h"
+#include "tabrixdb/tabrixdb.h"
+
+namespace store {
+namespace {
+
+constexpr std::string_view kWhere = "RepairCatalogue";
+
+// The member ids of a catalogue's data files when their member records
+// cannot be found: their place in the order the file set is created.
+constexpr std::uint32_t kArticleDataId = 2;
+constexpr std::uint32_t kKeywordDataId = 6;
+constexpr std::uint32_t kLocationDataId = 9;
+
+std::uint32_t MemberId(const tabrixdb::SalvagedFile& found, int suffixId, std::uint32_t fallback) {
+    // The member suffixes are "!ART.DAT" ...; the member records hold the
+    // names without the "!".
+    const std::string suffix = platform::LoadText(suffixId);
+    const auto it = found.memberIds.find(suffix.empty() ? suffix : suffix.substr(1));
+    return it != found.memberIds.end() ? it->second : fallback;
+}
+
+const std::vector<tabrixdb::SalvagedRecord>& RecordsOf(const tabrixdb::SalvagedFile& found,
+                                                       std::uint32_t id) {
+    static const std::vector<tabrixdb::SalvagedRecord> none;
+    const auto it = found.records.find(id);
+    return it != found.records.end() ? it->second : none;
+}
+
+// A record that reads back as it is stored, byte for byte.
+template <typename Record, typename Decode, typename Encode>
+bool Whole(const std::vector<std::uint8_t>& data, Record* record, Decode decode, Encode encode) {
+    return decode(data.data(), data.size(), record) && encode(*record) == data;
+}
+
+// Gives the records of `kind` in the new catalogue the spelling their
+// counterparts had in the damaged file, where the two are keyed alike and
+// stored in the same length (the key is upper-cased, so they differ in
+// letter case only). Returns how many it changed, or a handler error.
+template <typename Record, typename Decode, typename Encode, typename NameKey>
+int KeepSpellings(int dataFile, const std::vector<tabrixdb::SalvagedRecord>& old, Decode decode,
+                  Encode encode, NameKey nameKey, std::uint32_t* found, std::uint32_t* kept) {
+    for (const tabrixdb::SalvagedRecord& r : old) {
+        Record before;
+        if (!Whole(r.data, &before, decode, encode))
+            continue;
+        ++*found;
+        const auto key = nameKey(before);
+        const RecPos at = tabrixdb::EQLKEY(dataFile + 1, key.data());
+        if (at == 0) {
+            if (tabrixdb::uerr_cod() != 0)
+                return tabrixdb::uerr_cod();
+            continue;  // no article uses it any more
+        }
+        std::vector<std::uint8_t> buffer(r.data.size() + 64);
+        const int rc = tabrixdb::RDVREC(dataFile, at, buffer.data(),
+                                        static_cast<std::uint32_t>(buffer.size()));
+        if (rc != 0)
+            return rc;
+        Record now;
+        decode(buffer.data(), buffer.size(), &now);
+        if (TextOf(now.name) == TextOf(before.name))
+            continue;
+        before.count = now.count;
+        const std::vector<std::uint8_t> respelt = encode(before);
+        if (respelt.size() != encode(now).size())
+            continue;
+        if (const int w = tabrixdb::WRTVREC(dataFile, at, respelt.data(),
+                                            static_cast<std::uint32_t>(respelt.size())))
+            return w;
+        ++*kept;
+    }
+    return 0;
+}
+
+}  // namespace
+
+RepairReport RepairCatalogue(const std::string& damaged, const std::string& output, int slot) {
+    RepairReport report;
+    const int nBaseFile = slot * kFilesPerCatalogue;
+    bool created = false;
+    tabrixdb::SalvagedFile found;
+    try {
+        int rc = tabrixdb::SalvageFile(damaged, &found);
+        if (rc != 0) {
+            report.status = Status::Failure(kWhere, rc, false);
+            return report;
+        }
+        report.damagedSpans = found.damagedSpans;
+        report.skippedBytes = found.skippedBytes;
+
+        report.status = internal::CreateFiles(nBaseFile, output);
+        if (!report.status.ok())
+            return report;
+        created = true;
+        const int articles = nBaseFile + kArticleData;
+        std::set<ArticleNameKey> names;
+        // Committed about once a second, as an import is.
+        rc = tabrixdb::BeginTransaction(nBaseFile);
+        auto started = std::chrono::steady_clock::now();
+        for (const tabrixdb::SalvagedRecord& r :
+             RecordsOf(found, MemberId(found, resources::kMemberArticleData, kArticleDataId))) {
+            if (rc != 0)
+                break;
+            ArticleRecord article;
+            if (!Whole(r.data, &article, DecodeArticleRecord, EncodeArticleRecord)) {
+                ++report.unreadable;
+                continue;
+            }
+            if (!names.insert(MakeArticleNameKey(article)).second) {
+                ++report.duplicates;
+                continue;
+            }
+            const Result<RecPos> added = internal::AddArticle(articles, article);
+            if (!added.status.ok()) {
+                report.status = added.status;
+                break;
+            }
+            ++report.articles;
+            if (std::chrono::steady_clock::now() - started > std::chrono::seconds(1)) {
+                rc = tabrixdb::CommitTransaction(nBaseFile);
+                if (rc == 0)
+                    rc = tabrixdb::BeginTransaction(nBaseFile);
+                started = std::chrono::steady_clock::now();
+            }
+        }
+        if (rc == 0 && report.status.ok())
+            rc = KeepSpellings<KeywordRecord>(
+                nBaseFile + kKeywordData,
+                RecordsOf(found, MemberId(found, resources::kMemberKeywordData, kKeywordDataId)),
+                DecodeKeywordRecord, EncodeKeywordRecord,
+                [](const KeywordRecord& k) { return MakeKeywordKeys(k).name; },
+                &report.keywordRecords, &report.spellingsKept);
+        if (rc == 0 && report.status.ok())
+            rc = KeepSpellings<LocationRecord>(
+                nBaseFile + kLocationData,
+                RecordsOf(found, MemberId(found, resources::kMemberLocationData, kLocationDataId)),
+                DecodeLocationRecord, EncodeLocationRecord,
+                [](const LocationRecord& l) { return MakeLocationKeys(l).name; },
+                &report.locationRecords, &report.spellingsKept);
+        if (rc == 0 && report.status.ok())
+            rc = tabrixdb::CommitTransaction(nBaseFile);
+        if (tabrixdb::InTransaction(nBaseFile))
+            tabrixdb::AbortTransaction(nBaseFile);
+        if (rc != 0 && report.status.ok())
+            report.status = internal::OperationError(kWhere, resources::kGroupedWritesError, rc);
+        report.keywords = static_cast<std::uint32_t>(
+            std::max(0, internal::NumRecords(nBaseFile + kKeywordData).value));
+        report.locations = static_cast<std::uint32_t>(
+            std::max(0, internal::NumRecords(nBaseFile + kLocationData).value));
+    } catch (const std::bad_alloc&) {
+        if (tabrixdb::InTransaction(nBaseFile))
+            tabrixdb::AbortTransaction(nBaseFile);
+        report.status = internal::NoMemory(kWhere);
+    }
+    // The new files are closed whatever happened.
+    if (created)
+        report.status.keepFirst(internal::CloseFiles(nBaseFile));
+    return report;
+}
+
+std::string DamagedPath(const std::string& path) {
+    return path + ".damaged";
+}
+
+Status RepairInPlace(const std::string& path, int nBaseFile) {
+    const std::string shown = platform::PathForText(path);
+    const std::string repaired = path + "-repaired";
+    ::unlink(repaired.c_str());
+    const RepairReport r = RepairCatalogue(path, repaired, nBaseFile / kFilesPerCatalogue);
+    Status status = r.status;
+    if (status.ok()) {
+        const std::string damaged = DamagedPath(path);
+        if (::rename(path.c_str(), damaged.c_str()) != 0 ||
+            ::rename(repaired.c_str(), path.c_str()) != 0) {
+            status = Status::Failure(kWhere, tabrixdb::kWriteFailed, false);
+        } else {
+            // The new names outlast a crash.
+            const auto slash = path.rfind('/');
+            const std::string folder = slash == std::string::npos ? "."
+                                       : slash == 0               ? "/"
+                                                                  : path.substr(0, slash);
+            const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd >= 0) {
+                ::fsync(fd);
+                ::close(fd);
+            }
+            internal::FileNoticeId(resources::kRepaired,
+                                   {shown, static_cast<unsigned>(r.articles),
+                                    static_cast<unsigned>(r.unreadable + r.duplicates),
+                                    platform::PathForText(damaged)});
+            return {};
+        }
+    }
+    ::unlink(repaired.c_str());
+    if (!status.reported)
+        internal::FileMessageId(resources::kCannotRepair, platform::Buttons::Ok, 0,
+                                {shown, status.error});
+    return Status::Failure(kWhere, status.error, true);
+}
+
+}  // namespace store
