@@ -97,11 +97,6 @@ void CloseQuietly(int nBaseFile, const std::vector<int>& opened) {
     for (auto it = opened.rbegin(); it != opened.rend(); ++it) tabrixdb::CLSFIL(nBaseFile + *it, 0);
 }
 
-bool Exists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
 }  // namespace
 
 bool IsOpenCatalogueFile(const std::string& path) {
@@ -171,7 +166,8 @@ Status CreateFiles(int nBaseFile, const std::string& path) {
     if (!MemberNames(path, &names))
         return Status::Failure(kWhere, 0, true);
 
-    if (Exists(path) && (IsOpenCatalogueFile(path) || ::unlink(path.c_str()) != 0)) {
+    if (tabrixdb::FileExists(path) &&
+        (IsOpenCatalogueFile(path) || tabrixdb::RemoveFile(path) != 0)) {
         FileMessageId(internal::kCannotDeleteText, Buttons::Ok, 0, {platform::PathForText(path)});
         return Status::Failure(kWhere, 0, true);
     }
@@ -192,7 +188,7 @@ Status CreateFiles(int nBaseFile, const std::string& path) {
         }
         CloseQuietly(nBaseFile, opened);
         // Whatever was written of the host is not a usable catalogue.
-        ::unlink(path.c_str());
+        tabrixdb::RemoveFile(path);
         return Status::Failure(kWhere, error, true);
     };
 
@@ -241,7 +237,7 @@ Status OpenFiles(int nBaseFile, const std::string& path, Access access, bool* re
     const std::string shown = platform::PathForText(path);
     bool forReading = access == Access::ReadOnly;
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR) && !forReading) {
+    if (!tabrixdb::FileExists(path)) {
         const auto answer =
             FileMessageId(internal::kCreateMissingText, Buttons::OkCancel, 1, {shown});
         if (answer != Answer::Ok)

@@ -546,6 +546,14 @@ int CLSFIL(int filno, int /*filmod*/) {
     });
 }
 
+bool FileExists(const std::string& path) {
+    return CurrentFileSystem().Exists(path);
+}
+
+int RemoveFile(const std::string& path) {
+    return CurrentFileSystem().Remove(path);
+}
+
 Recovery RecoveryOf(int filno) {
     std::shared_ptr<Host> host;
     if (ResolveHost(filno, &host) != 0)

@@ -109,6 +109,11 @@ int CREIDX(int keyno, const char* name, int keylen, int keytyp, int keydup, int 
 int OPNFIL(int filno, const char* name, int filmod);
 int CLSFIL(int filno, int filmod);
 
+// Whether a file of that name exists, and removing one (0, or
+// kFileNotOpened), on the disk the handler uses (tests may replace it).
+bool FileExists(const std::string& path);
+int RemoveFile(const std::string& path);
+
 // What opening the host of `filno` found beside it.
 enum class Recovery {
     kNone,                // nothing to undo
