@@ -1,11 +1,13 @@
 #include "Commands.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <iostream>
@@ -31,6 +33,7 @@
 #include "store/Catalogue.h"
 #include "store/FileHandler.h"
 #include "store/Records.h"
+#include "store/Repair.h"
 #include "store/Search.h"
 #include "store/Space.h"
 #include "store/Status.h"
@@ -144,11 +147,28 @@ class Outcome {
     store::Status first_;
 };
 
-// Opens an existing catalogue; a missing one is not created (the store's
-// question is answered Cancel). Null after the store's message.
+// Opens an existing catalogue for reading: nothing is written to it (not
+// even the flag that says it is open), so it works on files, folders and
+// disks that cannot be written. Null after the store's message.
 std::unique_ptr<store::Catalogue> Open(const std::string& path) {
     AddMessagePath(path);
-    return std::move(store::Catalogue::Open(kSlot, path).value);
+    return std::move(store::Catalogue::Open(kSlot, path, store::Access::ReadOnly).value);
+}
+
+// Opens an existing catalogue to change it; a missing one is not created
+// (the store's question is answered Cancel). Null after the store's
+// message, and when it could only be opened for reading (then closed again,
+// with a message saying why).
+std::unique_ptr<store::Catalogue> OpenToChange(const std::string& path) {
+    AddMessagePath(path);
+    std::unique_ptr<store::Catalogue> cat =
+        std::move(store::Catalogue::Open(kSlot, path, store::Access::Update).value);
+    if (cat && cat->readOnly()) {
+        cat->close();
+        Fail(path + " can be read but not changed (see above); nothing was changed");
+        return nullptr;
+    }
+    return cat;
 }
 
 // Closes the catalogue (a failure to close is a failure of the command) and
@@ -419,10 +439,19 @@ void PrintImportSummary(const exchange::ImportReport& r, const exchange::ImportO
     }
 }
 
+// Set by SIGINT and SIGTERM during an import: it ends after the line it is
+// on, with what it has added committed.
+volatile std::sig_atomic_t g_stopImport = 0;
+
+extern "C" void StopImport(int) {
+    g_stopImport = 1;
+}
+
 int Import(const std::vector<std::string>& args) {
-    auto cl = Parse(args, {"--encoding"}, {"--skip-duplicates"});
-    if (!cl ||
-        !Operands(*cl, 2, "import FILE TEXTFILE [--skip-duplicates] [--encoding utf-8|cp1252]")) {
+    auto cl = Parse(args, {"--encoding"}, {"--skip-duplicates", "--report-commits"});
+    if (!cl || !Operands(*cl, 2,
+                         "import FILE TEXTFILE [--skip-duplicates] [--encoding utf-8|cp1252] "
+                         "[--report-commits]")) {
         return kExitUsage;
     }
     exchange::ImportOptions options;
@@ -439,20 +468,49 @@ int Import(const std::vector<std::string>& args) {
         Fail("cannot open " + text + ": " + std::strerror(errno));
         return kExitFailed;
     }
-    std::unique_ptr<store::Catalogue> cat = Open(cl->operands[0]);
+    std::unique_ptr<store::Catalogue> cat = OpenToChange(cl->operands[0]);
     if (!cat) {
         return kExitFailed;
     }
     exchange::ExchangeControl control;
+    control.progress = [&control](std::uint64_t) {
+        if (g_stopImport != 0)
+            control.stop = true;
+    };
+    if (cl->has("--report-commits")) {
+        control.committed = [](std::uint32_t committed) {
+            std::cout << "Committed " << committed << " articles.\n" << std::flush;
+        };
+    }
+    g_stopImport = 0;
+    struct sigaction stop {};
+    stop.sa_handler = StopImport;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction oldInt {};
+    struct sigaction oldTerm {};
+    sigaction(SIGINT, &stop, &oldInt);
+    sigaction(SIGTERM, &stop, &oldTerm);
     const exchange::ImportReport r = exchange::ImportArticles(*cat, *in, control, options);
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGTERM, &oldTerm, nullptr);
     Outcome outcome;
     outcome.note(r.status);
     const int closed = Finish(*cat, outcome);
     PrintImportSummary(r, options);
+    if (r.undone > 0) {
+        Fail(std::to_string(r.undone) +
+             " articles read after the last commit were not kept, because writing the "
+             "catalogue failed (see above); the catalogue holds the " +
+             std::to_string(r.added) + " before them. Free some space and import the rest.");
+    }
     const std::string where = "line " + std::to_string(r.line) + " of " + text;
     switch (r.end) {
         case exchange::ImportEnd::EndOfFile:
             return closed;
+        case exchange::ImportEnd::Stopped:
+            Fail("the import was stopped; the " + std::to_string(r.added) +
+                 " articles added before are kept");
+            return kExitFailed;
         case exchange::ImportEnd::BadLine:
             Fail(where + ": " + exchange::LineFaultText(r.badLine) +
                  ". The import ended there; the articles before it stay in the catalogue. "
@@ -741,7 +799,7 @@ int Add(const std::vector<std::string>& args) {
             return kExitFailed;
         }
     }
-    std::unique_ptr<store::Catalogue> cat = Open(cl->operands[0]);
+    std::unique_ptr<store::Catalogue> cat = OpenToChange(cl->operands[0]);
     if (!cat) {
         return kExitFailed;
     }
@@ -774,7 +832,7 @@ int Delete(const std::vector<std::string>& args) {
     r.volumeMajor = issue->volumeMajor;
     r.volumeMinor = issue->volumeMinor;
 
-    std::unique_ptr<store::Catalogue> cat = Open(cl->operands[0]);
+    std::unique_ptr<store::Catalogue> cat = OpenToChange(cl->operands[0]);
     if (!cat) {
         return kExitFailed;
     }
@@ -841,7 +899,11 @@ int Tidy(const std::vector<std::string>& args, const char* usage, std::size_t le
             return kExitUsage;
         names.push_back(*text);
     }
-    std::unique_ptr<store::Catalogue> cat = Open(cl->operands[0]);
+    // A command that takes --dry-run changes the catalogue unless it is given.
+    const bool changes = std::find(flags.begin(), flags.end(), "--dry-run") != flags.end() &&
+                         !cl->has("--dry-run");
+    std::unique_ptr<store::Catalogue> cat =
+        changes ? OpenToChange(cl->operands[0]) : Open(cl->operands[0]);
     if (!cat) {
         return kExitFailed;
     }
@@ -913,6 +975,45 @@ int Duplicates(const std::vector<std::string>& args) {
                 [](store::Catalogue& c, const CommandLine&, const auto&, auto& status) {
                     return ListDuplicates(c, status);
                 });
+int Repair(const std::vector<std::string>& args) {
+    auto cl = Parse(args, {"--output"}, {"--replace"});
+    if (!cl || !Operands(*cl, 1, "repair FILE --output NEW.DAT [--replace]") ||
+        !cl->has("--output")) {
+        if (cl && cl->operands.size() == 1)
+            Fail("usage: tabrix-tool repair FILE --output NEW.DAT [--replace]");
+        return kExitUsage;
+    }
+    const std::string& damaged = cl->operands[0];
+    const std::string& output = cl->find("--output")->value;
+    if (!Exists(damaged)) {
+        Fail(damaged + " does not exist");
+        return kExitFailed;
+    }
+    if (SameFile(damaged, output)) {
+        Fail("the new catalogue must be another file; the damaged one is kept as it is");
+        return kExitUsage;
+    }
+    if (Exists(output) && !cl->has("--replace")) {
+        Fail(output + " exists already; give --replace to replace it");
+        return kExitFailed;
+    }
+    const store::RepairReport r = store::RepairCatalogue(damaged, output, kSlot);
+    if (!r.status.ok()) {
+        if (!r.status.reported)
+            Fail("cannot read " + damaged + " (error " + std::to_string(r.status.error) +
+                 "); it is not a catalogue, or it is open elsewhere");
+        return kExitFailed;
+    }
+    std::cout << "Wrote " << output << " from " << damaged << " (kept as it was).\n"
+              << "Articles: " << r.articles << " kept, " << r.unreadable << " dropped as damaged, "
+              << r.duplicates << " dropped as repeated.\n"
+              << "Keywords: " << r.keywords << ", Locations: " << r.locations
+              << " (counted anew from the articles; " << r.keywordRecords << " keyword and "
+              << r.locationRecords << " location records were readable, " << r.spellingsKept
+              << " spellings taken from them).\n"
+              << "Unreadable stretches: " << r.damagedSpans << " (" << r.skippedBytes
+              << " bytes).\n";
+    return kExitOk;
 }
 
 const std::map<std::string, Command>& Commands() {
@@ -933,6 +1034,10 @@ const std::map<std::string, Command>& Commands() {
         {"delete-keyword", DeleteKeyword},
         {"rename-location", RenameLocation},
         {"duplicates", Duplicates},
+        {"create", Create},       {"info", Info},         {"import", Import},
+        {"export", Export},       {"articles", Articles}, {"keywords", Keywords},
+        {"locations", Locations}, {"search", Search},     {"add", Add},
+        {"delete", Delete},       {"check", Check},       {"repair", Repair},
     };
     return commands;
 }

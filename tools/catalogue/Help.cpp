@@ -5,8 +5,8 @@ namespace tool {
 std::string Usage() {
     return "usage: tabrix-tool COMMAND FILE [ARGUMENTS]\n"
            "commands: create info import export articles keywords locations search add "
-           "delete check print rename-keyword merge-keywords delete-keyword rename-location "
-           "duplicates\n"
+           "delete check repair print rename-keyword merge-keywords delete-keyword "
+           "rename-location duplicates\n"
            "tabrix-tool --help describes them.\n";
 }
 
@@ -16,10 +16,17 @@ std::string Help() {
 usage: tabrix-tool COMMAND FILE [ARGUMENTS]
 
 FILE is a catalogue (.DAT). Every command but create opens an existing
-catalogue and never creates one. Messages that the program would show in a
+catalogue and never creates one. The commands that only read (info, export,
+articles, keywords, locations, search, check) open it for reading only and
+write nothing to it, so they work on a catalogue that cannot be written;
+import, add and delete need to change it. Each change is whole or not at
+all, whatever moment the program dies or the machine loses its power: a
+change that a crash left unfinished is undone the next time the catalogue
+is opened (a message says so). Messages that the program would show in a
 box are written to standard error as "caption: text"; a question is answered
 with its default button (Cancel for "does not exist. Create it?" and for a
-write-protected file). Catalogue text is written as UTF-8; arguments are
+write-protected file, which is then only read; No for repairing a catalogue
+that a crash left damaged). Catalogue text is written as UTF-8; arguments are
 read as UTF-8 and must fit code page 1252. Rows are tab-separated, with dates,
 volumes and counts written as the windows show them (the [intl] settings of
 win.ini apply).
@@ -42,6 +49,7 @@ Commands:
       back), the free-space index and the unused tail.
 
   import FILE TEXTFILE [--skip-duplicates] [--encoding utf-8|cp1252]
+              [--report-commits]
       Adds the articles of an exchange file: one article per line, fields
       separated by TAB: name, location, month, day, year, volume major,
       volume minor, page, description, then one field per keyword (at most
@@ -53,8 +61,14 @@ Commands:
       listed instead, so that an import that ended early can be finished.
       The file is read as code page 1252 unless --encoding utf-8 is given;
       read as UTF-8, a character code page 1252 cannot hold makes its line
-      bad. Prints the lines read, the articles added (and skipped) and why
-      the import ended.
+      bad. First a copy of the catalogue is kept as FILE.bak. The articles
+      are committed to the disk about once a second and at the end: a
+      crash loses at most the last second and never damages the catalogue.
+      Ctrl+C (SIGINT) or SIGTERM ends the import after the line it is on,
+      keeping what was added. Prints the lines read, the articles added
+      (only those committed; and skipped) and why the import ended;
+      --report-commits also prints "Committed N articles." after every
+      commit.
 
   export FILE TEXTFILE [--replace] [--encoding utf-8|cp1252]
       Writes every article, in name order, to an exchange file (lines
@@ -106,7 +120,16 @@ Commands:
       Checks the catalogue file's structure and that its contents agree:
       every article's index entries, every keyword and location count,
       and the record count of each data file. Prints one line per problem,
-      or "No problems found.".
+      or "No problems found.". A catalogue that was not closed properly is
+      named so first, and its contents are checked all the same.
+
+  repair FILE --output NEW.DAT [--replace]
+      Builds a new catalogue from the article records of a damaged one
+      that can still be read whole, found without its indexes: every
+      index, keyword and location count and record count is made anew.
+      FILE is only read and kept as it is. Prints what was kept and what
+      was dropped (damaged or repeated articles). An existing NEW.DAT is
+      replaced only with --replace.
 
   print FILE --window articles|keywords|locations [--pdf OUT.pdf]
              [--copies N] [--by-usage] [--locations] [--keywords]
