@@ -519,10 +519,11 @@ TEST_F(DamageTest, AWalkThatWouldGoBackStopsWithDamagedIndex) {
     EXPECT_GT(std::string(found, 8), last);
 }
 
-// Salvage walks the records back to back and passes over a damaged header
-// to the next one that holds together: every record but the damaged one is
-// found, under the member ids its member record names, whatever the index
-// nodes and the directory hold.
+// Salvage walks the records back to back and, where a header does not hold
+// together, looks again from the header before it: a record whose length
+// was damaged is found with all the records its wrong length jumped over,
+// under the member ids its member record names, whatever the index nodes
+// and the directory hold.
 TEST_F(DamageTest, SalvageFindsTheRecordsAroundADamagedHeader) {
     ASSERT_EQ(CreateCatalogue(0, path_), 0);
     std::vector<RecPos> positions;
@@ -554,7 +555,7 @@ TEST_F(DamageTest, SalvageFindsTheRecordsAroundADamagedHeader) {
     for (const SalvagedRecord& r : found.records[6]) salvaged.insert(r.pos);
     EXPECT_EQ(found.records.count(7), 0u);  // index nodes are no data
     for (std::size_t i = 0; i < positions.size(); ++i)
-        EXPECT_EQ(salvaged.count(positions[i]), i == 100 ? 0u : 1u) << i;
+        EXPECT_EQ(salvaged.count(positions[i]), 1u) << i;
     EXPECT_EQ(found.records[6].front().data,
               std::vector<std::uint8_t>({'r', 'e', 'c', 'o', 'r', 'd', ' ', '0'}));
 }
