@@ -448,10 +448,10 @@ extern "C" void StopImport(int) {
 }
 
 int Import(const std::vector<std::string>& args) {
-    auto cl = Parse(args, {"--encoding"}, {"--skip-duplicates", "--report-commits"});
+    auto cl = Parse(args, {"--encoding", "--commit-every"}, {"--skip-duplicates", "--report-commits"});
     if (!cl || !Operands(*cl, 2,
                          "import FILE TEXTFILE [--skip-duplicates] [--encoding utf-8|cp1252] "
-                         "[--report-commits]")) {
+                         "[--commit-every N] [--report-commits]")) {
         return kExitUsage;
     }
     exchange::ImportOptions options;
@@ -461,6 +461,15 @@ int Import(const std::vector<std::string>& args) {
         return kExitUsage;
     }
     options.encoding = *encoding;
+    std::uint32_t commitEvery = 0;
+    if (const Option* o = cl->find("--commit-every")) {
+        const auto n = WholeNumber(o->value, 1, 1 << 30);
+        if (!n) {
+            Fail("--commit-every takes a number of articles");
+            return kExitUsage;
+        }
+        commitEvery = static_cast<std::uint32_t>(*n);
+    }
     const std::string& text = cl->operands[1];
     AddMessagePath(text);
     std::unique_ptr<exchange::ExchangeInput> in = exchange::ExchangeInput::Open(text);
@@ -473,6 +482,7 @@ int Import(const std::vector<std::string>& args) {
         return kExitFailed;
     }
     exchange::ExchangeControl control;
+    control.commitEvery = commitEvery;
     control.progress = [&control](std::uint64_t) {
         if (g_stopImport != 0)
             control.stop = true;

@@ -49,7 +49,7 @@ Commands:
       back), the free-space index and the unused tail.
 
   import FILE TEXTFILE [--skip-duplicates] [--encoding utf-8|cp1252]
-              [--report-commits]
+              [--commit-every N] [--report-commits]
       Adds the articles of an exchange file: one article per line, fields
       separated by TAB: name, location, month, day, year, volume major,
       volume minor, page, description, then one field per keyword (at most
@@ -62,8 +62,9 @@ Commands:
       The file is read as code page 1252 unless --encoding utf-8 is given;
       read as UTF-8, a character code page 1252 cannot hold makes its line
       bad. First a copy of the catalogue is kept as FILE.bak. The articles
-      are committed to the disk about once a second and at the end: a
-      crash loses at most the last second and never damages the catalogue.
+      are committed to the disk about once a second (and after every N
+      articles with --commit-every) and at the end: a crash loses at most
+      what came after the last commit and never damages the catalogue.
       Ctrl+C (SIGINT) or SIGTERM ends the import after the line it is on,
       keeping what was added. Prints the lines read, the articles added
       (only those committed; and skipped) and why the import ended;
