@@ -582,7 +582,14 @@ int CommitTransaction(int filno) {
             while (host->inTransaction()) host->Abort();
             return SetError(err);
         }
-        return SetError(host->Commit());
+        try {
+            return SetError(host->Commit());
+        } catch (const std::bad_alloc&) {
+            // A commit that cannot be made is undone, like every failed one
+            // (the pager takes what it needs before it writes anything).
+            while (host->inTransaction()) host->Abort();
+            return SetError(kNoMemory);
+        }
     });
 }
 
