@@ -353,5 +353,61 @@ TEST_F(KillPointTest, EveryPointOfPowerLossAndOfAnIoError) {
     EXPECT_GT(rolledBack, 0);
 }
 
+// A disk that fills up during an import, at points all through it: the
+// import ends saying so, every article it reports as added is there, and the
+// catalogue is sound; nothing else of the import is.
+TEST_F(KillPointTest, AFullDiskDuringAnImport) {
+    Articles start;
+    const Image image = MakeStart(&start);
+    std::mt19937 rng(3);
+    std::string text;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 120; ++i) {
+        lines.push_back(FormatExchangeLine(RandomArticle(rng)));
+        text += lines.back();
+    }
+    long points = 0;
+    int tried = 0;
+    for (long point = 0;; point += 5) {
+        SCOPED_TRACE(testing::Message() << "full from point " << point);
+        Disk& disk = NewDisk(1);
+        disk.SetFiles(image);
+        Restart(&disk);
+        ASSERT_TRUE(Reopen());
+        disk.FailAt(point, Disk::Failure::kDiskFull);
+        ExchangeInput in(text);
+        ExchangeControl control;
+        control.commitEvery = 10;
+        control.commitInterval = std::chrono::hours(1);
+        const ImportReport r = ImportArticles(*cat_, in, control);
+        cat_.reset();
+        if (r.end == ImportEnd::EndOfFile) {
+            points = point;
+            break;
+        }
+        ++tried;
+        EXPECT_TRUE(r.end == ImportEnd::WriteFailed || r.end == ImportEnd::BackupFailed)
+            << ImportEndText(r.end);
+        EXPECT_EQ(r.added % 10, 0u);
+        disk.FailAt(-1, Disk::Failure::kNone);  // space freed
+        Restart(&disk);
+        ASSERT_TRUE(Reopen());
+        EXPECT_EQ(cat_->verify(), std::vector<std::string>{});
+        Articles expected = start;
+        for (std::uint32_t n = 0; n < r.added; ++n) {
+            store::ArticleRecord a;
+            ExchangeInput line(lines[n]);
+            ReadExchangeLine(line, a);
+            expected[KeyOf(a)] = lines[n];
+        }
+        EXPECT_EQ(Read(*cat_), expected) << r.added << " reported added";
+        if (HasFailure())
+            return;
+    }
+    std::cout << "a full disk at " << tried << " points of an import of 120 articles (" << points
+              << " points in all)\n";
+    EXPECT_GT(tried, 10);
+}
+
 }  // namespace
 }  // namespace exchange
