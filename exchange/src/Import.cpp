@@ -4,6 +4,7 @@
 #include <chrono>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "platform/MessageBox.h"
 #include "resources/StringIds.h"
@@ -23,6 +24,32 @@ ImportReport ImportArticles(store::Catalogue& catalogue, const std::string& path
     }
     return ImportArticles(catalogue, *in, control, options);
 }
+
+namespace {
+
+// A refused article doomed its group: the group is undone and the articles
+// added in it before are added again in a new one (they were added once, so
+// they are added again), which stays open for the commit that follows.
+// *inGroup becomes the number added again.
+void RedoGroup(store::Catalogue& catalogue, store::Transaction& group,
+               const std::vector<std::vector<std::uint8_t>>& articles, std::uint32_t* inGroup) {
+    group.abort();
+    *inGroup = 0;
+    if (!group.begin().ok())
+        return;
+    store::ArticleRecord again;
+    for (const std::vector<std::uint8_t>& stored : articles) {
+        store::DecodeArticleRecord(stored.data(), stored.size(), &again);
+        if (catalogue.addArticle(again).value == 0) {
+            group.abort();
+            *inGroup = 0;
+            return;
+        }
+        ++*inGroup;
+    }
+}
+
+}  // namespace
 
 ImportReport ImportArticles(store::Catalogue& catalogue, ExchangeInput& in,
                             ExchangeControl& control, const ImportOptions& options) {
@@ -46,9 +73,11 @@ ImportReport ImportArticles(store::Catalogue& catalogue, ExchangeInput& in,
         report.status = kept;
         return report;
     }
-    // Groups of about a second, each committed whole; a refused article is
-    // undone alone, so that the group before it is kept.
+    // Groups of about a second, each committed whole. An article that is
+    // refused dooms its group; the group is undone and the articles added
+    // in it before are added again, so that they are kept.
     store::Transaction group(catalogue, "ImportArticles");
+    std::vector<std::vector<std::uint8_t>> groupArticles;  // stored forms, for a redo
     if (!group.running()) {
         report.end = ImportEnd::WriteFailed;
         report.error = group.begun().error;
@@ -70,6 +99,7 @@ ImportReport ImportArticles(store::Catalogue& catalogue, ExchangeInput& in,
                 control.committed(report.added);
         }
         inGroup = 0;
+        groupArticles.clear();
         groupStart = std::chrono::steady_clock::now();
         return written.ok();
     };
@@ -104,7 +134,18 @@ ImportReport ImportArticles(store::Catalogue& catalogue, ExchangeInput& in,
                     report.refusedName = store::TextOf(record->name);
                     // The store has said why; the report tells a duplicate from a failure.
                     report.refusedDuplicate = store::Catalogue::IsDuplicate(added.status);
+                    RedoGroup(catalogue, group, groupArticles, &inGroup);
                     break;
+                }
+                try {
+                    groupArticles.push_back(store::EncodeArticleRecord(*record));
+                } catch (const std::bad_alloc&) {
+                    // Without its copy the group could not be done again: it
+                    // is committed now instead.
+                    ++inGroup;
+                    if (!commit(true))
+                        break;
+                    continue;
                 }
                 ++inGroup;
             }

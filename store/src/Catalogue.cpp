@@ -276,7 +276,7 @@ std::vector<std::string> Catalogue::VerifyFile(const std::string& path, int slot
 
 Transaction::Transaction(Catalogue& catalogue, std::string_view where)
     : catalogue_(catalogue), where_(where) {
-    begun_ = begin();
+    begin();
 }
 
 Transaction::~Transaction() {
@@ -284,11 +284,12 @@ Transaction::~Transaction() {
 }
 
 Status Transaction::begin() {
-    const int rc = tabrixdb::BeginTransaction(catalogue_.baseFile());
-    if (rc != 0)
-        return Status::Failure(where_, rc, false);
-    running_ = true;
-    return {};
+    if (running_)
+        return {};
+    const int rc = tabrixdb::BeginTransaction(catalogue_.baseFile(), tabrixdb::kTransactionGroup);
+    begun_ = rc != 0 ? Status::Failure(where_, rc, false) : Status{};
+    running_ = rc == 0;
+    return begun_;
 }
 
 Status Transaction::commit(bool again) {

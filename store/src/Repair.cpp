@@ -112,7 +112,7 @@ RepairReport RepairCatalogue(const std::string& damaged, const std::string& outp
         const int articles = nBaseFile + kArticleData;
         std::set<ArticleNameKey> names;
         // Committed about once a second, as an import is.
-        rc = tabrixdb::BeginTransaction(nBaseFile);
+        rc = tabrixdb::BeginTransaction(nBaseFile, tabrixdb::kTransactionGroup);
         auto started = std::chrono::steady_clock::now();
         for (const tabrixdb::SalvagedRecord& r :
              RecordsOf(found, MemberId(found, resources::kMemberArticleData, kArticleDataId))) {
@@ -136,7 +136,7 @@ RepairReport RepairCatalogue(const std::string& damaged, const std::string& outp
             if (std::chrono::steady_clock::now() - started > std::chrono::seconds(1)) {
                 rc = tabrixdb::CommitTransaction(nBaseFile);
                 if (rc == 0)
-                    rc = tabrixdb::BeginTransaction(nBaseFile);
+                    rc = tabrixdb::BeginTransaction(nBaseFile, tabrixdb::kTransactionGroup);
                 started = std::chrono::steady_clock::now();
             }
         }

@@ -210,16 +210,16 @@ Status MatchKeyword(int nBaseFile, RecordList& list, std::string_view text) {
     return step.status;
 }
 
-Status MatchLocation(int nBaseFile, RecordList& list, std::string_view location,
-                     std::uint8_t month, std::uint8_t day, std::uint8_t year,
-                     std::uint8_t volumeMajor, std::uint8_t volumeMinor) {
+Status MatchLocation(int nBaseFile, RecordList& list, std::string_view location, std::uint8_t month,
+                     std::uint8_t day, std::uint8_t year, std::uint8_t volumeMajor,
+                     std::uint8_t volumeMinor) {
     std::unique_ptr<ArticleLocationKey> key(new (std::nothrow) ArticleLocationKey{});
     if (!key)
         return Status::Failure("LocationMatches", 0, false);
-    Found step = SearchFirstLocation(nBaseFile, *key, location, month, day, year, volumeMajor,
-                                     volumeMinor);
+    Found step =
+        SearchFirstLocation(nBaseFile, *key, location, month, day, year, volumeMajor, volumeMinor);
     for (; step.position != 0; step = SearchNextLocation(nBaseFile, *key, location, month, day,
-                                                          year, volumeMajor, volumeMinor)) {
+                                                         year, volumeMajor, volumeMinor)) {
         if (!list.addUnique(step.position))
             return PoolFull("LocationMatches");
     }
@@ -364,9 +364,9 @@ bool KeywordMatches(int nBaseFile, RecordList& list, std::string_view text) {
     return status.ok() || status.reported;
 }
 
-bool LocationMatches(int nBaseFile, RecordList& list, std::string_view location,
-                     std::uint8_t month, std::uint8_t day, std::uint8_t year,
-                     std::uint8_t volumeMajor, std::uint8_t volumeMinor) {
+bool LocationMatches(int nBaseFile, RecordList& list, std::string_view location, std::uint8_t month,
+                     std::uint8_t day, std::uint8_t year, std::uint8_t volumeMajor,
+                     std::uint8_t volumeMinor) {
     const Status status = internal::MatchLocation(nBaseFile, list, location, month, day, year,
                                                   volumeMajor, volumeMinor);
     return status.ok() || status.reported;

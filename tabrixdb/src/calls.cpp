@@ -563,12 +563,12 @@ Recovery RecoveryOf(int filno) {
 
 // ---- transactions and copies ----
 
-int BeginTransaction(int filno) {
+int BeginTransaction(int filno, int flags) {
     return Guarded<int>(kNoMemory, [&]() -> int {
         std::shared_ptr<Host> host;
         if (int rc = ResolveHost(filno, &host))
             return SetError(rc);
-        return SetError(host->Begin());
+        return SetError(host->Begin((flags & kTransactionGroup) != 0));
     });
 }
 

@@ -527,25 +527,38 @@ int Host::CloseFile() {
     return err;
 }
 
-int Host::Begin() {
+int Host::Begin(bool group) {
     if (pager_->readOnly())
         return kReadOnly;
     if (broken_)
         return broken_;
     if (doomed_)
         return doomed_;
+    if (pager_->depth() > 0 && group_) {
+        ++joined_;  // T4: no savepoint
+        return 0;
+    }
     // A savepoint needs the pager to hold everything changed so far; the
     // outermost begin writes what bulk work kept (T1).
-    const int rc = Flush();
-    return rc != 0 ? rc : pager_->Begin();
+    int rc = Flush();
+    if (rc == 0)
+        rc = pager_->Begin();
+    if (rc == 0 && pager_->depth() == 1)
+        group_ = group;
+    return rc;
 }
 
 int Host::Commit() {
     const int depth = pager_->depth();
     if (depth == 0)
         return kTransactionState;
+    if (joined_ > 0) {
+        --joined_;
+        return doomed_;
+    }
     if (doomed_) {
         const int err = doomed_;
+        joined_ = 0;
         while (pager_->depth() > 0) Abort();
         return err;
     }
@@ -560,6 +573,8 @@ int Host::Commit() {
     } else {
         rc = pager_->Commit(&broken);
     }
+    if (pager_->depth() == 0)
+        group_ = false;
     if (rc == 0) {
         if (pager_->depth() == 0)
             newMemberInTransaction_ = false;
@@ -609,8 +624,16 @@ int Host::Reload() {
 int Host::Abort() {
     if (pager_->depth() == 0)
         return kTransactionState;
+    if (joined_ > 0) {
+        // A part of a group cannot be undone alone: the group must be (T4).
+        --joined_;
+        Doom(kTransactionState);
+        return 0;
+    }
     pager_->Rollback();
     doomed_ = 0;
+    if (pager_->depth() == 0)
+        group_ = false;
     return Reload();
 }
 

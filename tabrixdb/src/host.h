@@ -221,7 +221,7 @@ class Host {
     // Transactions (T1 to T3). Begin fails on a read-only or broken host;
     // Commit returns 0 or the error by which the transaction was undone
     // (the host breaks when the disk's state is not known afterwards).
-    int Begin();
+    int Begin(bool group = false);
     int Commit();
     int Abort();
 
@@ -246,6 +246,8 @@ class Host {
     int freeDepth_ = 0;
     int broken_ = 0;
     int doomed_ = 0;
+    bool group_ = false;  // the outermost transaction is a group (T4)
+    int joined_ = 0;      // transactions that joined the group
     bool newMemberInTransaction_ = false;
     std::uint64_t fileSize_ = 0;
     std::int64_t lastWriteMs_ = 0;

@@ -252,9 +252,12 @@ class Catalogue {
 // A run of changes made whole or not at all (an import's group of about a
 // second): what the catalogue's operations change between the begin and the
 // commit reaches the disk together at the commit, or, after an abort or a
-// crash, not at all. Each operation inside stays whole on its own: one that
-// fails is undone alone and the run goes on. The transaction begins when
-// the guard is made and is undone when the guard goes uncommitted.
+// crash, not at all. The operations inside join it instead of keeping each
+// a savepoint of its own (which costs writing every node a change touches):
+// one that fails dooms the whole run, whose commit then fails and undoes it,
+// so the owner undoes it (abort) and does again what it wants kept. The
+// transaction begins when the guard is made and is undone when the guard
+// goes uncommitted.
 class Transaction {
   public:
     // `where` is a static text, the name of the operation that runs it.
@@ -265,8 +268,10 @@ class Transaction {
 
     // Whether it is running (began, and not yet committed or undone).
     bool running() const { return running_; }
-    // The status of its beginning (a read-only or broken catalogue).
+    // The status of its last beginning (a read-only or broken catalogue).
     const Status& begun() const { return begun_; }
+    // Begins a new run after a commit or an abort.
+    Status begin();
     // Writes what it holds; when that fails it is undone, with the box
     // "Error writing the catalogue, Error %d." captioned `where`. With
     // `again` a new run begins after a commit that worked.
@@ -275,7 +280,6 @@ class Transaction {
     void abort();
 
   private:
-    Status begin();
     Catalogue& catalogue_;
     std::string_view where_;
     bool running_ = false;

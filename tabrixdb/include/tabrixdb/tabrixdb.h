@@ -131,15 +131,18 @@ Recovery RecoveryOf(int filno);
 // writes the old contents of what it overwrites to the journal and syncs it
 // before the file is written, syncs the file, then empties the journal.
 // Transactions nest; an inner one is a savepoint that AbortTransaction undoes
-// alone. CommitTransaction returns 0, or the error by which the transaction
-// failed and was undone; it then also fails with kWriteFailed for every
-// later call when the file's state is no longer known (the journal undoes it
-// at the next open). After a call has failed inside a transaction in a way
-// that may have left half a change, every later call but Abort fails with
-// that error, and a commit undoes it. Members cannot be opened or closed
-// inside a transaction (kTransactionState); CLSFIL of the host undoes a
-// running transaction. A read-only host cannot begin one (kReadOnly).
-int BeginTransaction(int filno);
+// alone. A transaction begun with kTransactionGroup takes no savepoints: one
+// begun inside it joins it, and aborting that one dooms the group (it must be
+// undone whole, and its commit undoes it), which saves the work of a
+// savepoint for each of many small changes. CommitTransaction returns 0, or the error by which the
+// transaction failed and was undone; it then also fails with kWriteFailed for every later call when
+// the file's state is no longer known (the journal undoes it at the next open). After a call has
+// failed inside a transaction in a way that may have left half a change, every later call but Abort
+// fails with that error, and a commit undoes it. Members cannot be opened or closed inside a
+// transaction (kTransactionState); CLSFIL of the host undoes a running transaction. A read-only
+// host cannot begin one (kReadOnly).
+inline constexpr int kTransactionGroup = 1;
+int BeginTransaction(int filno, int flags = 0);
 int CommitTransaction(int filno);
 int AbortTransaction(int filno);
 // Whether a transaction is running on the host of `filno`.
