@@ -35,6 +35,7 @@ ArticleWindowWidget::ArticleWindowWidget(shell::OpenCatalogue& catalogue)
     setObjectName(QStringLiteral("TabrixArticleWndChild"));
     const shell::Preferences& prefs = shell::AppSettings().prefs;
     state_.nBaseFile = static_cast<std::int16_t>(catalogue.nBaseFile());
+    state_.readOnly = catalogue.files().readOnly();
     state_.viewLocations = prefs.defViewLocation != 0;
     state_.viewKeywords = prefs.defViewKeywords != 0;
     state_.viewDescriptions = prefs.defViewDescription != 0;

@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <chrono>
 #include <new>
 
 #include "platform/MessageBox.h"
@@ -291,11 +292,15 @@ void OpenDatabase(bool create, const std::string& fileName, int remembered) {
     if (!files.value) {
         return;
     }
+    // A copy a day, when the Preferences ask for one. A copy that cannot be
+    // made is told (by the store) and the catalogue stays open.
+    const Preferences& prefs = AppSettings().prefs;
+    if (prefs.dailyBackup != 0 && !create)
+        files.value->backUpWhenOlder(std::chrono::hours(24));
     auto owner = std::make_unique<OpenCatalogue>(std::move(files.value));
     OpenCatalogue& catalogue = *owner;
 
     // 6. The three windows: location, keyword, article.
-    const Preferences& prefs = AppSettings().prefs;
     QMdiArea* area = frame->mdiArea();
     auto make = [&](WindowKind kind, const std::string& title, bool minimized) -> bool {
         CatalogueWindow* w = nullptr;

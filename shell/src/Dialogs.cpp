@@ -233,12 +233,15 @@ int RunPreferencesDialog(QWidget* owner) {
         check("maxMainCheck", Text(resources::kTextMaximizeMainOnOpen), prefs.maxMainWin);
     auto* remember =
         check("rememberCheck", Text(resources::kTextRememberSettings), prefs.rememberWinPos);
+    auto* dailyBackup =
+        check("dailyBackupCheck", Text(resources::kTextDailyBackup), prefs.dailyBackup);
     {
         auto* l = new QVBoxLayout(generalBox);
         l->addWidget(cascade);
         l->addWidget(tile);
         l->addWidget(maxMain);
         l->addWidget(remember);
+        l->addWidget(dailyBackup);
     }
     auto* buttons = new QDialogButtonBox(&dialog);
     QPushButton* ok = buttons->addButton(QDialogButtonBox::Ok);
@@ -270,6 +273,7 @@ int RunPreferencesDialog(QWidget* owner) {
     prefs.minLocationWin = minLocation->isChecked() ? 1 : 0;
     prefs.maxMainWin = maxMain->isChecked() ? 1 : 0;
     prefs.rememberWinPos = remember->isChecked() ? 1 : 0;
+    prefs.dailyBackup = dailyBackup->isChecked() ? 1 : 0;
     prefs.defKeywordSortType = byKeyword->isChecked() ? 0 : 1;
     prefs.defLocationSortType = byName->isChecked() ? 0 : 1;
     prefs.windowPlacement = cascade->isChecked() ? 0 : 1;

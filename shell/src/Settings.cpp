@@ -70,6 +70,7 @@ constexpr PrefKey kPrefKeys[] = {
     {resources::kKeyMaxArticleWin, nullptr, &Preferences::maxArticleWin},
     {resources::kKeyMinKeywordWin, nullptr, &Preferences::minKeywordWin},
     {resources::kKeyMinLocationWin, nullptr, &Preferences::minLocationWin},
+    {resources::kKeyDailyBackup, nullptr, &Preferences::dailyBackup},
     {0, kRememberWinPosKey, &Preferences::rememberWinPos},
 };
 

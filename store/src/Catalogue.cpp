@@ -1,5 +1,7 @@
 #include "store/Catalogue.h"
 
+#include <sys/stat.h>
+
 #include <utility>
 
 #include "Ops.h"
@@ -242,6 +244,18 @@ Result<RecPos> Catalogue::replaceArticle(RecPos position, const ArticleRecord& r
     if (readOnly_)
         return {0, refuseChange("AddArticleRecord")};
     return internal::ReplaceArticle(baseFile() + kArticleData, position, record);
+}
+
+Status Catalogue::backUpWhenOlder(std::chrono::seconds age) {
+    if (readOnly_)
+        return {};
+    struct stat st;
+    const std::string copy = backupPath();
+    if (::stat(copy.c_str(), &st) == 0 &&
+        std::chrono::system_clock::now() - std::chrono::system_clock::from_time_t(st.st_mtime) <
+            age)
+        return {};
+    return backUp();
 }
 
 Status Catalogue::backUp() {

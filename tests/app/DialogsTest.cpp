@@ -67,7 +67,7 @@ TEST_F(ShellTest, PreferencesOkWritesAllElevenKeys) {
         {"DefViewKeywords", "1"},    {"DefViewLocation", "1"},     {"DefViewDescription", "0"},
         {"DefKeywordSortType", "1"}, {"DefLocationSortType", "0"}, {"WindowPlacement", "1"},
         {"MaxMainWin", "0"},         {"MaxArticleWin", "0"},       {"MinKeywordWin", "0"},
-        {"MinLocationWin", "0"},     {"RememberWinPos", "1"}};
+        {"MinLocationWin", "0"},     {"DailyBackup", "0"},         {"RememberWinPos", "1"}};
     for (const auto& [key, value] : expected) {
         EXPECT_EQ(iniValue("Tabrix", key), value) << key;
     }
@@ -76,7 +76,7 @@ TEST_F(ShellTest, PreferencesOkWritesAllElevenKeys) {
     EXPECT_EQ(prefs.windowPlacement, 1);
     EXPECT_EQ(prefs.rememberWinPos, 1);
 
-    // OK with nothing changed writes all eleven keys with their values.
+    // OK with nothing changed writes all twelve keys with their values.
     writeIni("[Tabrix]\n");
     shell::OnNextDialog([](QDialog* d) { Child<QPushButton>(d, "okButton")->click(); });
     frame()->command(120);

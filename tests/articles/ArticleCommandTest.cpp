@@ -87,6 +87,27 @@ TEST_F(ArticleCommandTest, AnOpenDialogGraysItsCommandsThroughClicksAndActivatio
     EXPECT_TRUE(host.menuEnabled.at(kCmdAddArticle));
 }
 
+// On a catalogue open for reading only, Import, Add, Edit and Delete Article
+// stay grayed whatever is selected; reading, selecting, copying, searching
+// and exporting go on.
+TEST_F(ArticleCommandTest, AReadOnlyCatalogueGraysTheChangingCommands) {
+    catalogue.addNumbered(3);
+    state.readOnly = true;
+    paint();
+    click(1);
+    for (int id : {kCmdCopy, kCmdExport, kCmdSearchNew})
+        EXPECT_TRUE(host.menuEnabled.at(id)) << id;
+    for (int id : {kCmdImport, kCmdAddArticle, kCmdEditArticle, kCmdDeleteArticle})
+        EXPECT_FALSE(host.menuEnabled.at(id)) << id;
+    command(kCmdSelectAll);
+    EXPECT_EQ(selection().size(), 3u);
+    EXPECT_FALSE(host.menuEnabled.at(kCmdDeleteArticle));
+    state.readOnly = false;
+    click(1);
+    for (int id : {kCmdImport, kCmdAddArticle, kCmdEditArticle, kCmdDeleteArticle})
+        EXPECT_TRUE(host.menuEnabled.at(id)) << id;
+}
+
 TEST_F(ArticleCommandTest, SelectAllTakesTheDisplaySequenceInOrder) {
     catalogue.addNumbered(6);
     EXPECT_TRUE(command(kCmdSelectAll));

@@ -63,7 +63,7 @@ TEST(StringTable, QuotedTextsAppearByteForByte) {
 
 TEST(StringTable, IdsNotInTheTableGiveNull) {
     // Gaps between and around the groups, and the extremes of int.
-    for (int id : {0, -1, 316, 999, 1004, 1011, 1055, 1073, 9025, 16007, 16015, 16026, 20001, 20030,
+    for (int id : {0, -1, 316, 999, 1004, 1011, 1055, 1073, 9025, 16007, 16015, 16027, 20001, 20030,
                    21008, 65535, INT_MIN, INT_MAX}) {
         EXPECT_EQ(FindString(id), nullptr) << "id " << id;
     }

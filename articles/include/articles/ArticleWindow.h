@@ -80,7 +80,8 @@ bool ArticleCommand(ArticleWindowState& state, ArticleCatalogue& catalogue, Wind
 void ActivateArticles(ArticleWindowState& state, WindowHost& host, bool active);
 
 // The state of the article menu: Copy and Delete Article by the selection,
-// the view options checked, and grayed the commands whose dialogs are not
+// Import and Delete Article grayed on a catalogue open for reading only, the
+// view options checked, and grayed the commands whose dialogs are not
 // available.
 shell::MenuState ArticleMenuState(const ArticleWindowState& state,
                                   const shell::ProgramState& program);

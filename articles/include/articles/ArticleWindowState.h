@@ -29,6 +29,9 @@ struct IssueCode {
 struct ArticleWindowState : shell::ScrollView {
     // First file number of the catalogue; -1 while no catalogue is attached.
     std::int16_t nBaseFile = -1;
+    // The catalogue is open for reading only: every command that would
+    // change it is grayed.
+    bool readOnly = false;
     // View options. The creator sets them from the default view of the
     // preferences.
     bool viewLocations = false;

@@ -48,6 +48,7 @@ inline constexpr int kTextCascade = 1115;
 inline constexpr int kTextTile = 1116;
 inline constexpr int kTextMaximizeMainOnOpen = 1117;
 inline constexpr int kTextRememberSettings = 1118;
+inline constexpr int kTextDailyBackup = 1119;
 inline constexpr int kTextGetInfoTitle = 1120;
 inline constexpr int kTextDatabaseFileLabel = 1121;
 inline constexpr int kTextArticleCountLabel = 1122;
@@ -350,6 +351,7 @@ inline constexpr int kKeyMaxMainWin = 16022;
 inline constexpr int kKeyMaxArticleWin = 16023;
 inline constexpr int kKeyMinKeywordWin = 16024;
 inline constexpr int kKeyMinLocationWin = 16025;
+inline constexpr int kKeyDailyBackup = 16026;
 
 inline constexpr int kTooManyDatabases = 19000;
 

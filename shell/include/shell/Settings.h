@@ -23,6 +23,9 @@ struct Preferences {
     int minKeywordWin = 0;
     int minLocationWin = 0;
     int rememberWinPos = 0;
+    // A copy of each catalogue opened for changes, NAME.DAT.bak, when the
+    // last one is a day old or missing.
+    int dailyBackup = 0;
     bool operator==(const Preferences&) const = default;
 };
 
@@ -79,7 +82,7 @@ std::string FindIniFile(const std::string& programDir);
 void ReadSettings(Settings& settings, const std::string& programDir, int screenWidth,
                   int screenHeight);
 
-// Writes the eleven Preferences keys ("RememberWinPos" last). Returns false
+// Writes the twelve Preferences keys ("RememberWinPos" last). Returns false
 // when a key name could not be loaded (writing stopped there).
 bool WritePreferences(const Settings& settings);
 

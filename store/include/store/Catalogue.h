@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -212,6 +213,9 @@ class Catalogue {
     // "Cannot keep a backup of %s as %s. Error %d." on failure.
     Status backUp();
     std::string backupPath() const { return path_ + ".bak"; }
+    // The same when the copy there is older than `age` or missing; nothing
+    // for a catalogue that is open for reading only.
+    Status backUpWhenOlder(std::chrono::seconds age);
 
     // Appends the articles matching the criteria to `results` (which should
     // be empty); see FindMatchingArticles. The value is the number of

@@ -1,0 +1,105 @@
+// The program on a catalogue it may only read, and the daily backup the
+// Preferences can ask for.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "ShellFixture.h"
+#include "resources/CommandIds.h"
+
+namespace {
+
+using namespace resources;
+
+std::vector<char> Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::time_t ModifiedAt(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mtime : 0;
+}
+
+void SetModifiedAt(const std::string& path, std::time_t t) {
+    struct utimbuf times {
+        t, t
+    };
+    ::utime(path.c_str(), &times);
+}
+
+// A write-protected catalogue the user keeps so (Cancel): it opens for
+// reading only; its windows show it and copy from it; Delete Article is
+// grayed whatever is selected; not a byte of the file is written.
+TEST_F(ShellTest, AWriteProtectedCatalogueKeptSoOpensForReadingOnly) {
+    const std::string file = path("KEPT.DAT");
+    makeCatalogue(file, 3);
+    ::chmod(file.c_str(), 0444);
+    const std::vector<char> before = Bytes(file);
+    boxes().queueAnswer(platform::Answer::Cancel);
+    ASSERT_TRUE(start({file}));
+    ASSERT_NE(catalogue(0), nullptr);
+    EXPECT_TRUE(catalogue(0)->files().readOnly());
+    ArticleWindow* a = article(0);
+    frame()->show();
+    frame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame()));
+    frame()->mdiArea()->setActiveSubWindow(a->subWindow());
+    QApplication::processEvents();
+    ASSERT_EQ(frame()->mdiArea()->activeSubWindow(), a->subWindow());
+    frame()->command(kCmdSelectAll);
+    EXPECT_EQ(a->state().selection.size(), 3u);
+    EXPECT_TRUE(a->menuItemEnabled(kCmdCopy));
+    EXPECT_FALSE(a->menuItemEnabled(kCmdDeleteArticle));
+    frame()->command(kCmdCopy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QStringLiteral("Article 1\r\nArticle 2\r\nArticle 3\r\n"));
+    stop();
+    EXPECT_EQ(Bytes(file), before);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(file + "-journal")));
+}
+
+// With DailyBackup set, opening a catalogue keeps a copy beside it when the
+// last copy is a day old or missing, and leaves a newer one alone.
+TEST_F(ShellTest, TheDailyBackupIsKeptWhenThePreferencesAskForIt) {
+    const std::string file = path("DAILY.DAT");
+    const std::string copy = file + ".bak";
+    makeCatalogue(file, 2);
+    writeIni("[Tabrix]\nDailyBackup=1\n");
+    ASSERT_TRUE(start({file}));
+    stop();
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(copy)));
+    const std::time_t hourAgo = std::time(nullptr) - 3600;
+    SetModifiedAt(copy, hourAgo);
+    ASSERT_TRUE(start({file}));
+    stop();
+    EXPECT_EQ(ModifiedAt(copy), hourAgo);  // a day has not passed
+    SetModifiedAt(copy, std::time(nullptr) - 2 * 86400);
+    ASSERT_TRUE(start({file}));
+    stop();
+    EXPECT_GT(ModifiedAt(copy), hourAgo);
+    // The copy is a catalogue as the file was, closed properly.
+    std::vector<char> copied = Bytes(copy);
+    ASSERT_GT(copied.size(), 56u);
+    EXPECT_EQ(copied[56], 0);
+    writeIni("[Tabrix]\n");
+    ::unlink(copy.c_str());
+    ASSERT_TRUE(start({file}));
+    stop();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(copy)));  // not asked for
+}
+
+}  // namespace
