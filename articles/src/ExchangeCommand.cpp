@@ -127,6 +127,8 @@ std::string ExportEndMessage(const exchange::ExportReport& report, const std::st
                 kExportWriteFailed, {file, ReasonText(report.error), report.written, report.total});
         case ExportEnd::ReadFailed:
             return platform::FormatTextId(kExportReadFailed, {file, report.written, report.total});
+        case ExportEnd::Incomplete:
+            return platform::FormatTextId(kExportFoundFewer, {file, report.written, report.total});
         case ExportEnd::Completed:
         case ExportEnd::Stopped:
         case ExportEnd::NoMemory:
@@ -149,6 +151,8 @@ std::string ImportEndMessage(const exchange::ImportReport& report, const std::st
             return {};
         case ImportEnd::CannotOpen:
             return platform::FormatTextId(kImportCannotOpen, {file, ReasonText(report.error)});
+        case ImportEnd::BackupFailed:
+            return platform::LoadText(kImportNotBegun);
         default:
             break;
     }
@@ -179,10 +183,11 @@ std::string ImportEndMessage(const exchange::ImportReport& report, const std::st
             text += platform::FormatTextId(kImportEndedShrank, {report.line});
             break;
         case ImportEnd::WriteFailed:
-            text += platform::LoadText(kImportEndedWriteFailed);
+            text += platform::FormatTextId(kImportEndedWriteFailed, {report.undone});
             break;
         case ImportEnd::CannotOpen:
         case ImportEnd::NoMemory:
+        case ImportEnd::BackupFailed:
             break;
     }
     if (report.skipped > 0) {

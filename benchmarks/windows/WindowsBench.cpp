@@ -66,8 +66,12 @@ store::Catalogue& CatalogueOf(int articles) {
     std::unique_ptr<store::Catalogue> catalogue = store::Catalogue::Create(slot, path).value;
     if (!catalogue)
         std::abort();
-    store::WriteGroup group(*catalogue, "bench");  // as the import writes
+    // Committed in groups, as an import is: each add on its own would be
+    // committed and synced alone.
+    store::Transaction group(*catalogue, "WindowsBench");
     for (int i = 0; i < articles; ++i) {
+        if (i % 5000 == 4999 && !group.commit(true).ok())
+            std::abort();
         store::ArticleRecord a;
         char text[128];
         std::snprintf(text, sizeof text, "Article %07d about something", (i * 7919) % articles);
@@ -92,7 +96,7 @@ store::Catalogue& CatalogueOf(int articles) {
         if (catalogue->addArticle(a).value == 0)
             std::abort();
     }
-    if (!group.end().ok())
+    if (!group.commit().ok())
         std::abort();
     store::Catalogue& made = *catalogue;
     catalogues[articles] = std::move(catalogue);

@@ -62,8 +62,10 @@ std::string NamesIn(const std::string& text) {
 }
 
 // `count` generated articles: several keywords from a shared vocabulary,
-// thirty magazines and their issues, descriptions on every third.
+// thirty magazines and their issues, descriptions on every third. In one
+// transaction: each add on its own would be committed (and synced) alone.
 void FillGenerated(store::Catalogue& catalogue, int count) {
+    store::Transaction group(catalogue, "FillGenerated");
     for (int n = 0; n < count; ++n) {
         store::ArticleRecord a;
         char text[64];
@@ -87,6 +89,7 @@ void FillGenerated(store::Catalogue& catalogue, int count) {
         }
         ASSERT_NE(catalogue.addArticle(a).value, 0u);
     }
+    ASSERT_TRUE(group.commit().ok());
 }
 
 class ExchangeTest : public ShellTest {

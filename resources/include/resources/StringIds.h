@@ -152,6 +152,7 @@ inline constexpr int kTextExchangeFilterName = 5105;  // "Text Files (*.TXT)" (b
 inline constexpr int kExportCannotCreate = 5110;      // "Cannot create the export file %s: %s. ..."
 inline constexpr int kExportWriteFailed = 5111;       // "Writing the export file %s failed: %s. ..."
 inline constexpr int kExportReadFailed = 5112;        // "... The file %s is incomplete ..."
+inline constexpr int kExportFoundFewer = 5114;        // "The export found fewer articles ..."
 inline constexpr int kExportOntoCatalogue = 5113;     // "%s is a catalogue that is open ..."
 
 inline constexpr int kImportStatus = 6000;   // "Importing from file %s to database %s."
@@ -176,6 +177,7 @@ inline constexpr int kImportEndedReadFailed = 6116;
 inline constexpr int kImportEndedShrank = 6117;
 inline constexpr int kImportEndedWriteFailed = 6118;
 inline constexpr int kImportSkippedCount = 6119;  // "Articles already in the catalogue, skipped: %u"
+inline constexpr int kImportNotBegun = 6122;       // "The import did not begin: a copy ..."
 inline constexpr int kImportSkippedLine = 6120;   // "line %u: %s"
 inline constexpr int kImportSkippedMore = 6121;   // "and %u more"
 // Faults and ends the lower-numbered tables have no room for.
@@ -328,7 +330,6 @@ inline constexpr int kBackupError = 9108;           // "Cannot keep a backup of 
 inline constexpr int kRepaired = 9109;              // "%s was repaired: %u articles kept, %u dropped ..."
 inline constexpr int kDamagedIndex = 9110;          // "The index is damaged: ... Error %d. File Number %d."
 inline constexpr int kCannotRepair = 9111;          // "Cannot repair %s. Error %d."
-inline constexpr int kExportIncomplete = 9112;      // "Only %u of %u articles could be written ..."
 inline constexpr int kUncheckedReadOnly = 9113;     // "%s was not closed properly and cannot be checked ..."
 
 // Regional settings of WIN.INI: section, keys and defaults.
