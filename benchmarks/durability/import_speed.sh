@@ -37,7 +37,7 @@ import_time() {
     "$1" import "$work/c.dat" "$work/articles.txt" > /dev/null
     end=$(date +%s.%N)
     "$1" check "$work/c.dat" > /dev/null || { echo "the check failed after $1" >&2; exit 1; }
-    echo "$end - $start" | bc
+    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f\n", b - a }'
 }
 
 sqlite_time() {
@@ -69,7 +69,7 @@ INSERT INTO loc SELECT location, month, day, year, major, minor, count(*) FROM a
 COMMIT;
 SQL
     end=$(date +%s.%N)
-    echo "$end - $start" | bc
+    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f\n", b - a }'
 }
 
 median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
@@ -85,7 +85,7 @@ wo=$(median < "$work/without")
 echo "import of $count articles, median of $runs runs (load $(cut -d' ' -f1 /proc/loadavg)):"
 echo "  with the journal:    $w s"
 echo "  without a journal:   $wo s"
-echo "  ratio:               $(echo "scale=2; $w / $wo" | bc)"
+echo "  ratio:               $(awk -v a="$w" -v b="$wo" 'BEGIN { printf "%.2f", a / b }')"
 if [ -s "$work/sqlite" ]; then
     echo "  SQLite, the same rows and orders in one transaction: $(median < "$work/sqlite") s"
 fi
