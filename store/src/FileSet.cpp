@@ -130,6 +130,9 @@ void TellRecovery(int nBaseFile, const std::string& path) {
             internal::FileNoticeId(resources::kForeignJournal,
                                    {shown, platform::PathForText(path + "-journal-other")});
             break;
+        case tabrixdb::Recovery::kLeftOpen:
+            internal::FileNoticeId(resources::kLeftOpen, {shown});
+            break;
     }
 }
 

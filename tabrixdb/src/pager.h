@@ -89,6 +89,11 @@ class Pager : public File {
     int Created();
 
     Recovery recovery() const { return recovery_; }
+    // The file had been left open for update, and nothing was undone.
+    void NoteLeftOpen() {
+        if (recovery_ == Recovery::kNone)
+            recovery_ = Recovery::kLeftOpen;
+    }
     // A journal lay beside the file when it was opened, whether or not it
     // held anything to undo (and was not another file's).
     bool hadJournal() const { return hadJournal_; }

@@ -370,6 +370,8 @@ int OpenHost(const std::string& path, const HostOptions& opts, const OpenOptions
     if (!how.readOnly && !how.checked && h.updateFlag != format::kFlagClosed &&
         !pager->hadJournal())
         return kNotClosedProperly;
+    if (!how.readOnly && h.updateFlag != format::kFlagClosed && pager->hadJournal())
+        pager->NoteLeftOpen();
     auto host = std::make_shared<Host>(path, fs.Canonical(path), std::move(pager), opts);
     if (!how.readOnly && size < static_cast<std::uint64_t>(h.physicalEnd) + 1) {
         // Only the unused tail is missing: extend the file to its physical end again.

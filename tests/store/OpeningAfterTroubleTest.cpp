@@ -37,7 +37,7 @@ class OpeningAfterTroubleTest : public ::testing::Test {
     }
     // A catalogue of three articles, closed properly, on a disk in memory.
     std::map<std::string, std::vector<std::uint8_t>> Made() {
-        Disk disk;
+        Disk& disk = NewDisk();
         tabrixdb::SetFileSystem(&disk);
         Catalogue::Opened made = Catalogue::Create(kSlot, kPath);
         EXPECT_TRUE(made.status.ok());
@@ -54,7 +54,7 @@ class OpeningAfterTroubleTest : public ::testing::Test {
         std::map<std::string, std::uint64_t>* inodes) {
         const auto made = Made();
         for (long point = 0; point < 200; ++point) {
-            Disk disk(static_cast<std::uint64_t>(point));
+            Disk& disk = NewDisk(static_cast<std::uint64_t>(point));
             disk.SetFiles(made);
             tabrixdb::SetFileSystem(&disk);
             {
@@ -89,6 +89,13 @@ class OpeningAfterTroubleTest : public ::testing::Test {
         return names;
     }
 
+    // Disks in memory live as long as the test, past the catalogue open on
+    // one of them (members go in the reverse order of their declaration).
+    Disk& NewDisk(std::uint64_t seed = 1) {
+        disks_.push_back(std::make_unique<Disk>(seed));
+        return *disks_.back();
+    }
+    std::vector<std::unique_ptr<Disk>> disks_;
     platform::ScopedRecordingMessages messages_;
     std::unique_ptr<Catalogue> cat_;
 };
@@ -96,7 +103,7 @@ class OpeningAfterTroubleTest : public ::testing::Test {
 TEST_F(OpeningAfterTroubleTest, AnUnfinishedChangeIsUndoneAndTheUserIsTold) {
     std::map<std::string, std::uint64_t> inodes;
     const auto crashed = Crashed(&inodes);
-    Disk disk;
+    Disk& disk = NewDisk();
     disk.SetFiles(crashed, inodes);
     tabrixdb::SetFileSystem(&disk);
     messages_->clear();
@@ -112,6 +119,32 @@ TEST_F(OpeningAfterTroubleTest, AnUnfinishedChangeIsUndoneAndTheUserIsTold) {
     EXPECT_EQ(cat_->verify(), std::vector<std::string>{});
 }
 
+// A crash between changes: nothing to undo, and the empty journal says the
+// file is whole; the user is told that it was not closed properly and that
+// every finished change is in it.
+TEST_F(OpeningAfterTroubleTest, ACrashBetweenChangesLeavesEveryFinishedChange) {
+    const auto made = Made();
+    Disk& disk = NewDisk();
+    disk.SetFiles(made);
+    tabrixdb::SetFileSystem(&disk);
+    std::map<std::string, std::vector<std::uint8_t>> open;
+    {
+        Catalogue::Opened opened = Catalogue::Open(kSlot, kPath);
+        ASSERT_NE(opened.value->addArticle(Article("d", "Mag", {}, {"k"})).value, 0u);
+        open = disk.Current();  // as the power goes now
+    }
+    disk.SetFiles(open);
+    messages_->clear();
+    cat_ = std::move(Catalogue::Open(kSlot, kPath).value);
+    ASSERT_NE(cat_, nullptr);
+    EXPECT_EQ(Texts(),
+              std::vector<std::string>{
+                  kPath + " was not closed properly when the program or the computer stopped; "
+                          "every change that was finished is in it."});
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(cat_->verify(), std::vector<std::string>{});
+}
+
 // A disk that cannot be written: the catalogue opens for reading only, with
 // a message; a change left unfinished is undone for reading only; changes
 // are refused with a message.
@@ -119,7 +152,7 @@ TEST_F(OpeningAfterTroubleTest, ADiskThatCannotBeWrittenOpensForReadingOnly) {
     std::map<std::string, std::uint64_t> inodes;
     for (bool crashed : {false, true}) {
         SCOPED_TRACE(crashed);
-        Disk disk;
+        Disk& disk = NewDisk();
         disk.SetFiles(crashed ? Crashed(&inodes) : Made(), inodes);
         auto plan = std::make_shared<tabrixdb::FaultPlan>();
         plan->denyWrite = true;
@@ -160,7 +193,7 @@ TEST_F(OpeningAfterTroubleTest, ADiskThatCannotBeWrittenOpensForReadingOnly) {
 TEST_F(OpeningAfterTroubleTest, AFileLeftOpenWithoutAJournalIsChecked) {
     auto image = Made();
     image[kPath][56] = 255;  // the host's update flag
-    Disk disk;
+    Disk& disk = NewDisk();
     disk.SetFiles(image);
     tabrixdb::SetFileSystem(&disk);
     messages_->clear();
@@ -256,7 +289,7 @@ TEST_F(OpeningAfterTroubleTest, AnotherFilesJournalIsSetAside) {
     image = Made();
     image[kPath + "-journal"] = journal;  // beside a file it was not made for
     inodes[kPath] += 7;
-    Disk disk;
+    Disk& disk = NewDisk();
     disk.SetFiles(image, inodes);
     tabrixdb::SetFileSystem(&disk);
     messages_->clear();

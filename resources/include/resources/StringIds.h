@@ -330,7 +330,7 @@ inline constexpr int kBackupError = 9108;           // "Cannot keep a backup of 
 inline constexpr int kRepaired = 9109;              // "%s was repaired: %u articles kept, %u dropped ..."
 inline constexpr int kDamagedIndex = 9110;          // "The index is damaged: ... Error %d. File Number %d."
 inline constexpr int kCannotRepair = 9111;          // "Cannot repair %s. Error %d."
-inline constexpr int kUncheckedReadOnly = 9113;     // "%s was not closed properly and cannot be checked ..."
+inline constexpr int kLeftOpen = 9114;              // "%s was not closed properly ...; every change ..."
 
 // Regional settings of WIN.INI: section, keys and defaults.
 inline constexpr int kIntlSection = 16000;       // "intl"

@@ -122,6 +122,9 @@ enum class Recovery {
                           // written, so the journal stays beside it
     kForeignJournal,      // the journal beside it belonged to another file;
                           // it was set aside as NAME-journal-other, unused
+    kLeftOpen,            // opened for update, it had been left open (a
+                          // crash) with nothing to undo: its empty journal
+                          // says every finished change is in it
 };
 Recovery RecoveryOf(int filno);
 
