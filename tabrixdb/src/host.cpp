@@ -594,6 +594,8 @@ int Host::Reload() {
     cache_.Clear();
     dirtyNodes_.clear();
     pendingFrees_.clear();
+    provisional_.clear();  // nodes made in the undone work: never placed
+    provisionalSpan_ = 0;
     freeDepth_ = 0;
     recentReads_.Forget();
     std::uint64_t size = 0;

@@ -170,6 +170,38 @@ TEST_F(JournalTest, CommitWritesEverythingAbortNothing) {
     EXPECT_EQ(Names(), FirstNames(3));
 }
 
+// Work undone before it was written: the index nodes it made (positions not
+// yet placed in the file) go with it, in a transaction and in a savepoint.
+TEST_F(JournalTest, UndoneWorkLeavesNoNodesBehind) {
+    // Records and keys without a transaction of their own, so that nothing
+    // is written until the transaction ends.
+    auto addKeys = [](const std::string& prefix, int n) {
+        for (int i = 0; i < n; ++i) {
+            const std::string name = prefix + std::to_string(i);
+            const RecPos pos = NEWVREC(kData, static_cast<std::uint32_t>(name.size()));
+            ASSERT_NE(pos, 0u);
+            ASSERT_EQ(WRTVREC(kData, pos, name.data(), static_cast<std::uint32_t>(name.size())), 0);
+            ASSERT_EQ(ADDKEY(kIndex, NameKey(name).data(), pos, 0), 0);
+        }
+    };
+    ASSERT_EQ(CreateCatalogue(kBase, path_), 0);
+    ASSERT_EQ(BeginTransaction(kBase), 0);
+    addKeys("GONE", 400);
+    ASSERT_EQ(AbortTransaction(kBase), 0);
+    ASSERT_EQ(BeginTransaction(kBase), 0);
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(AddName("NAME" + std::to_string(i)), 0);
+    ASSERT_EQ(BeginTransaction(kBase), 0);  // a savepoint after nodes were made
+    addKeys("GONE", 400);
+    ASSERT_EQ(AbortTransaction(kBase), 0);
+    for (int i = 200; i < 300; ++i) ASSERT_EQ(AddName("NAME" + std::to_string(i)), 0);
+    ASSERT_EQ(CommitTransaction(kBase), 0);
+    EXPECT_EQ(Names(), FirstNames(300));
+    ASSERT_EQ(CloseCatalogue(kBase), 0);
+    EXPECT_EQ(CheckFile(path_), std::vector<std::string>{});
+    ASSERT_EQ(OpenCatalogue(kBase, path_), 0);
+    EXPECT_EQ(Names(), FirstNames(300));
+}
+
 TEST_F(JournalTest, AFailureHalfWayDoomsTheTransaction) {
     auto plan = std::make_shared<FaultPlan>();
     MemoryFileSystem memory;
