@@ -39,21 +39,6 @@ std::uint8_t Byte(const std::string& text) {
     return static_cast<std::uint8_t>(DecimalValue(text));
 }
 
-// The editor's own message about a change that could not be stored, the
-// article's name put in.
-void TellAboutChange(int id, std::string_view name) {
-    bool loaded = false;
-    const std::string text = platform::FormatTextId(id, {name}, &loaded);
-    if (!loaded)
-        return;
-    platform::MessageBoxRequest box;
-    box.owner = platform::Owner::ActiveWindow;
-    box.caption = platform::LoadText(resources::kProgramName);
-    box.text = text;
-    box.icon = platform::Icon::Exclamation;
-    platform::Messages().show(box);
-}
-
 // Before a near duplicate is stored: "A similar article exists: ... Store
 // this article all the same?" Yes stores it.
 bool StoreAllTheSame(const std::vector<store::SimilarArticle>& similar) {
@@ -241,20 +226,9 @@ bool ArticleEditor::store(EditorCatalogue& catalogue, ArticleWindowState& state,
             return false;
     } else {
         const store::Edit edit = catalogue.edit(target_, r).value;
-        switch (edit.end) {
-            case store::EditEnd::Replaced:
-                break;
-            case store::EditEnd::Unchanged:
-                target_ = edit.position;
-                return false;
-            case store::EditEnd::Restored:
-                target_ = edit.position;
-                TellAboutChange(resources::kEditRestored, store::TextOf(r.name));
-                return false;
-            case store::EditEnd::Lost:
-                target_ = 0;
-                TellAboutChange(resources::kEditLost, store::TextOf(r.name));
-                return false;
+        if (edit.end != store::EditEnd::Replaced) {
+            target_ = edit.position;  // the store has said why; the article is as it was
+            return false;
         }
     }
 

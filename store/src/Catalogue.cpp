@@ -237,13 +237,9 @@ Result<bool> Catalogue::deleteArticle(RecPos position) {
 }
 
 Result<Edit> Catalogue::editArticle(RecPos old, const ArticleRecord& record) {
-    return internal::EditArticle(baseFile(), old, record);
-}
-
-Result<RecPos> Catalogue::replaceArticle(RecPos position, const ArticleRecord& record) {
     if (readOnly_)
-        return {0, refuseChange("AddArticleRecord")};
-    return internal::ReplaceArticle(baseFile() + kArticleData, position, record);
+        return {{old, EditEnd::Unchanged}, refuseChange("EditArticleRecord")};
+    return internal::EditArticle(baseFile(), old, record);
 }
 
 Status Catalogue::backUpWhenOlder(std::chrono::seconds age) {

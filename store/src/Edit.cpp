@@ -1,6 +1,6 @@
 // Changing an article: the old record goes and the new one is added, as one
-// store operation, so that a failed add never leaves the catalogue without
-// the article.
+// change, so that no failure and no crash leaves the catalogue without the
+// article or with both.
 #include "Ops.h"
 #include "Report.h"
 #include "store/Catalogue.h"
@@ -15,21 +15,13 @@ constexpr std::string_view kWhere = "EditArticleRecord";
 }  // namespace
 
 // Steps, each only when the one before allows it:
-//  1. Read the old article (kept to put back).
-//  2. Refuse a new article that would duplicate another one (same name,
-//     location and issue in any letter case) before anything is deleted; the
+//  1. Refuse a new article that would duplicate another one (same name,
+//     location and issue in any letter case) before anything is changed; the
 //     old article itself is no duplicate.
-//  3. Delete the old article; when it is not gone, add nothing.
-//  4. Add the new article.
-//  5. When that fails, add the old article again.
+//  2. Delete the old article and add the new one, as one change: when either
+//     fails, both are undone and the old article stays where it was.
 Result<Edit> EditArticle(int nBaseFile, RecPos old, const ArticleRecord& record) {
-    const int dataFile = nBaseFile + kArticleData;
     const Edit unchanged{old, EditEnd::Unchanged};
-
-    ArticleRecord before;
-    const Status read = ReadArticle(dataFile, old, before);
-    if (!read.ok())
-        return {unchanged, read};
 
     const int nameIndex = nBaseFile + kArticleNameIndex;
     const Found same = FindArticle(nameIndex, record);
@@ -41,21 +33,10 @@ Result<Edit> EditArticle(int nBaseFile, RecPos old, const ArticleRecord& record)
         return {unchanged, Status::Failure(kWhere, tabrixdb::kKeyExists, true)};
     }
 
-    const Result<bool> deleted = DeleteArticle(dataFile, old);
-    if (!deleted.value)
-        return {unchanged, deleted.status};
-    Status status = deleted.status;
-
-    const Result<RecPos> added = AddArticle(dataFile, record);
-    status.keepFirst(added.status);
-    if (added.value != 0)
-        return {{added.value, EditEnd::Replaced}, status};
-
-    const Result<RecPos> restored = AddArticle(dataFile, before);
-    status.keepFirst(restored.status);
-    if (restored.value != 0)
-        return {{restored.value, EditEnd::Restored}, status};
-    return {{0, EditEnd::Lost}, status};
+    const Result<RecPos> replaced = ReplaceArticle(nBaseFile + kArticleData, old, record);
+    if (replaced.value == 0)
+        return {unchanged, replaced.status};
+    return {{replaced.value, EditEnd::Replaced}, replaced.status};
 }
 
 }  // namespace store::internal

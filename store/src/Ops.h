@@ -65,17 +65,18 @@ Result<std::int32_t> NumKeys(int indexFile);
 Result<std::int32_t> EntryOrdinal(int indexFile, const void* key);
 Result<std::int32_t> NumRecords(int dataFile);
 
-// Adding and deleting (RecordOps.h). AddArticle gives the new article's
-// position when AddArticleRecord would return true (0 otherwise);
-// DeleteArticle gives whether the article is gone (its record given back).
-// After an inner step's failure (reported by it) the status is that step's;
-// the operation's own failures and no memory have the where
-// "DeleteArticleRecord".
+// Adding and deleting (RecordOps.cpp), each one change: done whole or
+// undone. AddArticle gives the new article's position (0 when it failed);
+// DeleteArticle gives whether the article is gone. After an inner step's
+// failure (reported by it) the status is that step's; the operation's own
+// failures and no memory have the operation's where. ReplaceArticle deletes
+// the article at `position` and adds `record` as one change, with the
+// failures of AddArticle ("AddArticleRecord").
 Result<RecPos> AddArticle(int dataFile, const ArticleRecord& record);
 Result<bool> DeleteArticle(int dataFile, RecPos position);
+Result<RecPos> ReplaceArticle(int dataFile, RecPos position, const ArticleRecord& record);
 // Changing an article (Catalogue::editArticle, Edit.cpp).
 Result<Edit> EditArticle(int nBaseFile, RecPos old, const ArticleRecord& record);
-Result<RecPos> ReplaceArticle(int dataFile, RecPos position, const ArticleRecord& record);
 Status AddKeyword(int dataFile, std::string_view keyword);
 Status DeleteKeyword(int dataFile, std::string_view keyword);
 Status AddLocation(int dataFile, std::string_view location, std::uint8_t month, std::uint8_t day,

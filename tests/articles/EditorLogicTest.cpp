@@ -328,55 +328,25 @@ TEST_F(EditorTest, StoringResetsTheWindowAndTellsItsOtherWindows) {
     EXPECT_EQ(refused.target(), 0u);
 }
 
-// A change that cannot be stored: the editor stays open, says what became
-// of the article, and its next OK works on what the catalogue holds.
-TEST_F(EditorTest, AChangeThatCannotBeStoredFollowsWhatIsStored) {
+// A change that cannot be stored: the editor stays open on the same
+// article, keeps what was typed, and its next OK changes that article.
+TEST_F(EditorTest, AChangeThatCannotBeStoredKeepsTheTarget) {
     catalogue.records[42] = Complete(ArticleEditor::ForNewArticle(state)).record();
     ArticleEditor editor = *ArticleEditor::ForArticle(catalogue, 42);
     editor.fields.name = "Forests";
 
-    // Nothing deleted (a duplicate, a failed delete): the target stays.
     catalogue.editEnd = store::EditEnd::Unchanged;
     EXPECT_FALSE(editor.store(catalogue, state, host));
     EXPECT_EQ(editor.target(), 42u);
-    EXPECT_TRUE(texts().empty()) << "the store has told why";
-
-    // The old article stored again: its new position is the target.
-    catalogue.editEnd = store::EditEnd::Restored;
-    EXPECT_FALSE(editor.store(catalogue, state, host));
-    EXPECT_EQ(catalogue.records.count(42), 0u);
-    const store::RecPos restored = editor.target();
-    EXPECT_NE(restored, 42u);
-    EXPECT_EQ(catalogue.records.count(restored), 1u);
-    EXPECT_EQ(texts(), std::vector<std::string>{
-                           "The changes to 'Forests' could not be stored. The article is stored "
-                           "again as it was; the editor keeps your changes."});
     EXPECT_EQ(editor.fields.name, "Forests");
+    EXPECT_TRUE(texts().empty()) << "the store has told why";
+    EXPECT_EQ(host.notifications, 0);
 
     catalogue.editEnd = store::EditEnd::Replaced;
     ASSERT_TRUE(editor.store(catalogue, state, host));
-    EXPECT_EQ(catalogue.edits, (std::vector<store::RecPos>{42, 42, restored}));
+    EXPECT_EQ(catalogue.edits, (std::vector<store::RecPos>{42, 42}));
     EXPECT_EQ(catalogue.adds, 0);
     EXPECT_EQ(host.notifications, 1);
-}
-
-TEST_F(EditorTest, AnArticleThatIsGoneIsAddedByTheNextOk) {
-    catalogue.records[42] = Complete(ArticleEditor::ForNewArticle(state)).record();
-    ArticleEditor editor = *ArticleEditor::ForArticle(catalogue, 42);
-    catalogue.editEnd = store::EditEnd::Lost;
-    EXPECT_FALSE(editor.store(catalogue, state, host));
-    EXPECT_EQ(editor.target(), 0u);
-    EXPECT_EQ(editor.captionId(), kAddArticleCaption);
-    ASSERT_EQ(messages->shown().size(), 1u);
-    EXPECT_EQ(messages->shown()[0].text,
-              "The changes to 'Trees' could not be stored, and the article could not be stored "
-              "again as it was. The editor keeps your changes: choose OK to add them as a new "
-              "article.");
-    EXPECT_EQ(messages->shown()[0].icon, platform::Icon::Exclamation);
-
-    ASSERT_TRUE(editor.store(catalogue, state, host));
-    EXPECT_EQ(catalogue.adds, 1);
-    EXPECT_EQ(catalogue.edits.size(), 1u);
 }
 
 TEST_F(EditorTest, EditTargetIsTheFirstSelectedArticle) {

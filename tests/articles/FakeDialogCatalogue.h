@@ -27,11 +27,10 @@ class FakeDialogCatalogue : public EditorCatalogue, public SearchCatalogue {
         records[position] = record;
         return {position, {}};
     }
-    // Ends as `editEnd` says; Replaced, Restored and Unchanged keep a record.
+    // Ends as `editEnd` says.
     store::Result<store::Edit> edit(store::RecPos old,
                                     const store::ArticleRecord& record) override {
         edits.push_back(old);
-        const store::ArticleRecord before = records[old];
         switch (editEnd) {
             case store::EditEnd::Replaced:
                 records.erase(old);
@@ -40,15 +39,6 @@ class FakeDialogCatalogue : public EditorCatalogue, public SearchCatalogue {
             case store::EditEnd::Unchanged:
                 return {{old, store::EditEnd::Unchanged},
                         store::Status::Failure("DeleteLocationRecord", -1, true)};
-            case store::EditEnd::Restored:
-                records.erase(old);
-                records[nextPosition] = before;
-                return {{nextPosition++, store::EditEnd::Restored},
-                        store::Status::Failure("AddArticleRecord", 29, true)};
-            case store::EditEnd::Lost:
-                records.erase(old);
-                return {{0, store::EditEnd::Lost},
-                        store::Status::Failure("AddArticleRecord", 29, true)};
         }
         return {};
     }

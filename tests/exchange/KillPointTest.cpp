@@ -203,7 +203,8 @@ class KillPointTest : public ::testing::Test {
                     break;
                 done = c.kind == Change::kDelete
                            ? cat_->deleteArticle(f.position).value
-                           : cat_->replaceArticle(f.position, c.article).value != 0;
+                           : cat_->editArticle(f.position, c.article).value.end ==
+                                 store::EditEnd::Replaced;
                 break;
             }
             case Change::kImport: {

@@ -122,8 +122,9 @@ TEST_F(EditTest, AnOldArticleThatStaysGetsNoSecondCopy) {
 }
 
 // The changed article cannot be indexed (its keyword index is not open): the
-// add fails and reports it, and the old article is stored again as it was.
-TEST_F(EditTest, AChangedArticleThatCannotBeAddedBringsTheOldOneBack) {
+// add fails and reports it, the delete before it is undone with it, and the
+// old article is where it was, as it was.
+TEST_F(EditTest, AChangedArticleThatCannotBeAddedLeavesTheOldOneWhereItWas) {
     const store::ArticleRecord before =
         Article("Trees", "Review", {5, 0, 90, 3, 1}, {}, "Imported without keywords");
     const RecPos old = Add(before);
@@ -132,18 +133,20 @@ TEST_F(EditTest, AChangedArticleThatCannotBeAddedBringsTheOldOneBack) {
 
     const auto edited =
         cat_->editArticle(old, Article("Forests", "Review", {5, 0, 90, 3, 1}, {"Graphs"}));
-    EXPECT_EQ(edited.value.end, EditEnd::Restored);
+    EXPECT_EQ(edited.value.end, EditEnd::Unchanged);
+    EXPECT_EQ(edited.value.position, old);
     EXPECT_EQ(edited.status.where, "AddArticleRecord");
     ASSERT_EQ(messages_->shown().size(), 1u);
     EXPECT_EQ(messages_->shown()[0].caption, "AddArticleRecord");
-    const RecPos back = Find(before);
-    ASSERT_NE(back, 0u);
-    EXPECT_EQ(back, edited.value.position);
+    EXPECT_EQ(Find(before), old);
+    EXPECT_EQ(Find(Article("Forests", "Review", {5, 0, 90, 3, 1})), 0u);
     store::ArticleRecord read;
-    ASSERT_TRUE(cat_->read(back, read).ok());
+    ASSERT_TRUE(cat_->read(old, read).ok());
     EXPECT_EQ(store::TextOf(read.description), "Imported without keywords");
+    EXPECT_EQ(Articles(), 1);
 
     ASSERT_EQ(tabrixdb::OPNFIL(keywordIndex, (cat_->path() + "!ARTKEY.NDX").c_str(), 0), 0);
+    ExpectSound();
 }
 
 }  // namespace

@@ -127,9 +127,8 @@ class ArticleEditor {
     // is stored: the window then shows the whole catalogue from its first
     // article with nothing selected, its other windows are told, and the
     // editor is to close. False keeps the editor open: the store has shown
-    // why, and after a change that could not be stored the editor says what
-    // became of the article and its target follows it (the article stored
-    // again as it was, or a new article when none is stored any more).
+    // why, and the article is as it was (a change is stored whole or not at
+    // all).
     bool store(EditorCatalogue& catalogue, ArticleWindowState& state, shell::WindowHost& host);
 
   private:

@@ -137,8 +137,6 @@ inline constexpr int kEditorCancelButton = 4113;
 // "The character %s cannot be stored in a catalogue and was not taken."
 // (both dialogs' fields).
 inline constexpr int kCharacterRefused = 4114;
-inline constexpr int kEditRestored = 4115;  // "The changes to '%s' could not be stored. ..."
-inline constexpr int kEditLost = 4116;      // "... could not be stored again as it was. ..."
 
 inline constexpr int kExportStatus = 5000;   // "Exporting from database %s to file %s."
 inline constexpr int kExportEndBase = 5010;  // + exchange::ExportEnd: "completed" ...

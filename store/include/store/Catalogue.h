@@ -60,20 +60,15 @@ enum class RecordKind { Article, Keyword, Location };
 enum class EditEnd {
     // The changed article is stored; the old one is gone.
     Replaced,
-    // Nothing changed: the old article could not be read, the changed one
-    // would duplicate another article, or the old one could not be deleted.
-    // The old article is still stored where it was.
+    // Nothing changed: the changed article would duplicate another one, or
+    // the delete or the add failed and both were undone. The old article is
+    // still stored where it was.
     Unchanged,
-    // The old article was deleted but the changed one could not be added;
-    // the old article has been stored again (at a new position).
-    Restored,
-    // Neither the changed article nor the old one could be stored.
-    Lost,
 };
 
 struct Edit {
-    // Where the article stands now: the changed one (Replaced), the old one
-    // (Unchanged, Restored); 0 when none is stored (Lost).
+    // Where the article stands now: the changed one (Replaced) or the old
+    // one (Unchanged).
     RecPos position = 0;
     EditEnd end = EditEnd::Unchanged;
 };
@@ -194,19 +189,12 @@ class Catalogue {
     // failed. Inside a Transaction a change is undone alone.
     Result<bool> deleteArticle(RecPos position);
     // Changes the article at `old` into `record`: deletes the old one and
-    // adds the changed one, as one operation (see EditEnd). A changed article
+    // adds the changed one, as one change (see EditEnd). A changed article
     // that would duplicate another one is refused before anything is deleted
-    // ("Could not add duplicate article '%s'"); an old article that is not
-    // gone after its delete gets no second copy; when the changed one cannot
-    // be added, the old one is added again. Every failure is reported where
-    // it happens (the status is the first); what became of the article is for
-    // the caller to tell.
+    // ("Could not add duplicate article '%s'"); when the delete or the add
+    // fails, both are undone. Every failure is reported where it happens
+    // (the status says which).
     Result<Edit> editArticle(RecPos old, const ArticleRecord& record);
-    // An edit: deletes the article at `position` and adds `record`, as one
-    // change. The value is the new article's position; 0 when the add was
-    // refused (a duplicate) or either step failed, and the article then
-    // stays as it was.
-    Result<RecPos> replaceArticle(RecPos position, const ArticleRecord& record);
 
     // Keeps a copy of the catalogue as it stands between changes, taken
     // while the file is locked, as backupPath() (replacing an older one);

@@ -73,7 +73,8 @@ TEST(OutOfMemoryTest, EveryAllocationOfAChangeCanFail) {
             else if (kind == 1)
                 done = c.deleteArticle(b.position).value;
             else
-                done = c.replaceArticle(b.position, Article("b2", "Else", {}, {"q"})).value != 0;
+                done = c.editArticle(b.position, Article("b2", "Else", {}, {"q"})).value.end ==
+                       store::EditEnd::Replaced;
             const bool failed = g_allocationsLeft < 0 && allocation >= 0 && !done;
             g_allocationsLeft = -1;
             if (done) {
@@ -83,9 +84,10 @@ TEST(OutOfMemoryTest, EveryAllocationOfAChangeCanFail) {
                 else if (kind == 1)
                     ASSERT_NE(c.addArticle(Article("b", "Mag", {}, {"k", "m"})).value, 0u);
                 else
-                    ASSERT_TRUE(c.replaceArticle(c.find(Article("b2", "Else")).position,
-                                                 Article("b", "Mag", {}, {"k", "m"}))
-                                    .value);
+                    ASSERT_EQ(c.editArticle(c.find(Article("b2", "Else")).position,
+                                            Article("b", "Mag", {}, {"k", "m"}))
+                                  .value.end,
+                              store::EditEnd::Replaced);
                 EXPECT_EQ(Names(c), start);
                 break;
             }
