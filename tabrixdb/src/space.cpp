@@ -9,6 +9,7 @@
 #include "codec.h"
 #include "file.h"
 #include "format.h"
+#include "pager.h"
 #include "tabrixdb/tabrixdb.h"
 
 namespace tabrixdb {
@@ -48,8 +49,9 @@ class Reader {
 
 int SpaceOf(const std::string& path, SpaceReport* out) {
     *out = SpaceReport{};
-    std::unique_ptr<File> file;
-    int rc = CurrentFileSystem().Open(path, OpenMode::kReadShared, &file);
+    // Opening read-only rolls a hot journal back first (pager.h).
+    std::unique_ptr<Pager> file;
+    int rc = Pager::Open(CurrentFileSystem(), path, true, &file);
     if (rc != 0)
         return rc;
     std::uint64_t size = 0;

@@ -483,10 +483,29 @@ TEST_F(HotJournalTest, ReadOnlyOpenUndoesInMemoryWhenTheDiskCannotBeWritten) {
     EXPECT_EQ(NEWVREC(kData, 4), 0u);
     EXPECT_EQ(uerr_cod(), kReadOnly);
     EXPECT_EQ(BeginTransaction(kBase), kReadOnly);
-    // The check sees the file as the journal makes it.
+    // The check and the space report see the file as the journal makes it.
     EXPECT_EQ(CheckFileContents(path_).size(), 0u);
     ASSERT_EQ(CloseCatalogue(kBase), 0);
+    const auto spaceOf = [&](FileSystem* disk) {
+        SetFileSystem(disk);
+        SpaceReport r;
+        EXPECT_EQ(SpaceOf(path_, &r), 0);
+        std::vector<std::uint64_t> sums = {r.fileBytes, r.hostFree.count, r.memberFree.count,
+                                           r.tailBytes};
+        for (const SpacePart& m : r.members)
+            sums.insert(sums.end(), {m.bytes, m.records, m.dataBytes, m.leaves.entries});
+        return sums;
+    };
+    const auto throughTheJournal = spaceOf(&readOnlyDisk);
     EXPECT_EQ(fs.Current(), hot_);  // not a byte written, the journal kept
+    PowerLossFileSystem before(1), withoutJournal(1);
+    before.SetFiles(before_);
+    Image hotFile = hot_;
+    hotFile.erase(journal());
+    withoutJournal.SetFiles(hotFile);
+    EXPECT_EQ(throughTheJournal, spaceOf(&before));
+    EXPECT_NE(spaceOf(&withoutJournal), spaceOf(&before));
+    SetFileSystem(nullptr);
 }
 
 TEST_F(JournalTest, ReadOnlyOpenWritesNothingAndRefusesChanges) {
