@@ -116,6 +116,14 @@ class JournalTest : public CatalogueTest {
         return *disks_.back();
     }
     std::vector<std::unique_ptr<KeptDisk>> disks_;
+    // A new disk holding what `fs` kept when its power was lost.
+    KeptDisk& DiskAfterPowerLoss(PowerLossFileSystem& fs) {
+        Inodes inodes;
+        const Image after = fs.AfterPowerLoss(&inodes);
+        KeptDisk& again = Disk();
+        again.SetFiles(after, inodes);
+        return again;
+    }
     // A closed catalogue holding `n` names, on a disk in memory.
     Image MakeImage(int n) {
         PowerLossFileSystem& fs = Disk();
@@ -292,10 +300,7 @@ TEST_F(JournalTest, PowerLossAtEveryPointOfACommit) {
             points = point;
             break;
         }
-        Inodes inodes;
-        const Image after = fs.AfterPowerLoss(&inodes);
-        PowerLossFileSystem& again = Disk();
-        again.SetFiles(after, inodes);
+        PowerLossFileSystem& again = DiskAfterPowerLoss(fs);
         Restart(&again);
         int rc = OPNFIL(kBase, path_.c_str(), 0);
         if (rc == kNotClosedProperly) {
@@ -393,11 +398,7 @@ TEST_F(HotJournalTest, PowerLossDuringTheRollback) {
             points = point;
             break;
         }
-        Inodes inodes;
-        const Image after = fs.AfterPowerLoss(&inodes);
-        PowerLossFileSystem& again = Disk();
-        again.SetFiles(after, inodes);
-        ExpectBefore(&again);
+        ExpectBefore(&DiskAfterPowerLoss(fs));
     }
     EXPECT_GT(points, 3);
 }
