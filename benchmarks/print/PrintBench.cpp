@@ -51,7 +51,7 @@ store::Catalogue& Catalogue() {
     catalogue = std::move(store::Catalogue::Create(0, Dir() + "/bench.dat").value);
     if (!catalogue)
         std::abort();
-    store::WriteGroup group(*catalogue, "print_bench");
+    store::Transaction group(*catalogue, "print_bench");  // one commit, as an import writes
     for (int i = 0; i < kArticles; ++i) {
         store::ArticleRecord a;
         char text[160];
@@ -78,6 +78,8 @@ store::Catalogue& Catalogue() {
         if (catalogue->addArticle(a).value == 0)
             std::abort();
     }
+    if (!group.commit().ok())
+        std::abort();
     return *catalogue;
 }
 
