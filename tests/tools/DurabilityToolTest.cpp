@@ -21,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #ifndef TABRIX_TOOL
@@ -261,8 +262,9 @@ TEST_F(DurabilityToolTest, SigtermEndsTheImportAfterACommit) {
     EXPECT_TRUE(fs::exists(cat_ + ".bak"));
 }
 
-// The commands that only read leave the file as it is, byte for byte (the
-// update flag included), and keep no journal beside it.
+// The commands that only read leave the file as it is: not written at all
+// (not even the update flag, set and cleared again), and no journal beside
+// it.
 TEST_F(DurabilityToolTest, ReadCommandsWriteNothing) {
     const std::string text = Articles(50);
     ASSERT_EQ(Tool({"create", cat_}).status, 0);
@@ -274,8 +276,9 @@ TEST_F(DurabilityToolTest, ReadCommandsWriteNothing) {
         return s.str();
     };
     const std::string before = bytes();
-    const std::vector<std::vector<std::string>> commands = {
+    std::vector<std::vector<std::string>> commands = {
         {"info", cat_},
+        {"info", cat_, "--space"},
         {"articles", cat_},
         {"keywords", cat_, "--by-usage"},
         {"locations", cat_},
@@ -283,12 +286,25 @@ TEST_F(DurabilityToolTest, ReadCommandsWriteNothing) {
         {"export", cat_, (dir_ / "out.txt").string()},
         {"check", cat_},
     };
-    ::chmod(cat_.c_str(), 0444);
-    for (const auto& args : commands) {
-        SCOPED_TRACE(args[0]);
-        EXPECT_EQ(Tool(args).status, 0);
-        EXPECT_EQ(bytes(), before);
-        EXPECT_FALSE(fs::exists(cat_ + "-journal"));
+#ifdef TABRIX_PRINT_BUILT
+    commands.push_back({"print", cat_, "--window", "articles", "--pdf", (dir_ / "a.pdf").string()});
+#endif
+    auto modified = [&] {
+        struct stat st {};
+        EXPECT_EQ(::stat(cat_.c_str(), &st), 0);
+        return std::pair(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    };
+    const auto unwritten = modified();
+    for (const mode_t mode : {0644, 0444}) {  // writable, and write protected
+        ::chmod(cat_.c_str(), mode);
+        fs::remove(dir_ / "out.txt");  // the export makes it anew
+        for (const auto& args : commands) {
+            SCOPED_TRACE(args[0] + (mode == 0444 ? " (write protected)" : ""));
+            EXPECT_EQ(Tool(args).status, 0);
+            EXPECT_EQ(bytes(), before);
+            EXPECT_EQ(modified(), unwritten);
+            EXPECT_FALSE(fs::exists(cat_ + "-journal"));
+        }
     }
 }
 

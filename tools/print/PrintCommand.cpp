@@ -180,7 +180,7 @@ int RunPrint(int argc, char** argv) {
         // A missing catalogue is not created (the store's question is
         // answered Cancel).
         if (std::unique_ptr<store::Catalogue> catalogue =
-                std::move(store::Catalogue::Open(0, options.file).value)) {
+                std::move(store::Catalogue::Open(0, options.file, store::Access::ReadOnly).value)) {
             status = Print(options, *catalogue);
             if (!catalogue->close().ok() && status == kExitOk)
                 status = kExitFailed;
