@@ -68,10 +68,13 @@ ImportReport ImportArticles(store::Catalogue& catalogue, ExchangeInput& in,
 
     if (options.encoding == TextEncoding::Utf8)
         in.skipPrefix(kUtf8Bom);
-    if (const store::Status kept = catalogue.backUp(); !kept.ok()) {
-        report.end = ImportEnd::BackupFailed;
-        report.status = kept;
-        return report;
+    // A copy first, of a catalogue that holds anything to keep.
+    if (catalogue.recordCount(store::RecordKind::Article).value != 0) {
+        if (const store::Status kept = catalogue.backUp(); !kept.ok()) {
+            report.end = ImportEnd::BackupFailed;
+            report.status = kept;
+            return report;
+        }
     }
     // Groups of about a second, each committed whole. An article that is
     // refused dooms its group; the group is undone and the articles added

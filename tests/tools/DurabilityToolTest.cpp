@@ -259,7 +259,11 @@ TEST_F(DurabilityToolTest, SigtermEndsTheImportAfterACommit) {
     EXPECT_EQ(static_cast<long>(Names(cat_).size()), reported);
     EXPECT_EQ(Tool({"check", cat_}).out, "No problems found.\n");
     EXPECT_FALSE(fs::exists(cat_ + "-journal"));
-    EXPECT_TRUE(fs::exists(cat_ + ".bak"));
+    EXPECT_FALSE(fs::exists(cat_ + ".bak"));  // nothing to keep of an empty catalogue
+
+    // The next import keeps a copy of the catalogue as it was before it.
+    EXPECT_EQ(Tool({"import", cat_, Articles(10), "--skip-duplicates"}).status, 0);
+    EXPECT_EQ(static_cast<long>(Names(cat_ + ".bak").size()), reported);
 }
 
 // The commands that only read leave the file as it is: not written at all

@@ -61,10 +61,11 @@ Commands:
       listed instead, so that an import that ended early can be finished.
       The file is read as code page 1252 unless --encoding utf-8 is given;
       read as UTF-8, a character code page 1252 cannot hold makes its line
-      bad. First a copy of the catalogue is kept as FILE.bak. The articles
-      are committed to the disk about once a second (and after every N
-      articles with --commit-every) and at the end: a crash loses at most
-      what came after the last commit and never damages the catalogue.
+      bad. First a copy of the catalogue is kept as FILE.bak (when it holds
+      articles). The articles are committed to the disk about once a
+      second (and after every N articles with --commit-every) and at the
+      end: a crash loses at most what came after the last commit and never
+      damages the catalogue.
       Ctrl+C (SIGINT) or SIGTERM ends the import after the line it is on,
       keeping what was added. Prints the lines read, the articles added
       (only those committed; and skipped) and why the import ended;

@@ -11,7 +11,8 @@
 // It is made of groups of about a second of articles, each whole or not at
 // all: a crash loses at most the group running, never leaves a damaged
 // catalogue, and the report counts only what was committed. Before it
-// begins, a copy of the catalogue is kept as NAME.DAT.bak.
+// begins, a copy of the catalogue is kept as NAME.DAT.bak (unless it holds
+// no articles yet: an older copy is then left as it is).
 #pragma once
 
 #include <cstdint>
