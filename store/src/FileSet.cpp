@@ -121,10 +121,10 @@ void TellRecovery(int nBaseFile, const std::string& path) {
         case tabrixdb::Recovery::kNone:
             break;
         case tabrixdb::Recovery::kRolledBack:
-            internal::FileNoticeId(resources::kChangeUndone, {shown});
+            internal::FileNoticeId(resources::kUnfinishedChangeUndone, {shown});
             break;
         case tabrixdb::Recovery::kRolledBackInMemory:
-            internal::FileNoticeId(resources::kChangeUndoneForReading, {shown});
+            internal::FileNoticeId(resources::kUnfinishedChangeUndoneForReading, {shown});
             break;
         case tabrixdb::Recovery::kForeignJournal:
             internal::FileNoticeId(resources::kForeignJournal,

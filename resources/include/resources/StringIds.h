@@ -150,7 +150,7 @@ inline constexpr int kTextExchangeFilterName = 5105;  // "Text Files (*.TXT)" (b
 inline constexpr int kExportCannotCreate = 5110;      // "Cannot create the export file %s: %s. ..."
 inline constexpr int kExportWriteFailed = 5111;       // "Writing the export file %s failed: %s. ..."
 inline constexpr int kExportReadFailed = 5112;        // "... The file %s is incomplete ..."
-inline constexpr int kExportFoundFewer = 5114;        // "The export found fewer articles ..."
+inline constexpr int kExportFoundFewer = 5114;        // "The export found fewer ..."
 inline constexpr int kExportOntoCatalogue = 5113;     // "%s is a catalogue that is open ..."
 
 inline constexpr int kImportStatus = 6000;   // "Importing from file %s to database %s."
@@ -175,9 +175,9 @@ inline constexpr int kImportEndedReadFailed = 6116;
 inline constexpr int kImportEndedShrank = 6117;
 inline constexpr int kImportEndedWriteFailed = 6118;
 inline constexpr int kImportSkippedCount = 6119;  // "Articles already in the catalogue, skipped: %u"
-inline constexpr int kImportNotBegun = 6122;       // "The import did not begin: a copy ..."
 inline constexpr int kImportSkippedLine = 6120;   // "line %u: %s"
 inline constexpr int kImportSkippedMore = 6121;   // "and %u more"
+inline constexpr int kImportNotBegun = 6122;
 // Faults and ends the lower-numbered tables have no room for.
 inline constexpr int kFaultTooManyKeywords = 6140;  // "more than 100 keywords"
 inline constexpr int kFaultNotUtf8 = 6141;          // "not valid UTF-8"
@@ -316,19 +316,19 @@ inline constexpr int kDeleteLocationError = 9047;  // "Error deleting location %
 inline constexpr int kGroupedWritesError = 9048;   // "Error writing the catalogue, Error %d."
 
 // Crashes, read-only catalogues, damage and repair.
-inline constexpr int kChangeUndone = 9100;          // "The last change to %s was not finished ..."
-inline constexpr int kChangeUndoneForReading = 9101;  // "... undone for reading, but ..."
-inline constexpr int kForeignJournal = 9102;        // "A journal beside %s belonged to another file ..."
-inline constexpr int kDamagedAfterCrash = 9103;     // "%s was not closed properly, and a check found it damaged ..."
-inline constexpr int kOpenedReadOnly = 9104;        // "%s cannot be written ...; it is open for reading only."
-inline constexpr int kReadOnlyCatalogue = 9105;     // "%s is open for reading only; it cannot be changed."
-inline constexpr int kCannotCreateNoPermission = 9106;
-inline constexpr int kCannotCreateNoFolder = 9107;
-inline constexpr int kBackupError = 9108;           // "Cannot keep a backup of %s as %s. Error %d."
-inline constexpr int kRepaired = 9109;              // "%s was repaired: %u articles kept, %u dropped ..."
-inline constexpr int kDamagedIndex = 9110;          // "The index is damaged: ... Error %d. File Number %d."
-inline constexpr int kCannotRepair = 9111;          // "Cannot repair %s. Error %d."
-inline constexpr int kLeftOpen = 9114;              // "%s was not closed properly ...; every change ..."
+inline constexpr int kUnfinishedChangeUndone = 9200;  // "The last change to %s was not ..."
+inline constexpr int kUnfinishedChangeUndoneForReading = 9201;  // "... undone for reading, but ..."
+inline constexpr int kForeignJournal = 9202;     // "A journal beside %s belonged to another ..."
+inline constexpr int kDamagedAfterCrash = 9203;  // "%s was not closed properly, ... damaged ..."
+inline constexpr int kOpenedReadOnly = 9204;     // "%s cannot be written ...; it is open for ..."
+inline constexpr int kReadOnlyCatalogue = 9205;  // "%s is open for reading only; it cannot ..."
+inline constexpr int kCannotCreateNoPermission = 9206;
+inline constexpr int kCannotCreateNoFolder = 9207;
+inline constexpr int kBackupError = 9208;   // "Cannot keep a backup of %s as %s. Error %d."
+inline constexpr int kRepaired = 9209;      // "%s was repaired: %u articles kept, %u dropped ..."
+inline constexpr int kDamagedIndex = 9210;  // "The index is damaged: ... Error %d. File Number %d."
+inline constexpr int kCannotRepair = 9211;  // "Cannot repair %s. Error %d."
+inline constexpr int kLeftOpen = 9214;      // "%s was not closed properly ...; every change ..."
 
 // Regional settings of WIN.INI: section, keys and defaults.
 inline constexpr int kIntlSection = 16000;       // "intl"
