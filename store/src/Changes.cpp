@@ -7,6 +7,7 @@
 #include "Report.h"
 #include "Stored.h"
 #include "platform/Assert.h"
+#include "platform/PathText.h"
 #include "store/Catalogue.h"
 #include "tabrixdb/tabrixdb.h"
 
@@ -282,38 +283,13 @@ struct ChangeApplier {
         return {std::move(out), {}};
     }
 
-    // Undoes changes 0 .. last (the last one only as far as it got).
-    bool rollBack(std::size_t last, bool lastRemoved, RecPos lastAdded,
-                  const std::vector<RecPos>& added) {
-        ArticleRecord record;
-        for (std::size_t j = last + 1; j-- > 0;) {
-            const RecPos at = j == last ? lastAdded : added[j];
-            if (at != 0) {
-                const Result<bool> gone = steps.remove(catalogue, at);
-                if (!gone.status.ok() || !gone.value)
-                    return false;
-            }
-            const bool removed = j == last ? lastRemoved : !from(j).empty();
-            if (removed) {
-                Decode(from(j), record);
-                const Result<RecPos> back = steps.add(catalogue, record);
-                if (!back.status.ok() || back.value == 0)
-                    return false;
-            }
-        }
-        return true;
-    }
-
-    // Whether the article is gone from the catalogue.
-    bool gone(const std::vector<std::uint8_t>& form) {
-        ArticleRecord record;
-        Decode(form, record);
-        const Found found = catalogue.find(record);
-        return found.status.ok() && found.position == 0;
-    }
-
     ChangeOutcome run() {
         TABRIX_ASSERT(direction == Direction::Forward || set.made_);
+        if (catalogue.readOnly()) {
+            FileMessageId(resources::kReadOnlyCatalogue, platform::Buttons::Ok, 0,
+                          {platform::PathForText(catalogue.path())});
+            return refuse(Status::Failure("ApplyChanges", tabrixdb::kReadOnly, true));
+        }
         const bool first = direction == Direction::Forward && !set.made_;
         std::vector<RecPos> fromPositions;
         std::map<std::vector<std::uint8_t>, RecordSpelling> touched;
@@ -327,42 +303,30 @@ struct ChangeApplier {
                 return refuse(before.status);
             set.spellingBefore_ = std::move(before.value);
         }
-        const Spellings& restore =
-            direction == Direction::Forward ? set.spellingBefore_ : set.spellingAfter_;
-
-        WriteGroup group(catalogue, "ApplyChanges");
+        // Every step joins one transaction: the change reaches the disk whole
+        // at the commit, and a failure anywhere undoes all of it.
+        Transaction transaction(catalogue, "ApplyChanges");
+        if (!transaction.running()) {
+            internal::OperationError("ApplyChanges", resources::kGroupedWritesError,
+                                     transaction.begun().error);
+            return refuse(transaction.begun());
+        }
         const std::size_t n = set.articles_.size();
-        std::vector<RecPos> added(n, 0);
         Status failure;
-        std::size_t failedAt = n;
-        bool removed = false;
-        RecPos addedAt = 0;
         ArticleRecord record;
         for (std::size_t i = 0; i < n && failure.ok(); ++i) {
-            removed = false;
-            addedAt = 0;
             if (fromPositions[i] != 0) {
                 const Result<bool> deleted = steps.remove(catalogue, fromPositions[i]);
-                removed = deleted.status.ok() && deleted.value;
-                if (!removed) {
+                if (!deleted.status.ok() || !deleted.value)
                     failure = deleted.status.ok() ? Status::Failure("ApplyChanges", 0, true)
                                                   : deleted.status;
-                    removed = gone(from(i));
-                    failedAt = i;
-                    break;
-                }
             }
-            if (!to(i).empty()) {
+            if (failure.ok() && !to(i).empty()) {
                 Decode(to(i), record);
                 const Result<RecPos> put = steps.add(catalogue, record);
-                addedAt = put.value;
-                if (!put.status.ok() || put.value == 0) {
+                if (!put.status.ok() || put.value == 0)
                     failure =
                         put.status.ok() ? Status::Failure("ApplyChanges", 0, true) : put.status;
-                    failedAt = i;
-                    break;
-                }
-                added[i] = put.value;
             }
         }
         if (failure.ok()) {
@@ -382,35 +346,24 @@ struct ChangeApplier {
                 failure = spell(direction == Direction::Forward ? set.spellingAfter_
                                                                 : set.spellingBefore_);
             }
-            if (!failure.ok() && n > 0) {
-                failedAt = n - 1;
-                removed = !from(n - 1).empty();
-                addedAt = added[n - 1];
-            }
         }
         if (failure.ok()) {
-            const Status written = group.end();
-            if (written.ok()) {
+            // A commit that fails has undone the transaction and said so.
+            failure = transaction.commit();
+            if (failure.ok()) {
                 if (first)
                     set.made_ = true;
                 return {};
             }
-            FileMessageId(resources::kChangeBroken, platform::Buttons::Ok, 0);
-            return {ChangeEnd::Broken, written};
+        } else {
+            transaction.abort();
         }
 
-        bool undone = true;
-        if (failedAt < n)
-            undone = rollBack(failedAt, removed, addedAt, added);
-        if (undone)
-            undone = spell(restore).ok();
-        // The group's own failure is told before the outcome.
-        const bool written = group.end().ok();
-        undone = undone && written;
-        // A step that failed inside the store may have left its own article
-        // half done; only a sound catalogue counts as undone.
-        if (undone)
-            undone = catalogue.verify().empty();
+        // The transaction has put back what the steps changed. Only a
+        // catalogue the handler can still read soundly counts as undone: after
+        // a failed write whose effect is unknown, the journal puts it back at
+        // the next open.
+        const bool undone = catalogue.verify().empty();
         FileMessageId(undone ? resources::kChangeUndone : resources::kChangeBroken,
                       platform::Buttons::Ok, 0);
         return {undone ? ChangeEnd::RolledBack : ChangeEnd::Broken, failure};

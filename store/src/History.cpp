@@ -72,10 +72,9 @@ Result<Edit> History::changeArticle(RecPos old, const ArticleRecord& record) {
     }
     if (outcome.end == ChangeEnd::Refused)
         return {{old, EditEnd::Unchanged}, outcome.status};
-    const Found again = catalogue_.find(*before);
-    if (again.position != 0)
-        return {{again.position, EditEnd::Unchanged}, outcome.status};
-    return {{0, EditEnd::Lost}, outcome.status};
+    // Undone (or, when the handler lost track of the file, put back by its
+    // journal at the next open): the old article is where it was.
+    return {{old, EditEnd::Unchanged}, outcome.status};
 }
 
 void History::forget() {

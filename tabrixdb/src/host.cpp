@@ -41,7 +41,7 @@ int Host::WriteFlagHeader(std::uint32_t hdrPos, const FileHeader& h) {
     h.Encode(b);
     const int rc = pager_->WriteSafely(hdrPos, b, sizeof b);
     if (rc != 0) {
-        SetBroken(rc);
+        WriteFailed(rc);
         recentReads_.Forget();
     } else {
         recentReads_.Written(hdrPos, b, sizeof b);
@@ -54,7 +54,7 @@ int Host::WriteAt(std::uint32_t pos, const void* buf, std::uint32_t n) {
         return broken_;
     int rc = pager_->Write(pos, buf, n);
     if (rc != 0) {
-        SetBroken(rc);
+        WriteFailed(rc);
         recentReads_.Forget();
     } else {
         recentReads_.Written(pos, buf, n);
@@ -94,7 +94,7 @@ int Host::Extend(std::uint32_t newLogicalEnd) {
             return broken_;
         int rc = pager_->Resize(phys + 1);
         if (rc != 0) {
-            SetBroken(rc);
+            WriteFailed(rc);
             return rc;
         }
         fileSize_ = phys + 1;
@@ -466,7 +466,7 @@ int Host::Flush() {
         }
     }
     if (err != 0) {
-        SetBroken(err);
+        WriteFailed(err);
         // Nothing more will be written; let the cache go back to its bounds.
         for (auto& n : dirtyNodes_) n->dirty = false;
     }
@@ -573,8 +573,10 @@ int Host::Commit() {
     } else {
         rc = pager_->Commit(&broken);
     }
-    if (pager_->depth() == 0)
+    if (pager_->depth() == 0) {
         group_ = false;
+        doomed_ = 0;  // a write that failed in the flush above, undone with the rest
+    }
     if (rc == 0) {
         if (pager_->depth() == 0)
             newMemberInTransaction_ = false;

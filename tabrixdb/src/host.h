@@ -144,6 +144,16 @@ class Host {
         if (pager_->depth() > 0)
             newMemberInTransaction_ = true;
     }
+    // A write that failed. Inside a transaction it only reached the pager's
+    // pages in memory, so undoing the transaction puts everything back: the
+    // transaction is doomed. Outside one the disk may hold half of it, and
+    // the host is broken until it is closed.
+    void WriteFailed(int err) {
+        if (inTransaction())
+            Doom(err);
+        else
+            SetBroken(err);
+    }
     void SetBroken(int err) {
         if (broken_ == 0)
             broken_ = err;

@@ -351,15 +351,16 @@ TEST_F(MaintenanceTest, AFailureHalfWayThroughARenameIsUndoneAtOnce) {
     }
 }
 
-// The disk fills up half-way through a rename. Without a journal the handler
-// refuses every call once a write has failed, so the steps done cannot be
-// undone: the user is told that the catalogue may be half changed, and the
-// history ends.
+// The disk refuses every write from half-way through a rename's commit on.
+// The catalogue cannot be put back while the program runs: the user is told
+// so, and the history ends. Opened again on a sound disk, the journal puts
+// the catalogue back as it was before the rename.
 TEST_F(MaintenanceTest, AFullDiskHalfWayThroughARenameIsReported) {
     std::vector<store::ArticleRecord> articles;
     for (int i = 0; i < 40; ++i)
         articles.push_back(Article("Article " + std::to_string(i), "Byte", kMay90, {"Sort"}));
     Add(articles);
+    const std::vector<std::string> before = Articles();
     auto plan = store::PlanKeywordRename(*cat_, "Sort", "Sorting");
     ASSERT_EQ(plan.value.articles, 40u);
 
@@ -384,6 +385,12 @@ TEST_F(MaintenanceTest, AFullDiskHalfWayThroughARenameIsReported) {
     cat_->close();
     cat_.reset();
     tabrixdb::SetFileSystem(nullptr);
+
+    cat_ = std::move(Catalogue::Open(kSlot, dir_.path("CAT.DAT")).value);
+    ASSERT_NE(cat_, nullptr);
+    EXPECT_EQ(Articles(), before);
+    EXPECT_EQ(Keyword("Sort"), std::make_pair(std::string("Sort"), 40));
+    ExpectSound();
 }
 
 // Files of the disk whose read number `failAt` (counted over every file)
@@ -404,6 +411,15 @@ class OneReadFails : public tabrixdb::FileSystem {
     }
     int Remove(const std::string& path) override {
         return tabrixdb::PosixFileSystem().Remove(path);
+    }
+    int Rename(const std::string& from, const std::string& to) override {
+        return tabrixdb::PosixFileSystem().Rename(from, to);
+    }
+    int SyncDirectory(const std::string& path) override {
+        return tabrixdb::PosixFileSystem().SyncDirectory(path);
+    }
+    bool Exists(const std::string& path) override {
+        return tabrixdb::PosixFileSystem().Exists(path);
     }
     bool failed() const { return failed_; }
     // No read fails from now on (the checks after the change read freely).
@@ -427,6 +443,7 @@ class OneReadFails : public tabrixdb::FileSystem {
         int Size(std::uint64_t* size) override { return base_->Size(size); }
         int Resize(std::uint64_t size) override { return base_->Resize(size); }
         int Sync() override { return base_->Sync(); }
+        int Identity(tabrixdb::FileId* id) override { return base_->Identity(id); }
 
       private:
         std::unique_ptr<tabrixdb::File> base_;
@@ -436,10 +453,10 @@ class OneReadFails : public tabrixdb::FileSystem {
     bool failed_ = false;
 };
 
-// One read fails at every point of a rename in turn. Whatever the point,
-// the catalogue is never left silently between the two states: the rename
-// is made, or refused before anything was written, or undone at once, or the
-// user is told that the catalogue may be half changed.
+// One read fails at every point of a rename in turn. Whatever the point, the
+// rename is made, or refused before anything was written, or undone at once:
+// a failed read leaves the disk as it was, so no point leaves the catalogue
+// between the two states.
 TEST_F(MaintenanceTest, AReadFailingAnywhereInARenameNeverLeavesItHalfDone) {
     std::vector<store::ArticleRecord> articles;
     for (int i = 0; i < 8; ++i)
@@ -495,6 +512,8 @@ TEST_F(MaintenanceTest, AReadFailingAnywhereInARenameNeverLeavesItHalfDone) {
             break;  // every read of the rename has had its turn
     }
     EXPECT_GT(ends[ChangeEnd::RolledBack], 0);
+    // A read that fails leaves the disk as it was: the change is always undone.
+    EXPECT_EQ(ends[ChangeEnd::Broken], 0);
     std::printf(
         "reads failed in turn: %d in the plan; made %d, refused %d, undone %d, told "
         "half changed %d\n",

@@ -985,6 +985,8 @@ int Duplicates(const std::vector<std::string>& args) {
                 [](store::Catalogue& c, const CommandLine&, const auto&, auto& status) {
                     return ListDuplicates(c, status);
                 });
+}
+
 int Repair(const std::vector<std::string>& args) {
     auto cl = Parse(args, {"--output"}, {"--replace"});
     if (!cl || !Operands(*cl, 1, "repair FILE --output NEW.DAT [--replace]") ||
@@ -1044,10 +1046,7 @@ const std::map<std::string, Command>& Commands() {
         {"delete-keyword", DeleteKeyword},
         {"rename-location", RenameLocation},
         {"duplicates", Duplicates},
-        {"create", Create},       {"info", Info},         {"import", Import},
-        {"export", Export},       {"articles", Articles}, {"keywords", Keywords},
-        {"locations", Locations}, {"search", Search},     {"add", Add},
-        {"delete", Delete},       {"check", Check},       {"repair", Repair},
+        {"repair", Repair},
     };
     return commands;
 }

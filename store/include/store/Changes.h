@@ -19,12 +19,14 @@
 //     catalogue as the set expects it, and no new article may take the name,
 //     location and issue of an article that stays. Otherwise nothing is
 //     changed: ChangeEnd::Refused, and the user is told why.
-//  2. A step that fails later has been reported by the store where it
-//     failed. The steps done so far are undone at once by their inverse
-//     steps, the catalogue is checked, and the user is told that the change
-//     was undone (ChangeEnd::RolledBack) or, when undoing it failed too or
-//     the check finds a fault, that the catalogue may stand between the two
-//     states and needs checking (ChangeEnd::Broken).
+//  2. The steps run in one transaction, so the change reaches the disk
+//     whole or not at all, whatever moment the program dies. A step that
+//     fails has been reported by the store where it failed; the transaction
+//     is undone at once, the catalogue is checked, and the user is told that
+//     the change was undone (ChangeEnd::RolledBack) or, when the check finds
+//     a fault (the handler lost track of the file after a failed write), that
+//     the catalogue may stand between the two states and needs checking
+//     (ChangeEnd::Broken). A read-only catalogue refuses every change.
 #pragma once
 
 #include <cstdint>
