@@ -198,20 +198,21 @@ shell::MenuState ArticleMenuState(const ArticleWindowState& state,
                                   const shell::ProgramState& program) {
     shell::MenuState menu;
     // Undo and Redo wait while the editor holds an article.
-    menu.enable(kCmdUndo, !program.editorOpen && program.canUndo);
-    menu.enable(kCmdRedo, !program.editorOpen && program.canRedo);
+    const bool readOnly = state.readOnly || program.readOnly;
+    menu.enable(kCmdUndo, !program.editorOpen && !readOnly && program.canUndo);
+    menu.enable(kCmdRedo, !program.editorOpen && !readOnly && program.canRedo);
     const bool selected = !state.selection.empty() && !state.selectionCommandsGrayed;
     for (int id : {kCmdExport, kCmdSelectAll, kCmdViewLocations, kCmdViewKeywords,
                    kCmdViewDescriptions})
         menu.enable(id, true);
     // A catalogue open for reading only cannot take an import.
-    menu.enable(kCmdImport, !state.readOnly);
+    menu.enable(kCmdImport, !readOnly);
     menu.enable(kCmdCopy, selected);
     // One editor and one search dialog in the whole program: while one is
     // open, every article window grays the commands that would open another
     // (and Delete Article, which could take the article being edited). A
     // catalogue open for reading only takes no add, edit or delete either.
-    const bool editor = !program.editorOpen && !state.readOnly;
+    const bool editor = !program.editorOpen && !readOnly;
     menu.enable(kCmdAddArticle, editor);
     menu.enable(kCmdEditArticle, editor && selected && state.selection.size() == 1);
     menu.enable(kCmdDeleteArticle, editor && selected);

@@ -422,8 +422,9 @@ void ActivateList(ListWindowState&, WindowHost& host, bool active) {
 shell::MenuState ListMenuState(const ListWindowState& state, const shell::ProgramState& program) {
     shell::MenuState menu;
     menu.enable(resources::kCmdCopy, !state.selection.empty());
-    // Changes of the catalogue wait while the editor holds an article.
-    const bool changes = !program.editorOpen;
+    // Changes of the catalogue wait while the editor holds an article, and a
+    // catalogue open for reading only takes none.
+    const bool changes = !program.editorOpen && !program.readOnly;
     const std::size_t selected = state.selection.size();
     menu.enable(resources::kCmdUndo, changes && program.canUndo);
     menu.enable(resources::kCmdRedo, changes && program.canRedo);

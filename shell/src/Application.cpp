@@ -144,6 +144,7 @@ ProgramState Application::programState(const OpenCatalogue* active) const {
     if (active) {
         state.canUndo = active->history().canUndo();
         state.canRedo = active->history().canRedo();
+        state.readOnly = active->files().readOnly();
     }
     return state;
 }

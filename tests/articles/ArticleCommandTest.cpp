@@ -108,6 +108,25 @@ TEST_F(ArticleCommandTest, AReadOnlyCatalogueGraysTheChangingCommands) {
         EXPECT_TRUE(host.menuEnabled.at(id)) << id;
 }
 
+// The program's view of the catalogue grays the same, with Undo and Redo.
+TEST_F(ArticleCommandTest, AReadOnlyCatalogueAsTheProgramSeesItGraysUndoAndRedo) {
+    catalogue.addNumbered(3);
+    paint();
+    click(1);
+    shell::ProgramState program;
+    program.canUndo = program.canRedo = true;
+    program.readOnly = true;
+    const shell::MenuState grayed = ArticleMenuState(state, program);
+    for (int id : {kCmdUndo, kCmdRedo, kCmdImport, kCmdAddArticle, kCmdEditArticle,
+                   kCmdDeleteArticle})
+        EXPECT_EQ(grayed.enabled(id), false) << id;
+    EXPECT_EQ(grayed.enabled(kCmdCopy), true);
+    program.readOnly = false;
+    const shell::MenuState open = ArticleMenuState(state, program);
+    for (int id : {kCmdUndo, kCmdRedo, kCmdDeleteArticle})
+        EXPECT_EQ(open.enabled(id), true) << id;
+}
+
 TEST_F(ArticleCommandTest, SelectAllTakesTheDisplaySequenceInOrder) {
     catalogue.addNumbered(6);
     EXPECT_TRUE(command(kCmdSelectAll));

@@ -252,6 +252,41 @@ TEST_F(ListWindowTest, ScrollingByRecordsWithAPercentageThumb) {
     EXPECT_EQ(host.helpShown, std::vector<int>{249});
 }
 
+// The tidy commands and Undo/Redo follow the selection, wait while the
+// editor holds an article, and never run on a catalogue open for reading
+// only; Copy and the sort orders stay.
+TEST_F(ListWindowTest, TidyCommandsFollowTheSelectionTheEditorAndReadOnly) {
+    addKeywords(4);
+    paint();
+    click(1);
+    struct Case {
+        bool editorOpen, readOnly, twoSelected;
+        bool renameDelete, merge, undo;
+    };
+    const Case cases[] = {
+        {false, false, false, true, false, true},  {false, false, true, false, true, true},
+        {true, false, false, false, false, false}, {false, true, false, false, false, false},
+        {false, true, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.editorOpen << c.readOnly << c.twoSelected);
+        if ((state.selection.size() == 2) != c.twoSelected)
+            click(2, true);
+        shell::ProgramState program;
+        program.editorOpen = c.editorOpen;
+        program.readOnly = c.readOnly;
+        program.canUndo = program.canRedo = true;
+        const shell::MenuState menu = ListMenuState(state, program);
+        for (int id : {kCmdRenameKeyword, kCmdDeleteKeyword, kCmdRenameLocation})
+            EXPECT_EQ(menu.enabled(id), c.renameDelete) << id;
+        EXPECT_EQ(menu.enabled(kCmdMergeKeywords), c.merge);
+        EXPECT_EQ(menu.enabled(kCmdUndo), c.undo);
+        EXPECT_EQ(menu.enabled(kCmdRedo), c.undo);
+        for (int id : {kCmdCopy, kCmdSortByName, kCmdSortByUsage})
+            EXPECT_EQ(menu.enabled(id), true) << id;
+    }
+}
+
 TEST_F(ListWindowTest, ClicksSelectAndShiftToggles) {
     addKeywords(8);
     paint();

@@ -18,6 +18,9 @@ struct ProgramState {
     // back, or one to make again.
     bool canUndo = false;
     bool canRedo = false;
+    // The active window's catalogue is open for reading only: every command
+    // that would change it is grayed.
+    bool readOnly = false;
 };
 
 class MenuState {
