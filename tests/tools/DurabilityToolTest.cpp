@@ -203,18 +203,24 @@ TEST_F(DurabilityToolTest, SigkillDuringAnImportNeverDamagesTheCatalogue) {
     const double whole =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::mt19937 rng(2024);
-    int damaged = 0;
+    int damaged = 0, ended = 0;
     for (int run = 0; run < runs; ++run) {
         SCOPED_TRACE(run);
         ASSERT_EQ(Tool({"create", cat_, "--replace"}).status, 0);
-        const double at = whole * (0.05 + 0.9 * (rng() % 1000) / 1000.0);
+        const double at = whole * (0.05 + 0.75 * (rng() % 1000) / 1000.0);
         // In the short form commits come every 500 articles as well, so
         // that a kill falls between commits.
         Running import({"import", cat_, text, "--report-commits", "--commit-every",
                         count < 50000 ? "500" : "1000000000"});
         std::this_thread::sleep_for(std::chrono::duration<double>(at));
         import.Kill(SIGKILL);
-        EXPECT_EQ(import.Wait(), -SIGKILL) << "the import ended before the kill";
+        // An import that ran faster than the one timed may end before the
+        // kill: its catalogue is checked all the same.
+        const int status = import.Wait();
+        if (status != -SIGKILL) {
+            EXPECT_EQ(status, 0);
+            ++ended;
+        }
         const long committed = LastCommitted(import.output());
         const Result check = Tool({"check", cat_});
         const std::vector<std::string> problems = Problems(check.out);
@@ -234,8 +240,9 @@ TEST_F(DurabilityToolTest, SigkillDuringAnImportNeverDamagesTheCatalogue) {
         std::cout << "killed after " << at << " s: " << committed << " reported committed, "
                   << names.size() << " present\n";
     }
-    std::cout << runs << " imports of " << count << " articles killed; " << damaged
-              << " catalogues damaged\n";
+    std::cout << runs - ended << " imports of " << count << " articles killed (" << ended
+              << " ended first); " << damaged << " catalogues damaged\n";
+    EXPECT_LE(ended * 2, runs) << "most imports must be killed to show anything";
 }
 
 // SIGTERM (and Ctrl+C) ends the import after a commit: the catalogue is
