@@ -79,14 +79,18 @@ QPushButton* Buttons(shell::HelpDialog& dialog, QVBoxLayout* layout) {
     return ok;
 }
 
-// Makes the planned change and lets every window of the catalogue start
-// again from its first row (a failed change was undone, and the store has
-// said so).
+// Keeps a copy of the catalogue as it was (NAME.DAT.bak), makes the planned
+// change and lets every window of the catalogue start again from its first
+// row (a failed change was undone, and the store has said so). When the copy
+// cannot be kept nothing is changed; the store has said why.
 void Make(shell::OpenCatalogue& catalogue, store::ChangeSet& change, const char* step) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    catalogue.history().make(std::move(change), step);
+    const bool kept = catalogue.files().backUp().ok();
+    if (kept)
+        catalogue.history().make(std::move(change), step);
     QApplication::restoreOverrideCursor();
-    catalogue.catalogueChanged(nullptr);
+    if (kept)
+        catalogue.catalogueChanged(nullptr);
 }
 
 }  // namespace

@@ -245,6 +245,20 @@ TEST_F(TidyTest, RenameAMagazineForEveryIssue) {
     });
     frame()->command(kCmdRenameLocation);
     EXPECT_EQ(Locations(), (std::vector<std::string>{"Byte Magazine 5 2", "Byte Magazine 6 2"}));
+    // The catalogue as it was before the step is kept beside it.
+    {
+        auto copy = store::Catalogue::Open(1, file_ + ".bak", store::Access::ReadOnly);
+        ASSERT_NE(copy.value, nullptr);
+        std::vector<std::string> names;
+        store::LocationRecord l;
+        copy.value->walk(store::Order::LocationName, [&](store::RecPos at) {
+            if (!copy.value->read(at, l).ok())
+                return false;
+            names.push_back(std::string(store::TextOf(l.name)));
+            return true;
+        });
+        EXPECT_EQ(names, (std::vector<std::string>{"Byte", "BYTE"}));
+    }
     frame()->command(kCmdUndo);
     EXPECT_EQ(Locations(), (std::vector<std::string>{"Byte 5 2", "BYTE 6 2"}));
     EXPECT_EQ(files().verify(), std::vector<std::string>{});

@@ -812,8 +812,11 @@ TEST_F(ToolTest, KeepsKeywordsAndLocationsTidy) {
         const ToolRun r = Tool(step.args);
         EXPECT_EQ(r.status, step.status) << r.err;
         EXPECT_EQ(r.out.substr(0, r.out.find('\n')), step.out);
-        if (!step.keywords.empty())
+        if (!step.keywords.empty()) {
+            // A step that changes the catalogue keeps a copy of it as it was.
+            EXPECT_EQ(Tool({"keywords", cat_ + ".bak"}).out, keywords);
             keywords = platform::Cp1252ToUtf8(step.keywords);
+        }
         EXPECT_EQ(Tool({"keywords", cat_}).out, keywords);
     }
     EXPECT_NE(Tool({"rename-keyword", cat_, "Graphs", "Charts"})

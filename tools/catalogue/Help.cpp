@@ -176,6 +176,9 @@ Commands:
       location of that name the catalogue has already. A rename that would
       give two articles the same name, location and issue is refused.
 
+      Each of these four, when it changes the catalogue, first keeps a copy
+      of it as it was as FILE.bak (replacing an older one).
+
   duplicates FILE
       Lists the pairs of similar articles, which may be one article entered
       twice: names that differ only in letter case, blanks or punctuation in

@@ -60,6 +60,12 @@ int Make(store::Catalogue& catalogue, store::ChangeSet& change, bool dryRun,
          store::Status& status) {
     if (dryRun || change.empty())
         return kExitOk;
+    // A step over the whole catalogue keeps a copy of it as it was first.
+    if (const store::Status kept = catalogue.backUp(); !kept.ok()) {
+        status.keepFirst(kept);
+        Fail("nothing was changed, because the copy of the catalogue could not be kept");
+        return kExitFailed;
+    }
     const store::ChangeOutcome outcome =
         store::ApplyChanges(catalogue, change, store::Direction::Forward);
     status.keepFirst(outcome.status);
