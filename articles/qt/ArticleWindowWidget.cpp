@@ -236,9 +236,13 @@ void ArticleWindowWidget::clientPress(const QPoint& pos, Qt::KeyboardModifiers m
 
 void ArticleWindowWidget::clientDoubleClick(const QPoint&, Qt::KeyboardModifiers) {
     // The press before it has selected the article (or, in help mode, shown
-    // the window's help, and then the second click does nothing). While an
-    // editor is open a double click opens nothing.
-    if (pressShowedHelp_ || shell::App().programState().editorOpen)
+    // the window's help, and then the second click does nothing). As with
+    // Enter, the article is edited only when Edit Article may be chosen: not
+    // while an editor is open, nor on a catalogue open for reading only.
+    if (pressShowedHelp_)
+        return;
+    if (menuState(shell::App().programState(&catalogue())).enabled(resources::kCmdEditArticle) !=
+        true)
         return;
     OpenArticleEditor(*this, EditTargetOf(state_));
 }

@@ -391,13 +391,18 @@ int OpenHost(const std::string& path, const HostOptions& opts, const OpenOptions
         return kFileCorrupt;
     MemberState* dir = AddState(*host, FileKind::kDirectory, dh, h.directoryPos, "");
     if (!how.readOnly) {
+        // The journal first: a folder that cannot take one refuses the open
+        // before a byte of the file changes, so that the open for reading
+        // only that follows finds the file as it was. A crash between the
+        // two leaves an empty journal beside a file closed properly.
+        rc = host->pager().Arm();
+        if (rc != 0)
+            return rc;
         host->self().hdr.updateFlag = format::kFlagOpen;
         dir->hdr.updateFlag = format::kFlagOpen;
         rc = host->WriteFlagHeader(0, host->self().hdr);
         if (rc == 0)
             rc = host->WriteFlagHeader(dir->hdrPos, dir->hdr);
-        if (rc == 0)
-            rc = host->pager().Arm();
         if (rc != 0)
             return rc;
     }

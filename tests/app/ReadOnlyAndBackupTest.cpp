@@ -67,6 +67,12 @@ TEST_F(ShellTest, AWriteProtectedCatalogueKeptSoOpensForReadingOnly) {
     frame()->command(kCmdCopy);
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
               QStringLiteral("Article 1\r\nArticle 2\r\nArticle 3\r\n"));
+    // A double click on an article selects it and opens no editor.
+    const QPoint second(20, 2 * a->lineHeight() + a->lineHeight() / 2);
+    QTest::mouseClick(a->clientArea(), Qt::LeftButton, {}, second);
+    QTest::mouseDClick(a->clientArea(), Qt::LeftButton, {}, second);
+    EXPECT_EQ(shell::App().modeless(shell::ModelessKind::Editor), nullptr);
+    EXPECT_EQ(a->state().selection.size(), 1u);
     stop();
     EXPECT_EQ(Bytes(file), before);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(file + "-journal")));

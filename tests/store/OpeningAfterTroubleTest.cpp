@@ -188,6 +188,50 @@ TEST_F(OpeningAfterTroubleTest, ADiskThatCannotBeWrittenOpensForReadingOnly) {
     }
 }
 
+// A folder that cannot be written, holding a file that can: no journal can
+// be made beside the file, so it opens for reading only, and the open
+// leaves the file as it was (not even its update flags are written).
+class ReadOnlyFolder : public tabrixdb::FileSystem {
+  public:
+    explicit ReadOnlyFolder(tabrixdb::FileSystem& disk) : disk_(disk) {}
+    int Open(const std::string& path, tabrixdb::OpenMode mode,
+             std::unique_ptr<tabrixdb::File>* out) override {
+        if ((mode == tabrixdb::OpenMode::kJournal || mode == tabrixdb::OpenMode::kCreate) &&
+            !disk_.Exists(path))
+            return tabrixdb::kNoPermission;
+        return disk_.Open(path, mode, out);
+    }
+    std::string Canonical(const std::string& path) override { return disk_.Canonical(path); }
+    int Remove(const std::string&) override { return tabrixdb::kNoPermission; }
+    int Rename(const std::string&, const std::string&) override {
+        return tabrixdb::kNoPermission;
+    }
+    int SyncDirectory(const std::string& path) override { return disk_.SyncDirectory(path); }
+    bool Exists(const std::string& path) override { return disk_.Exists(path); }
+
+  private:
+    tabrixdb::FileSystem& disk_;
+};
+
+TEST_F(OpeningAfterTroubleTest, AFolderThatCannotBeWrittenLeavesTheFileAsItWas) {
+    Disk& disk = NewDisk();
+    disk.SetFiles(Made());
+    ReadOnlyFolder folder(disk);
+    tabrixdb::SetFileSystem(&folder);
+    const auto before = disk.Current();
+    cat_ = std::move(Catalogue::Open(kSlot, kPath).value);
+    ASSERT_NE(cat_, nullptr);
+    EXPECT_TRUE(cat_->readOnly());
+    EXPECT_EQ(Texts(), std::vector<std::string>{
+                           kPath + " cannot be written (the file, its folder or its disk is "
+                                   "read-only); it is open for reading only."});
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(disk.Current(), before);  // while it is open, too
+    EXPECT_TRUE(cat_->close().ok());
+    cat_.reset();
+    EXPECT_EQ(disk.Current(), before);
+}
+
 // A file that a program without a journal left open: checked before it is
 // written. Sound, it opens without a word; damaged, the user is asked.
 TEST_F(OpeningAfterTroubleTest, AFileLeftOpenWithoutAJournalIsChecked) {
