@@ -263,6 +263,8 @@ Status OpenFiles(int nBaseFile, const std::string& path, Access access, bool* re
         }
     }
 
+    const std::string journal = path + "-journal";
+    const bool hadJournal = tabrixdb::FileExists(journal);
     int rc = OpenHostQuietly(nBaseFile, path, forReading ? tabrixdb::kOpenReadOnly : 0);
     if (rc == tabrixdb::kNoPermission && !forReading) {
         // The file, its folder or its disk cannot be written.
@@ -272,8 +274,14 @@ Status OpenFiles(int nBaseFile, const std::string& path, Access access, bool* re
             FileNoticeId(resources::kOpenedReadOnly, {shown});
     }
     if (rc == tabrixdb::kNotClosedProperly) {
-        // Left open for update by a program that keeps no journal: checked
+        // Left open for update by a program that keeps no journal, or with
+        // a journal that belonged to another file (a copy of a crashed
+        // catalogue with its journal), which the open has set aside: checked
         // before anything is written to it.
+        if (hadJournal && !tabrixdb::FileExists(journal) &&
+            tabrixdb::FileExists(journal + "-other"))
+            internal::FileNoticeId(resources::kForeignJournal,
+                                   {shown, platform::PathForText(journal + "-other")});
         rc = OpenAfterCheck(nBaseFile, path, &forReading);
         if (rc == -1)
             return Status::Failure(kWhere, 0, true);  // refused, or told already

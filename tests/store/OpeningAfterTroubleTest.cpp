@@ -346,6 +346,28 @@ TEST_F(OpeningAfterTroubleTest, AnotherFilesJournalIsSetAside) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c"}));
 }
 
+// A crashed catalogue copied with its journal (the copy is another file):
+// the journal is set aside and the user told so, also though the file was
+// left open and is checked before it opens.
+TEST_F(OpeningAfterTroubleTest, ACopiedCrashedCatalogueSaysItsJournalWasSetAside) {
+    std::map<std::string, std::uint64_t> inodes;
+    auto image = Crashed(&inodes);
+    image[kPath].at(56) = 255;  // the host's update flag: left open, as on a real disk
+    inodes[kPath] += 7;
+    Disk& disk = NewDisk();
+    disk.SetFiles(image, inodes);
+    tabrixdb::SetFileSystem(&disk);
+    messages_->clear();
+    cat_ = std::move(Catalogue::Open(kSlot, kPath).value);
+    const std::vector<std::string> told = Texts();
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.front(), "A journal beside " + kPath +
+                                " belonged to another file; it was not used and has been kept "
+                                "as " +
+                                kPath + "-journal-other.");
+    EXPECT_TRUE(disk.Exists(kPath + "-journal-other"));
+}
+
 TEST_F(OpeningAfterTroubleTest, CreatingWhereTheFolderMayNotBeWritten) {
     tabrixdb::MemoryFileSystem memory;
     auto plan = std::make_shared<tabrixdb::FaultPlan>();

@@ -227,6 +227,11 @@ TEST_F(DurabilityToolTest, SigkillDuringAnImportNeverDamagesTheCatalogue) {
         if (!problems.empty())
             ++damaged;
         EXPECT_EQ(problems, std::vector<std::string>{});
+        if (status == -SIGKILL) {
+            EXPECT_NE(check.out.find("Apart from its update flags the catalogue is sound"),
+                      std::string::npos)
+                << check.out;
+        }
         const std::vector<std::string> names = Names(cat_);
         EXPECT_GE(static_cast<long>(names.size()), committed);
         char name[32];

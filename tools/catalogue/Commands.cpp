@@ -881,6 +881,14 @@ int Check(const std::vector<std::string>& args) {
         std::cout << "No problems found.\n";
         return kExitOk;
     }
+    // A crash leaves the update flags set on a file that is sound otherwise.
+    const bool onlyFlags = std::all_of(problems.begin(), problems.end(), [](const std::string& p) {
+        return p.find("update flag is ") != std::string::npos;
+    });
+    if (onlyFlags)
+        std::cout << "Apart from its update flags the catalogue is sound: it was not closed "
+                     "properly, and the next open for changes (the program, add, delete or "
+                     "import) clears them.\n";
     return kExitFailed;
 }
 

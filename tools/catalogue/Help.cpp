@@ -123,7 +123,8 @@ Commands:
       every article's index entries, every keyword and location count,
       and the record count of each data file. Prints one line per problem,
       or "No problems found.". A catalogue that was not closed properly is
-      named so first, and its contents are checked all the same.
+      named so first, and its contents are checked all the same; when they
+      are sound a last line says so.
 
   repair FILE --output NEW.DAT [--replace]
       Builds a new catalogue from the article records of a damaged one
