@@ -21,6 +21,7 @@
 #include "shell/Modules.h"
 #include "shell/OpenCatalogue.h"
 #include "shell/Settings.h"
+#include "shell/Texts.h"
 #include "shell/Workspace.h"
 
 namespace shell {
@@ -193,6 +194,18 @@ std::vector<std::string> DisplayNames(const std::vector<std::string>& paths) {
     return names;
 }
 
+namespace {
+
+// "<catalogue> - <kind>", marked when the catalogue is open for reading only.
+QString WindowTitle(const QString& display, const std::string& kind, bool readOnly) {
+    QString title = display + QStringLiteral(" - ") + platform::qt::FromAnsi(kind);
+    if (readOnly)
+        title += Text(resources::kTextReadOnlyTitle);
+    return title;
+}
+
+}  // namespace
+
 void RetitleCatalogues() {
     if (!HasApp())
         return;
@@ -209,8 +222,8 @@ void RetitleCatalogues() {
     for (std::size_t i = 0; i < open.size(); ++i) {
         const QString display = platform::qt::FromPath(names[i]);
         for (CatalogueWindow* w : open[i]->windows())
-            w->setWindowTitle(display + QStringLiteral(" - ") +
-                              platform::qt::FromAnsi(titles[static_cast<int>(w->kind())]));
+            w->setWindowTitle(WindowTitle(display, titles[static_cast<int>(w->kind())],
+                                          open[i]->files().readOnly()));
     }
 }
 
@@ -309,7 +322,7 @@ void OpenDatabase(bool create, const std::string& fileName, int remembered) {
             if (!w) {
                 return false;
             }
-            w->setWindowTitle(display + QStringLiteral(" - ") + platform::qt::FromAnsi(title));
+            w->setWindowTitle(WindowTitle(display, title, catalogue.files().readOnly()));
             QMdiSubWindow* sw = area->addSubWindow(w);
             catalogue.setWindow(kind, w);
             sw->setObjectName(w->objectName() + QStringLiteral("Frame"));

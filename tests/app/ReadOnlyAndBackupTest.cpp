@@ -54,6 +54,8 @@ TEST_F(ShellTest, AWriteProtectedCatalogueKeptSoOpensForReadingOnly) {
     ASSERT_NE(catalogue(0), nullptr);
     EXPECT_TRUE(catalogue(0)->files().readOnly());
     ArticleWindow* a = article(0);
+    EXPECT_TRUE(a->windowTitle().endsWith(QStringLiteral("KEPT - Articles (read only)")))
+        << a->windowTitle().toStdString();
     frame()->show();
     frame()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame()));
