@@ -8,7 +8,10 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 if [ "${SANITIZE:-0}" = 1 ]; then
   build=${BUILD_DIR:-build-sanitize}
-  extra=(-DTABRIX_SANITIZE=ON -DTABRIX_BUILD_BENCHMARKS=OFF)
+  # -O1 with line tables only: the sanitizers find the same faults, and the
+  # build takes about half the time of -O2 -g.
+  extra=(-DTABRIX_SANITIZE=ON -DTABRIX_BUILD_BENCHMARKS=OFF
+         "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG")
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
   export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp}

@@ -43,7 +43,7 @@ TEST_F(ArticleWindowTest, WrappedKeywordsMakeTheBlockTallerAndClicksMapOntoIt) {
     // three lines of ten in the 115 columns right of "Keywords : ".
     ArticleFields wrapped{"Alpha"};
     for (int i = 1; i <= 30; ++i) {
-        char k[16];
+        char k[24];
         std::snprintf(k, sizeof k, "keyword%02d", i);
         wrapped.keywords.push_back(k);
     }

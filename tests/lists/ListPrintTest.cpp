@@ -98,7 +98,7 @@ class ListPrintTest : public ::testing::Test {
     }
     void addKeywords(int n) {
         for (int i = 1; i <= n; ++i) {
-            char name[16];
+            char name[24];
             std::snprintf(name, sizeof name, "Keyword %03d", i);
             catalogue.add({name, 0, 0, 0, 0, 0, static_cast<std::uint32_t>(1000 - i)});
         }

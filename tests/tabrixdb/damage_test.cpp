@@ -481,7 +481,7 @@ TEST_F(DamageTest, AWalkThatWouldGoBackStopsWithDamagedIndex) {
     ASSERT_EQ(CREIDX(3, (path_ + "!K.NDX").c_str(), 8, 0, 0, 0, 8, 0), 0);
     const RecPos rec = NEWVREC(2, 4);
     ASSERT_EQ(WRTVREC(2, rec, "data", 4), 0);
-    char key[9];
+    char key[16];  // the first 8 bytes are the key: "K000123" and its NUL
     for (int i = 0; i < 400; ++i) {
         std::snprintf(key, sizeof key, "K%06d", i);
         ASSERT_EQ(ADDKEY(3, key, rec, 0), 0);
