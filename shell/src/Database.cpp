@@ -66,7 +66,9 @@ void ShowStop(const std::string& text) {
     platform::Messages().show(request);
 }
 
-bool AskForName(bool create, std::string* name) {
+// The name of a catalogue to create or open; for an open, whether the user
+// chose to open it for reading only.
+bool AskForName(bool create, std::string* name, bool* readOnly) {
     if (App().commonDialogs) {
         const std::string filter = CatalogueFilter();
         if (create) {
@@ -79,13 +81,15 @@ bool AskForName(bool create, std::string* name) {
                                        name);
         }
         App().commonDialogKind = CommonDialogKind::OpenDatabase;
-        return RunCommonFileDialog(
+        FileDialogCheck check{platform::LoadText(resources::kTextOpenReadOnly), false};
+        const bool chosen = RunCommonFileDialog(
             false, platform::LoadText(resources::kTextOpenCatalogueTitle), filter.c_str(),
-            std::string(), kOfnFileMustExist | kOfnPathMustExist | kOfnShowHelp | kOfnHideReadOnly,
-            name);
+            std::string(), kOfnFileMustExist | kOfnPathMustExist | kOfnShowHelp, name, &check);
+        *readOnly = chosen && check.checked;
+        return chosen;
     }
     QWidget* owner = App().frame ? App().frame->mdiArea() : nullptr;
-    return create ? RunCreateFilesDialog(owner, name) : RunOpenFilesDialog(owner, name);
+    return create ? RunCreateFilesDialog(owner, name) : RunOpenFilesDialog(owner, name, readOnly);
 }
 
 void PlaceRemembered(OpenCatalogue& catalogue, int index) {
@@ -269,8 +273,9 @@ void OpenDatabase(bool create, const std::string& fileName, int remembered) {
     }
 
     // 2. The file name.
+    bool readOnly = false;
     if (fileName.empty()) {
-        if (!AskForName(create, &name) || name.empty()) {
+        if (!AskForName(create, &name, &readOnly) || name.empty()) {
             return;
         }
         name = AbsolutePath(name);
@@ -301,7 +306,9 @@ void OpenDatabase(bool create, const std::string& fileName, int remembered) {
 
     // 5. The file set.
     store::Catalogue::Opened files =
-        create ? store::Catalogue::Create(slot, name) : store::Catalogue::Open(slot, name);
+        create ? store::Catalogue::Create(slot, name)
+               : store::Catalogue::Open(slot, name,
+                                        readOnly ? store::Access::ReadOnly : store::Access::Update);
     if (!files.value) {
         return;
     }

@@ -378,7 +378,7 @@ bool ConfirmReplace(const std::string& path) {
     return platform::Messages().show(request) == platform::Answer::Yes;
 }
 
-bool RunFilesDialog(QWidget* owner, bool create, std::string* path) {
+bool RunFilesDialog(QWidget* owner, bool create, std::string* path, bool* readOnly) {
     FileListDialogSetup setup;
     setup.objectName = create ? QStringLiteral("CreateFiles") : QStringLiteral("OpenFiles");
     setup.title = create ? Text(resources::kTextCreateDatabaseTitle)
@@ -410,17 +410,24 @@ bool RunFilesDialog(QWidget* owner, bool create, std::string* path) {
         return chosen;
     };
     FileListDialog dialog(owner, std::move(setup));
-    return RunFileListDialog(dialog, path);
+    QCheckBox* readOnlyBox =
+        readOnly ? dialog.addCheckBox(QStringLiteral("readOnlyCheck"),
+                                      Text(resources::kTextOpenReadOnly), *readOnly)
+                 : nullptr;
+    const bool chosen = RunFileListDialog(dialog, path);
+    if (chosen && readOnlyBox)
+        *readOnly = readOnlyBox->isChecked();
+    return chosen;
 }
 
 }  // namespace
 
 bool RunCreateFilesDialog(QWidget* owner, std::string* path) {
-    return RunFilesDialog(owner, true, path);
+    return RunFilesDialog(owner, true, path, nullptr);
 }
 
-bool RunOpenFilesDialog(QWidget* owner, std::string* path) {
-    return RunFilesDialog(owner, false, path);
+bool RunOpenFilesDialog(QWidget* owner, std::string* path, bool* readOnly) {
+    return RunFilesDialog(owner, false, path, readOnly);
 }
 
 }  // namespace shell

@@ -6,7 +6,13 @@
 #include <utime.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -18,6 +24,7 @@
 #include <vector>
 
 #include "ShellFixture.h"
+#include "shell/Dialogs.h"
 #include "resources/CommandIds.h"
 
 namespace {
@@ -78,6 +85,53 @@ TEST_F(ShellTest, AWriteProtectedCatalogueKeptSoOpensForReadingOnly) {
     stop();
     EXPECT_EQ(Bytes(file), before);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(file + "-journal")));
+}
+
+// Read Only in the Open dialogs (the own one, and the common one of the
+// module) opens a catalogue that could be written for reading only: the
+// titles say so, the changing commands are grayed and not a byte is written.
+TEST_F(ShellTest, ReadOnlyChosenInTheOpenDialogsOpensForReadingOnly) {
+    for (const bool common : {false, true}) {
+        SCOPED_TRACE(common);
+        const std::string file = path(common ? "COMMON.DAT" : "OWN.DAT");
+        makeCatalogue(file, 2);
+        const std::vector<char> before = Bytes(file);
+        ASSERT_TRUE(start({}, common));
+        QDir::setCurrent(QString::fromStdString(path("")));
+        bool boxFound = false;
+        shell::OnNextDialog([&](QDialog* d) {
+            auto* box = d->findChild<QCheckBox*>(
+                common ? QStringLiteral("templateCheck") : QStringLiteral("readOnlyCheck"));
+            ASSERT_NE(box, nullptr);
+            boxFound = true;
+            EXPECT_EQ(box->text(), QStringLiteral("&Read Only"));
+            EXPECT_FALSE(box->isChecked());
+            box->setChecked(true);
+            if (common) {
+                auto* dialog = qobject_cast<QFileDialog*>(d);
+                ASSERT_NE(dialog, nullptr);
+                dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                    ->setText(QString::fromStdString(file));
+                d->accept();
+            } else {
+                auto* files = d->findChild<QListWidget*>(QStringLiteral("fileList"));
+                ASSERT_EQ(files->count(), 1);
+                files->setCurrentRow(0);
+                d->findChild<QPushButton*>(QStringLiteral("openButton"))->click();
+            }
+        });
+        frame()->command(kCmdOpen);
+        EXPECT_TRUE(boxFound);
+        ASSERT_NE(catalogue(0), nullptr);
+        EXPECT_TRUE(catalogue(0)->files().readOnly());
+        EXPECT_TRUE(article(0)->windowTitle().endsWith(QStringLiteral(" (read only)")));
+        EXPECT_FALSE(article(0)->menuItemEnabled(kCmdAddArticle));
+        EXPECT_FALSE(article(0)->menuItemEnabled(kCmdImport));
+        stop();
+        EXPECT_EQ(Bytes(file), before);
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(file + "-journal")));
+        ::unlink(file.c_str());
+    }
 }
 
 // With DailyBackup set, opening a catalogue keeps a copy beside it when the

@@ -82,6 +82,7 @@ inline constexpr int kTextHelpNoTopic = 1165;
 inline constexpr int kTextHelpOnHelpTitle = 1166;
 inline constexpr int kTextHelpOnHelpPage = 1167;
 inline constexpr int kTextReadOnlyTitle = 1168;  // " (read only)" after a window's title
+inline constexpr int kTextOpenReadOnly = 1169;   // the Open dialogs' "&Read Only" box
 // The workspace (1200s).
 inline constexpr int kTextSysRestore = 1200;
 inline constexpr int kTextSysMove = 1201;

@@ -59,6 +59,7 @@ int RunAboutDialog(QWidget* owner);
 // The program's own file dialogs. They fill *path and return true, or
 // return false when cancelled.
 bool RunCreateFilesDialog(QWidget* owner, std::string* path);
-bool RunOpenFilesDialog(QWidget* owner, std::string* path);
+// With `readOnly`, the dialog has a "Read Only" box whose state comes back there.
+bool RunOpenFilesDialog(QWidget* owner, std::string* path, bool* readOnly = nullptr);
 
 }  // namespace shell
