@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QPointer>
 #include <QVBoxLayout>
+#include <vector>
 
 #include "articles/ProgressGauge.h"
 #include "platform/qt/Cp1252Text.h"
@@ -16,6 +18,37 @@
 namespace articles::qt {
 
 namespace {
+
+// While it lives, paints and timers of every object outside `window` are
+// held back (a held timer fires again; a held paint is asked for again when
+// the hold ends), so that events processed in the middle of a commit reach
+// only the status window.
+class OnlyThisWindow : public QObject {
+  public:
+    explicit OnlyThisWindow(QWidget* window) : window_(window) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~OnlyThisWindow() override {
+        QCoreApplication::instance()->removeEventFilter(this);
+        for (const QPointer<QWidget>& w : held_)
+            if (w)
+                w->update();
+    }
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() != QEvent::Paint && event->type() != QEvent::Timer)
+            return false;
+        for (QObject* o = object; o != nullptr; o = o->parent())
+            if (o == window_)
+                return false;
+        if (auto* widget = qobject_cast<QWidget*>(object); widget && event->type() == QEvent::Paint)
+            held_.emplace_back(widget);
+        return true;
+    }
+
+  private:
+    QWidget* window_;
+    std::vector<QPointer<QWidget>> held_;
+};
 
 int& RunningLoops() {
     static int running = 0;
@@ -106,6 +139,7 @@ ExchangeStatusWindow::ExchangeStatusWindow(QWidget* owner, Kind kind, const std:
     layout->addWidget(stop_, 0, Qt::AlignHCenter);
     QObject::connect(stop_, &QPushButton::clicked, this, [this] { stop(); });
     control_.progress = [this](std::uint64_t done) { progress(done); };
+    committing_ = std::make_unique<store::WhileCommitting>([this] { pumpWhileCommitting(); });
     ++RunningLoops();
 
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -147,6 +181,15 @@ void ExchangeStatusWindow::progress(std::uint64_t done) {
         return;
     lastPump_ = now;
     gauge_->setProgress(done_, control_.total);
+    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+}
+
+void ExchangeStatusWindow::pumpWhileCommitting() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastPump_ < kPumpInterval)
+        return;
+    lastPump_ = now;
+    const OnlyThisWindow hold(this);
     QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
 }
 

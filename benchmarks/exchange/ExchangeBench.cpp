@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
@@ -33,6 +34,7 @@
 
 #include "Workload.h"
 #include "articles/ExchangeCommands.h"
+#include "articles/ExchangeStatusWindow.h"
 #include "platform/MessageBox.h"
 #include "shell/Application.h"
 #include "store/Catalogue.h"
@@ -125,13 +127,29 @@ class PumpCounter : public QObject {
     }
     ~PumpCounter() override { qApp->removeEventFilter(this); }
 
+    // The pumps are counted by a timer of the status window once it is up
+    // (the window lets only its own events through while a commit writes),
+    // before that by one of the program's.
     void start() {
         pumps_ = paints_ = 0;
         maxGap_ = 0;
         last_ = Clock::now();
         timer_.start();
+        articles::qt::SetStatusObserver([this](articles::qt::ExchangeStatusWindow& window) {
+            if (inWindow_)
+                return;
+            inWindow_ = new QTimer(&window);
+            inWindow_->setInterval(0);
+            QObject::connect(inWindow_, &QTimer::timeout, [this] { pump(); });
+            inWindow_->start();
+            timer_.stop();
+        });
     }
-    void stop() { timer_.stop(); }
+    void stop() {
+        timer_.stop();
+        articles::qt::SetStatusObserver(nullptr);
+        inWindow_ = nullptr;
+    }
 
     long pumps() const { return pumps_; }
     long paints() const { return paints_; }
@@ -154,6 +172,7 @@ class PumpCounter : public QObject {
     }
 
     QTimer timer_;
+    QPointer<QTimer> inWindow_;
     long pumps_ = 0, paints_ = 0;
     double maxGap_ = 0;
     Clock::time_point last_;

@@ -314,6 +314,20 @@ Status Transaction::commit(bool again) {
     return again ? begin() : Status{};
 }
 
+WhileCommitting::WhileCommitting(std::function<void()> pump) : pump_(std::move(pump)) {
+    tabrixdb::SetWritingHook(&WhileCommitting::Call, this);
+}
+
+WhileCommitting::~WhileCommitting() {
+    tabrixdb::SetWritingHook(nullptr, nullptr);
+}
+
+void WhileCommitting::Call(void* self) {
+    auto* me = static_cast<WhileCommitting*>(self);
+    if (me->pump_)
+        me->pump_();
+}
+
 void Transaction::abort() {
     if (running_)
         tabrixdb::AbortTransaction(catalogue_.baseFile());

@@ -41,6 +41,16 @@ class File {
     virtual int Resize(std::uint64_t size) = 0;
     // Hands everything written to the disk (fsync).
     virtual int Sync() = 0;
+    // Starts writing the range's data to the disk (`wait` false), or waits
+    // until it is written (true), without the file's metadata or the disk's
+    // cache: it shortens the Sync that must still follow, so that a long
+    // write can be waited for in parts. By default nothing.
+    virtual int WriteOut(std::uint64_t pos, std::size_t n, bool wait) {
+        (void)pos;
+        (void)n;
+        (void)wait;
+        return 0;
+    }
     virtual int Identity(FileId* id) = 0;
 };
 

@@ -412,9 +412,12 @@ int Host::Flush() {
         err = PlaceNewNodes();
     if (err == 0) {
         std::vector<std::uint8_t> buf;
+        std::size_t written = 0;
         for (auto& n : dirtyNodes_) {
             if (n->freed || !n->dirty)
                 continue;
+            if (inTransaction() && (++written & 127) == 0)
+                WhileWriting();
             // Node size of the tree the node belongs to.
             std::uint32_t nodeSize = self_.hdr.nodeSize;
             if (n->mark == format::kMarkInUse) {

@@ -133,6 +133,21 @@ std::uint64_t JournalChecksum(std::uint64_t seed, const void* data, std::size_t 
     return Mix(h);
 }
 
+namespace {
+WritingHook g_writingHook = nullptr;
+void* g_writingHookData = nullptr;
+}  // namespace
+
+void SetWritingHook(WritingHook hook, void* data) {
+    g_writingHook = hook;
+    g_writingHookData = data;
+}
+
+void WhileWriting() {
+    if (g_writingHook != nullptr)
+        g_writingHook(g_writingHookData);
+}
+
 Pager::Pager(FileSystem& fs, std::string path, std::unique_ptr<File> db, bool readOnly)
     : fs_(fs),
       path_(std::move(path)),
@@ -501,7 +516,10 @@ int Pager::WriteJournal(std::uint32_t* records) {
     codec::PutU32(h + 40, static_cast<std::uint32_t>(indexes.size()));
     PutU64(h + kHeaderChecked, JournalChecksum(nonce_, h, kHeaderChecked));
     std::uint8_t* p = h + kJournalHeaderSize;
+    std::size_t copied = 0;
     for (std::uint64_t index : indexes) {
+        if ((++copied & 255) == 0)
+            WhileWriting();
         const std::vector<std::uint8_t>& original = pages_[index].original;
         const auto n = static_cast<std::uint32_t>(original.size());
         PutU64(p, index * kP);
@@ -511,7 +529,23 @@ int Pager::WriteJournal(std::uint32_t* records) {
         p += kRecordHead + n + kRecordTail;
     }
     *records = static_cast<std::uint32_t>(indexes.size());
-    int rc = journal_->Write(0, buf.data(), buf.size());
+    int rc = 0;
+    // Written a run at a time, each handed to the disk at once, and then
+    // waited for a run at a time, so that the program's writing hook is
+    // called in between; the sync at the end has little left to do.
+    const bool inParts = buf.size() > kRunBytes;
+    for (std::size_t at = 0; rc == 0 && at < buf.size(); at += kRunBytes) {
+        WhileWriting();
+        const std::size_t n = std::min<std::size_t>(kRunBytes, buf.size() - at);
+        rc = journal_->Write(at, buf.data() + at, n);
+        if (rc == 0 && inParts)
+            rc = journal_->WriteOut(at, n, false);
+    }
+    for (std::size_t at = 0; rc == 0 && inParts && at < buf.size(); at += kRunBytes) {
+        WhileWriting();
+        rc = journal_->WriteOut(at, std::min<std::size_t>(kRunBytes, buf.size() - at), true);
+    }
+    WhileWriting();
     if (rc == 0)
         rc = journal_->Sync();
     return rc;
@@ -523,6 +557,8 @@ int Pager::WritePages() {
         if (int rc = db_->Resize(size_))
             return rc;
     }
+    const bool inParts = sorted_.size() * kP > kRunBytes;
+    std::vector<std::pair<std::uint64_t, std::size_t>> written;  // the runs, when in parts
     for (std::size_t i = 0; i < sorted_.size();) {
         std::size_t j = i;
         run_.clear();
@@ -537,8 +573,20 @@ int Pager::WritePages() {
         if (n > 0) {
             if (int rc = db_->Write(off, run_.data(), static_cast<std::size_t>(n)))
                 return rc;
+            // Handed to the disk at once, waited for below (see WriteJournal).
+            if (inParts) {
+                if (int rc = db_->WriteOut(off, static_cast<std::size_t>(n), false))
+                    return rc;
+                written.emplace_back(off, static_cast<std::size_t>(n));
+            }
         }
         i = j;
+        WhileWriting();
+    }
+    for (const auto& [off, n] : written) {
+        if (int rc = db_->WriteOut(off, n, true))
+            return rc;
+        WhileWriting();
     }
     return db_->Sync();
 }

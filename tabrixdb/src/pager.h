@@ -72,6 +72,11 @@
 
 namespace tabrixdb {
 
+// Calls the program's writing hook (SetWritingHook), if any: while a commit
+// writes, every few milliseconds of work.
+void WhileWriting();
+
+
 class Pager : public File {
   public:
     static constexpr std::uint32_t kPageSize = 1024;

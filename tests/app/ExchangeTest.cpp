@@ -12,7 +12,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QMouseEvent>
 #include <cstdio>
+#include <functional>
+#include <thread>
 #include <fstream>
 #include <sstream>
 
@@ -61,12 +64,12 @@ std::string NamesIn(const std::string& text) {
     return names;
 }
 
-// `count` generated articles: several keywords from a shared vocabulary,
+// `count` generated articles (numbered from `first`): several keywords from a shared vocabulary,
 // thirty magazines and their issues, descriptions on every third. In one
 // transaction: each add on its own would be committed (and synced) alone.
-void FillGenerated(store::Catalogue& catalogue, int count) {
+void FillGenerated(store::Catalogue& catalogue, int count, int first = 0) {
     store::Transaction group(catalogue, "FillGenerated");
-    for (int n = 0; n < count; ++n) {
+    for (int n = first; n < first + count; ++n) {
         store::ArticleRecord a;
         char text[64];
         std::snprintf(text, sizeof text, "Generated article %05d", n);
@@ -293,6 +296,56 @@ TEST_F(ExchangeTest, StatusWindowIsModalAndStopLeavesCompleteLines) {
 }
 
 // Exporting onto a catalogue that is open would destroy it: refused.
+// While a commit writes, the status window takes its events (here a click
+// on Stop posted before the commit) and the other windows' paints wait until
+// the commit is over: they could read the half-written catalogue.
+TEST_F(ExchangeTest, WhileACommitWritesOnlyTheStatusWindowTakesEvents) {
+    MakeCatalogueFile(path("mags.DAT"), [](store::Catalogue& c) { FillGenerated(c, 10); });
+    ASSERT_TRUE(start({path("mags.DAT")}));
+    store::Catalogue& files = catalogue(0)->files();
+    bool committing = false;
+    int paintsWhileCommitting = 0, paintsAfter = 0;
+    class Watched : public QWidget {
+      public:
+        std::function<void()> painted;
+
+      protected:
+        void paintEvent(QPaintEvent*) override { painted(); }
+    } other;
+    other.painted = [&] { ++(committing ? paintsWhileCommitting : paintsAfter); };
+    other.resize(50, 50);
+    other.show();
+    QApplication::processEvents();
+    paintsAfter = 0;
+    {
+        ExchangeStatusWindow status(frame(), ExchangeStatusWindow::Kind::Import, "Importing");
+        store::Transaction group(files, "ImportArticles");
+        ASSERT_TRUE(group.running());
+        FillGenerated(files, 3000, 100);  // enough for a commit written in parts
+        std::this_thread::sleep_for(ExchangeStatusWindow::kPumpInterval * 2);
+        other.update();
+        const QPoint at = status.stopButton()->rect().center();
+        QCoreApplication::postEvent(status.stopButton(),
+                                    new QMouseEvent(QEvent::MouseButtonPress, at,
+                                                    status.stopButton()->mapToGlobal(at),
+                                                    Qt::LeftButton, Qt::LeftButton, {}));
+        QCoreApplication::postEvent(status.stopButton(),
+                                    new QMouseEvent(QEvent::MouseButtonRelease, at,
+                                                    status.stopButton()->mapToGlobal(at),
+                                                    Qt::LeftButton, Qt::NoButton, {}));
+        committing = true;
+        EXPECT_TRUE(group.commit().ok());
+        committing = false;
+        EXPECT_TRUE(status.control().stop);  // the click was taken during the commit
+    }
+    EXPECT_EQ(paintsWhileCommitting, 0);
+    ASSERT_TRUE(WaitUntil([&] {
+        QApplication::processEvents();
+        return paintsAfter > 0;
+    }));  // the held paint is made afterwards
+    EXPECT_EQ(files.verify(), std::vector<std::string>{});
+}
+
 TEST_F(ExchangeTest, ExportOntoAnOpenCatalogueIsRefused) {
     makeCatalogue(path("mags.DAT"), 3);
     makeCatalogue(path("other.DAT"), 1);

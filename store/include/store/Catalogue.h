@@ -278,4 +278,20 @@ class Transaction {
     Status begun_;
 };
 
+// While one lives, `pump` is called every few milliseconds of work while a
+// commit of any catalogue writes, so that a long commit does not hold a
+// program's windows still. `pump` must not use the store: the commit is half
+// way. One lives at a time.
+class WhileCommitting {
+  public:
+    explicit WhileCommitting(std::function<void()> pump);
+    ~WhileCommitting();
+    WhileCommitting(const WhileCommitting&) = delete;
+    WhileCommitting& operator=(const WhileCommitting&) = delete;
+
+  private:
+    static void Call(void* self);
+    std::function<void()> pump_;
+};
+
 }  // namespace store

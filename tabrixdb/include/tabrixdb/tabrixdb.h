@@ -151,6 +151,13 @@ int AbortTransaction(int filno);
 // Whether a transaction is running on the host of `filno`.
 bool InTransaction(int filno);
 
+// A function the handler calls every few milliseconds of work while a
+// commit writes a transaction (between runs of its writes), so that a
+// program can keep its windows alive during a long commit; nullptr for none.
+// The hook must not call the handler: the commit is half way.
+using WritingHook = void (*)(void* data);
+void SetWritingHook(WritingHook hook, void* data);
+
 // Copies the catalogue of `filno` to `destination` as it stands on the disk
 // between transactions (kTransactionState inside one), as a consistent
 // snapshot taken while the file is locked, marked closed properly. The copy

@@ -6,7 +6,10 @@
 // the whole program while it is shown (no other window takes input), and
 // every kPumpInterval it lets the program process its events (sockets
 // excepted: nothing that could open or close a catalogue), so that it is
-// repainted and Stop is seen at least ten times a second.
+// repainted and Stop is seen at least ten times a second. While a commit of
+// the import writes, it does so from the store's writing hook, and then only
+// for itself: the other windows' paints and timers wait until the commit is
+// over, as they could read the half-written catalogue.
 #pragma once
 
 #include <QDialog>
@@ -15,7 +18,10 @@
 #include <cstdint>
 #include <functional>
 
+#include <memory>
+
 #include "exchange/ExchangeControl.h"
+#include "store/Catalogue.h"
 
 class QLabel;
 class QPushButton;
@@ -73,6 +79,7 @@ class ExchangeStatusWindow : public QDialog {
 
   private:
     void progress(std::uint64_t done);
+    void pumpWhileCommitting();
     void stop();
 
     exchange::ExchangeControl control_;
@@ -81,6 +88,7 @@ class ExchangeStatusWindow : public QDialog {
     QPushButton* stop_ = nullptr;
     std::uint64_t done_ = 0;
     std::chrono::steady_clock::time_point lastPump_;
+    std::unique_ptr<store::WhileCommitting> committing_;
 };
 
 // True while an export or import runs: its catalogue must not close.
