@@ -2,8 +2,8 @@
 // accepts them as a DropFilesEvent (platform/qt/ShellDrop.h).
 #include <QCoreApplication>
 #include <QDragEnterEvent>
-#include <QFile>
 #include <QDropEvent>
+#include <QFile>
 #include <QMimeData>
 #include <QUrl>
 #include <QWidget>

@@ -4,8 +4,8 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPainter>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <vector>
 

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "display/Regional.h"
 #include "platform/MessageBox.h"
 #include "resources/StringIds.h"
-#include "display/Regional.h"
 
 namespace display {
 namespace {

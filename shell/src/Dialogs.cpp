@@ -410,10 +410,10 @@ bool RunFilesDialog(QWidget* owner, bool create, std::string* path, bool* readOn
         return chosen;
     };
     FileListDialog dialog(owner, std::move(setup));
-    QCheckBox* readOnlyBox =
-        readOnly ? dialog.addCheckBox(QStringLiteral("readOnlyCheck"),
-                                      Text(resources::kTextOpenReadOnly), *readOnly)
-                 : nullptr;
+    QCheckBox* readOnlyBox = readOnly
+                                 ? dialog.addCheckBox(QStringLiteral("readOnlyCheck"),
+                                                      Text(resources::kTextOpenReadOnly), *readOnly)
+                                 : nullptr;
     const bool chosen = RunFileListDialog(dialog, path);
     if (chosen && readOnlyBox)
         *readOnly = readOnlyBox->isChecked();

@@ -9,9 +9,9 @@
 #include "platform/Cp1252.h"
 #include "platform/qt/Cp1252Text.h"
 #include "resources/HelpContexts.h"
+#include "shell/Application.h"
 #include "shell/Dialogs.h"
 #include "shell/Frame.h"
-#include "shell/Application.h"
 #include "shell/Help.h"
 
 namespace shell {

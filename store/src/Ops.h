@@ -23,7 +23,7 @@ class RecordList;
 namespace store {
 struct Edit;
 struct SearchCriteria;
-}
+}  // namespace store
 
 namespace store::internal {
 

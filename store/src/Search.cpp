@@ -144,9 +144,9 @@ Found FirstMatchInRun(int nBaseFile, ArticleLocationKey& key, const ArticleLocat
 
 ArticleLocationKey LocationSearchKey(std::string_view text, const IssueCriterion& issue) {
     return MakeArticleLocationKey(
-        CriterionText(text), IssueCriterion::KeyByte(issue.month), IssueCriterion::KeyByte(issue.day),
-        IssueCriterion::KeyByte(issue.year), IssueCriterion::KeyByte(issue.volumeMajor),
-        IssueCriterion::KeyByte(issue.volumeMinor));
+        CriterionText(text), IssueCriterion::KeyByte(issue.month),
+        IssueCriterion::KeyByte(issue.day), IssueCriterion::KeyByte(issue.year),
+        IssueCriterion::KeyByte(issue.volumeMajor), IssueCriterion::KeyByte(issue.volumeMinor));
 }
 
 }  // namespace
@@ -252,9 +252,8 @@ Status CollectLocation(int nBaseFile, const SearchCriteria& c, Positions& out) {
     ArticleLocationKey key{};
     Found step = SearchFirstLocation(nBaseFile, key, c.location, c.month, c.day, c.year,
                                      c.volumeMajor, c.volumeMinor);
-    for (; step.position != 0;
-         step = SearchNextLocation(nBaseFile, key, c.location, c.month, c.day, c.year,
-                                   c.volumeMajor, c.volumeMinor)) {
+    for (; step.position != 0; step = SearchNextLocation(nBaseFile, key, c.location, c.month, c.day,
+                                                         c.year, c.volumeMajor, c.volumeMinor)) {
         out.push_back(step.position);
     }
     return step.status;

@@ -100,9 +100,9 @@ class PosixFile : public File {
 
     int Sync() override { return ::fsync(fd_) == 0 ? 0 : kWriteFailed; }
     int WriteOut(std::uint64_t pos, std::size_t n, bool wait) override {
-        const unsigned flags = wait ? SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
-                                          SYNC_FILE_RANGE_WAIT_AFTER
-                                    : SYNC_FILE_RANGE_WRITE;
+        const unsigned flags =
+            wait ? SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER
+                 : SYNC_FILE_RANGE_WRITE;
         return ::sync_file_range(fd_, static_cast<off_t>(pos), static_cast<off_t>(n), flags) == 0
                    ? 0
                    : kWriteFailed;

@@ -76,7 +76,6 @@ namespace tabrixdb {
 // writes, every few milliseconds of work.
 void WhileWriting();
 
-
 class Pager : public File {
   public:
     static constexpr std::uint32_t kPageSize = 1024;

@@ -10,14 +10,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
-#include <QMouseEvent>
 #include <cstdio>
-#include <functional>
-#include <thread>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <thread>
 
 #include "ShellFixture.h"
 #include "articles/ExchangeStatusWindow.h"
@@ -325,14 +325,14 @@ TEST_F(ExchangeTest, WhileACommitWritesOnlyTheStatusWindowTakesEvents) {
         std::this_thread::sleep_for(ExchangeStatusWindow::kPumpInterval * 2);
         other.update();
         const QPoint at = status.stopButton()->rect().center();
-        QCoreApplication::postEvent(status.stopButton(),
-                                    new QMouseEvent(QEvent::MouseButtonPress, at,
-                                                    status.stopButton()->mapToGlobal(at),
-                                                    Qt::LeftButton, Qt::LeftButton, {}));
-        QCoreApplication::postEvent(status.stopButton(),
-                                    new QMouseEvent(QEvent::MouseButtonRelease, at,
-                                                    status.stopButton()->mapToGlobal(at),
-                                                    Qt::LeftButton, Qt::NoButton, {}));
+        QCoreApplication::postEvent(
+            status.stopButton(),
+            new QMouseEvent(QEvent::MouseButtonPress, at, status.stopButton()->mapToGlobal(at),
+                            Qt::LeftButton, Qt::LeftButton, {}));
+        QCoreApplication::postEvent(
+            status.stopButton(),
+            new QMouseEvent(QEvent::MouseButtonRelease, at, status.stopButton()->mapToGlobal(at),
+                            Qt::LeftButton, Qt::NoButton, {}));
         committing = true;
         EXPECT_TRUE(group.commit().ok());
         committing = false;

@@ -14,10 +14,10 @@
 #include <QUrl>
 
 #include "ShellFixture.h"
-#include "shell/Dialogs.h"
 #include "shell/Application.h"
-#include "shell/OpenCatalogue.h"
+#include "shell/Dialogs.h"
 #include "shell/Help.h"
+#include "shell/OpenCatalogue.h"
 
 namespace {
 

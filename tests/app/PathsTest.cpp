@@ -19,7 +19,8 @@
 namespace {
 
 // One folder whose letters code page 1252 has, one whose letters it has not.
-const char* const kFolders[] = {"Katalog/jos\xC3\xA9", "\xD0\x9A\xD0\xB0\xD1\x82\xD0\xB0\xD0\xBB\xD0\xBE\xD0\xB3"};
+const char* const kFolders[] = {"Katalog/jos\xC3\xA9",
+                                "\xD0\x9A\xD0\xB0\xD1\x82\xD0\xB0\xD0\xBB\xD0\xBE\xD0\xB3"};
 
 enum class Way { CommandLine, CommonDialog, OwnDialog, Drop };
 
@@ -35,8 +36,7 @@ TEST(CatalogueArguments, KeepTheBytesOfEveryName) {
     char latin1[] = "/home/u/jos\xE9/b.DAT";  // not UTF-8 at all
     char empty[] = "";
     char* argv[] = {program, utf8, latin1, empty, nullptr};
-    EXPECT_EQ(shell::CatalogueArguments(4, argv),
-              (std::vector<std::string>{utf8, latin1}));
+    EXPECT_EQ(shell::CatalogueArguments(4, argv), (std::vector<std::string>{utf8, latin1}));
 }
 
 TEST_P(PathsTest, ACatalogueInTheFolderOpensAndIsRemembered) {
@@ -49,9 +49,9 @@ TEST_P(PathsTest, ACatalogueInTheFolderOpensAndIsRemembered) {
     std::string argument = file();
     char program[] = "tabrix";
     char* argv[] = {program, argument.data(), nullptr};
-    ASSERT_TRUE(start(way == Way::CommandLine ? shell::CatalogueArguments(2, argv)
-                                              : std::vector<std::string>{},
-                      modules));
+    ASSERT_TRUE(start(
+        way == Way::CommandLine ? shell::CatalogueArguments(2, argv) : std::vector<std::string>{},
+        modules));
     const QString shown = QString::fromStdString(file());
     switch (way) {
         case Way::CommandLine:

@@ -9,13 +9,13 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
-#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTest>
 #include <ctime>
 #include <fstream>
@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "ShellFixture.h"
-#include "shell/Dialogs.h"
 #include "resources/CommandIds.h"
+#include "shell/Dialogs.h"
 
 namespace {
 
@@ -100,8 +100,8 @@ TEST_F(ShellTest, ReadOnlyChosenInTheOpenDialogsOpensForReadingOnly) {
         QDir::setCurrent(QString::fromStdString(path("")));
         bool boxFound = false;
         shell::OnNextDialog([&](QDialog* d) {
-            auto* box = d->findChild<QCheckBox*>(
-                common ? QStringLiteral("templateCheck") : QStringLiteral("readOnlyCheck"));
+            auto* box = d->findChild<QCheckBox*>(common ? QStringLiteral("templateCheck")
+                                                        : QStringLiteral("readOnlyCheck"));
             ASSERT_NE(box, nullptr);
             boxFound = true;
             EXPECT_EQ(box->text(), QStringLiteral("&Read Only"));

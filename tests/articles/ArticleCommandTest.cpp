@@ -95,8 +95,7 @@ TEST_F(ArticleCommandTest, AReadOnlyCatalogueGraysTheChangingCommands) {
     state.readOnly = true;
     paint();
     click(1);
-    for (int id : {kCmdCopy, kCmdExport, kCmdSearchNew})
-        EXPECT_TRUE(host.menuEnabled.at(id)) << id;
+    for (int id : {kCmdCopy, kCmdExport, kCmdSearchNew}) EXPECT_TRUE(host.menuEnabled.at(id)) << id;
     for (int id : {kCmdImport, kCmdAddArticle, kCmdEditArticle, kCmdDeleteArticle})
         EXPECT_FALSE(host.menuEnabled.at(id)) << id;
     command(kCmdSelectAll);
@@ -117,14 +116,13 @@ TEST_F(ArticleCommandTest, AReadOnlyCatalogueAsTheProgramSeesItGraysUndoAndRedo)
     program.canUndo = program.canRedo = true;
     program.readOnly = true;
     const shell::MenuState grayed = ArticleMenuState(state, program);
-    for (int id : {kCmdUndo, kCmdRedo, kCmdImport, kCmdAddArticle, kCmdEditArticle,
-                   kCmdDeleteArticle})
+    for (int id :
+         {kCmdUndo, kCmdRedo, kCmdImport, kCmdAddArticle, kCmdEditArticle, kCmdDeleteArticle})
         EXPECT_EQ(grayed.enabled(id), false) << id;
     EXPECT_EQ(grayed.enabled(kCmdCopy), true);
     program.readOnly = false;
     const shell::MenuState open = ArticleMenuState(state, program);
-    for (int id : {kCmdUndo, kCmdRedo, kCmdDeleteArticle})
-        EXPECT_EQ(open.enabled(id), true) << id;
+    for (int id : {kCmdUndo, kCmdRedo, kCmdDeleteArticle}) EXPECT_EQ(open.enabled(id), true) << id;
 }
 
 TEST_F(ArticleCommandTest, SelectAllTakesTheDisplaySequenceInOrder) {

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/MessageBox.h"
 #include "display/Regional.h"
+#include "platform/MessageBox.h"
 
 namespace display {
 namespace {

@@ -203,9 +203,7 @@ class ReadOnlyFolder : public tabrixdb::FileSystem {
     }
     std::string Canonical(const std::string& path) override { return disk_.Canonical(path); }
     int Remove(const std::string&) override { return tabrixdb::kNoPermission; }
-    int Rename(const std::string&, const std::string&) override {
-        return tabrixdb::kNoPermission;
-    }
+    int Rename(const std::string&, const std::string&) override { return tabrixdb::kNoPermission; }
     int SyncDirectory(const std::string& path) override { return disk_.SyncDirectory(path); }
     bool Exists(const std::string& path) override { return disk_.Exists(path); }
 

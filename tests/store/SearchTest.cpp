@@ -224,8 +224,7 @@ TEST_F(SearchTest, CriteriaCombineLeftToRight) {
          any,
          {"a2"}},
         {"a year with any volume", {}, {}, "Review", {A, A, 90, A, A}, {"a1"}},
-        {"keywords and a year with any volume", {"Trees"}, {}, "Review*", {A, A, 90, A, A},
-         {"a4"}},
+        {"keywords and a year with any volume", {"Trees"}, {}, "Review*", {A, A, 90, A, A}, {"a4"}},
         {"keywords and location narrow", {"Sort*"}, {}, "Review", {A, A, A, 3, A}, {"a1", "a2"}},
         {"keywords and location share nothing", {"Graphs"}, {}, "Review", any, {}},
     };

@@ -307,8 +307,8 @@ TEST_F(ToolTest, SearchCombinesCriteriaLikeTheDialog) {
               "No entries found.\n");
     // Every entry of the location is tested against the month given, also
     // after entries that fail (the May issue comes first in key order).
-    EXPECT_EQ(names({"--location", "monthly review", "--month", "june", "--day", "*", "--year",
-                     "*", "--major", "*", "--minor", "*"}),
+    EXPECT_EQ(names({"--location", "monthly review", "--month", "june", "--day", "*", "--year", "*",
+                     "--major", "*", "--minor", "*"}),
               "Hashing;");
     EXPECT_EQ(names({"--location", "monthly review"}), "No entries found.\n");
     EXPECT_EQ(names({"--location", "monthly review", "--month", "any", "--day", "*", "--year", "*",
@@ -333,8 +333,8 @@ TEST_F(ToolTest, SearchSaysWhenTheResultIsIncomplete) {
     ASSERT_EQ(Tool({"create", cat_}).status, 0);
     std::string lines;
     for (int n = 1; n <= 10001; ++n)
-        lines += Line({"Article " + std::to_string(n), "Mag", "0", "0", "0", "0", "0", "0", " ",
-                       "Common"});
+        lines += Line(
+            {"Article " + std::to_string(n), "Mag", "0", "0", "0", "0", "0", "0", " ", "Common"});
     ASSERT_EQ(Tool({"import", cat_, File("many.txt", lines)}).status, 0);
     ToolRun r = Tool({"search", cat_, "--keyword", "common"});
     EXPECT_EQ(r.status, 1);

@@ -448,7 +448,8 @@ extern "C" void StopImport(int) {
 }
 
 int Import(const std::vector<std::string>& args) {
-    auto cl = Parse(args, {"--encoding", "--commit-every"}, {"--skip-duplicates", "--report-commits"});
+    auto cl =
+        Parse(args, {"--encoding", "--commit-every"}, {"--skip-duplicates", "--report-commits"});
     if (!cl || !Operands(*cl, 2,
                          "import FILE TEXTFILE [--skip-duplicates] [--encoding utf-8|cp1252] "
                          "[--commit-every N] [--report-commits]")) {
@@ -918,8 +919,8 @@ int Tidy(const std::vector<std::string>& args, const char* usage, std::size_t le
         names.push_back(*text);
     }
     // A command that takes --dry-run changes the catalogue unless it is given.
-    const bool changes = std::find(flags.begin(), flags.end(), "--dry-run") != flags.end() &&
-                         !cl->has("--dry-run");
+    const bool changes =
+        std::find(flags.begin(), flags.end(), "--dry-run") != flags.end() && !cl->has("--dry-run");
     std::unique_ptr<store::Catalogue> cat =
         changes ? OpenToChange(cl->operands[0]) : Open(cl->operands[0]);
     if (!cat) {

@@ -32,9 +32,9 @@ struct ArticleViews {
 
 // Where a block goes on the device.
 struct BlockPlace {
-    int left = 0;    // x of column 0 (a view scrolled sideways by h columns: -h * charWidth)
-    int top = 0;     // y of the block's first line
-    int right = 0;   // x where the background of each line ends
+    int left = 0;   // x of column 0 (a view scrolled sideways by h columns: -h * charWidth)
+    int top = 0;    // y of the block's first line
+    int right = 0;  // x where the background of each line ends
     int charWidth = 1;
     int lineHeight = 1;
 };

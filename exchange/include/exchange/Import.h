@@ -36,10 +36,10 @@ enum class ImportEnd {
     ReadFailed,  // reading the file failed (`error` holds errno); the line being read was not added
     CannotOpen,  // the file could not be opened (`error` holds errno); nothing shown
     NoMemory,    // no memory for the record (out-of-memory box shown)
-    WriteFailed,  // committing a group failed (`error` holds the handler's error number; error
-                  // box shown; `status` says so too); that group's articles were undone
-    FileShrank,   // the file ended before the size it had at the start: it was cut short
-                  // while it was read; the line being read was not added
+    WriteFailed,   // committing a group failed (`error` holds the handler's error number; error
+                   // box shown; `status` says so too); that group's articles were undone
+    FileShrank,    // the file ended before the size it had at the start: it was cut short
+                   // while it was read; the line being read was not added
     BackupFailed,  // the catalogue could not be copied first (message shown); nothing imported
 };
 

@@ -150,10 +150,10 @@ inline constexpr int kTextStopButton = 5103;          // "Stop" (both status win
 inline constexpr int kTextExportFileTitle = 5104;     // "Create Tabrix Export File"
 inline constexpr int kTextExchangeFilterName = 5105;  // "Text Files (*.TXT)" (both dialogs)
 inline constexpr int kExportCannotCreate = 5110;      // "Cannot create the export file %s: %s. ..."
-inline constexpr int kExportWriteFailed = 5111;       // "Writing the export file %s failed: %s. ..."
-inline constexpr int kExportReadFailed = 5112;        // "... The file %s is incomplete ..."
-inline constexpr int kExportFoundFewer = 5114;        // "The export found fewer ..."
-inline constexpr int kExportOntoCatalogue = 5113;     // "%s is a catalogue that is open ..."
+inline constexpr int kExportWriteFailed = 5111;    // "Writing the export file %s failed: %s. ..."
+inline constexpr int kExportReadFailed = 5112;     // "... The file %s is incomplete ..."
+inline constexpr int kExportFoundFewer = 5114;     // "The export found fewer ..."
+inline constexpr int kExportOntoCatalogue = 5113;  // "%s is a catalogue that is open ..."
 
 inline constexpr int kImportStatus = 6000;   // "Importing from file %s to database %s."
 inline constexpr int kImportEndBase = 6010;  // + exchange::ImportEnd: "end of file" ...
@@ -176,9 +176,10 @@ inline constexpr int kImportEndedStopped = 6115;
 inline constexpr int kImportEndedReadFailed = 6116;
 inline constexpr int kImportEndedShrank = 6117;
 inline constexpr int kImportEndedWriteFailed = 6118;
-inline constexpr int kImportSkippedCount = 6119;  // "Articles already in the catalogue, skipped: %u"
-inline constexpr int kImportSkippedLine = 6120;   // "line %u: %s"
-inline constexpr int kImportSkippedMore = 6121;   // "and %u more"
+inline constexpr int kImportSkippedCount =
+    6119;                                        // "Articles already in the catalogue, skipped: %u"
+inline constexpr int kImportSkippedLine = 6120;  // "line %u: %s"
+inline constexpr int kImportSkippedMore = 6121;  // "and %u more"
 inline constexpr int kImportNotBegun = 6122;
 // Faults and ends the lower-numbered tables have no room for.
 inline constexpr int kFaultTooManyKeywords = 6140;  // "more than 100 keywords"
