@@ -3,7 +3,7 @@
 # Runs apt-get only when something is missing; needs root (or sudo) then.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config clang-format
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-dejavu-core
