@@ -173,7 +173,7 @@ void KeepOnScreen(QWidget* dialog) {
         dialog->move(at);
 }
 
-QLabel* BuddyLabel(int id, QWidget* buddy, QWidget* parent) {
+QLabel* BuddyLabel(resources::StringId id, QWidget* buddy, QWidget* parent) {
     auto* label = new QLabel(shell::Text(id), parent);
     label->setBuddy(buddy);
     return label;

@@ -7,6 +7,8 @@
 #include <QValidator>
 #include <functional>
 
+#include "resources/StringIds.h"
+
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -52,6 +54,6 @@ void KeepOnScreen(QWidget* dialog);
 
 // A label for `buddy` with the string-table text `id` (its "&" letter is the
 // mnemonic that moves the focus to the buddy).
-QLabel* BuddyLabel(int id, QWidget* buddy, QWidget* parent);
+QLabel* BuddyLabel(resources::StringId id, QWidget* buddy, QWidget* parent);
 
 }  // namespace articles::qt

@@ -59,14 +59,12 @@ std::optional<Choice> RunOwnDialog(QWidget* owner, bool isExport) {
     setup.acceptText = shell::Text(isExport ? kTextExportButton : kTextImportButton);
     setup.acceptName = isExport ? QStringLiteral("exportButton") : QStringLiteral("importButton");
     setup.patternId = isExport ? kExportFilePattern : kImportFilePattern;
-    setup.defaultNameId = isExport ? kDefaultBaseName : 0;
-    const int extensionId = isExport ? kExportExtension : kImportExtension;
+    if (isExport)
+        setup.defaultNameId = kDefaultBaseName;
+    const StringId extensionId = isExport ? kExportExtension : kImportExtension;
     setup.choose = [extensionId](const std::string& directory, const QString& name) {
-        bool ok = false;
-        const std::string extension = platform::LoadText(extensionId, &ok);
-        if (!ok)
-            return std::string();
-        return OwnDialogPath(directory, platform::qt::ToPath(name), extension);
+        return OwnDialogPath(directory, platform::qt::ToPath(name),
+                             platform::LoadText(extensionId));
     };
     shell::FileListDialog dialog(owner, std::move(setup));
     QCheckBox* check = isExport ? dialog.addCheckBox(QStringLiteral("onlySelectedCheck"),

@@ -149,8 +149,6 @@ ExchangeStatusWindow::ExchangeStatusWindow(QWidget* owner, Kind kind, const std:
     QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
     repaint();
     lastPump_ = std::chrono::steady_clock::now();
-    if (text.empty())
-        stop();
 }
 
 ExchangeStatusWindow::~ExchangeStatusWindow() {

@@ -70,14 +70,15 @@ void ModelessDialog::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-QPushButton* ModelessDialog::button(const char* name, int textId) {
+QPushButton* ModelessDialog::button(const char* name, resources::StringId textId) {
     auto* b = new QPushButton(shell::Text(textId), this);
     b->setObjectName(QLatin1String(name));
     b->setAutoDefault(false);
     return b;
 }
 
-QVBoxLayout* ModelessDialog::buttonColumn(int cancelId, int helpId, std::function<void()> ok) {
+QVBoxLayout* ModelessDialog::buttonColumn(resources::StringId cancelId, resources::StringId helpId,
+                                          std::function<void()> ok) {
     ok_ = new QPushButton(shell::Text(resources::kTextOk), this);
     ok_->setObjectName(QStringLiteral("okButton"));
     ok_->setDefault(true);
@@ -102,12 +103,12 @@ std::function<void(const QString&)> ModelessDialog::refusedCharacter() {
     };
 }
 
-void ModelessDialog::showMessage(int messageId) {
+void ModelessDialog::showMessage(std::optional<resources::StringId> messageId) {
     if (!refusal_.isEmpty()) {
         messageLine_->setText(refusal_);
         refusal_.clear();
     } else {
-        messageLine_->setText(messageId != 0 ? shell::Text(messageId) : QString());
+        messageLine_->setText(messageId ? shell::Text(*messageId) : QString());
     }
 }
 

@@ -10,7 +10,9 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <optional>
 
+#include "resources/StringIds.h"
 #include "shell/Application.h"
 #include "shell/Dialogs.h"
 
@@ -43,10 +45,11 @@ class ModelessDialog : public shell::HelpDialog {
 
     ArticleWindowWidget* owner() const { return owner_; }
     void rememberPosition();
-    QPushButton* button(const char* name, int textId);
+    QPushButton* button(const char* name, resources::StringId textId);
     // The column of OK (the default button, running `ok`), Cancel and Help,
     // with the texts `cancelId` and `helpId`.
-    QVBoxLayout* buttonColumn(int cancelId, int helpId, std::function<void()> ok);
+    QVBoxLayout* buttonColumn(resources::StringId cancelId, resources::StringId helpId,
+                              std::function<void()> ok);
     QPushButton* okButton() const { return ok_; }
     QPushButton* cancelButton() const { return cancel_; }
     QPushButton* helpButton() const { return help_; }
@@ -54,8 +57,8 @@ class ModelessDialog : public shell::HelpDialog {
     // For MakeStorable: a field did not take `character`.
     std::function<void(const QString&)> refusedCharacter();
     // The message line after a change: the refusal of a character when the
-    // change brought one, otherwise string `messageId` (0: empty).
-    void showMessage(int messageId);
+    // change brought one, otherwise string `messageId` (none: empty).
+    void showMessage(std::optional<resources::StringId> messageId);
 
   private:
     QPointer<ArticleWindowWidget> owner_;

@@ -209,13 +209,13 @@ class SearchDialog : public ModelessDialog {
     }
 
     void refresh() {
-        const int message = SearchMessage(fields_);
-        okButton()->setEnabled(message == 0);
+        const std::optional<resources::StringId> message = SearchMessage(fields_);
+        okButton()->setEnabled(!message);
         showMessage(message);
     }
 
     void ok() {
-        if (SearchMessage(fields_) != 0 || !owner())
+        if (SearchMessage(fields_) || !owner())
             return;
         rememberPosition();
         StoreDialogCatalogue files(owner()->catalogue().files());

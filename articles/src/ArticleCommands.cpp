@@ -106,10 +106,9 @@ void Delete(ArticleWindowState& state, ArticleCatalogue& catalogue, WindowHost& 
         return;
     while (!state.selection.empty()) {
         const std::uint32_t position = state.selection.front();
-        bool loaded = false;
-        const std::string pattern = platform::LoadText(resources::kDeleteArticleQuestion, &loaded);
-        if (!loaded || position == 0 || !catalogue.read(position, *record).ok())
+        if (position == 0 || !catalogue.read(position, *record).ok())
             break;
+        const std::string pattern = platform::LoadText(resources::kDeleteArticleQuestion);
         platform::MessageBoxRequest box;
         box.owner = platform::Owner::ActiveWindow;
         box.text = Question(pattern, store::TextOf(record->name));

@@ -89,7 +89,7 @@ std::string KeywordList::removeAt(std::size_t index) {
 
 // ---------------------------------------------------------------------------
 
-int EditorMessage(const EditorFields& f, std::size_t keywordCount) {
+std::optional<resources::StringId> EditorMessage(const EditorFields& f, std::size_t keywordCount) {
     using namespace resources;
     if (f.name.empty())
         return kNameRequired;
@@ -107,7 +107,7 @@ int EditorMessage(const EditorFields& f, std::size_t keywordCount) {
         return kPageRange;
     if (keywordCount == 0)
         return kKeywordRequired;
-    return 0;
+    return std::nullopt;
 }
 
 ArticleEditor ArticleEditor::ForNewArticle(const ArticleWindowState& state) {
@@ -146,7 +146,7 @@ std::optional<ArticleEditor> ArticleEditor::ForArticle(EditorCatalogue& catalogu
     return editor;
 }
 
-int ArticleEditor::captionId() const {
+resources::StringId ArticleEditor::captionId() const {
     return target_ == 0 ? resources::kAddArticleCaption : resources::kEditArticleCaption;
 }
 

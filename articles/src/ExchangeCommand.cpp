@@ -38,15 +38,12 @@ platform::Answer Show(const std::string& caption, const std::string& text, platf
 }
 
 // A file message of the program: its name as the caption, the stop icon.
-platform::Answer FileMessage(int id, const std::string& path,
+platform::Answer FileMessage(resources::StringId id, const std::string& path,
                              platform::Buttons buttons = platform::Buttons::Ok,
                              int defaultButton = 0) {
-    bool ok = false;
-    const std::string text = platform::FormatTextId(id, {platform::PathForText(path)}, &ok);
-    if (!ok)
-        return platform::Answer::Cancel;
-    return Show(platform::LoadText(kProgramName), text, platform::Icon::Stop, buttons,
-                defaultButton);
+    return Show(platform::LoadText(kProgramName),
+                platform::FormatTextId(id, {platform::PathForText(path)}), platform::Icon::Stop,
+                buttons, defaultButton);
 }
 
 bool Exists(const std::string& path) {
@@ -100,11 +97,8 @@ bool PrepareExportFile(const std::string& path, bool dialogAsked) {
 std::optional<exchange::TextEncoding> AskImportEncoding(const std::string& path) {
     if (exchange::ScanFileText(path) != exchange::FileText::Utf8)
         return exchange::TextEncoding::Cp1252;
-    bool ok = false;
     const std::string text =
-        platform::FormatTextId(kImportUtf8Question, {platform::PathForText(path)}, &ok);
-    if (!ok)
-        return std::nullopt;
+        platform::FormatTextId(kImportUtf8Question, {platform::PathForText(path)});
     switch (Show(platform::LoadText(kTextImportCaption), text, platform::Icon::Question,
                  platform::Buttons::YesNoCancel, 0)) {
         case platform::Answer::Yes:

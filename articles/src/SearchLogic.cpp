@@ -40,11 +40,8 @@ void Inform(const std::string& text) {
     platform::Messages().show(box);
 }
 
-void InformId(int id, std::initializer_list<platform::TextArg> args) {
-    bool loaded = false;
-    const std::string text = platform::FormatTextId(id, args, &loaded);
-    if (loaded)
-        Inform(text);
+void InformId(resources::StringId id, std::initializer_list<platform::TextArg> args) {
+    Inform(platform::FormatTextId(id, args));
 }
 
 }  // namespace
@@ -71,14 +68,14 @@ void ClearSearchCriteria(ArticleWindowState& state) {
     state.searchAnd = {};
 }
 
-int SearchMessage(const SearchFields& f) {
+std::optional<resources::StringId> SearchMessage(const SearchFields& f) {
     using namespace resources;
     bool keyword = false;
     for (const std::string& k : f.keywords) keyword = keyword || !k.empty();
     if (f.location.empty() && !keyword)
         return kSearchNeedsCriterion;
     if (f.location.empty())
-        return 0;
+        return std::nullopt;
     if (!EmptyStarOrUpTo(f.day, 31))
         return kSearchDayRange;
     if (!EmptyStarOrUpTo(f.year, 99))
@@ -87,7 +84,7 @@ int SearchMessage(const SearchFields& f) {
         return kSearchVolumeMajorRange;
     if (!EmptyStarOrUpTo(f.volumeMinor, 255))
         return kSearchVolumeMinorRange;
-    return 0;
+    return std::nullopt;
 }
 
 store::SearchCriteria CriteriaOf(const SearchFields& f) {

@@ -10,8 +10,8 @@ namespace {
 RegionalSettings g_regional;
 
 struct Setting {
-    int keyId;
-    int defaultId;
+    resources::StringId keyId;
+    resources::StringId defaultId;
     int maxLength;
     std::string RegionalSettings::*field;
 };
@@ -35,16 +35,9 @@ void SetRegionalSettings(const RegionalSettings& settings) {
 
 void ReadRegionalSettings() {
     for (const Setting& s : kSettings) {
-        bool ok = false;
-        const std::string section = platform::LoadText(resources::kIntlSection, &ok);
-        if (!ok)
-            return;
-        const std::string key = platform::LoadText(s.keyId, &ok);
-        if (!ok)
-            return;
-        const std::string fallback = platform::LoadText(s.defaultId, &ok);
-        if (!ok)
-            return;
+        const std::string section = platform::LoadText(resources::kIntlSection);
+        const std::string key = platform::LoadText(s.keyId);
+        const std::string fallback = platform::LoadText(s.defaultId);
         std::string value =
             platform::GetProfileString(section.c_str(), key.c_str(), fallback.c_str());
         if (value.size() > static_cast<std::size_t>(s.maxLength))

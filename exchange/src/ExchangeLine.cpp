@@ -1,6 +1,7 @@
 #include "exchange/ExchangeLine.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "platform/Cp1252.h"
 #include "platform/MessageBox.h"
@@ -264,35 +265,93 @@ LineOutcome ReadExchangeLine(ExchangeInput& in, ArticleRecord& record, TextEncod
 }
 
 std::string FieldName(ExchangeFieldId field) {
-    if (field == ExchangeFieldId::None)
-        return {};
-    return platform::LoadText(resources::kFieldNameBase + static_cast<int>(field));
+    using F = ExchangeFieldId;
+    switch (field) {
+        case F::None:
+            return {};
+        case F::Name:
+            return platform::LoadText(resources::kExchangeFieldName);
+        case F::Location:
+            return platform::LoadText(resources::kExchangeFieldLocation);
+        case F::Month:
+            return platform::LoadText(resources::kExchangeFieldMonth);
+        case F::Day:
+            return platform::LoadText(resources::kExchangeFieldDay);
+        case F::Year:
+            return platform::LoadText(resources::kExchangeFieldYear);
+        case F::VolumeMajor:
+            return platform::LoadText(resources::kExchangeFieldVolumeMajor);
+        case F::VolumeMinor:
+            return platform::LoadText(resources::kExchangeFieldVolumeMinor);
+        case F::Page:
+            return platform::LoadText(resources::kExchangeFieldPage);
+        case F::Description:
+            return platform::LoadText(resources::kExchangeFieldDescription);
+        case F::Keyword:
+            return platform::LoadText(resources::kExchangeFieldKeyword);
+    }
+    return {};
 }
 
 std::string FaultText(LineFault fault) {
     switch (fault) {
         case LineFault::None:
             return {};
+        case LineFault::TooLong:
+            return platform::LoadText(resources::kFaultTooLong);
+        case LineFault::OutOfRange:
+            return platform::LoadText(resources::kFaultOutOfRange);
+        case LineFault::Empty:
+            return platform::LoadText(resources::kFaultEmpty);
+        case LineFault::NulByte:
+            return platform::LoadText(resources::kFaultNulByte);
         case LineFault::TooManyKeywords:
             return platform::LoadText(resources::kFaultTooManyKeywords);
         case LineFault::NotUtf8:
             return platform::LoadText(resources::kFaultNotUtf8);
         case LineFault::NotCp1252:
             return platform::LoadText(resources::kFaultNotCp1252);
-        default:
-            return platform::LoadText(resources::kFaultTextBase + static_cast<int>(fault));
     }
+    return {};
 }
 
+namespace {
+
+// The pattern of the message about a bad line with this fault; none for a
+// line that is not bad.
+std::optional<resources::StringId> LineFaultPattern(LineFault fault) {
+    switch (fault) {
+        case LineFault::None:
+            return std::nullopt;
+        case LineFault::TooLong:
+            return resources::kLineFaultTooLong;
+        case LineFault::OutOfRange:
+            return resources::kLineFaultOutOfRange;
+        case LineFault::Empty:
+            return resources::kLineFaultEmpty;
+        case LineFault::NulByte:
+            return resources::kLineFaultNulByte;
+        case LineFault::TooManyKeywords:
+            return resources::kLineFaultTooManyKeywords;
+        case LineFault::NotUtf8:
+            return resources::kLineFaultNotUtf8;
+        case LineFault::NotCp1252:
+            return resources::kLineFaultNotCp1252;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::string LineFaultText(const LineOutcome& outcome) {
-    if (!outcome.bad())
+    const std::optional<resources::StringId> pattern = LineFaultPattern(outcome.fault);
+    if (!pattern)
         return {};
     // One pattern per fault; the one for too many keywords names no field.
     std::string field = FieldName(outcome.field);
     if (outcome.field == ExchangeFieldId::Keyword)
         field += " " + std::to_string(outcome.keyword);
-    return platform::FormatTextId(resources::kLineFieldFaultBase + static_cast<int>(outcome.fault),
-                                  {field});
+    return platform::FormatTextId(*pattern, {field});
 }
 
 }  // namespace exchange

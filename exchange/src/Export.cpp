@@ -184,7 +184,23 @@ ExportReport ExportArticles(const ExportSource& source, const std::string& path,
 }
 
 std::string ExportEndText(ExportEnd end) {
-    return platform::LoadText(resources::kExportEndBase + static_cast<int>(end));
+    switch (end) {
+        case ExportEnd::Completed:
+            return platform::LoadText(resources::kExportEndCompleted);
+        case ExportEnd::Stopped:
+            return platform::LoadText(resources::kExportEndStopped);
+        case ExportEnd::ReadFailed:
+            return platform::LoadText(resources::kExportEndReadFailed);
+        case ExportEnd::WriteFailed:
+            return platform::LoadText(resources::kExportEndWriteFailed);
+        case ExportEnd::CannotCreate:
+            return platform::LoadText(resources::kExportEndCannotCreate);
+        case ExportEnd::NoMemory:
+            return platform::LoadText(resources::kExportEndNoMemory);
+        case ExportEnd::Incomplete:
+            return platform::LoadText(resources::kExportEndIncomplete);
+    }
+    return {};
 }
 
 }  // namespace exchange

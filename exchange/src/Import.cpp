@@ -178,9 +178,29 @@ ImportReport ImportArticles(store::Catalogue& catalogue, ExchangeInput& in,
 }
 
 std::string ImportEndText(ImportEnd end) {
-    if (end == ImportEnd::FileShrank)
-        return platform::LoadText(resources::kImportEndShrank);
-    return platform::LoadText(resources::kImportEndBase + static_cast<int>(end));
+    switch (end) {
+        case ImportEnd::EndOfFile:
+            return platform::LoadText(resources::kImportEndEndOfFile);
+        case ImportEnd::BadLine:
+            return platform::LoadText(resources::kImportEndBadLine);
+        case ImportEnd::Refused:
+            return platform::LoadText(resources::kImportEndRefused);
+        case ImportEnd::Stopped:
+            return platform::LoadText(resources::kImportEndStopped);
+        case ImportEnd::ReadFailed:
+            return platform::LoadText(resources::kImportEndReadFailed);
+        case ImportEnd::CannotOpen:
+            return platform::LoadText(resources::kImportEndCannotOpen);
+        case ImportEnd::NoMemory:
+            return platform::LoadText(resources::kImportEndNoMemory);
+        case ImportEnd::WriteFailed:
+            return platform::LoadText(resources::kImportEndWriteFailed);
+        case ImportEnd::FileShrank:
+            return platform::LoadText(resources::kImportEndShrank);
+        case ImportEnd::BackupFailed:
+            return platform::LoadText(resources::kImportEndBackupFailed);
+    }
+    return {};
 }
 
 }  // namespace exchange

@@ -11,6 +11,7 @@
 
 #include "install/DosServices.h"
 #include "install/Text.h"
+#include "platform/Cp1252.h"
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"
 
@@ -197,7 +198,7 @@ std::string JoinSubPath(const std::string& directory, const std::string& subPath
 std::string DiskDirectory(const CopyContext& context, char diskId) {
     if (auto given = context.diskDirs.find(Upper(diskId)); given != context.diskDirs.end())
         return given->second;
-    std::string disksName = resources::FindString(resources::kInstDisksSection);
+    const std::string disksName = InstallText(resources::kInstDisksSection);
     for (InfLine line = InfFindSection(disksName.c_str(), context.script); line;
          line = InfNextLine(line)) {
         std::string key;
@@ -267,11 +268,14 @@ int CopyFilePattern(const std::string& sourcePath, const std::string& destinatio
 }
 
 std::string CopyErrorText(int code, const std::string& path, std::int64_t destinationFree) {
+    // Codes with a text of their own have it under kInstDosErrorBase + code.
+    const char* own =
+        code > 0 ? resources::FindString(resources::kInstDosErrorBase + code) : nullptr;
     std::string text;
-    if (code > 0 && resources::FindString(resources::kInstDosErrorBase + code))
-        text = InstallText(resources::kInstDosErrorBase + code);
+    if (own)
+        text = platform::Cp1252ToUtf8(own);
     else if (code <= 32)
-        text = FormatInstallText(resources::kInstDosErrorBase, {code});
+        text = FormatInstallText(resources::kInstDosError, {code});
     else
         text = InstallText(resources::kInstNetworkError);
     text += '\n';

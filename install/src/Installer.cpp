@@ -55,7 +55,7 @@ void InstallBox(const std::string& text) {
 }
 
 // "heading" and the files below it, the first few by name.
-std::string FileListText(int heading, const std::vector<std::string>& files) {
+std::string FileListText(resources::StringId heading, const std::vector<std::string>& files) {
     std::string text = InstallText(heading);
     for (size_t i = 0; i < files.size() && i < kFilesShown; ++i) text += "\n    " + files[i];
     if (files.size() > kFilesShown)
@@ -103,9 +103,9 @@ EndReport InstallEndReport(const std::vector<std::string>& notCopied, const Grou
     if (!notCopied.empty())
         report.text += "\n\n" + FileListText(resources::kInstNotCopied, notCopied);
     if (groups.listed) {
-        const int groupsText = groups.complete   ? resources::kInstGroupsMade
-                               : groups.answered ? resources::kInstGroupsRefused
-                                                 : resources::kInstGroupsNoAnswer;
+        const resources::StringId groupsText = groups.complete   ? resources::kInstGroupsMade
+                                               : groups.answered ? resources::kInstGroupsRefused
+                                                                 : resources::kInstGroupsNoAnswer;
         report.text += "\n\n" + InstallText(groupsText);
     }
     if (!listProblem.empty())

@@ -5,12 +5,12 @@
 
 namespace install {
 
-std::string InstallText(int id) {
-    const char* text = resources::FindString(id);
-    return text ? platform::Cp1252ToUtf8(text) : std::string();
+std::string InstallText(resources::StringId id) {
+    return platform::Cp1252ToUtf8(resources::Text(id));
 }
 
-std::string FormatInstallText(int id, std::initializer_list<platform::TextArg> args) {
+std::string FormatInstallText(resources::StringId id,
+                              std::initializer_list<platform::TextArg> args) {
     return platform::FormatText(InstallText(id), args);
 }
 

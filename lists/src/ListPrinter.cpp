@@ -100,7 +100,7 @@ int ListWindowPrinter::printCopy(platform::PrintDevice& device, const shell::Pri
         return shell::kPrintTooSmall;
 
     const bool selected = selection_.has_value();
-    const int titleId =
+    const resources::StringId titleId =
         kind_.locations
             ? (selected ? resources::kTitleSelectedLocations : resources::kTitleLocations)
             : (selected ? resources::kTitleSelectedKeywords : resources::kTitleKeywords);

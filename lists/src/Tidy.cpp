@@ -10,7 +10,7 @@ namespace {
 
 using platform::FormatTextId;
 
-std::string Count(std::uint32_t n, int one, int many) {
+std::string Count(std::uint32_t n, resources::StringId one, resources::StringId many) {
     return n == 1 ? FormatTextId(one, {}) : FormatTextId(many, {display::FormatCount(n)});
 }
 

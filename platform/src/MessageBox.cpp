@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "resources/StringIds.h"
 #include "resources/StringTable.h"
 
 namespace platform {
@@ -93,44 +92,27 @@ void ErrorBox(const char* caption, const char* format, ...) {
 }
 
 void OutOfMemoryBox() {
-    // Read straight from the table: going through LoadText would show this box
-    // again for a missing text.
-    const char* caption = resources::FindString(resources::kProgramName);
-    const char* text = resources::FindString(resources::kNoMemoryText);
     MessageBoxRequest request;
     request.owner = Owner::SystemModal;
-    request.caption = caption ? caption : "";
-    request.text = text ? text : "";
+    request.caption = resources::Text(resources::kProgramName);
+    request.text = resources::Text(resources::kNoMemoryText);
     request.icon = Icon::Stop;
     request.buttons = Buttons::Ok;
     Messages().show(request);
 }
 
-int LoadText(int id, char* buffer, int size) {
-    const char* text = resources::FindString(id);
-    if (text == nullptr) {
-        if (size > 0)
-            buffer[0] = '\0';
-        OutOfMemoryBox();
-        return 0;
-    }
+int LoadText(resources::StringId id, char* buffer, int size) {
     if (size <= 0)
         return 0;
+    const char* text = resources::Text(id);
     const std::size_t n = std::min(std::strlen(text), static_cast<std::size_t>(size - 1));
     std::memcpy(buffer, text, n);
     buffer[n] = '\0';
     return static_cast<int>(n);
 }
 
-std::string LoadText(int id, bool* ok) {
-    const char* text = resources::FindString(id);
-    if (ok)
-        *ok = text != nullptr;
-    if (text == nullptr) {
-        OutOfMemoryBox();
-        return {};
-    }
-    return text;
+std::string LoadText(resources::StringId id) {
+    return resources::Text(id);
 }
 
 }  // namespace platform

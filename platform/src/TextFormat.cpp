@@ -37,13 +37,8 @@ std::string FormatText(std::string_view pattern, std::initializer_list<TextArg> 
     return out;
 }
 
-std::string FormatTextId(int id, std::initializer_list<TextArg> args, bool* ok) {
-    bool loaded = false;
-    const std::string pattern = LoadText(id, &loaded);
-    if (ok) {
-        *ok = loaded;
-    }
-    return loaded ? FormatText(pattern, args) : std::string();
+std::string FormatTextId(resources::StringId id, std::initializer_list<TextArg> args) {
+    return FormatText(LoadText(id), args);
 }
 
 }  // namespace platform

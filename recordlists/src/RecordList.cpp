@@ -42,11 +42,8 @@ ListSlot& Slot(ListPool* pList, ListLink hLink) {
 }
 
 // An error box captioned with the operation, the text string `id`.
-void ListError(const char* operation, int id) {
-    bool ok = false;
-    const std::string text = platform::LoadText(id, &ok);
-    if (ok)
-        platform::ErrorBox(operation, "%s", text.c_str());
+void ListError(const char* operation, resources::StringId id) {
+    platform::ErrorBox(operation, "%s", platform::LoadText(id).c_str());
 }
 
 void LockError(const char* operation) {

@@ -248,7 +248,7 @@ std::vector<AccessibleRow> CatalogueWindow::accessibleRows() const {
     return {};
 }
 
-QString CatalogueWindow::accessibleName(int id) const {
+QString CatalogueWindow::accessibleName(resources::StringId id) const {
     // The title is "<name> - <kind>": the name is what comes before the last
     // " - ".
     QString name = windowTitle();

@@ -129,11 +129,8 @@ void PlaceRemembered(OpenCatalogue& catalogue, int index) {
 }  // namespace
 
 std::string CatalogueFileName(const std::string& given) {
-    if (!platform::HasExtension(given)) {
-        bool ok = false;
-        const std::string extension = platform::LoadText(resources::kCatalogueExtension, &ok);
-        return ok ? given + extension : given;
-    }
+    if (!platform::HasExtension(given))
+        return given + platform::LoadText(resources::kCatalogueExtension);
     return given;
 }
 
@@ -213,12 +210,9 @@ QString WindowTitle(const QString& display, const std::string& kind, bool readOn
 void RetitleCatalogues() {
     if (!HasApp())
         return;
-    bool ok1 = false, ok2 = false, ok3 = false;
-    const std::string titles[3] = {platform::LoadText(resources::kArticlesTitle, &ok1),
-                                   platform::LoadText(resources::kLocationsTitle, &ok2),
-                                   platform::LoadText(resources::kKeywordsTitle, &ok3)};
-    if (!ok1 || !ok2 || !ok3)
-        return;
+    const std::string titles[3] = {platform::LoadText(resources::kArticlesTitle),
+                                   platform::LoadText(resources::kLocationsTitle),
+                                   platform::LoadText(resources::kKeywordsTitle)};
     const std::vector<OpenCatalogue*> open = App().catalogues();
     std::vector<std::string> paths;
     for (const OpenCatalogue* c : open) paths.push_back(c->path());
@@ -264,11 +258,7 @@ void OpenDatabase(bool create, const std::string& fileName, int remembered) {
     // 1. The lowest free slot.
     const int slot = app.freeSlot();
     if (slot < 0) {
-        bool ok = false;
-        const std::string text = platform::LoadText(resources::kTooManyDatabases, &ok);
-        if (ok) {
-            ShowStop(text);
-        }
+        ShowStop(platform::LoadText(resources::kTooManyDatabases));
         return;
     }
 
@@ -288,21 +278,9 @@ void OpenDatabase(bool create, const std::string& fileName, int remembered) {
     // 3, 4. Titles.
     const WaitCursor wait;
     const QString display = platform::qt::FromPath(DisplayName(name));
-    bool ok1 = false;
-    bool ok2 = false;
-    bool ok3 = false;
-    const std::string locations = platform::LoadText(resources::kLocationsTitle, &ok1);
-    if (!ok1) {
-        return;
-    }
-    const std::string articlesTitle = platform::LoadText(resources::kArticlesTitle, &ok2);
-    if (!ok2) {
-        return;
-    }
-    const std::string keywords = platform::LoadText(resources::kKeywordsTitle, &ok3);
-    if (!ok3) {
-        return;
-    }
+    const std::string locations = platform::LoadText(resources::kLocationsTitle);
+    const std::string articlesTitle = platform::LoadText(resources::kArticlesTitle);
+    const std::string keywords = platform::LoadText(resources::kKeywordsTitle);
 
     // 5. The file set.
     store::Catalogue::Opened files =

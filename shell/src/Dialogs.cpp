@@ -295,8 +295,9 @@ int RunGetInfoDialog(QWidget* owner, const OpenCatalogue& catalogue) {
         counts[i] = n > 0 ? static_cast<std::uint32_t>(n) : 0;
     }
     auto* grid = new QGridLayout(&dialog);
-    const int labels[] = {resources::kTextDatabaseFileLabel, resources::kTextArticleCountLabel,
-                          resources::kTextKeywordCountLabel, resources::kTextLocationCountLabel};
+    const resources::StringId labels[] = {
+        resources::kTextDatabaseFileLabel, resources::kTextArticleCountLabel,
+        resources::kTextKeywordCountLabel, resources::kTextLocationCountLabel};
     const char* names[] = {"databaseFileValue", "articleCountValue", "keywordCountValue",
                            "locationCountValue"};
     const QString values[] = {platform::qt::FromPath(catalogue.path()),
@@ -323,11 +324,7 @@ int RunGetInfoDialog(QWidget* owner, const OpenCatalogue& catalogue) {
 // About ------------------------------------------------------------------------
 
 int RunAboutDialog(QWidget* owner) {
-    bool ok = false;
-    const std::string format = platform::LoadText(resources::kVersionFormat, &ok);
-    if (!ok) {
-        return 0;
-    }
+    const std::string format = platform::LoadText(resources::kVersionFormat);
     HelpDialog dialog(owner, resources::kHelpAboutDialog);
     dialog.setObjectName(QStringLiteral("About"));
     dialog.setWindowTitle(Text(resources::kTextAboutTitle));
@@ -389,7 +386,8 @@ bool RunFilesDialog(QWidget* owner, bool create, std::string* path, bool* readOn
         create ? Text(resources::kTextCreateButton) : Text(resources::kTextOpenButton);
     setup.acceptName = create ? QStringLiteral("createButton") : QStringLiteral("openButton");
     setup.patternId = resources::kCatalogueFilePattern;
-    setup.defaultNameId = create ? resources::kDefaultBaseName : 0;
+    if (create)
+        setup.defaultNameId = resources::kDefaultBaseName;
     setup.choose = [create](const std::string& directory, const QString& name) {
         // The name as typed, in the current directory; a path typed in full
         // stands as it is.

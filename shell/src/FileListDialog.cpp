@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "platform/MessageBox.h"
 #include "platform/qt/Cp1252Text.h"
 #include "resources/StringIds.h"
 #include "shell/Texts.h"
@@ -26,12 +25,12 @@ FileListDialog::FileListDialog(QWidget* owner, FileListDialogSetup setup)
     auto* grid = new QGridLayout(this);
     int row = 0;
     // The labels name their fields, whose mnemonics they carry.
-    auto label = [this](int id, QWidget* buddy) {
+    auto label = [this](resources::StringId id, QWidget* buddy) {
         auto* l = new QLabel(Text(id), this);
         l->setBuddy(buddy);
         return l;
     };
-    if (setup_.defaultNameId != 0) {
+    if (setup_.defaultNameId) {
         nameEdit_ = new QLineEdit(this);
         nameEdit_->setObjectName(QStringLiteral("nameEdit"));
         grid->addWidget(label(resources::kTextFileNameLabel, nameEdit_), row, 0);
@@ -100,19 +99,9 @@ QCheckBox* FileListDialog::addCheckBox(const QString& objectName, const QString&
     return box;
 }
 
-bool FileListDialog::start() {
-    bool ok = false;
-    pattern_ = platform::qt::FromAnsi(platform::LoadText(setup_.patternId, &ok));
-    if (!ok) {
-        return false;
-    }
-    QString defaultName;
-    if (setup_.defaultNameId != 0) {
-        defaultName = platform::qt::FromAnsi(platform::LoadText(setup_.defaultNameId, &ok));
-        if (!ok) {
-            return false;
-        }
-    }
+void FileListDialog::start() {
+    pattern_ = Text(setup_.patternId);
+    const QString defaultName = setup_.defaultNameId ? Text(*setup_.defaultNameId) : QString();
     *directory_ = QDir::current();
     fill();
     if (nameEdit_) {
@@ -123,7 +112,6 @@ bool FileListDialog::start() {
         okButton_->setEnabled(false);
     }
     CenterOverFrame(this);
-    return true;
 }
 
 void FileListDialog::fill() {
@@ -186,7 +174,8 @@ void FileListDialog::accept_() {
 }
 
 bool RunFileListDialog(FileListDialog& dialog, std::string* path) {
-    if (!dialog.start() || RunModal(&dialog) != QDialog::Accepted) {
+    dialog.start();
+    if (RunModal(&dialog) != QDialog::Accepted) {
         return false;
     }
     *path = dialog.result();

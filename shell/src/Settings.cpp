@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
@@ -54,7 +55,7 @@ namespace {
 
 // The Preferences keys in the order in which they are read and written.
 struct PrefKey {
-    int stringId;  // 0: the name is not in the string table
+    std::optional<resources::StringId> stringId;  // none: the name is fixedName
     const char* fixedName;
     int Preferences::*value;
 };
@@ -71,17 +72,11 @@ constexpr PrefKey kPrefKeys[] = {
     {resources::kKeyMinKeywordWin, nullptr, &Preferences::minKeywordWin},
     {resources::kKeyMinLocationWin, nullptr, &Preferences::minLocationWin},
     {resources::kKeyDailyBackup, nullptr, &Preferences::dailyBackup},
-    {0, kRememberWinPosKey, &Preferences::rememberWinPos},
+    {std::nullopt, kRememberWinPosKey, &Preferences::rememberWinPos},
 };
 
-bool KeyName(const PrefKey& key, std::string* name) {
-    if (key.fixedName) {
-        *name = key.fixedName;
-        return true;
-    }
-    bool ok = false;
-    *name = platform::LoadText(key.stringId, &ok);
-    return ok;
+std::string KeyName(const PrefKey& key) {
+    return key.stringId ? platform::LoadText(*key.stringId) : key.fixedName;
 }
 
 bool Exists(const std::string& path) {
@@ -92,11 +87,7 @@ bool Exists(const std::string& path) {
 }  // namespace
 
 std::string FindIniFile(const std::string& programDir) {
-    bool ok = false;
-    const std::string name = platform::LoadText(resources::kIniFileName, &ok);
-    if (!ok) {
-        return {};
-    }
+    const std::string name = platform::LoadText(resources::kIniFileName);
     std::string windows = platform::WindowsDirectory();
     if (windows.empty() || windows.back() != '/') {
         windows += '/';
@@ -120,18 +111,11 @@ void ReadSettings(Settings& settings, const std::string& programDir, int screenW
     settings.artEditX = settings.artEditY = kNoPosition;
     settings.artSearchX = settings.artSearchY = kNoPosition;
     settings.iniFile = FindIniFile(programDir);
-    if (settings.iniFile.empty()) {
-        return;  // the out-of-memory box has been shown; all Preferences stay 0
-    }
     ReadRecentFiles(settings);
     const std::string section = App().programName;
     for (const PrefKey& key : kPrefKeys) {
-        std::string name;
-        if (!KeyName(key, &name)) {
-            break;
-        }
-        settings.prefs.*key.value = platform::GetPrivateProfileInt(section.c_str(), name.c_str(), 0,
-                                                                   settings.iniFile.c_str());
+        settings.prefs.*key.value = platform::GetPrivateProfileInt(
+            section.c_str(), KeyName(key).c_str(), 0, settings.iniFile.c_str());
     }
     if (settings.prefs.rememberWinPos) {
         // A position off the screen (one saved on a larger screen) is
@@ -148,18 +132,13 @@ void ReadSettings(Settings& settings, const std::string& programDir, int screenW
     }
 }
 
-bool WritePreferences(const Settings& settings) {
+void WritePreferences(const Settings& settings) {
     const std::string section = App().programName;
     for (const PrefKey& key : kPrefKeys) {
-        std::string name;
-        if (!KeyName(key, &name)) {
-            return false;
-        }
         const std::string value = std::to_string(settings.prefs.*key.value);
-        platform::WritePrivateProfileString(section.c_str(), name.c_str(), value.c_str(),
+        platform::WritePrivateProfileString(section.c_str(), KeyName(key).c_str(), value.c_str(),
                                             settings.iniFile.c_str());
     }
-    return true;
 }
 
 Placement ReadPlacement(std::string_view text, int screenWidth, int screenHeight) {

@@ -17,7 +17,6 @@
 #include "platform/qt/QtMessageBox.h"
 #include "recordlists/RecordList.h"
 #include "resources/StringIds.h"
-#include "resources/StringTable.h"
 #include "shell/Application.h"
 #include "shell/Database.h"
 #include "shell/Dialogs.h"
@@ -225,14 +224,8 @@ bool StartTabrix(const StartOptions& options) {
     }
     display::ReadRegionalSettings();
 
-    const char* programName = resources::FindString(resources::kProgramName);
-    const char* noMemory = resources::FindString(resources::kNoMemoryText);
-    if (!programName || !noMemory) {
-        Fail(nullptr);
-        return false;
-    }
-    app.programName = programName;
-    app.noMemoryText = noMemory;
+    app.programName = platform::LoadText(resources::kProgramName);
+    app.noMemoryText = platform::LoadText(resources::kNoMemoryText);
 
     const std::string moduleDir = options.moduleDir.empty() ? app.programDir : options.moduleDir;
     app.shellLibrary = LoadDropModule(moduleDir) == ModuleLoad::Loaded;
@@ -283,12 +276,7 @@ bool StartTabrix(const StartOptions& options) {
         DefaultPrinterReader()(commonDialogs);
     }
 
-    bool ok = false;
-    std::string extension = platform::LoadText(resources::kHelpFileExtension, &ok);
-    if (!ok) {
-        Fail(frame);
-        return false;
-    }
+    std::string extension = platform::LoadText(resources::kHelpFileExtension);
     // The help file lies beside the program under its name with ".hlp"
     // (file names are case-sensitive here).
     for (char& c : extension) {

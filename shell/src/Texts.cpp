@@ -5,11 +5,11 @@
 
 namespace shell {
 
-QString Text(int id) {
+QString Text(resources::StringId id) {
     return platform::qt::FromAnsi(platform::LoadText(id));
 }
 
-QString Text(int id, std::initializer_list<platform::TextArg> args) {
+QString Text(resources::StringId id, std::initializer_list<platform::TextArg> args) {
     return platform::qt::FromAnsi(platform::FormatTextId(id, args));
 }
 

@@ -295,9 +295,9 @@ void SetChildSystemMenu(QMdiSubWindow* window) {
     // separator, Close. "Stay on Top" means nothing in a workspace and Close
     // is Ctrl+F4 here; Next (Ctrl+F6) is the workspace's key for the next
     // window.
-    const int texts[] = {resources::kTextSysRestore, resources::kTextSysMove,
-                         resources::kTextSysSize, resources::kTextSysMinimize,
-                         resources::kTextSysMaximize};
+    const resources::StringId texts[] = {resources::kTextSysRestore, resources::kTextSysMove,
+                                         resources::kTextSysSize, resources::kTextSysMinimize,
+                                         resources::kTextSysMaximize};
     int next = 0;
     QAction* close = nullptr;
     for (QAction* action : menu->actions()) {

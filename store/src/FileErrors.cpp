@@ -6,7 +6,7 @@
 
 namespace store::internal {
 
-int FileErrorReasonId(int error) {
+std::optional<resources::StringId> FileErrorReasonId(int error) {
     switch (error) {
         case tabrixdb::kFileNotOpened:
             return resources::kFileErrorMissing;
@@ -34,24 +34,17 @@ int FileErrorReasonId(int error) {
         case tabrixdb::kFileCompacted:
             return resources::kFileErrorCompacted;
         default:
-            return 0;
+            return std::nullopt;
     }
 }
 
-std::optional<platform::Answer> FileErrorMessageId(int id, int error, platform::Buttons buttons,
-                                                   int defaultButton,
-                                                   std::initializer_list<platform::TextArg> args) {
-    bool ok = false;
-    std::string text = platform::FormatTextId(id, args, &ok);
-    if (!ok)
-        return std::nullopt;
-    if (const int reason = FileErrorReasonId(error)) {
-        bool loaded = false;
-        const std::string sentence = platform::LoadText(reason, &loaded);
-        if (!loaded)
-            return std::nullopt;
+platform::Answer FileErrorMessageId(resources::StringId id, int error, platform::Buttons buttons,
+                                    int defaultButton,
+                                    std::initializer_list<platform::TextArg> args) {
+    std::string text = platform::FormatTextId(id, args);
+    if (const auto reason = FileErrorReasonId(error)) {
         text += "\n\n";
-        text += sentence;
+        text += platform::LoadText(*reason);
     }
     return FileMessage(text, buttons, defaultButton);
 }

@@ -76,18 +76,13 @@ int AddNumRecsResource(int dataFile) {
     return tabrixdb::ADDRES(dataFile, res, sizeof res);
 }
 
-// The member names: the catalogue path followed by each member's suffix.
-// False when a suffix cannot be loaded (the loader has shown its box).
-bool MemberNames(const std::string& path, std::array<std::string, kFilesPerCatalogue>* names) {
-    for (const MemberLayout& member : kMembers) {
-        bool ok = false;
-        const std::string suffix =
-            platform::LoadText(internal::kMemberSuffixText + member.offset, &ok);
-        if (!ok)
-            return false;
-        (*names)[member.offset] = path + suffix;
-    }
-    return true;
+// The member names, by file offset: the catalogue path followed by each
+// member's suffix.
+std::array<std::string, kFilesPerCatalogue> MemberNames(const std::string& path) {
+    std::array<std::string, kFilesPerCatalogue> names;
+    for (const MemberLayout& member : kMembers)
+        names[member.offset] = path + platform::LoadText(resources::MemberSuffixId(member.offset));
+    return names;
 }
 
 // Closes the files opened so far, members first, without messages: a failed
@@ -148,9 +143,9 @@ int OpenAfterCheck(int nBaseFile, const std::string& path, bool* forReading) {
     const std::string shown = platform::PathForText(path);
     const auto answer = FileMessageId(resources::kDamagedAfterCrash, Buttons::YesNoCancel, 1,
                                       {shown, platform::PathForText(DamagedPath(path))});
-    if (!answer || *answer == Answer::Cancel)
+    if (answer == Answer::Cancel)
         return -1;
-    if (*answer == Answer::No) {
+    if (answer == Answer::No) {
         *forReading = true;
         return internal::OpenHostQuietly(nBaseFile, path, tabrixdb::kOpenReadOnly);
     }
@@ -165,9 +160,7 @@ namespace internal {
 
 Status CreateFiles(int nBaseFile, const std::string& path) {
     constexpr std::string_view kWhere = "CreateDatabaseFiles";
-    std::array<std::string, kFilesPerCatalogue> names;
-    if (!MemberNames(path, &names))
-        return Status::Failure(kWhere, 0, true);
+    const std::array<std::string, kFilesPerCatalogue> names = MemberNames(path);
 
     if (tabrixdb::FileExists(path) &&
         (IsOpenCatalogueFile(path) || tabrixdb::RemoveFile(path) != 0)) {
@@ -253,9 +246,7 @@ Status OpenFiles(int nBaseFile, const std::string& path, Access access, bool* re
         // Kept write protected, the catalogue is opened for reading only.
         const auto answer =
             FileMessageId(internal::kWriteProtectedText, Buttons::OkCancel, 1, {shown});
-        if (!answer)
-            return Status::Failure(kWhere, 0, true);
-        if (*answer != Answer::Ok) {
+        if (answer != Answer::Ok) {
             forReading = true;
         } else if (::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0) {
             FileMessageId(internal::kCannotChangePermissionText, Buttons::Ok, 0, {shown});
@@ -290,8 +281,6 @@ Status OpenFiles(int nBaseFile, const std::string& path, Access access, bool* re
         TellRecovery(nBaseFile, path);
     if (rc == 0)
         rc = OpenMembersQuietly(nBaseFile, path);
-    if (rc == -1)
-        return Status::Failure(kWhere, 0, true);  // the loader has shown its box
     if (rc != 0) {
         internal::FileErrorMessageId(internal::kCannotOpenText, rc, Buttons::Ok, 0, {shown, rc});
         return Status::Failure(kWhere, rc, true);
@@ -308,14 +297,8 @@ Status CloseFiles(int nBaseFile) {
         const int rc = tabrixdb::CLSFIL(nBaseFile + offset, 0);
         if (rc == 0)
             continue;
-        // Without its text the message cannot be shown; the loader has
-        // shown the out-of-memory box.
-        const bool shown =
-            internal::FileErrorMessageId(internal::kCloseErrorText, rc, Buttons::Ok, 0, {rc})
-                .has_value();
+        internal::FileErrorMessageId(internal::kCloseErrorText, rc, Buttons::Ok, 0, {rc});
         status.keepFirst(Status::Failure("CloseDatabaseFiles", rc, true));
-        if (!shown)
-            break;
     }
     return status;
 }
@@ -342,11 +325,7 @@ int OpenHostQuietly(int nBaseFile, const std::string& path, int mode) {
 }
 
 int OpenMembersQuietly(int nBaseFile, const std::string& path) {
-    std::array<std::string, kFilesPerCatalogue> names;
-    if (!MemberNames(path, &names)) {
-        tabrixdb::CLSFIL(nBaseFile, 0);
-        return -1;
-    }
+    const std::array<std::string, kFilesPerCatalogue> names = MemberNames(path);
     std::vector<int> opened = {kHostFile};
     int rc = 0;
     for (const MemberLayout& member : kMembers) {

@@ -257,7 +257,8 @@ Status CountLocationOut(int dataFile, std::string_view location, std::uint8_t mo
 // are the operation's caption and error text for the failures it reports
 // itself (beginning, committing); the steps report their own.
 template <typename T, typename Steps>
-Result<T> AsOneChange(int dataFile, std::string_view where, int errorText, Steps steps) {
+Result<T> AsOneChange(int dataFile, std::string_view where, resources::StringId errorText,
+                      Steps steps) {
     Atomic change(dataFile);
     if (change.begun() != 0)
         return {T{}, internal::OperationError(where, errorText, change.begun())};

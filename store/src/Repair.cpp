@@ -28,11 +28,12 @@ constexpr std::uint32_t kArticleDataId = 2;
 constexpr std::uint32_t kKeywordDataId = 6;
 constexpr std::uint32_t kLocationDataId = 9;
 
-std::uint32_t MemberId(const tabrixdb::SalvagedFile& found, int suffixId, std::uint32_t fallback) {
+std::uint32_t MemberId(const tabrixdb::SalvagedFile& found, resources::StringId suffixId,
+                       std::uint32_t fallback) {
     // The member suffixes are "!ART.DAT" ...; the member records hold the
     // names without the "!".
     const std::string suffix = platform::LoadText(suffixId);
-    const auto it = found.memberIds.find(suffix.empty() ? suffix : suffix.substr(1));
+    const auto it = found.memberIds.find(suffix.substr(1));
     return it != found.memberIds.end() ? it->second : fallback;
 }
 

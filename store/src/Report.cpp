@@ -43,38 +43,27 @@ platform::Answer FileMessage(const std::string& text, platform::Buttons buttons,
     return platform::Messages().show(request);
 }
 
-std::optional<platform::Answer> FileMessageId(int id, platform::Buttons buttons, int defaultButton,
-                                              std::initializer_list<platform::TextArg> args) {
-    bool ok = false;
-    const std::string text = platform::FormatTextId(id, args, &ok);
-    if (!ok)
-        return std::nullopt;
-    return FileMessage(text, buttons, defaultButton);
+platform::Answer FileMessageId(resources::StringId id, platform::Buttons buttons, int defaultButton,
+                               std::initializer_list<platform::TextArg> args) {
+    return FileMessage(platform::FormatTextId(id, args), buttons, defaultButton);
 }
 
-void FileNoticeId(int id, std::initializer_list<platform::TextArg> args) {
-    bool ok = false;
-    const std::string text = platform::FormatTextId(id, args, &ok);
-    if (!ok)
-        return;
+void FileNoticeId(resources::StringId id, std::initializer_list<platform::TextArg> args) {
     platform::MessageBoxRequest request;
     request.owner = platform::Owner::MdiClient;
     request.caption = platform::LoadText(kProgramNameText);
-    request.text = text;
+    request.text = platform::FormatTextId(id, args);
     request.icon = platform::Icon::Information;
     request.buttons = platform::Buttons::Ok;
     platform::Messages().show(request);
 }
 
-void ErrorBoxId(std::string_view caption, int id, std::initializer_list<platform::TextArg> args) {
-    bool ok = false;
-    const std::string text = platform::FormatTextId(id, args, &ok);
-    if (!ok)
-        return;
+void ErrorBoxId(std::string_view caption, resources::StringId id,
+                std::initializer_list<platform::TextArg> args) {
     platform::MessageBoxRequest request;
     request.owner = platform::Owner::None;
     request.caption = std::string(caption);
-    request.text = text;
+    request.text = platform::FormatTextId(id, args);
     request.icon = platform::Icon::None;
     request.buttons = platform::Buttons::Ok;
     platform::Messages().show(request);
@@ -90,7 +79,7 @@ Status NoMemory(std::string_view caption) {
     return Status::Failure(caption, 0, true);
 }
 
-Status OperationError(std::string_view caption, int id, int error) {
+Status OperationError(std::string_view caption, resources::StringId id, int error) {
     if (error == tabrixdb::kNoMemory) {
         platform::OutOfMemoryBox();
     } else {

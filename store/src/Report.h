@@ -17,19 +17,16 @@
 namespace store::internal {
 
 // String-table ids used by the store.
-inline constexpr int kProgramNameText = resources::kProgramName;
-// Member suffixes: this + file offset (2..11) gives the ids of "!ART.DAT" ..
-// "!LOCUSE.NDX".
-inline constexpr int kMemberSuffixText = resources::kMemberArticleData - 2;
-static_assert(kMemberSuffixText + 11 == resources::kMemberLocationUsage);
-inline constexpr int kDiskFullText = resources::kCannotCreateDiskFull;
-inline constexpr int kCannotCreateText = resources::kCannotCreateFile;
-inline constexpr int kCloseErrorText = resources::kCloseFileError;
-inline constexpr int kCannotDeleteText = resources::kDeleteFileError;
-inline constexpr int kWriteProtectedText = resources::kWriteProtected;
-inline constexpr int kCannotChangePermissionText = resources::kCannotChangePermission;
-inline constexpr int kCreateMissingText = resources::kCreateMissingFile;
-inline constexpr int kCannotOpenText = resources::kCannotOpenFile;
+inline constexpr resources::StringId kProgramNameText = resources::kProgramName;
+inline constexpr resources::StringId kDiskFullText = resources::kCannotCreateDiskFull;
+inline constexpr resources::StringId kCannotCreateText = resources::kCannotCreateFile;
+inline constexpr resources::StringId kCloseErrorText = resources::kCloseFileError;
+inline constexpr resources::StringId kCannotDeleteText = resources::kDeleteFileError;
+inline constexpr resources::StringId kWriteProtectedText = resources::kWriteProtected;
+inline constexpr resources::StringId kCannotChangePermissionText =
+    resources::kCannotChangePermission;
+inline constexpr resources::StringId kCreateMissingText = resources::kCreateMissingFile;
+inline constexpr resources::StringId kCannotOpenText = resources::kCannotOpenFile;
 
 // printf into a std::string of any length.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -41,31 +38,28 @@ platform::Answer FileMessage(const std::string& text,
                              platform::Buttons buttons = platform::Buttons::Ok,
                              int defaultButton = 0);
 
-// Shows string `id`, its fields filled with `args`, with FileMessage. When
-// the text cannot be loaded (the loader has shown the out-of-memory box)
-// shows nothing and gives no answer.
-std::optional<platform::Answer> FileMessageId(int id, platform::Buttons buttons, int defaultButton,
-                                              std::initializer_list<platform::TextArg> args = {});
+// Shows string `id`, its fields filled with `args`, with FileMessage.
+platform::Answer FileMessageId(resources::StringId id, platform::Buttons buttons, int defaultButton,
+                               std::initializer_list<platform::TextArg> args = {});
 
 // The string id of the sentence that says what handler error `error` on a
-// whole file means and what the user can do; 0 when there is none.
-int FileErrorReasonId(int error);
+// whole file means and what the user can do, if there is one.
+std::optional<resources::StringId> FileErrorReasonId(int error);
 
 // FileMessageId of a message that carries the handler's error number: the
 // sentence of FileErrorReasonId(error), if any, follows the text after an
 // empty line.
-std::optional<platform::Answer> FileErrorMessageId(int id, int error, platform::Buttons buttons,
-                                                   int defaultButton,
-                                                   std::initializer_list<platform::TextArg> args);
+platform::Answer FileErrorMessageId(resources::StringId id, int error, platform::Buttons buttons,
+                                    int defaultButton,
+                                    std::initializer_list<platform::TextArg> args);
 // A notice about a whole catalogue file, as FileMessageId with the
 // information icon and OK.
-void FileNoticeId(int id, std::initializer_list<platform::TextArg> args);
+void FileNoticeId(resources::StringId id, std::initializer_list<platform::TextArg> args);
 
 // An error box of a record operation: no owner, OK, no icon, captioned with
-// the operation's name, the text string `id` filled with `args`. Shows
-// nothing more when the text cannot be loaded (the loader has shown the
-// out-of-memory box).
-void ErrorBoxId(std::string_view caption, int id, std::initializer_list<platform::TextArg> args);
+// the operation's name, the text string `id` filled with `args`.
+void ErrorBoxId(std::string_view caption, resources::StringId id,
+                std::initializer_list<platform::TextArg> args);
 
 // The failure of a record operation after its error box: "Error %d. File
 // Number %d." with the handler's error number and the file number.
@@ -77,7 +71,7 @@ Status NoMemory(std::string_view caption);
 // The failure of a record operation with the handler's error `error`: the
 // out-of-memory box for kNoMemory, else the error box of string `id` with
 // the error number.
-Status OperationError(std::string_view caption, int id, int error);
+Status OperationError(std::string_view caption, resources::StringId id, int error);
 
 // Writes the 18-byte head of a resource: type and number (little-endian) and
 // the name, NUL-filled to 10 bytes. The number is always kResourceNumber.
@@ -90,8 +84,8 @@ int ReadNumRecs(int dataFile, std::int32_t* count);
 int CountNumRecs(int dataFile, int delta);
 
 // Opens the catalogue's host (OPNFIL `mode`) and members without any
-// message. Returns 0, or the handler's error number (or -1 when a member
-// name cannot be had) after closing whatever it opened.
+// message. Returns 0, or the handler's error number after closing whatever
+// it opened.
 int OpenFilesQuietly(int nBaseFile, const std::string& path, int mode = 0);
 int OpenHostQuietly(int nBaseFile, const std::string& path, int mode);
 // With the host open: its members; on failure the host is closed too.

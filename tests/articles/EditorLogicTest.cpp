@@ -81,24 +81,25 @@ TEST(EditorRules, TheFirstFailingRuleIsShown) {
         const char* what;
         void (*change)(EditorFields&);
         std::size_t keywords;
-        int message;
+        std::optional<StringId> message;
     };
     const Case cases[] = {
-        {"all pass", [](EditorFields&) {}, 1, 0},
-        {"empty numbers pass", [](EditorFields& f) { f.day = f.year = f.page = ""; }, 1, 0},
+        {"all pass", [](EditorFields&) {}, 1, std::nullopt},
+        {"empty numbers pass", [](EditorFields& f) { f.day = f.year = f.page = ""; }, 1,
+         std::nullopt},
         {"no name", [](EditorFields& f) { f.name.clear(); }, 1, kNameRequired},
         {"no name before no location", [](EditorFields& f) { f.name.clear(), f.location.clear(); },
          0, kNameRequired},
         {"no location", [](EditorFields& f) { f.location.clear(); }, 1, kLocationRequired},
         {"day 32", [](EditorFields& f) { f.day = "32"; }, 1, kDayRange},
         {"day -1", [](EditorFields& f) { f.day = "-1"; }, 1, kDayRange},
-        {"day 31", [](EditorFields& f) { f.day = "31"; }, 1, 0},
+        {"day 31", [](EditorFields& f) { f.day = "31"; }, 1, std::nullopt},
         {"year 9x", [](EditorFields& f) { f.year = "9x"; }, 1, kYearRange},
         {"year 100", [](EditorFields& f) { f.year = "100"; }, 1, kYearRange},
         {"volume major 256", [](EditorFields& f) { f.volumeMajor = "256"; }, 1, kVolumeMajorRange},
         {"volume minor abc", [](EditorFields& f) { f.volumeMinor = "abc"; }, 1, kVolumeMinorRange},
         {"page 40000", [](EditorFields& f) { f.page = "40000"; }, 1, kPageRange},
-        {"page 32767", [](EditorFields& f) { f.page = "32767"; }, 1, 0},
+        {"page 32767", [](EditorFields& f) { f.page = "32767"; }, 1, std::nullopt},
         {"day before year", [](EditorFields& f) { f.day = "40", f.year = "x"; }, 1, kDayRange},
         {"no keyword", [](EditorFields&) {}, 0, kKeywordRequired},
     };

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@ TEST(SearchRules, TheFirstFailingRuleIsShown) {
     struct Case {
         const char* what;
         SearchFields fields;
-        int message;
+        std::optional<StringId> message;
     };
     auto located = [](const char* day, const char* year, const char* major, const char* minor) {
         SearchFields f;
@@ -46,11 +47,11 @@ TEST(SearchRules, TheFirstFailingRuleIsShown) {
     ignored.day = "32";  // no location: the issue fields are not looked at
     const Case cases[] = {
         {"nothing given", SearchFields{}, kSearchNeedsCriterion},
-        {"a keyword in field 4", keywordOnly, 0},
-        {"a day without a location", ignored, 0},
-        {"a location, empty fields", located("", "", "", ""), 0},
-        {"stars", located("*", "*", "*", "*"), 0},
-        {"numbers in range", located("31", "99", "255", "0"), 0},
+        {"a keyword in field 4", keywordOnly, std::nullopt},
+        {"a day without a location", ignored, std::nullopt},
+        {"a location, empty fields", located("", "", "", ""), std::nullopt},
+        {"stars", located("*", "*", "*", "*"), std::nullopt},
+        {"numbers in range", located("31", "99", "255", "0"), std::nullopt},
         {"day 32", located("32", "", "", ""), kSearchDayRange},
         {"day **", located("**", "", "", ""), kSearchDayRange},
         {"day * 1", located("* 1", "", "", ""), kSearchDayRange},

@@ -5,13 +5,9 @@
 #include <string>
 
 #include "resources/StringIds.h"
-#include "resources/StringTable.h"
 
 namespace platform {
 namespace {
-
-// An id the string table does not hold.
-constexpr int kNoSuchString = 1;
 
 void ExpectOutOfMemoryBox(const MessageBoxRequest& box) {
     EXPECT_EQ(box.owner, Owner::SystemModal);
@@ -111,24 +107,8 @@ TEST(LoadText, CopiesAtMostSizeMinusOneCharacters) {
     EXPECT_STREQ(buffer, "Tab");
     EXPECT_EQ(LoadText(resources::kProgramName, buffer, 1), 0);
     EXPECT_STREQ(buffer, "");
-    bool ok = false;
-    EXPECT_EQ(LoadText(resources::kIniFileName, &ok), "TABRIX.INI");
-    EXPECT_TRUE(ok);
+    EXPECT_EQ(LoadText(resources::kIniFileName), "TABRIX.INI");
     EXPECT_TRUE(messages->shown().empty());
-}
-
-TEST(LoadText, MissingIdShowsTheOutOfMemoryBoxAndFails) {
-    ASSERT_EQ(resources::FindString(kNoSuchString), nullptr);
-    ScopedRecordingMessages messages;
-    char buffer[16] = "stale";
-    EXPECT_EQ(LoadText(kNoSuchString, buffer, sizeof buffer), 0);
-    EXPECT_STREQ(buffer, "");
-    bool ok = true;
-    EXPECT_EQ(LoadText(kNoSuchString, &ok), "");
-    EXPECT_FALSE(ok);
-    ASSERT_EQ(messages->shown().size(), 2u);
-    ExpectOutOfMemoryBox(messages->shown()[0]);
-    ExpectOutOfMemoryBox(messages->shown()[1]);
 }
 
 }  // namespace

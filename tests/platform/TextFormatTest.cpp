@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/MessageBox.h"
 #include "resources/StringIds.h"
 
 namespace platform {
@@ -37,13 +36,8 @@ TEST(TextFormat, FillsFieldsInOrder) {
 }
 
 TEST(TextFormat, LoadsThePatternFromTheStringTable) {
-    ScopedRecordingMessages messages;
-    bool ok = false;
-    EXPECT_EQ(FormatTextId(resources::kProgramName, {}, &ok), "Tabrix");
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(FormatTextId(999999, {1}, &ok), "");
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(messages->shown().size(), 1u) << "the out-of-memory box for a missing text";
+    EXPECT_EQ(FormatTextId(resources::kProgramName, {}), "Tabrix");
+    EXPECT_EQ(FormatTextId(resources::kTextStatusResult, {"3", "12"}), "Result: 3 of 12");
 }
 
 }  // namespace

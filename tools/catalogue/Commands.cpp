@@ -772,7 +772,8 @@ int Search(const std::vector<std::string>& args) {
     } else if (shown < found) {
         // The result holds what the record lists have room for, as in the
         // program; the rows printed are those it shows.
-        const int id = shown == 0 ? resources::kSearchNoRoom : resources::kSearchIncomplete;
+        const resources::StringId id =
+            shown == 0 ? resources::kSearchNoRoom : resources::kSearchIncomplete;
         std::cerr << Utf8(platform::FormatTextId(id, {found, shown})) << '\n';
         outcome.note(store::Status::Failure("FindMatchingArticles", 0, true));
     }

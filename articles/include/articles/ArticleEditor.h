@@ -18,6 +18,7 @@
 
 #include "articles/ArticleWindowState.h"
 #include "articles/DialogCatalogue.h"
+#include "resources/StringIds.h"
 #include "shell/WindowHost.h"
 #include "store/Records.h"
 
@@ -67,8 +68,9 @@ struct EditorFields {
 
 // The string id of the first rule the fields break (in the order name,
 // location, day, year, volume major, volume minor, page, at least one
-// keyword), 0 when they break none.
-int EditorMessage(const EditorFields& fields, std::size_t keywordCount);
+// keyword), none when they break none.
+std::optional<resources::StringId> EditorMessage(const EditorFields& fields,
+                                                 std::size_t keywordCount);
 
 class ArticleEditor {
   public:
@@ -83,7 +85,7 @@ class ArticleEditor {
     // The article edited: its record position, 0 for a new one.
     store::RecPos target() const { return target_; }
     // The caption's string id: "Add Article" or "Edit Article".
-    int captionId() const;
+    resources::StringId captionId() const;
 
     // The dialog writes every change of the text fields here (cut with
     // CutAtBreak first), and the Month list's choice.
@@ -111,9 +113,11 @@ class ArticleEditor {
     // enabled or no entry begins so.
     bool remove();
 
-    // The first failed rule's string id; 0 when OK may be chosen.
-    int message() const { return EditorMessage(fields, keywords_.size()); }
-    bool okEnabled() const { return message() == 0; }
+    // The first failed rule's string id; none when OK may be chosen.
+    std::optional<resources::StringId> message() const {
+        return EditorMessage(fields, keywords_.size());
+    }
+    bool okEnabled() const { return !message(); }
 
     // The record OK stores: the texts as typed, the numbers by the decimal
     // conversion, the keywords in list order, the description flattened.

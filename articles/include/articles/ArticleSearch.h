@@ -6,10 +6,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "articles/ArticleWindowState.h"
 #include "articles/DialogCatalogue.h"
+#include "resources/StringIds.h"
 #include "shell/WindowHost.h"
 #include "store/Search.h"
 
@@ -38,10 +40,10 @@ SearchFields SearchFieldsOf(const ArticleWindowState& state);
 // New: the window forgets its criteria (month "None", connectors Or).
 void ClearSearchCriteria(ArticleWindowState& state);
 
-// The string id of the first rule the fields break, 0 when none: a location
+// The string id of the first rule the fields break, none when none: a location
 // or a keyword is needed; with a location, day, year and the volumes must be
 // empty, "*" or a number in range.
-int SearchMessage(const SearchFields& fields);
+std::optional<resources::StringId> SearchMessage(const SearchFields& fields);
 
 // The criteria of the fields: "ANY" and "*" as 255 (any), an empty field as
 // 0, other numbers by the decimal conversion.

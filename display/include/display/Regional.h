@@ -23,8 +23,7 @@ void SetRegionalSettings(const RegionalSettings& settings);
 
 // Reads "sList", "sShortDate" and "sThousand" in this order from WIN.INI, each
 // with its default; the section, key names and defaults come from the string
-// table. If one of those texts cannot be loaded, the out-of-memory box is
-// shown and that setting and the ones after it keep their values.
+// table.
 void ReadRegionalSettings();
 
 }  // namespace display

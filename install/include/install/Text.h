@@ -7,12 +7,14 @@
 #include <string>
 
 #include "platform/TextFormat.h"
+#include "resources/StringIds.h"
 
 namespace install {
 
-// String `id` of the table as UTF-8; "" when the table has none.
-std::string InstallText(int id);
+// String `id` of the table as UTF-8.
+std::string InstallText(resources::StringId id);
 // The same with its %s and %d fields filled in.
-std::string FormatInstallText(int id, std::initializer_list<platform::TextArg> args);
+std::string FormatInstallText(resources::StringId id,
+                              std::initializer_list<platform::TextArg> args);
 
 }  // namespace install

@@ -26,15 +26,15 @@ QString Replaced(const Installer& installer, const QString& text) {
     return value == raw ? text : FromScript(value);
 }
 
-QString Text(int id) {
+QString Text(resources::StringId id) {
     return FromScript(InstallText(id));
 }
 
-QPushButton* Button(int id, QWidget* parent) {
+QPushButton* Button(resources::StringId id, QWidget* parent) {
     return new QPushButton(Text(id), parent);
 }
 
-QLabel* Label(int id, QWidget* parent) {
+QLabel* Label(resources::StringId id, QWidget* parent) {
     auto* label = new QLabel(Text(id), parent);
     label->setWordWrap(true);
     return label;

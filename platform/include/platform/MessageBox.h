@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "resources/StringIds.h"
+
 namespace platform {
 
 enum class Icon { None, Stop, Question, Exclamation, Information };
@@ -84,12 +86,10 @@ void ErrorBox(const char* caption, const char* format, ...) __attribute__((forma
 // ProgramName (string table).
 void OutOfMemoryBox();
 
-// Copies string `id` into buffer (at most size - 1 characters and a NUL).
-// Returns the number of characters copied; for an id not in the table shows
-// OutOfMemoryBox and returns 0 with buffer set to "".
-int LoadText(int id, char* buffer, int size);
-// The whole string `id`; for an id not in the table shows OutOfMemoryBox and
-// returns "" with ok set to false.
-std::string LoadText(int id, bool* ok = nullptr);
+// Copies the text `id` into buffer (at most size - 1 characters and a NUL)
+// and returns the number of characters copied.
+int LoadText(resources::StringId id, char* buffer, int size);
+// The text `id`. Every StringId has a text (strings.inc), so this cannot fail.
+std::string LoadText(resources::StringId id);
 
 }  // namespace platform

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "resources/StringIds.h"
+
 namespace platform {
 
 class TextArg {
@@ -35,9 +37,7 @@ class TextArg {
 
 std::string FormatText(std::string_view pattern, std::initializer_list<TextArg> args);
 
-// The string-table text `id` with its fields filled in. When the text cannot
-// be loaded, the loader has shown the out-of-memory box; the result is then
-// empty and *ok (when given) false.
-std::string FormatTextId(int id, std::initializer_list<TextArg> args, bool* ok = nullptr);
+// The string-table text `id` with its fields filled in.
+std::string FormatTextId(resources::StringId id, std::initializer_list<TextArg> args);
 
 }  // namespace platform

@@ -11,6 +11,10 @@ namespace print {
 namespace {
 
 constexpr double kMillimetreFactor = 0.03937;
+// The margins' names in messages, by MarginSide.
+constexpr resources::StringId kMarginNames[4] = {
+    resources::kMarginNameTop, resources::kMarginNameBottom, resources::kMarginNameLeft,
+    resources::kMarginNameRight};
 constexpr double kLargestPixels = 1e9;
 
 bool IsBlank(char c) {
@@ -121,7 +125,8 @@ std::string MarginMessage(const MarginCheck& check) {
             break;
         case MarginFault::NotANumber:
         case MarginFault::Negative: {
-            const std::string side = platform::LoadText(resources::kMarginNameBase + check.side);
+            const std::string side =
+                platform::LoadText(kMarginNames[static_cast<std::size_t>(check.side)]);
             return platform::FormatTextId(check.fault == MarginFault::NotANumber
                                               ? resources::kMarginNotANumber
                                               : resources::kMarginNegative,

@@ -16,8 +16,9 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-constexpr int kMarginKeys[4] = {resources::kKeyTopMargin, resources::kKeyBottomMargin,
-                                resources::kKeyLeftMargin, resources::kKeyRightMargin};
+constexpr resources::StringId kMarginKeys[4] = {
+    resources::kKeyTopMargin, resources::kKeyBottomMargin, resources::kKeyLeftMargin,
+    resources::kKeyRightMargin};
 
 }  // namespace
 
@@ -96,15 +97,12 @@ MarginTexts ReadMarginTexts(const std::string& iniFile) {
 }
 
 bool WriteMarginTexts(const std::string& iniFile, const MarginTexts& texts) {
-    bool ok = false;
-    const std::string section = platform::LoadText(resources::kProgramName, &ok);
-    if (!ok)
-        return false;
+    const std::string section = platform::LoadText(resources::kProgramName);
     for (int side = 0; side < 4; ++side) {
-        const std::string key = platform::LoadText(kMarginKeys[side], &ok);
-        if (!ok || !platform::WritePrivateProfileString(
-                       section.c_str(), key.c_str(), texts[static_cast<std::size_t>(side)].c_str(),
-                       iniFile.c_str()))
+        const std::string key = platform::LoadText(kMarginKeys[side]);
+        if (!platform::WritePrivateProfileString(section.c_str(), key.c_str(),
+                                                 texts[static_cast<std::size_t>(side)].c_str(),
+                                                 iniFile.c_str()))
             return false;
     }
     return true;

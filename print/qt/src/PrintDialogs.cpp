@@ -41,7 +41,7 @@ QDialogButtonBox* Buttons(shell::HelpDialog& dialog, QPushButton** ok) {
     return buttons;
 }
 
-QLabel* PrinterLabel(QWidget* parent, int patternId) {
+QLabel* PrinterLabel(QWidget* parent, resources::StringId patternId) {
     auto* label = new QLabel(platform::qt::FromAnsi(PrinterLine(patternId)), parent);
     label->setObjectName(QStringLiteral("printerLine"));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -63,8 +63,8 @@ bool RunPageSetupDialog(QWidget* owner, const PrinterGeometry& geometry) {
     layout->addWidget(PrinterLabel(&dialog, resources::kPageSetupPrinterLine));
     auto* group = new QGroupBox(Text(resources::kTextMarginsGroup), &dialog);
     auto* grid = new QGridLayout(group);
-    const int labels[4] = {resources::kTextTopMargin, resources::kTextBottomMargin,
-                           resources::kTextLeftMargin, resources::kTextRightMargin};
+    const resources::StringId labels[4] = {resources::kTextTopMargin, resources::kTextBottomMargin,
+                                           resources::kTextLeftMargin, resources::kTextRightMargin};
     const char* names[4] = {"top", "bottom", "left", "right"};
     QLineEdit* edits[4] = {};
     for (int side = 0; side < 4; ++side) {

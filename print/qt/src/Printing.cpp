@@ -184,7 +184,7 @@ PrinterTarget CurrentTarget() {
     return ResolvePrinter(CurrentPrinter(), HaveDefaultQueue(), FallbackPdfFile());
 }
 
-std::string PrinterLine(int patternId) {
+std::string PrinterLine(resources::StringId patternId) {
     PrinterNames names = CurrentPrinter();
     if (names.device.empty()) {
         const PrinterTarget target = CurrentTarget();

@@ -1,13 +1,20 @@
 // The string table: every user-visible text of the programs under its number.
 // The texts are code page 1252 bytes, compiled into the programs from
-// resources/strings.inc; resources/StringIds.h names the ids that code uses.
+// resources/strings.inc, which also gives each its name (resources/StringIds.h).
 #pragma once
+
+#include "resources/StringIds.h"
 
 namespace resources {
 
-// The text with this id, or nullptr when the table has none. The text is a
-// NUL-terminated static string that lives as long as the program. Lookup is a
-// binary search over the table, which is sorted by id at compile time.
+// The text of `id`: a NUL-terminated static string that lives as long as the
+// program, never null (every StringId names an entry of the table).
+const char* Text(StringId id);
+
+// The text numbered `id`, or nullptr when the table has none. For numbers
+// computed at run time whose text may be missing, such as the installer's
+// copy errors; a name goes through Text. Lookup is a binary search over the
+// table, which is sorted by number at compile time.
 const char* FindString(int id);
 
 }  // namespace resources

@@ -14,18 +14,13 @@ std::size_t SelectionRoom() {
 }
 
 void ShowSelectionLimit(std::size_t room, std::uint32_t wanted) {
-    bool ok = false;
-    const std::string text = platform::FormatTextId(
-        resources::kTextSelectionLimit,
-        {display::FormatCount(static_cast<std::uint32_t>(recordlists::ListMaxElements)),
-         display::FormatCount(static_cast<std::uint32_t>(room)), display::FormatCount(wanted)},
-        &ok);
-    if (!ok)
-        return;
     platform::MessageBoxRequest box;
     box.owner = platform::Owner::ActiveWindow;
     box.caption = platform::LoadText(resources::kProgramName);
-    box.text = text;
+    box.text = platform::FormatTextId(
+        resources::kTextSelectionLimit,
+        {display::FormatCount(static_cast<std::uint32_t>(recordlists::ListMaxElements)),
+         display::FormatCount(static_cast<std::uint32_t>(room)), display::FormatCount(wanted)});
     box.icon = platform::Icon::Information;
     box.buttons = platform::Buttons::Ok;
     platform::Messages().show(box);

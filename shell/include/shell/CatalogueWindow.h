@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "resources/StringIds.h"
 #include "shell/Accessibility.h"
 #include "shell/ListPrinter.h"
 #include "shell/MenuState.h"
@@ -172,7 +173,7 @@ class CatalogueWindow : public QWidget, public WindowHost {
     void closeEvent(QCloseEvent* event) override;
     // String `id` ("Articles of %s") with the catalogue's name in the
     // window's title.
-    QString accessibleName(int id) const;
+    QString accessibleName(resources::StringId id) const;
 
   private:
     void onScrollAction(ScrollBar bar, int action);

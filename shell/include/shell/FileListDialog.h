@@ -15,8 +15,10 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "resources/StringIds.h"
 #include "shell/Dialogs.h"
 
 class QCheckBox;
@@ -36,10 +38,11 @@ struct FileListDialogSetup {
     int helpContext = 0;
     QString acceptText;  // "&Create", "&Export" ...
     QString acceptName;  // the accept button's object name: "createButton" ...
-    int patternId = 0;   // string id of the file pattern ("*.DAT")
-    // String id of the edit's first text ("TABRIX"); 0: the dialog has no
+    // String id of the file pattern ("*.DAT").
+    resources::StringId patternId = resources::kCatalogueFilePattern;
+    // String id of the edit's first text ("TABRIX"); none: the dialog has no
     // name edit and the file is chosen from the list.
-    int defaultNameId = 0;
+    std::optional<resources::StringId> defaultNameId;
     // The path of the choice: the current directory (the file system's
     // bytes) and the name typed or chosen. "" keeps the dialog open.
     std::function<std::string(const std::string& directory, const QString& name)> choose;
@@ -54,9 +57,8 @@ class FileListDialog : public HelpDialog {
     QCheckBox* addCheckBox(const QString& objectName, const QString& text, bool checked);
 
     // Loads the pattern and the first name and fills the lists from the
-    // current directory; false when a text cannot be loaded (the dialog is
-    // then not shown).
-    bool start();
+    // current directory.
+    void start();
 
     // The chosen path (the file system's bytes) once accepted.
     const std::string& result() const { return result_; }

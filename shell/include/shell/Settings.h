@@ -82,9 +82,8 @@ std::string FindIniFile(const std::string& programDir);
 void ReadSettings(Settings& settings, const std::string& programDir, int screenWidth,
                   int screenHeight);
 
-// Writes the twelve Preferences keys ("RememberWinPos" last). Returns false
-// when a key name could not be loaded (writing stopped there).
-bool WritePreferences(const Settings& settings);
+// Writes the twelve Preferences keys ("RememberWinPos" last).
+void WritePreferences(const Settings& settings);
 
 // A stored rectangle or position.
 struct Placement {

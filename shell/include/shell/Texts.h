@@ -5,12 +5,13 @@
 #include <initializer_list>
 
 #include "platform/TextFormat.h"
+#include "resources/StringIds.h"
 
 namespace shell {
 
-// Text `id`; empty (after the out-of-memory box) when it cannot be loaded.
-QString Text(int id);
+// Text `id`.
+QString Text(resources::StringId id);
 // Text `id` with its %s, %d and %u fields filled in.
-QString Text(int id, std::initializer_list<platform::TextArg> args);
+QString Text(resources::StringId id, std::initializer_list<platform::TextArg> args);
 
 }  // namespace shell

@@ -58,8 +58,7 @@ class ExchangeStatusWindow : public QDialog {
     static constexpr std::chrono::milliseconds kPumpInterval{40};
 
     // Shows the window, modal for the program, centred over the frame and
-    // painted at once. `text` is the status line (code page 1252); when it
-    // could not be loaded (empty), the window presses Stop itself.
+    // painted at once. `text` is the status line (code page 1252).
     ExchangeStatusWindow(QWidget* owner, Kind kind, const std::string& text);
     ~ExchangeStatusWindow() override;
 

@@ -79,8 +79,7 @@ enum MarginSide { kTop = 0, kBottom = 1, kLeft = 2, kRight = 3 };
 using MarginTexts = std::array<std::string, 4>;
 
 // Reads the four texts from the INI file (default "1" each); writes them as
-// they stand. Write gives false when a file could not be written or a key
-// name not loaded.
+// they stand. Write gives false when the file could not be written.
 MarginTexts ReadMarginTexts(const std::string& iniFile);
 bool WriteMarginTexts(const std::string& iniFile, const MarginTexts& texts);
 

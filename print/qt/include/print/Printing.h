@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "print/PrintSettings.h"
+#include "resources/StringIds.h"
 
 class QDialog;
 
@@ -36,7 +37,7 @@ PrinterTarget CurrentTarget();
 // The printer line of Page Setup and PrintSetup: "device on port" (code
 // page 1252), naming the PDF file or the system's default printer when no
 // printer is named.
-std::string PrinterLine(int patternId);
+std::string PrinterLine(resources::StringId patternId);
 
 // For tests: called after each page of a print job with the abort dialog
 // and the pages ended so far (the program's events have just been
