@@ -61,6 +61,17 @@ TEST(StringTable, QuotedTextsAppearByteForByte) {
     }
 }
 
+TEST(StringTable, EveryEntryIsFoundUnderItsNumberAndItsName) {
+    int entries = 0;
+#define TABRIX_STRING(name, number, text)            \
+    ++entries;                                       \
+    EXPECT_STREQ(FindString(number), text) << #name; \
+    EXPECT_EQ(resources::Text(resources::name), FindString(number)) << #name;
+#include "resources/strings.inc"
+#undef TABRIX_STRING
+    EXPECT_GT(entries, 400);
+}
+
 TEST(StringTable, IdsNotInTheTableGiveNull) {
     // Gaps between and around the groups, and the extremes of int.
     for (int id : {0, -1, 316, 999, 1004, 1011, 1055, 1073, 9025, 16007, 16015, 16027, 20001, 20030,
