@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "display/Regional.h"
+#include "display/Year.h"
 #include "platform/MessageBox.h"
 #include "resources/StringIds.h"
 
@@ -17,13 +18,15 @@ std::string Printf(const char* format, int value) {
 }
 
 // The text for a run of `length` equal picture letters: 1 gives "%d", 2
-// "%2.2d", 4 (years only) 1900 + the year as "%4.4d"; other lengths nothing.
+// "%2.2d"; for the year byte 2 gives the year's last two digits and 4 the
+// four-digit year (1900 + the byte); other lengths nothing.
 std::string PictureField(char letter, std::size_t length, int value) {
     if (letter == 'y') {
+        const auto byte = static_cast<std::uint8_t>(value);
         if (length == 2)
-            return Printf("%2.2d", value);
+            return Printf("%2.2d", TwoDigitYear(byte));
         if (length == 4)
-            return Printf("%4.4d", 1900 + value);
+            return Printf("%4.4d", kYearBase + byte);
         return {};
     }
     if (length == 1)
@@ -47,7 +50,7 @@ std::string FormatDayYear(int day, int year) {
     if (day != 0 && year != 0)
         text = Printf("%2.2d, ", day);
     if (year != 0)
-        text += Printf("%4.4d", 1900 + year);
+        text += Printf("%4.4d", YearOfByte(static_cast<std::uint8_t>(year)));
     return text;
 }
 

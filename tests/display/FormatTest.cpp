@@ -7,7 +7,9 @@
 #include <fstream>
 #include <string>
 
+#include "YearCases.h"
 #include "display/Regional.h"
+#include "display/Year.h"
 #include "platform/MessageBox.h"
 
 namespace display {
@@ -56,8 +58,9 @@ TEST_F(FormatTest, DayYear) {
         int day, year;
         const char* expected;
     };
-    const Case cases[] = {{5, 91, "05, 1991"}, {0, 91, "1991"},     {5, 0, ""},
-                          {0, 0, ""},          {31, 1, "31, 1901"}, {12, 99, "12, 1999"}};
+    const Case cases[] = {{5, 91, "05, 1991"},  {0, 91, "1991"},     {5, 0, ""},
+                          {0, 0, ""},           {31, 1, "31, 1901"}, {12, 99, "12, 1999"},
+                          {1, 100, "01, 2000"}, {0, 254, "2154"}};
     for (const Case& c : cases) {
         EXPECT_EQ(FormatDayYear(c.day, c.year), c.expected) << c.day << " " << c.year;
     }
@@ -116,11 +119,43 @@ TEST_F(FormatTest, ShortDatePictures) {
         {"M/d/yy", 0, 0, 7, "0/0/07"},
         {"dd MM yy", 1, 2, 3, "02 01 03"},
         {"D m Y", 1, 2, 3, "D m Y"},  // only capital M and small d and y are fields
+        // Years after 1999: "yy" is the last two digits, never "124".
+        {"M/d/yy", 3, 5, 100, "3/5/00"},
+        {"M/d/yy", 3, 5, 124, "3/5/24"},
+        {"dd.MM.yyyy", 3, 5, 124, "05.03.2024"},
+        {"yy yyyy", 1, 1, 254, "54 2154"},
     };
     for (const Case& c : cases) {
         SetShortDate(c.picture);
         EXPECT_EQ(FormatShortDate(c.month, c.day, c.year), c.expected) << c.picture;
     }
+}
+
+// The year rule: what is typed or read becomes a byte, and the byte is
+// shown and written as the table says; every byte that can be kept reads
+// back as itself from what is shown and what is written.
+TEST_F(FormatTest, YearsOfTheRule) {
+    for (const years_test::YearCase& c : years_test::kYearCases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(ByteOfYear(std::stoll(c.typed)), c.byte);
+        if (!c.byte)
+            continue;
+        EXPECT_EQ(FormatDayYear(0, *c.byte), c.shown);
+        EXPECT_EQ(std::to_string(WrittenYear(*c.byte)), c.written);
+        if (*c.byte != 0) {
+            EXPECT_EQ(FormatDayYear(9, *c.byte), std::string("09, ") + c.shown);
+        }
+    }
+    for (int b = 0; b <= 254; ++b) {
+        const auto byte = static_cast<std::uint8_t>(b);
+        EXPECT_EQ(ByteOfYear(WrittenYear(byte)), byte) << b;
+        EXPECT_EQ(ByteOfYear(YearOfByte(byte)), byte) << b;
+    }
+    // The year before and after the range; byte 255 (any, in searches) is
+    // no year that can be typed.
+    EXPECT_EQ(ByteOfYear(kFirstYear - 1), std::nullopt);
+    EXPECT_EQ(ByteOfYear(kLastYear + 1), std::nullopt);
+    EXPECT_EQ(ByteOfYear(-99), std::nullopt);
 }
 
 TEST(ColumnWidths, AreSharedByWindowsAndPrintouts) {

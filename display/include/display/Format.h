@@ -22,13 +22,15 @@ inline constexpr int MonthWinter = 16;
 // "" for 0 and for codes above 16; else "January" ... "December", "Spring",
 // "Summer", "Fall", "Winter" from the string table.
 std::string MonthName(int monthCode);
-// "05, 1991" for day 5, year 91; "1991" without a day; "" without a year.
+// "05, 1991" for day 5, year byte 91; "2024" for byte 124 without a day;
+// "" without a year (display/Year.h says what the byte means).
 std::string FormatDayYear(int day, int year);
 // "V03-12"; "" when both numbers are 0.
 std::string FormatVolume(int major, int minor);
 // Decimal with the "sThousand" separator between groups of three digits.
 std::string FormatCount(std::uint32_t value);
-// The date in the "sShortDate" picture; "" when all three are 0.
+// The date in the "sShortDate" picture; "" when all three are 0. "yy" is the
+// year's last two digits, "yyyy" its four digits.
 std::string FormatShortDate(int monthCode, int day, int year);
 
 }  // namespace display
