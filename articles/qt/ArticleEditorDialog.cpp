@@ -78,11 +78,12 @@ class ArticleEditorDialog : public ModelessDialog {
         monthCombo_ = new QComboBox(this);
         monthCombo_->setObjectName(QStringLiteral("monthCombo"));
         for (int code = 0; code < kMonthCodeCount; ++code)
-            monthCombo_->addItem(shell::Text(MonthNameId(code)));
+            monthCombo_->addItem(shell::Text(MonthNameId(code)), code);
         connect(monthCombo_, &QComboBox::currentIndexChanged, this, [this] { fieldsChanged(); });
         constexpr int kNumberLimit = 32767;
         dayEdit_ = lineEdit("dayEdit", kNumberLimit);
         yearEdit_ = lineEdit("yearEdit", kNumberLimit);
+        ShowYearAsRead(yearEdit_);
         volumeMajorEdit_ = lineEdit("volumeMajorEdit", kNumberLimit);
         volumeMinorEdit_ = lineEdit("volumeMinorEdit", kNumberLimit);
         pageEdit_ = lineEdit("pageEdit", kNumberLimit);
@@ -180,7 +181,12 @@ class ArticleEditorDialog : public ModelessDialog {
         syncing_ = true;
         nameEdit_->setText(FromAnsi(f.name));
         locationEdit_->setText(FromAnsi(f.location));
-        monthCombo_->setCurrentIndex(f.month);
+        // A month code without a name (older imports kept them) gets an
+        // entry of its own, its number, so that it stays as it is unless
+        // the user chooses a month.
+        if (f.month >= kMonthCodeCount)
+            monthCombo_->addItem(QString::number(f.month), f.month);
+        monthCombo_->setCurrentIndex(monthCombo_->findData(f.month));
         dayEdit_->setText(FromAnsi(f.day));
         yearEdit_->setText(FromAnsi(f.year));
         volumeMajorEdit_->setText(FromAnsi(f.volumeMajor));
@@ -199,7 +205,7 @@ class ArticleEditorDialog : public ModelessDialog {
         EditorFields& f = editor_.fields;
         f.name = ToAnsi(nameEdit_->text());
         f.location = ToAnsi(locationEdit_->text());
-        f.month = std::max(0, monthCombo_->currentIndex());
+        f.month = std::max(0, monthCombo_->currentData().toInt());
         f.day = ToAnsi(dayEdit_->text());
         f.year = ToAnsi(yearEdit_->text());
         f.volumeMajor = ToAnsi(volumeMajorEdit_->text());

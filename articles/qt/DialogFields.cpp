@@ -173,6 +173,15 @@ void KeepOnScreen(QWidget* dialog) {
         dialog->move(at);
 }
 
+void ShowYearAsRead(QLineEdit* yearEdit) {
+    QObject::connect(yearEdit, &QLineEdit::editingFinished, yearEdit, [yearEdit] {
+        const QString shown =
+            platform::qt::FromAnsi(ShownYearField(platform::qt::ToAnsi(yearEdit->text())));
+        if (shown != yearEdit->text())
+            yearEdit->setText(shown);
+    });
+}
+
 QLabel* BuddyLabel(resources::StringId id, QWidget* buddy, QWidget* parent) {
     auto* label = new QLabel(shell::Text(id), parent);
     label->setBuddy(buddy);

@@ -52,6 +52,11 @@ void PlaceDialog(QWidget* dialog, int x, int y);
 // screen when the frame sticks out.
 void KeepOnScreen(QWidget* dialog);
 
+// When the user leaves a Year field (the focus goes, or Return), it shows
+// the four-digit year its text was read as (ShownYearField): "24" becomes
+// "1924" before anything is stored.
+void ShowYearAsRead(QLineEdit* yearEdit);
+
 // A label for `buddy` with the string-table text `id` (its "&" letter is the
 // mnemonic that moves the focus to the buddy).
 QLabel* BuddyLabel(resources::StringId id, QWidget* buddy, QWidget* parent);

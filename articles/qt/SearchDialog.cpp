@@ -93,6 +93,7 @@ class SearchDialog : public ModelessDialog {
         connect(monthCombo_, &QComboBox::currentIndexChanged, this, [this] { fieldsChanged(); });
         dayEdit_ = lineEdit(QStringLiteral("dayEdit"), kNumberLimit, locationGroup);
         yearEdit_ = lineEdit(QStringLiteral("yearEdit"), kNumberLimit, locationGroup);
+        ShowYearAsRead(yearEdit_);
         volumeMajorEdit_ = lineEdit(QStringLiteral("volumeMajorEdit"), kNumberLimit, locationGroup);
         volumeMinorEdit_ = lineEdit(QStringLiteral("volumeMinorEdit"), kNumberLimit, locationGroup);
         for (QLineEdit* e : {dayEdit_, yearEdit_, volumeMajorEdit_, volumeMinorEdit_})

@@ -6,6 +6,7 @@
 #include "Sequence.h"
 #include "articles/ArticleWindow.h"
 #include "display/Format.h"
+#include "display/Year.h"
 #include "platform/MessageBox.h"
 #include "platform/TextFormat.h"
 #include "recordlists/RecordList.h"
@@ -26,8 +27,9 @@ std::string CopyLine(const ArticleWindowState& state, const store::ArticleRecord
     std::string line(store::TextOf(a.name));
     if (state.viewLocations) {
         char numbers[64];
-        std::snprintf(numbers, sizeof numbers, "%d\t%d\t%d\t%d\t%d\t%d", a.month, a.day, a.year,
-                      a.volumeMajor, a.volumeMinor, a.page);
+        // The numbers as an exchange line holds them (the year too).
+        std::snprintf(numbers, sizeof numbers, "%d\t%d\t%d\t%d\t%d\t%d", a.month, a.day,
+                      display::WrittenYear(a.year), a.volumeMajor, a.volumeMinor, a.page);
         line += '\t';
         line += store::TextOf(a.location);
         line += '\t';

@@ -3,6 +3,7 @@
 #include "Sequence.h"
 #include "articles/ArticleEditor.h"
 #include "articles/FieldText.h"
+#include "display/Year.h"
 #include "platform/Cp1252.h"
 #include "platform/MessageBox.h"
 #include "platform/TextFormat.h"
@@ -97,7 +98,7 @@ std::optional<resources::StringId> EditorMessage(const EditorFields& f, std::siz
         return kLocationRequired;
     if (!EmptyOrUpTo(f.day, 31))
         return kDayRange;
-    if (!EmptyOrUpTo(f.year, 99))
+    if (!YearFieldByte(f.year))
         return kYearRange;
     if (!EmptyOrUpTo(f.volumeMajor, 255))
         return kVolumeMajorRange;
@@ -115,7 +116,7 @@ ArticleEditor ArticleEditor::ForNewArticle(const ArticleWindowState& state) {
     editor.fields.location = state.lastLocation;
     editor.fields.month = state.lastIssue.month;
     editor.fields.day = Decimal(state.lastIssue.day);
-    editor.fields.year = Decimal(state.lastIssue.year);
+    editor.fields.year = YearFieldText(state.lastIssue.year);
     editor.fields.volumeMajor = Decimal(state.lastIssue.volumeMajor);
     editor.fields.volumeMinor = Decimal(state.lastIssue.volumeMinor);
     return editor;
@@ -131,9 +132,11 @@ std::optional<ArticleEditor> ArticleEditor::ForArticle(EditorCatalogue& catalogu
     EditorFields& f = editor.fields;
     f.name = store::TextOf(record->name);
     f.location = store::TextOf(record->location);
-    f.month = record->month <= store::kLastMonthCode ? record->month : 0;
+    // A code above Winter (older imports kept them) stays unless the user
+    // chooses a month: the dialog shows it as an entry of its own.
+    f.month = record->month;
     f.day = Decimal(record->day);
-    f.year = Decimal(record->year);
+    f.year = YearFieldText(record->year);
     f.volumeMajor = Decimal(record->volumeMajor);
     f.volumeMinor = Decimal(record->volumeMinor);
     f.page = Decimal(static_cast<std::uint16_t>(record->page));
@@ -194,7 +197,7 @@ store::ArticleRecord ArticleEditor::record() const {
     store::SetText(r.location, fields.location);
     r.month = static_cast<std::uint8_t>(fields.month);
     r.day = Byte(fields.day);
-    r.year = Byte(fields.year);
+    r.year = YearFieldByte(fields.year).value_or(display::kNoYear);
     r.volumeMajor = Byte(fields.volumeMajor);
     r.volumeMinor = Byte(fields.volumeMinor);
     r.page = static_cast<std::int16_t>(DecimalValue(fields.page));

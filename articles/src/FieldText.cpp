@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "display/Year.h"
+
 namespace articles {
 
 namespace {
@@ -63,6 +65,26 @@ int DecimalValue(std::string_view text) {
     for (; i < text.size() && IsDigit(text[i]); ++i)
         value = std::min(value * 10 + (text[i] - '0'), 100000L);
     return static_cast<int>(negative ? -value : value);
+}
+
+std::optional<std::uint8_t> YearFieldByte(std::string_view text) {
+    if (text.empty())
+        return display::kNoYear;
+    const std::optional<int> value = SignedWholeNumber(text);
+    if (!value)
+        return std::nullopt;
+    return display::ByteOfYear(*value);
+}
+
+std::string YearFieldText(std::uint8_t byte) {
+    return std::to_string(display::YearOfByte(byte));
+}
+
+std::string ShownYearField(std::string_view text) {
+    const std::optional<std::uint8_t> byte = YearFieldByte(text);
+    if (!byte || *byte == display::kNoYear)
+        return std::string(text);
+    return YearFieldText(*byte);
 }
 
 }  // namespace articles

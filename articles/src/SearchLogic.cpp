@@ -2,6 +2,7 @@
 
 #include "articles/ArticleSearch.h"
 #include "articles/FieldText.h"
+#include "display/Year.h"
 #include "platform/MessageBox.h"
 #include "platform/TextFormat.h"
 #include "resources/StringIds.h"
@@ -22,6 +23,17 @@ std::string FieldOf(std::uint8_t value) {
 
 std::uint8_t ValueOf(const std::string& text) {
     return text == "*" ? kAnyValue : static_cast<std::uint8_t>(DecimalValue(text));
+}
+
+// A year criterion: empty (no year), "*", or a year as the editor takes it.
+std::string YearFieldOf(std::uint8_t byte) {
+    if (byte == kAnyValue)
+        return "*";
+    return byte == display::kNoYear ? std::string() : YearFieldText(byte);
+}
+
+std::uint8_t YearValueOf(const std::string& text) {
+    return text == "*" ? kAnyValue : YearFieldByte(text).value_or(display::kNoYear);
 }
 
 bool EmptyStarOrUpTo(const std::string& text, int high) {
@@ -53,7 +65,7 @@ SearchFields SearchFieldsOf(const ArticleWindowState& state) {
     f.month = issue.month == kAnyValue ? kAnyMonthEntry
                                        : (issue.month <= store::kLastMonthCode ? issue.month : 0);
     f.day = FieldOf(issue.day);
-    f.year = FieldOf(issue.year);
+    f.year = YearFieldOf(issue.year);
     f.volumeMajor = FieldOf(issue.volumeMajor);
     f.volumeMinor = FieldOf(issue.volumeMinor);
     f.keywords = state.searchKeywords;
@@ -78,7 +90,7 @@ std::optional<resources::StringId> SearchMessage(const SearchFields& f) {
         return std::nullopt;
     if (!EmptyStarOrUpTo(f.day, 31))
         return kSearchDayRange;
-    if (!EmptyStarOrUpTo(f.year, 99))
+    if (f.year != "*" && !YearFieldByte(f.year))
         return kSearchYearRange;
     if (!EmptyStarOrUpTo(f.volumeMajor, 255))
         return kSearchVolumeMajorRange;
@@ -92,7 +104,7 @@ store::SearchCriteria CriteriaOf(const SearchFields& f) {
     c.location = f.location;
     c.month = f.month == kAnyMonthEntry ? kAnyValue : static_cast<std::uint8_t>(f.month);
     c.day = ValueOf(f.day);
-    c.year = ValueOf(f.year);
+    c.year = YearValueOf(f.year);
     c.volumeMajor = ValueOf(f.volumeMajor);
     c.volumeMinor = ValueOf(f.volumeMinor);
     c.keywords = f.keywords;

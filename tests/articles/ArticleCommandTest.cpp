@@ -165,16 +165,21 @@ TEST_F(ArticleCommandTest, CopyTextsByteForByte) {
     const std::uint32_t full =
         catalogue.add({"Name", "Byte", 14, 5, 91, 3, 0, 120, {"one", "", "two"}, "Text"});
     const std::uint32_t bare = catalogue.add({"Bare", "", 0, 0, 0, 0, 0, 0, {}, ""});
+    // A year after 1999 as an exchange line writes it: four digits.
+    const std::uint32_t later = catalogue.add({"Later", "Wired", 6, 0, 124, 0, 0, 1, {"k"}, ""});
     const CopyCase cases[] = {
-        {"name only", false, false, false, "Name\r\nBare\r\n"},
-        {"keywords only", false, true, false, "Name\tone\ttwo\t\r\nBare\t\r\n"},
-        {"descriptions, empty one as a blank", false, false, true, "Name\tText\r\nBare\t \r\n"},
+        {"name only", false, false, false, "Name\r\nBare\r\nLater\r\n"},
+        {"keywords only", false, true, false, "Name\tone\ttwo\t\r\nBare\t\r\nLater\tk\t\r\n"},
+        {"descriptions, empty one as a blank", false, false, true,
+         "Name\tText\r\nBare\t \r\nLater\t \r\n"},
         {"all views: location group, description, keywords", true, true, true,
          "Name\tByte\t14\t5\t91\t3\t0\t120\tText\tone\ttwo\t\r\n"
-         "Bare\t\t0\t0\t0\t0\t0\t0\t \t\r\n"},
+         "Bare\t\t0\t0\t0\t0\t0\t0\t \t\r\n"
+         "Later\tWired\t6\t0\t2024\t0\t0\t1\t \tk\t\r\n"},
     };
     state.selection.add(full);  // selection order, not name order
     state.selection.add(bare);
+    state.selection.add(later);
     for (const CopyCase& c : cases) {
         SCOPED_TRACE(c.label);
         state.viewLocations = c.locations;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FakeDialogCatalogue.h"
+#include "YearCases.h"
 #include "articles/ArticleEditor.h"
 #include "articles/ArticleWindow.h"
 #include "articles/FieldText.h"
@@ -71,6 +72,30 @@ TEST(FieldText, NumbersAreReadAsTheDialogManagerReadsThem) {
     }
 }
 
+// The Year field takes the years of the rule and shows, once left, the
+// four-digit year it read; the record keeps the rule's byte.
+TEST(EditorRules, YearsOfTheRule) {
+    EditorFields f;
+    f.name = "Trees";
+    f.location = "Review";
+    for (const years_test::YearCase& c : years_test::kYearCases) {
+        SCOPED_TRACE(c.typed);
+        f.year = c.typed;
+        EXPECT_EQ(EditorMessage(f, 1), c.byte ? std::nullopt : std::optional(kYearRange));
+        EXPECT_EQ(YearFieldByte(c.typed), c.byte);
+        const std::string shown = !c.byte || *c.byte == 0 ? c.typed : c.shown;
+        EXPECT_EQ(ShownYearField(c.typed), shown);
+        EXPECT_EQ(YearFieldByte(shown), c.byte) << "what is shown reads as what was typed";
+    }
+    EXPECT_EQ(YearFieldByte(""), 0);
+    EXPECT_EQ(ShownYearField(""), "");
+    EXPECT_EQ(ShownYearField(" 2024"), "2024");
+    EXPECT_EQ(ShownYearField("07"), "1907");
+    EXPECT_EQ(ShownYearField("20x4"), "20x4");
+    EXPECT_EQ(YearFieldText(0), "0");
+    EXPECT_EQ(YearFieldText(124), "2024");
+}
+
 // The first rule that fails names the field; each case changes one field of
 // an article that passes every rule.
 TEST(EditorRules, TheFirstFailingRuleIsShown) {
@@ -96,6 +121,7 @@ TEST(EditorRules, TheFirstFailingRuleIsShown) {
         {"day 31", [](EditorFields& f) { f.day = "31"; }, 1, std::nullopt},
         {"year 9x", [](EditorFields& f) { f.year = "9x"; }, 1, kYearRange},
         {"year 100", [](EditorFields& f) { f.year = "100"; }, 1, kYearRange},
+        {"year 2024", [](EditorFields& f) { f.year = "2024"; }, 1, std::nullopt},
         {"volume major 256", [](EditorFields& f) { f.volumeMajor = "256"; }, 1, kVolumeMajorRange},
         {"volume minor abc", [](EditorFields& f) { f.volumeMinor = "abc"; }, 1, kVolumeMinorRange},
         {"page 40000", [](EditorFields& f) { f.page = "40000"; }, 1, kPageRange},
@@ -166,7 +192,7 @@ TEST_F(EditorTest, ANewEditorOffersTheWindowsLastLocationAndIssue) {
     const ArticleEditor next = ArticleEditor::ForNewArticle(state);
     EXPECT_EQ(next.fields.location, "Review");
     EXPECT_EQ(next.fields.month, 14);
-    EXPECT_EQ(next.fields.year, "91");
+    EXPECT_EQ(next.fields.year, "1991");
     EXPECT_EQ(next.fields.volumeMajor, "3");
     EXPECT_EQ(next.fields.day, "0");
     EXPECT_EQ(next.fields.name, "");
@@ -292,7 +318,7 @@ TEST_F(EditorTest, AnExistingArticleFillsTheFields) {
     EXPECT_EQ(editor->captionId(), kEditArticleCaption);
     EXPECT_EQ(editor->fields.name, "Trees");
     EXPECT_EQ(editor->fields.month, 5);
-    EXPECT_EQ(editor->fields.year, "90");
+    EXPECT_EQ(editor->fields.year, "1990");
     EXPECT_EQ(editor->fields.day, "0");
     EXPECT_EQ(editor->fields.page, "65535");
     EXPECT_EQ(editor->message(), kPageRange);
@@ -300,6 +326,38 @@ TEST_F(EditorTest, AnExistingArticleFillsTheFields) {
     EXPECT_EQ(editor->fields.description, "About trees");
 
     EXPECT_FALSE(ArticleEditor::ForArticle(catalogue, 43));
+}
+
+// A year after 1999 fills the field as four digits and is stored as it was;
+// a month code without a name (older imports kept them) stays as it is
+// unless the user chooses a month: it used to show as "None" and be stored
+// as 0.
+TEST_F(EditorTest, AnEditedArticleKeepsWhatTheUserDidNotTouch) {
+    store::ArticleRecord r;
+    store::SetText(r.name, "Trees");
+    store::SetText(r.location, "Review");
+    r.month = 20;
+    r.day = 3;
+    r.year = 124;
+    r.volumeMajor = 7;
+    r.page = 12;
+    store::SetText(r.keywords[0], "zeta");
+    catalogue.records[42] = r;
+
+    std::optional<ArticleEditor> editor = ArticleEditor::ForArticle(catalogue, 42);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->fields.month, 20);
+    EXPECT_EQ(editor->fields.year, "2024");
+    EXPECT_TRUE(editor->okEnabled());
+    editor->fields.description = "changed";
+    const store::ArticleRecord built = editor->record();
+    EXPECT_EQ(built.month, 20);
+    EXPECT_EQ(built.year, 124);
+    store::SetText(r.description, "changed");
+    EXPECT_EQ(built, r) << "only the description changed";
+
+    editor->fields.month = 3;  // the user chose March
+    EXPECT_EQ(editor->record().month, 3);
 }
 
 TEST_F(EditorTest, StoringResetsTheWindowAndTellsItsOtherWindows) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FakeDialogCatalogue.h"
+#include "YearCases.h"
 #include "articles/ArticleSearch.h"
 #include "articles/ArticleWindow.h"
 #include "platform/MessageBox.h"
@@ -61,6 +62,26 @@ TEST(SearchRules, TheFirstFailingRuleIsShown) {
         {"day before year", located("40", "x", "", ""), kSearchDayRange},
     };
     for (const Case& c : cases) EXPECT_EQ(SearchMessage(c.fields), c.message) << c.what;
+}
+
+// The Year field of a search takes the years of the rule (and "*"); Narrow
+// shows a kept year as its four digits.
+TEST(SearchRules, YearsOfTheRule) {
+    SearchFields f;
+    f.location = "Byte";
+    for (const years_test::YearCase& c : years_test::kYearCases) {
+        SCOPED_TRACE(c.typed);
+        f.year = c.typed;
+        EXPECT_EQ(SearchMessage(f), c.byte ? std::nullopt : std::optional(kSearchYearRange));
+        if (!c.byte)
+            continue;
+        EXPECT_EQ(CriteriaOf(f).year, *c.byte);
+        ArticleWindowState state;
+        state.searchIssue.year = *c.byte;
+        EXPECT_EQ(SearchFieldsOf(state).year, c.shown);
+    }
+    f.year = "*";
+    EXPECT_EQ(CriteriaOf(f).year, store::kAnyValue);
 }
 
 class SearchTest : public ::testing::Test {
@@ -114,7 +135,7 @@ TEST_F(SearchTest, TheWindowKeepsTheCriteriaForNarrow) {
     EXPECT_EQ(narrow.location, "Byte*");
     EXPECT_EQ(narrow.month, kAnyMonthEntry);
     EXPECT_EQ(narrow.day, "*");
-    EXPECT_EQ(narrow.year, "91");
+    EXPECT_EQ(narrow.year, "1991");
     EXPECT_EQ(narrow.volumeMajor, "");
     EXPECT_EQ(narrow.volumeMinor, "*");
     EXPECT_EQ(narrow.keywords, f.keywords);
@@ -239,6 +260,11 @@ class StoreSearchTest : public SearchTest {
                  Article("a5", "Byte", {4, 95, 5, 1}, {"Heaps"}),
                  Article("a6", "Bytes", {4, 95, 5, 1}, {"Trees", "Heaps"}),
                  Article("a7", "Monthly", {0, 0, 0, 0}, {"Graphs"}),
+                 // Issues on both sides of the century line.
+                 Article("w03", "Wired", {6, 3, 1, 1}, {"Net"}),
+                 Article("w103", "Wired", {6, 103, 1, 1}, {"Net"}),
+                 Article("w99", "Wired", {6, 99, 1, 1}, {"Net"}),
+                 Article("w100", "Wired", {6, 100, 1, 1}, {"Net"}),
              })
             ASSERT_NE(files_->addArticle(a).value, 0u);
     }
@@ -314,6 +340,13 @@ TEST_F(StoreSearchTest, FieldsFindWhatTheyShould) {
         {"a volume major", location("Byte*", kAnyMonthEntry, "*", "*", "5", "*"), {"a5", "a6"}},
         {"an unknown keyword and a location", nothingAtByte, {}},
         {"a keyword and a year", treesAtByte95, {"a4"}},
+        {"2003 is not 1903", location("Wired", 6, "", "2003", "1", "1"), {"w103"}},
+        {"03 is 1903", location("Wired", 6, "", "03", "1", "1"), {"w03"}},
+        {"1903", location("Wired", 6, "", "1903", "1", "1"), {"w03"}},
+        {"2000", location("Wired", 6, "", "2000", "1", "1"), {"w100"}},
+        {"any year, in year order",
+         location("Wired", kAnyMonthEntry, "*", "*", "*", "*"),
+         {"w03", "w99", "w100", "w103"}},
     };
     for (const Case& c : cases) EXPECT_EQ(Found(c.fields), c.found) << c.what;
 }

@@ -57,9 +57,12 @@ class KeywordList {
 struct EditorFields {
     std::string name;
     std::string location;
-    int month = 0;  // the Month list's entry: the month code, 0 "None" to 16 "Winter"
+    // The month code: 0 "None" to 16 "Winter" as the Month list's entries;
+    // a code above 16 only as read from an article (older imports kept
+    // them), which the dialog shows as an entry of its own.
+    int month = 0;
     std::string day;
-    std::string year;
+    std::string year;  // a year as YearFieldByte reads it; shown as four digits
     std::string volumeMajor;
     std::string volumeMinor;
     std::string page;
@@ -75,7 +78,8 @@ std::optional<resources::StringId> EditorMessage(const EditorFields& fields,
 class ArticleEditor {
   public:
     // A new article: the location and issue last entered in the window (so
-    // "0" in Day, Year and the volumes of a window that stored none).
+    // "0" in Day, Year and the volumes of a window that stored none), the
+    // year as its four digits.
     static ArticleEditor ForNewArticle(const ArticleWindowState& state);
     // The article at `position`; nullopt (the store has reported why) when it
     // cannot be read.
@@ -120,7 +124,9 @@ class ArticleEditor {
     bool okEnabled() const { return !message(); }
 
     // The record OK stores: the texts as typed, the numbers by the decimal
-    // conversion, the keywords in list order, the description flattened.
+    // conversion and the year by YearFieldByte, the keywords in list order,
+    // the description flattened. A field the user did not touch keeps the
+    // value the article had.
     store::ArticleRecord record() const;
 
     // OK: keeps the location and issue as the window's last ones; when the

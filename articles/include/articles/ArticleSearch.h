@@ -35,18 +35,19 @@ struct SearchFields {
 };
 
 // The fields Narrow shows: the window's criteria, with 0 shown as an empty
-// field and 255 as "*" (month 255 as "ANY").
+// field and 255 as "*" (month 255 as "ANY"), a year as its four digits.
 SearchFields SearchFieldsOf(const ArticleWindowState& state);
 // New: the window forgets its criteria (month "None", connectors Or).
 void ClearSearchCriteria(ArticleWindowState& state);
 
 // The string id of the first rule the fields break, none when none: a location
 // or a keyword is needed; with a location, day, year and the volumes must be
-// empty, "*" or a number in range.
+// empty, "*" or a number in range (the year as YearFieldByte reads it).
 std::optional<resources::StringId> SearchMessage(const SearchFields& fields);
 
 // The criteria of the fields: "ANY" and "*" as 255 (any), an empty field as
-// 0, other numbers by the decimal conversion.
+// 0, the year as YearFieldByte reads it, other numbers by the decimal
+// conversion.
 store::SearchCriteria CriteriaOf(const SearchFields& fields);
 
 // OK: keeps the criteria in the window and searches the whole catalogue. The

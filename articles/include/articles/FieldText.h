@@ -8,6 +8,7 @@
 // description's are stored as blanks.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,5 +30,18 @@ std::optional<int> SignedWholeNumber(std::string_view text);
 // sign, then digits up to the first other character; 0 when there are none.
 // (Values beyond the 16-bit range stop growing there.)
 int DecimalValue(std::string_view text);
+
+// The year byte of a Year field (display/Year.h): empty is no year (0);
+// otherwise a signed whole number display::ByteOfYear takes: 1901 to 2154,
+// or one or two digits in their older meaning (19xx). nullopt for anything
+// else.
+std::optional<std::uint8_t> YearFieldByte(std::string_view text);
+// A Year field's text for a year byte: its four-digit year, "0" for none.
+std::string YearFieldText(std::uint8_t byte);
+// What a Year field shows once the user leaves it: a year it holds is shown
+// as the four digits it was read as ("24" becomes "1924", " 2024" "2024"),
+// so that nobody keeps 1924 meaning 2024 without seeing it. Any other text
+// (empty, no year, what the rule refuses, "*") stays as it is.
+std::string ShownYearField(std::string_view text);
 
 }  // namespace articles
