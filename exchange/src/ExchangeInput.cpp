@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace exchange {
@@ -113,26 +114,26 @@ FieldStatus ReadExchangeField(ExchangeInput& in, ExchangeField& field, std::size
     }
 }
 
-std::int16_t ReadExchangeNumber(std::string_view text) {
+std::optional<std::int64_t> ReadExchangeNumber(std::string_view text) {
     std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) {
-        ++i;
-    }
+    const std::size_t n = text.size();
+    while (i < n && text[i] == ' ') ++i;
     bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    const bool sign = i < n && (text[i] == '+' || text[i] == '-');
+    if (sign) {
         negative = text[i] == '-';
         ++i;
     }
-    // Unsigned arithmetic wraps, which keeps the low 16 bits exact however
-    // many digits follow.
-    std::uint16_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = static_cast<std::uint16_t>(value * 10u + static_cast<unsigned>(text[i] - '0'));
+    const std::size_t digits = i;
+    std::int64_t value = 0;
+    for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = std::min(value * 10 + (text[i] - '0'), kNumberFieldCap);
     }
-    if (negative) {
-        value = static_cast<std::uint16_t>(0u - value);
-    }
-    return static_cast<std::int16_t>(value);
+    const bool anyDigit = i > digits;
+    while (i < n && text[i] == ' ') ++i;
+    if (i != n || (sign && !anyDigit))
+        return std::nullopt;
+    return negative ? -value : value;
 }
 
 }  // namespace exchange

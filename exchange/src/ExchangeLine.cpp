@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "display/Year.h"
 #include "platform/Cp1252.h"
 #include "platform/MessageBox.h"
 #include "platform/TextFormat.h"
@@ -20,8 +21,8 @@ void AppendExchangeLine(const ArticleRecord& record, std::string& out) {
     // "\t%d" six times and a TAB, without the formatting machinery.
     char numbers[64];
     char* p = numbers;
-    for (int v : {int{record.month}, int{record.day}, int{record.year}, int{record.volumeMajor},
-                  int{record.volumeMinor}, int{record.page}}) {
+    for (int v : {int{record.month}, int{record.day}, display::WrittenYear(record.year),
+                  int{record.volumeMajor}, int{record.volumeMinor}, int{record.page}}) {
         *p++ = '\t';
         if (v < 0) {
             *p++ = '-';
@@ -121,16 +122,45 @@ class LineReader {
         }
     }
 
-    // Tests the number just read against `limit` and returns its low 8 bits.
-    std::uint8_t takeByte(int limit, ExchangeFieldId id) {
-        std::int16_t value = ReadExchangeNumber(field_.text);
-        if (value > limit) {
-            fault(LineFault::OutOfRange, id, 0);
-        }
-        return static_cast<std::uint8_t>(value & 0xFF);
+    // The number just read; a field that is not one makes the line bad.
+    std::optional<std::int64_t> number(ExchangeFieldId id) {
+        const std::optional<std::int64_t> value = ReadExchangeNumber(field_.text);
+        if (!value)
+            fault(LineFault::NotANumber, id, 0);
+        return value;
     }
 
-    std::int16_t takeNumber() const { return ReadExchangeNumber(field_.text); }
+    // The number just read, 0 to `high`; anything else makes the line bad
+    // and gives 0.
+    std::int64_t takeNumber(std::int64_t high, ExchangeFieldId id) {
+        const std::optional<std::int64_t> value = number(id);
+        if (!value)
+            return 0;
+        if (*value < 0 || *value > high) {
+            fault(LineFault::OutOfRange, id, 0);
+            return 0;
+        }
+        return *value;
+    }
+
+    std::uint8_t takeByte(int high, ExchangeFieldId id) {
+        return static_cast<std::uint8_t>(takeNumber(high, id));
+    }
+
+    // A year as display::ByteOfYear takes it: 0 to 99 as ever, 1901 to 2154.
+    std::uint8_t takeYear(ExchangeFieldId id) {
+        const std::optional<std::int64_t> value = number(id);
+        if (!value)
+            return 0;
+        const std::optional<std::uint8_t> byte = display::ByteOfYear(*value);
+        if (!byte) {
+            fault(LineFault::OutOfRange, id, 0);
+            return 0;
+        }
+        return *byte;
+    }
+
+    bool emptyField() const { return field_.text.empty(); }
 
     void fault(LineFault f, ExchangeFieldId id, int keyword) {
         if (outcome_.fault == LineFault::None) {
@@ -204,13 +234,13 @@ LineOutcome ReadExchangeLine(ExchangeInput& in, ArticleRecord& record, TextEncod
                 reader.takeText(record.location, id);
                 break;
             case F::Month:
-                record.month = reader.takeByte(255, id);
+                record.month = reader.takeByte(store::kLastMonthCode, id);
                 break;
             case F::Day:
                 record.day = reader.takeByte(31, id);
                 break;
             case F::Year:
-                record.year = reader.takeByte(99, id);
+                record.year = reader.takeYear(id);
                 break;
             case F::VolumeMajor:
                 record.volumeMajor = reader.takeByte(255, id);
@@ -219,7 +249,7 @@ LineOutcome ReadExchangeLine(ExchangeInput& in, ArticleRecord& record, TextEncod
                 record.volumeMinor = reader.takeByte(255, id);
                 break;
             case F::Page:
-                record.page = reader.takeNumber();
+                record.page = static_cast<std::int16_t>(reader.takeNumber(store::kMaxPage, id));
                 break;
             case F::Description:
                 reader.takeText(record.description, id);
@@ -246,12 +276,21 @@ LineOutcome ReadExchangeLine(ExchangeInput& in, ArticleRecord& record, TextEncod
         }
     }
     outcome.end = LineEnd::Complete;
-    // A TAB after the 100th keyword: the line has more keyword fields than an
-    // article has slots. Read as the next line, they would add junk articles.
-    if (status == FieldStatus::MoreFields) {
-        reader.fault(LineFault::TooManyKeywords, F::Keyword,
-                     static_cast<int>(store::kKeywordSlots) + 1);
-        return outcome;
+    // Fields after the 100th keyword: empty ones (a TAB that ends the line,
+    // as some programs write) hold no keyword and are passed over; the first
+    // that holds text is a keyword more than an article has slots for.
+    // Read as the next line, such fields would add junk articles.
+    for (int keyword = static_cast<int>(store::kKeywordSlots) + 1;
+         status == FieldStatus::MoreFields; ++keyword) {
+        status = reader.read(F::Keyword, keyword);
+        if (reader.stopped()) {
+            outcome.end = LineEnd::Short;
+            return outcome;
+        }
+        if (!reader.emptyField()) {
+            reader.fault(LineFault::TooManyKeywords, F::Keyword, keyword);
+            return outcome;
+        }
     }
 
     // Stored, an empty name or location would vanish between the TABs of the
@@ -311,6 +350,8 @@ std::string FaultText(LineFault fault) {
             return platform::LoadText(resources::kFaultNotUtf8);
         case LineFault::NotCp1252:
             return platform::LoadText(resources::kFaultNotCp1252);
+        case LineFault::NotANumber:
+            return platform::LoadText(resources::kFaultNotANumber);
     }
     return {};
 }
@@ -337,6 +378,8 @@ std::optional<resources::StringId> LineFaultPattern(LineFault fault) {
             return resources::kLineFaultNotUtf8;
         case LineFault::NotCp1252:
             return resources::kLineFaultNotCp1252;
+        case LineFault::NotANumber:
+            return resources::kLineFaultNotANumber;
     }
     return std::nullopt;
 }

@@ -78,10 +78,10 @@ void FillGenerated(store::Catalogue& catalogue, int count, int first = 0) {
         store::SetText(a.location, text);
         a.month = static_cast<std::uint8_t>(n % 17);
         a.day = static_cast<std::uint8_t>(n % 29);
-        a.year = static_cast<std::uint8_t>(80 + n % 20);
+        a.year = static_cast<std::uint8_t>(80 + n % 40);  // 1980 to 2019
         a.volumeMajor = static_cast<std::uint8_t>(n % 7);
         a.volumeMinor = static_cast<std::uint8_t>(n % 12);
-        a.page = static_cast<std::int16_t>(n % 400 - 20);
+        a.page = static_cast<std::int16_t>(n % 400);
         for (int k = 0; k < 1 + n % 5; ++k) {
             std::snprintf(text, sizeof text, "Keyword %03d", (n * 7 + k * 13) % 500);
             store::SetText(a.keywords[static_cast<std::size_t>(k)], text);

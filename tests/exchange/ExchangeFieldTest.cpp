@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "YearCases.h"
 #include "exchange/ExchangeInput.h"
 #include "exchange/ExchangeLine.h"
 #include "exchange/TextEncoding.h"
@@ -113,27 +114,34 @@ TEST(ExchangeInput, CountsLinesAsAnEditorDoes) {
     }
 }
 
-TEST(ReadExchangeNumber, ReadsSignedLow16Bits) {
-    const std::vector<std::pair<const char*, int>> cases = {
+// Blanks, a sign and digits, and nothing else; the value never wraps.
+TEST(ReadExchangeNumber, ReadsWholeFieldsWithoutWrapping) {
+    const std::optional<std::int64_t> no;
+    const std::int64_t cap = kNumberFieldCap;
+    const std::vector<std::pair<std::string, std::optional<std::int64_t>>> cases = {
         {"0", 0},
         {"42", 42},
         {"  -5", -5},
-        {"\t 7", 7},
+        {" 7 ", 7},
         {"+7", 7},
-        {"12abc", 12},
-        {"abc", 0},
+        {"-0", 0},
         {"", 0},
-        {"-", 0},
-        {"--5", 0},
-        {"1 2", 1},
-        {"32767", 32767},
-        {"32768", -32768},
-        {"65535", -1},
-        {"65536", 0},
-        {"65567", 31},
-        {"-65535", 1},
-        {"123456789", -13035},  // 123456789 mod 65536 = 52501
-        {"99999999999999999999", -1},
+        {"   ", 0},
+        {"12abc", no},
+        {"0x10", no},
+        {"abc", no},
+        {"-", no},
+        {"+ ", no},
+        {"--5", no},
+        {"1 2", no},
+        {"1.5", no},
+        {"\xb2", no},  // a superscript two is no digit
+        {"32768", 32768},
+        {"65536", 65536},
+        {"2147483648", cap},
+        {"18446744073709551617", cap},
+        {std::string(99, '9'), cap},
+        {"-" + std::string(99, '9'), -cap},
     };
     for (const auto& [text, value] : cases) {
         SCOPED_TRACE(text);
@@ -194,21 +202,38 @@ TEST(ReadExchangeLine, FieldTests) {
         {"location of 63", 2, std::string(63, 'l'), L::None, F::None},
         {"location of 64", 2, std::string(64, 'l'), L::TooLong, F::Location},
         {"empty location", 2, "", L::Empty, F::Location},
-        {"month 255", 3, "255", L::None, F::None},
-        {"month 256", 3, "256", L::OutOfRange, F::Month},
-        {"month 20", 3, "20", L::None, F::None},
-        {"month -1", 3, "-1", L::None, F::None},
+        // Month codes end with Winter (16); no number is stored as other
+        // than the file holds it.
+        {"month 16", 3, "16", L::None, F::None},
+        {"month 17", 3, "17", L::OutOfRange, F::Month},
+        {"month 20", 3, "20", L::OutOfRange, F::Month},
+        {"month 255", 3, "255", L::OutOfRange, F::Month},
+        {"month -1", 3, "-1", L::OutOfRange, F::Month},
+        {"month empty", 3, "", L::None, F::None},
+        {"month abc", 3, "abc", L::NotANumber, F::Month},
+        {"month 0x10", 3, "0x10", L::NotANumber, F::Month},
         {"day 31", 4, "31", L::None, F::None},
         {"day 32", 4, "32", L::OutOfRange, F::Day},
         {"day 45", 4, "45", L::OutOfRange, F::Day},
-        {"day 65567 is 31 in 16 bits", 4, "65567", L::None, F::None},
-        {"day 65568 is 32 in 16 bits", 4, "65568", L::OutOfRange, F::Day},
-        {"day 40000 is negative in 16 bits", 4, "40000", L::None, F::None},
+        {"day -1", 4, "-1", L::OutOfRange, F::Day},
+        {"day 65567 (31 in 16 bits)", 4, "65567", L::OutOfRange, F::Day},
+        {"day 12abc", 4, "12abc", L::NotANumber, F::Day},
         {"year 99", 5, "99", L::None, F::None},
         {"year 100", 5, "100", L::OutOfRange, F::Year},
+        {"year -5", 5, "-5", L::OutOfRange, F::Year},
+        {"year 19x", 5, "19x", L::NotANumber, F::Year},
         {"volume major 256", 6, "256", L::OutOfRange, F::VolumeMajor},
+        {"volume major -1", 6, "-1", L::OutOfRange, F::VolumeMajor},
         {"volume minor 256", 7, "256", L::OutOfRange, F::VolumeMinor},
-        {"page 70000 untested", 8, "70000", L::None, F::None},
+        {"volume minor 1 2", 7, "1 2", L::NotANumber, F::VolumeMinor},
+        {"page 32767", 8, "32767", L::None, F::None},
+        {"page 32768", 8, "32768", L::OutOfRange, F::Page},
+        {"page 70000", 8, "70000", L::OutOfRange, F::Page},
+        {"page 2147483648", 8, "2147483648", L::OutOfRange, F::Page},
+        {"page 18446744073709551617", 8, "18446744073709551617", L::OutOfRange, F::Page},
+        {"page of ninety-nine nines", 8, std::string(99, '9'), L::OutOfRange, F::Page},
+        {"page -1", 8, "-1", L::OutOfRange, F::Page},
+        {"page 7 pages", 8, "7 pages", L::NotANumber, F::Page},
         {"description of 1023", 9, std::string(1023, 'd'), L::None, F::None},
         {"description of 1024", 9, std::string(1024, 'd'), L::TooLong, F::Description},
         {"keyword of 63", 10, std::string(63, 'k'), L::None, F::None},
@@ -230,6 +255,26 @@ TEST(ReadExchangeLine, FieldTests) {
         ReadExchangeLine(in, r);  // the LF of the CR LF
         EXPECT_FALSE(ReadExchangeLine(in, r).bad());
         EXPECT_EQ(TextOf(r.name), "Next");
+    }
+}
+
+// The year field reads the years of the rule and refuses the rest, naming
+// the field; the export writes each kept year so that it reads back as
+// itself, two digits up to 1999 as before.
+TEST(ReadExchangeLine, YearsOfTheRule) {
+    for (const years_test::YearCase& c : years_test::kYearCases) {
+        SCOPED_TRACE(c.typed);
+        ExchangeInput in(Line(5, c.typed));
+        ArticleRecord r;
+        const LineOutcome o = ReadExchangeLine(in, r);
+        if (!c.byte) {
+            EXPECT_EQ(o.fault, LineFault::OutOfRange);
+            EXPECT_EQ(LineFaultText(o), "the year field is out of range");
+            continue;
+        }
+        ASSERT_FALSE(o.bad());
+        EXPECT_EQ(r.year, *c.byte);
+        EXPECT_EQ(FormatExchangeLine(r), Line(5, c.written));
     }
 }
 
@@ -257,17 +302,17 @@ TEST(ReadExchangeLine, NulByteEndsTheLineAtOnce) {
     }
 }
 
-TEST(ReadExchangeLine, StoresLow8BitsOfValuesThatPass) {
+// What passes is stored as the file holds it: blanks and a plus sign around
+// a number change nothing.
+TEST(ReadExchangeLine, StoresTheNumbersTheFileHolds) {
     ArticleRecord r;
-    ExchangeInput in("a\tb\t-1\t65567\t-156\t0\t0\t-2\tdesc\tk\r\n");
+    ExchangeInput in("a\tb\t 16 \t+31\t 2024\t255\t0\t32767\tdesc\tk\r\n");
     ASSERT_FALSE(ReadExchangeLine(in, r).bad());
-    EXPECT_EQ(r.month, 255);
+    EXPECT_EQ(r.month, 16);
     EXPECT_EQ(r.day, 31);
-    EXPECT_EQ(r.year, 100);  // -156 is 0xFF64
-    EXPECT_EQ(r.page, -2);
-    ExchangeInput in20(Line(3, "20"));
-    ReadExchangeLine(in20, r);
-    EXPECT_EQ(r.month, 20);
+    EXPECT_EQ(r.year, 124);
+    EXPECT_EQ(r.volumeMajor, 255);
+    EXPECT_EQ(r.page, 32767);
 }
 
 TEST(ReadExchangeLine, EndsShortLinesAndFiles) {
@@ -301,7 +346,8 @@ TEST(ReadExchangeLine, EmptyKeywordFieldsLeaveEmptySlots) {
 }
 
 // Fields after the 100th keyword used to be read as the next line; a line
-// with more than 100 keyword fields is bad, even when the 101st is empty.
+// with more than 100 keywords is bad. Empty fields after the 100th (a TAB
+// that ends the line) hold no keyword.
 TEST(ReadExchangeLine, MoreThanAHundredKeywordFieldsMakeTheLineBad) {
     auto line = [](int keywords, const char* after) {
         std::string text = "a\tb\t0\t0\t0\t0\t0\t0\t ";
@@ -311,17 +357,30 @@ TEST(ReadExchangeLine, MoreThanAHundredKeywordFieldsMakeTheLineBad) {
         return text + after + "\r\n";
     };
     ArticleRecord r;
-    ExchangeInput hundred(line(100, ""));
-    LineOutcome o = ReadExchangeLine(hundred, r);
-    EXPECT_FALSE(o.bad());
-    EXPECT_EQ(TextOf(r.keywords[99]), "K100");
-    for (const std::string& text : {line(101, ""), line(100, "\t"), line(4991, "")}) {
+    for (const std::string& text : {line(100, ""), line(100, "\t"), line(100, "\t\t")}) {
+        SCOPED_TRACE(text.substr(text.size() - 8));
+        ExchangeInput in(text + line(1, ""));
+        LineOutcome o = ReadExchangeLine(in, r);
+        EXPECT_EQ(o.end, LineEnd::Complete);
+        EXPECT_FALSE(o.bad());
+        EXPECT_EQ(TextOf(r.keywords[99]), "K100");
+        // The next line is read as the next line.
+        ReadExchangeLine(in, r);  // the LF
+        EXPECT_FALSE(ReadExchangeLine(in, r).bad());
+        EXPECT_EQ(TextOf(r.keywords[0]), "K1");
+        EXPECT_EQ(TextOf(r.keywords[1]), "");
+    }
+    const std::vector<std::pair<std::string, int>> bad = {{line(101, ""), 101},
+                                                          {line(100, "\tX"), 101},
+                                                          {line(100, "\t\tX"), 102},
+                                                          {line(4991, ""), 101}};
+    for (const auto& [text, keyword] : bad) {
         ExchangeInput in(text);
-        o = ReadExchangeLine(in, r);
+        LineOutcome o = ReadExchangeLine(in, r);
         EXPECT_EQ(o.end, LineEnd::Complete);
         EXPECT_EQ(o.fault, LineFault::TooManyKeywords);
         EXPECT_EQ(o.field, ExchangeFieldId::Keyword);
-        EXPECT_EQ(o.keyword, 101);
+        EXPECT_EQ(o.keyword, keyword);
         EXPECT_EQ(LineFaultText(o), "it has more than 100 keywords");
     }
 }
@@ -372,7 +431,7 @@ TEST(ReadExchangeLine, ReadsUtf8IntoCodePage1252) {
              return t;
          }(),
          LineFault::None, F::None},
-        {"numbers are not converted", 4, "\xff", LineFault::None, F::None},
+        {"numbers are not read as UTF-8", 4, "\xff", LineFault::NotANumber, F::Day},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -400,6 +459,9 @@ TEST(LineFaultText, SaysWhichFieldAndWhy) {
     o.fault = LineFault::NotCp1252;
     o.field = ExchangeFieldId::Name;
     EXPECT_EQ(LineFaultText(o), "the name field holds a character that code page 1252 cannot hold");
+    o.fault = LineFault::NotANumber;
+    o.field = ExchangeFieldId::Month;
+    EXPECT_EQ(LineFaultText(o), "the month field is not a number");
 }
 
 TEST(TextEncoding, ScansForUtf8) {
@@ -456,6 +518,7 @@ TEST(FormatExchangeLine, WritesTheFieldsInOrder) {
     ArticleRecord back;
     EXPECT_EQ(ReadExchangeLine(in, back).end, LineEnd::Complete);
 
+    // Values older imports stored are written as they are.
     store::SetText(r.description, "About trees");
     r.month = 255;
     r.page = -1;
@@ -468,12 +531,12 @@ TEST(FormatExchangeLine, MaximalArticleReadsBackTheSame) {
     store::SetText(r.name, std::string(127, 'N'));
     store::SetText(r.location, std::string(63, 'L'));
     store::SetText(r.description, std::string(1023, 'D'));
-    r.month = 255;
+    r.month = 16;
     r.day = 31;
-    r.year = 99;
+    r.year = 254;
     r.volumeMajor = 255;
     r.volumeMinor = 255;
-    r.page = -32768;
+    r.page = 32767;
     for (std::size_t i = 0; i < store::kKeywordSlots; ++i) {
         std::string k(63, 'k');
         k.replace(0, 3, std::to_string(100 + i));
@@ -487,9 +550,12 @@ TEST(FormatExchangeLine, MaximalArticleReadsBackTheSame) {
     EXPECT_FALSE(o.bad());
     EXPECT_EQ(std::memcmp(&r, &back, sizeof r), 0);
 
-    // Day and year at 255 (as the import stores -1) make the longest line.
+    // Month, day and year at 255 and the lowest page (as older imports
+    // stored -1 and -32768) make the longest line.
+    r.month = 255;
     r.day = 255;
     r.year = 255;
+    r.page = -32768;
     EXPECT_EQ(FormatExchangeLine(r).size(), kMaxExchangeLineLength);
 }
 

@@ -161,13 +161,13 @@ class ExchangeLoop : public ::testing::Test {
 };
 
 // A file with shared keywords and locations in several spellings, an empty
-// description, a month code above 16 and code page 1252 letters.
+// description, a year after 1999 and code page 1252 letters.
 const std::string kMixed =
     L({"Sorting Notes", "Monthly Review", "5", "0", "90", "3", "1", "42", " ", "SORT", "TREES"}) +
     L({"Balanced trees", "MONTHLY REVIEW", "5", "0", "90", "3", "1", "7", "AVL and red-black",
        "Trees", "balance"}) +
     L({"Hashing", "Monthly Review", "6", "1", "90", "3", "2", "0", " ", "hash", "SORT"}) +
-    L({"Odd month", "Quarterly", "20", "0", "0", "0", "0", "-1", "month code 20", "trees"}) +
+    L({"Later year", "Quarterly", "16", "0", "2024", "0", "0", "32767", "winter 2024", "trees"}) +
     L({"Caf\xe9",
        "\xc9"
        "cole",
@@ -219,7 +219,7 @@ TEST_F(ExchangeLoop, ExportedCatalogueImportsTheSame) {
                         "ach 1\n"),
               std::string::npos);
     EXPECT_NE(dump.find("L10 Monthly Review 5 0 90 3 1 2\n"), std::string::npos);
-    EXPECT_NE(dump.find("L10 Quarterly 20 0 0 0 0 1\n"), std::string::npos);
+    EXPECT_NE(dump.find("L10 Quarterly 16 0 124 0 0 1\n"), std::string::npos);
     EXPECT_NE(dump.find("N 5 8 4\n"), std::string::npos) << dump;
     // The empty description went out as one space and came back empty.
     EXPECT_NE(

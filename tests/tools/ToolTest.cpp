@@ -582,7 +582,7 @@ TEST_F(ToolTest, RandomAddsAndDeletesKeepTheCatalogueSound) {
         if (model.empty() || coin(60)) {
             Art a{pick(names),
                   pick(locations),
-                  coin(50) ? 5 : 20,
+                  coin(50) ? 5 : 16,
                   coin(50) ? 0 : 17,
                   90,
                   3,

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -123,10 +124,12 @@ struct ExchangeField {
 FieldStatus ReadExchangeField(ExchangeInput& in, ExchangeField& field,
                               std::size_t limit = kMaxFieldLength);
 
-// The value of a number field: leading blanks and TABs are skipped, one sign
-// ('+' or '-') is taken, digits are read up to the first non-digit, and a
-// field without digits is 0. Only the low 16 bits of the value are kept, read
-// as a signed number (so "65535" gives -1 and "65536" gives 0).
-std::int16_t ReadExchangeNumber(std::string_view text);
+// The value of a number field: optional blanks, an optional sign ('+' or
+// '-'), digits, optional blanks. An empty field, or one of blanks only, is 0.
+// Anything else ("12abc", "0x10", "abc", a sign without digits) is not a
+// number: nullopt. The value never wraps: digits beyond kNumberFieldCap give
+// the cap (with its sign), which is out of every field's range.
+inline constexpr std::int64_t kNumberFieldCap = 1'000'000'000;
+std::optional<std::int64_t> ReadExchangeNumber(std::string_view text);
 
 }  // namespace exchange

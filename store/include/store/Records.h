@@ -76,13 +76,15 @@ inline constexpr std::size_t kKeywordSlots = 100;
 // Month codes: 0 none, 1-12 January to December, 13 Spring, 14 Summer,
 // 15 Fall, 16 Winter.
 inline constexpr std::uint8_t kLastMonthCode = 16;
+// Pages run from 0 to the largest 16-bit signed value.
+inline constexpr std::int16_t kMaxPage = 32767;
 
 struct ArticleRecord {
     char name[kNameSize] = {};
     char location[kLocationSize] = {};
     std::uint8_t month = 0;
     std::uint8_t day = 0;
-    std::uint8_t year = 0;  // two digits of 19xx
+    std::uint8_t year = 0;  // the year minus 1900, 0 for none (display/Year.h)
     std::uint8_t volumeMajor = 0;
     std::uint8_t volumeMinor = 0;
     std::int16_t page = 0;
