@@ -95,6 +95,9 @@ bool PrepareExportFile(const std::string& path, bool dialogAsked) {
 }
 
 std::optional<exchange::TextEncoding> AskImportEncoding(const std::string& path) {
+    // A byte-order mark says what the file is: no question.
+    if (exchange::StartsWithUtf8Bom(path))
+        return exchange::TextEncoding::Utf8;
     if (exchange::ScanFileText(path) != exchange::FileText::Utf8)
         return exchange::TextEncoding::Cp1252;
     const std::string text =

@@ -66,8 +66,11 @@ ImportReport ImportArticles(store::Catalogue& catalogue, ExchangeInput& in,
         return report;
     }
 
-    if (options.encoding == TextEncoding::Utf8)
-        in.skipPrefix(kUtf8Bom);
+    // A byte-order mark says the file is UTF-8; it is no part of the first
+    // name in either character set.
+    const bool marked = in.skipPrefix(kUtf8Bom);
+    const TextEncoding encoding =
+        options.encoding.value_or(marked ? TextEncoding::Utf8 : TextEncoding::Cp1252);
     // A copy first, of a catalogue that holds anything to keep.
     if (catalogue.recordCount(store::RecordKind::Article).value != 0) {
         if (const store::Status kept = catalogue.backUp(); !kept.ok()) {
@@ -108,7 +111,7 @@ ImportReport ImportArticles(store::Catalogue& catalogue, ExchangeInput& in,
     };
     for (;;) {
         const std::uint64_t line = in.currentLine();
-        LineOutcome outcome = ReadExchangeLine(in, *record, options.encoding);
+        LineOutcome outcome = ReadExchangeLine(in, *record, encoding);
         if (in.failed() || in.shrank()) {
             // The input ended early: what was read of this line is not the line.
             report.end = in.failed() ? ImportEnd::ReadFailed : ImportEnd::FileShrank;

@@ -105,4 +105,22 @@ FileText ScanFileText(const std::string& path) {
     return check.result();
 }
 
+bool StartsWithUtf8Bom(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    char start[3];
+    std::size_t have = 0;
+    while (have < sizeof start) {
+        const ssize_t n = ::read(fd, start + have, sizeof start - have);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        have += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return std::string_view(start, have) == kUtf8Bom;
+}
+
 }  // namespace exchange

@@ -251,11 +251,19 @@ TEST_F(ExchangeFiles, OpenCatalogueIsNoExportFile) {
 
 TEST_F(ExchangeFiles, OnlyUtf8FilesWithLettersOutsideAsciiAskHowToBeRead) {
     const fs::path ascii = dir_ / "ascii.txt", utf8 = dir_ / "utf8.txt", ansi = dir_ / "ansi.txt";
+    const fs::path marked = dir_ / "marked.txt", markedAscii = dir_ / "marked-ascii.txt";
     WriteFile(ascii, "Plain\tMag\r\n");
     WriteFile(utf8, "Caf\xc3\xa9\tMag\r\n");
     WriteFile(ansi, "Caf\xe9\tMag\r\n");
+    WriteFile(marked,
+              "\xef\xbb\xbf"
+              "Caf\xc3\xa9\tMag\r\n");
+    WriteFile(markedAscii, "\xef\xbb\xbfPlain\tMag\r\n");
     EXPECT_EQ(AskImportEncoding(ascii.string()), exchange::TextEncoding::Cp1252);
     EXPECT_EQ(AskImportEncoding(ansi.string()), exchange::TextEncoding::Cp1252);
+    // A byte-order mark says UTF-8 without a question.
+    EXPECT_EQ(AskImportEncoding(marked.string()), exchange::TextEncoding::Utf8);
+    EXPECT_EQ(AskImportEncoding(markedAscii.string()), exchange::TextEncoding::Utf8);
     EXPECT_TRUE(boxes_->shown().empty());
 
     boxes_->queueAnswer(platform::Answer::Yes);

@@ -411,6 +411,43 @@ TEST_F(ExchangeLoop, Utf8FilesImportAndExportAsCodePage1252Files) {
 
 // With skipDuplicates, articles the catalogue holds already are counted and
 // named instead of ending the import: a stopped import can be finished.
+// A UTF-8 byte-order mark is no part of the first name: it is passed over
+// in either character set, and without a given encoding it says UTF-8 (it
+// used to be stored as "\xef\xbb\xbf" read as code page 1252).
+TEST_F(ExchangeLoop, AByteOrderMarkIsPassedOverAndChoosesUtf8) {
+    const std::string body = "Caf\xc3\xa9\tMag\t1\t0\t90\t0\t0\t1\t \tK\r\n";
+    const fs::path p = dir_ / "marked.txt";
+    Write(p, "\xef\xbb\xbf" + body);
+    struct Case {
+        const char* label;
+        std::optional<TextEncoding> encoding;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"not given", std::nullopt, "Caf\xe9"},
+        {"UTF-8", TextEncoding::Utf8, "Caf\xe9"},
+        {"code page 1252", TextEncoding::Cp1252, "Caf\xc3\xa9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Recreate(b_, kB, "b.dat");
+        ExchangeControl control;
+        ImportOptions options;
+        options.encoding = c.encoding;
+        const ImportReport r = ImportArticles(*b_, p.string(), control, options);
+        EXPECT_EQ(r.end, ImportEnd::EndOfFile);
+        ASSERT_EQ(r.added, 1u);
+        ArticleRecord a;
+        ASSERT_TRUE(b_->read(b_->first(store::Order::ArticleName).position, a).ok());
+        EXPECT_EQ(TextOf(a.name), c.name);
+    }
+    // Without a mark, a file is code page 1252 unless told otherwise.
+    EXPECT_EQ(ImportText(*a_, body).added, 1u);
+    ArticleRecord a;
+    ASSERT_TRUE(a_->read(a_->first(store::Order::ArticleName).position, a).ok());
+    EXPECT_EQ(TextOf(a.name), "Caf\xc3\xa9");
+}
+
 TEST_F(ExchangeLoop, SkippedDuplicatesAreCountedAndNamed) {
     const std::string text = Article("One", "Mag") + Article("Two", "Mag") +
                              Article("Three", "Mag") + Article("Four", "Mag");

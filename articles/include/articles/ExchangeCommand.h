@@ -44,10 +44,11 @@ std::string OwnDialogPath(std::string_view directory, std::string_view name,
 // when that fails.
 bool PrepareExportFile(const std::string& path, bool dialogAsked);
 
-// For a file that is valid UTF-8 with letters outside ASCII, asks whether to
-// read it as UTF-8 (Yes, the default) or as code page 1252 (No); Cancel gives
-// nothing and ends the command. Every other file is read as code page 1252
-// without a question.
+// A file that starts with a UTF-8 byte-order mark is read as UTF-8. For
+// another file that is valid UTF-8 with letters outside ASCII, asks whether
+// to read it as UTF-8 (Yes, the default) or as code page 1252 (No); Cancel
+// gives nothing and ends the command. Every other file is read as code page
+// 1252 without a question.
 std::optional<exchange::TextEncoding> AskImportEncoding(const std::string& path);
 
 // The message after an export that did not complete, or "" when there is

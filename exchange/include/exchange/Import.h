@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,9 @@ enum class ImportEnd {
 };
 
 struct ImportOptions {
-    TextEncoding encoding = TextEncoding::Cp1252;
+    // The character set of the file. Not given: UTF-8 when the file starts
+    // with a UTF-8 byte-order mark, else code page 1252.
+    std::optional<TextEncoding> encoding;
     // An article the catalogue holds already (the same name, location and
     // issue) is passed over and counted instead of ending the import.
     bool skipDuplicates = false;
@@ -89,7 +92,8 @@ struct ImportReport {
 // (Catalogue::addArticle), its writes grouped for the whole import. After
 // each line that does not end the import, control.progress gets the file
 // position reached; the import ends after that line when control.stop is set.
-// Read as UTF-8, a byte-order mark at the start is passed over.
+// A UTF-8 byte-order mark at the start is passed over, whatever the
+// encoding.
 ImportReport ImportArticles(store::Catalogue& catalogue, const std::string& path,
                             ExchangeControl& control, const ImportOptions& options = {});
 // The same over an input that is already open.

@@ -51,5 +51,7 @@ FileText ScanFileText(const std::string& path);
 
 // The UTF-8 byte-order mark that some programs put at the start of a file.
 inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+// Whether the file at `path` starts with it (false when it cannot be read).
+bool StartsWithUtf8Bom(const std::string& path);
 
 }  // namespace exchange
