@@ -19,6 +19,7 @@
 #include <tuple>
 #include <vector>
 
+#include "YearCases.h"
 #include "platform/Cp1252.h"
 
 #ifndef TABRIX_TOOL
@@ -175,7 +176,8 @@ TEST_F(ToolTest, WrongCommandLinesExitWithTwo) {
         {{"search", cat_}, "Need a Location or at least one Keyword"},
         {{"search", cat_, "--location", "M", "--day", "32"}, "Day must be between 0 and 31 or '*'"},
         {{"search", cat_, "--location", "M", "--year", "x"},
-         "Year must be between 0 and 99 or '*'"},
+         "Year must be between 1901 and 2154, or 0 to 99 for 1900\xe2\x80\x93"
+         "1999, or '*'"},
         {{"search", cat_, "--and", "SORT"}, "--keyword once, first"},
         {{"search", cat_, "--keyword", "\xe2\x82\xac\xe2\x82\xac\xe2\x80\x94\xe2\x88\x9e"},
          "code page 1252"},
@@ -191,6 +193,41 @@ TEST_F(ToolTest, WrongCommandLinesExitWithTwo) {
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
     }
+}
+
+// Years through the tool: add takes them as the import does, the rows show
+// four digits, export writes them as the exchange format does, and the
+// search and delete options take them as the dialogs do.
+TEST_F(ToolTest, YearsOfTheRule) {
+    ASSERT_EQ(Tool({"create", cat_}).status, 0);
+    for (const years_test::YearCase& c : years_test::kYearCases) {
+        SCOPED_TRACE(c.typed);
+        const std::string name = std::string("Year ") + c.typed;
+        const ToolRun added =
+            Tool({"add", cat_}, Line({name, "Mag", "6", "0", c.typed, "1", "2", "3", " ", "K"}));
+        const ToolRun searched = Tool({"search", cat_, "--location", "Mag", "--month", "6",
+                                       "--major", "1", "--minor", "2", "--year", c.typed});
+        if (!c.byte) {
+            EXPECT_EQ(added.status, 1);
+            EXPECT_NE(added.err.find("the year field is out of range"), std::string::npos);
+            EXPECT_EQ(searched.status, 2);
+            EXPECT_NE(searched.err.find("Year must be between 1901 and 2154"), std::string::npos);
+            continue;
+        }
+        ASSERT_EQ(added.status, 0) << added.err;
+        ASSERT_EQ(searched.status, 0) << searched.err;
+        EXPECT_EQ(searched.out, name + "\tMag\tJune\t" + c.shown + "\tV01-02\t3\tK\t\n");
+        const std::string text = (dir_ / "out.txt").string();
+        ASSERT_EQ(Tool({"export", cat_, text, "--replace"}).status, 0);
+        EXPECT_EQ(Contents(text),
+                  Line({name, "Mag", "6", "0", c.written, "1", "2", "3", " ", "K"}));
+        EXPECT_EQ(Tool({"delete", cat_, name, "Mag", "--month", "6", "--major", "1", "--minor", "2",
+                        "--year", c.typed})
+                      .status,
+                  0);
+    }
+    EXPECT_NE(Tool({"info", cat_}).out.find("Number of Articles: 0\n"), std::string::npos)
+        << "every article was deleted again";
 }
 
 TEST_F(ToolTest, MissingCatalogueIsNeverCreated) {
@@ -417,6 +454,15 @@ TEST_F(ToolTest, EncodingOptionReadsAndWritesUtf8) {
     EXPECT_NE(omega.err.find(": the name field holds a character that code page 1252 cannot hold."),
               std::string::npos)
         << omega.err;
+
+    // Without --encoding, a byte-order mark has the file read as UTF-8 (it
+    // was stored as three letters before the first name).
+    ASSERT_EQ(Tool({"create", cat_, "--replace"}).status, 0);
+    ToolRun marked = Tool(
+        {"import", cat_, File("marked.txt", "\xef\xbb\xbf" + platform::Cp1252ToUtf8(kArticles))});
+    EXPECT_EQ(marked.status, 0) << marked.err;
+    ASSERT_EQ(Tool({"export", cat_, out, "--replace"}).status, 0);
+    EXPECT_EQ(Contents(out), kArticles);
 }
 
 // Paths in messages are the file system's own text, whatever their letters:
@@ -584,7 +630,7 @@ TEST_F(ToolTest, RandomAddsAndDeletesKeepTheCatalogueSound) {
                   pick(locations),
                   coin(50) ? 5 : 16,
                   coin(50) ? 0 : 17,
-                  90,
+                  coin(50) ? 90 : 2024,  // a year as typed: 1990 or 2024
                   3,
                   coin(50) ? 1 : 2,
                   {}};

@@ -22,6 +22,7 @@
 #include "ToolIo.h"
 #include "display/Format.h"
 #include "display/Regional.h"
+#include "display/Year.h"
 #include "exchange/Export.h"
 #include "exchange/Import.h"
 #include "exchange/TextEncoding.h"
@@ -263,7 +264,9 @@ struct Issue {
 
 // The issue options. In a search "*" stands for any value and the limits
 // are those of the search dialog; for naming an article any byte value is
-// accepted (imports may have stored one).
+// accepted (imports may have stored one). A year is read as the editor
+// reads it (display::ByteOfYear); naming an article, also 2155, the year
+// of byte 255 that older imports stored for -1.
 std::optional<Issue> IssueOptions(const CommandLine& cl, bool search) {
     Issue issue;
     if (const Option* o = cl.find("--month")) {
@@ -281,7 +284,7 @@ std::optional<Issue> IssueOptions(const CommandLine& cl, bool search) {
     };
     const Field fields[] = {
         {"--day", &issue.day, 31, "Day must be between 0 and 31"},
-        {"--year", &issue.year, 99, "Year must be between 0 and 99"},
+        {"--year", &issue.year, 0, nullptr},  // the year rule, below
         {"--major", &issue.volumeMajor, 255, "Volume Major must be between 0 and 255"},
         {"--minor", &issue.volumeMinor, 255, "Volume Minor must be between 0 and 255"},
     };
@@ -295,6 +298,20 @@ std::optional<Issue> IssueOptions(const CommandLine& cl, bool search) {
             continue;
         }
         auto v = WholeNumber(o->value, -32768, 32767);
+        if (f.value == &issue.year) {
+            std::optional<std::uint8_t> byte;
+            if (v)
+                byte = !search && *v == display::kYearBase + 255 ? std::optional<std::uint8_t>(255)
+                                                                 : display::ByteOfYear(*v);
+            if (!byte) {
+                // The editor's and the search dialog's own messages.
+                Fail(Utf8(platform::LoadText(search ? resources::kSearchYearRange
+                                                    : resources::kYearRange)));
+                return std::nullopt;
+            }
+            issue.year = *byte;
+            continue;
+        }
         const int high = search ? f.high : 255;
         if (!v || *v < 0 || *v > high) {
             if (search) {
@@ -461,7 +478,10 @@ int Import(const std::vector<std::string>& args) {
     if (!encoding) {
         return kExitUsage;
     }
-    options.encoding = *encoding;
+    // Not given, the import itself chooses: UTF-8 for a file that starts
+    // with a byte-order mark, else code page 1252.
+    if (cl->has("--encoding"))
+        options.encoding = *encoding;
     std::uint32_t commitEvery = 0;
     if (const Option* o = cl->find("--commit-every")) {
         const auto n = WholeNumber(o->value, 1, 1 << 30);

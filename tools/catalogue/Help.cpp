@@ -53,13 +53,17 @@ Commands:
       Adds the articles of an exchange file: one article per line, fields
       separated by TAB: name, location, month, day, year, volume major,
       volume minor, page, description, then one field per keyword (at most
-      100). Lines may end in CR LF, CR or LF; lines without keyword fields
-      are passed over. The first bad line, or the first article the
+      100). The year is 1901 to 2154, or 0 to 99 for no year and 1901 to
+      1999 as older files hold them; a number field holds digits (a sign
+      and blanks around them allowed), and a negative number or one out of
+      range makes its line bad. Lines may end in CR LF, CR or LF; lines
+      without keyword fields are passed over. The first bad line, or the first article the
       catalogue refuses (a duplicate), ends the import; the articles added
       before it stay. With --skip-duplicates an article the catalogue holds
       already (the same name, location and issue) is passed over and
       listed instead, so that an import that ended early can be finished.
-      The file is read as code page 1252 unless --encoding utf-8 is given;
+      The file is read as code page 1252 unless --encoding utf-8 is given
+      or it starts with a UTF-8 byte-order mark (which is passed over);
       read as UTF-8, a character code page 1252 cannot hold makes its line
       bad. First a copy of the catalogue is kept as FILE.bak (when it holds
       articles). The articles are committed to the disk about once a
@@ -101,8 +105,9 @@ Commands:
       an issue; with both, the articles that match both. Letter case is
       ignored; a "*" matches any ending ("SORT*"). The month is a code (0
       to 16), a month or season name, "none" (the default: articles without
-      a month) or "any"; day (0 to 31), year (0 to 99) and the volumes (0
-      to 255) are a number, "*" for any value, or left out for 0. A volume
+      a month) or "any"; day (0 to 31), year (1901 to 2154, or 0 to 99 for
+      1900 to 1999) and the volumes (0 to 255) are a number, "*" for any
+      value, or left out for 0. A volume
       of 255 means any volume, as "*" does. Prints the matching articles
       as the articles command does, or "No entries found." on standard
       error. A result holds at most 9999 articles, as in the program: when
@@ -116,7 +121,7 @@ Commands:
   delete FILE NAME LOCATION [--month M] [--day D] [--year Y] [--major V]
               [--minor V]
       Deletes the article with that name, location and issue (letter case
-      ignored; issue values left out are 0).
+      ignored; issue values left out are 0; the year as search takes it).
 
   check FILE
       Checks the catalogue file's structure and that its contents agree:
