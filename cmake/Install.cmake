@@ -34,8 +34,15 @@ configure_file(${packaging_src}/${TABRIX_APP_ID}.desktop ${packaging_out}/${TABR
 configure_file(${packaging_src}/${TABRIX_APP_ID}.metainfo.xml
                ${packaging_out}/${TABRIX_APP_ID}.metainfo.xml @ONLY)
 set(man_pages)
+configure_file(${packaging_src}/tabrix.1 ${packaging_out}/tabrix.1 @ONLY)
+# tabrix-tool's page takes its COMMANDS section from the tool's command table.
+add_custom_command(OUTPUT ${packaging_out}/tabrix-tool.1
+  COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:tabrix-tool>
+          -DTEMPLATE=${packaging_src}/tabrix-tool.1.in -DOUTPUT=${packaging_out}/tabrix-tool.1
+          -DPROJECT_VERSION=${PROJECT_VERSION} -P ${CMAKE_CURRENT_LIST_DIR}/ToolManPage.cmake
+  DEPENDS tabrix-tool ${packaging_src}/tabrix-tool.1.in ${CMAKE_CURRENT_LIST_DIR}/ToolManPage.cmake
+  COMMENT "Writing the man page tabrix-tool.1 from the tool's command table")
 foreach(page tabrix tabrix-tool)
-  configure_file(${packaging_src}/${page}.1 ${packaging_out}/${page}.1 @ONLY)
   add_custom_command(OUTPUT ${packaging_out}/${page}.1.gz
     COMMAND gzip -9 -n -c ${packaging_out}/${page}.1 > ${packaging_out}/${page}.1.gz
     DEPENDS ${packaging_out}/${page}.1

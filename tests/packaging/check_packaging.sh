@@ -25,10 +25,18 @@ case $1 in
     ;;
   man)
     # Every command that tabrix-tool --help lists has its entry in the man
-    # page, and both pages format without warnings.
-    for command in $("$4" --help | sed -n 's/^  \([a-z][a-z]*\) FILE.*/\1/p'); do
-      grep -q "^\\\\fB$command\\\\fR \\\\fIFILE" "$2" || fail "the man page lacks the command $command"
-    done
+    # page with the same usage line (so every option), and both pages format
+    # without warnings.
+    plain=$(sed 's/\\f[BIR]//g; s/\\%//g; s/\\-/-/g' "$2")
+    usages=$("$4" --help | awk '
+      /^  [a-z]/            { if (u != "") print u; u = substr($0, 3); next }
+      /^              / && u != "" { sub(/^ +/, ""); u = u " " $0; next }
+                            { if (u != "") print u; u = "" }
+      END                   { if (u != "") print u }')
+    [ "$(printf '%s\n' "$usages" | wc -l)" -ge 10 ] || fail "tabrix-tool --help lists no commands"
+    while IFS= read -r usage; do
+      printf '%s\n' "$plain" | grep -qxF -- "$usage" || fail "the man page lacks: $usage"
+    done <<< "$usages"
     need man
     for page in "$2" "$3"; do
       warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 > /dev/null)

@@ -1,9 +1,41 @@
-// The commands of tabrix-tool.
+// The functions of tabrix-tool's commands, by kind; the command table
+// (CommandTable.cpp) names each with its command line and texts. Each gets
+// its command line read and checked against its entry, runs with the file
+// handler started and message boxes on standard error (unless its entry says
+// otherwise) and returns the exit status.
 #pragma once
 
 namespace tool {
 
-// Runs the command line (argv[1] is the command). Returns the exit status.
-int RunTool(int argc, char** argv);
+class Invocation;
+
+// ReadingCommands.cpp: what a catalogue holds.
+int Info(const Invocation& line);
+int Articles(const Invocation& line);
+int Keywords(const Invocation& line);
+int Locations(const Invocation& line);
+int Search(const Invocation& line);
+
+// WritingCommands.cpp: making a catalogue, adding and deleting articles.
+int Create(const Invocation& line);
+int Add(const Invocation& line);
+int Delete(const Invocation& line);
+
+// ExchangeCommands.cpp: the tab-separated exchange files.
+int Import(const Invocation& line);
+int Export(const Invocation& line);
+
+// MaintenanceCommands.cpp: checking and repairing catalogues, keeping their
+// keywords and locations tidy.
+int Check(const Invocation& line);
+int Repair(const Invocation& line);
+int RenameKeyword(const Invocation& line);
+int MergeKeywords(const Invocation& line);
+int DeleteKeyword(const Invocation& line);
+int RenameLocation(const Invocation& line);
+int Duplicates(const Invocation& line);
+
+// PrintingCommands.cpp: a window's list on paper or in a PDF.
+int Print(const Invocation& line);
 
 }  // namespace tool

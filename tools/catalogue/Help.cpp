@@ -1,17 +1,254 @@
 #include "Help.h"
 
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "CommandTable.h"
+
 namespace tool {
 
+namespace {
+
+constexpr std::size_t kWidth = 76;
+
+std::vector<std::string_view> Paragraphs(std::string_view text) {
+    std::vector<std::string_view> paragraphs;
+    while (!text.empty()) {
+        const std::size_t start = text.find_first_not_of('\n');
+        if (start == std::string_view::npos) {
+            break;
+        }
+        text.remove_prefix(start);
+        const std::size_t end = text.find("\n\n");
+        paragraphs.push_back(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end);
+    }
+    return paragraphs;
+}
+
+std::vector<std::string> Words(std::string_view text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text) {
+        if (c == ' ' || c == '\n') {
+            if (!word.empty()) {
+                words.push_back(word);
+            }
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty()) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+// Greedy filling: `first` starts the first line, `indent` every further one.
+std::string Fill(const std::vector<std::string>& words, const std::string& first,
+                 std::size_t indent, std::size_t width) {
+    std::string out = first;
+    std::size_t column = first.size();
+    bool lineEmpty = first.find_first_not_of(' ') == std::string::npos;
+    for (const std::string& w : words) {
+        if (!lineEmpty && column + 1 + w.size() > width) {
+            out += '\n' + std::string(indent, ' ');
+            column = indent;
+            lineEmpty = true;
+        }
+        if (!lineEmpty) {
+            out += ' ';
+            ++column;
+        }
+        out += w;
+        column += w.size();
+        lineEmpty = false;
+    }
+    return out + '\n';
+}
+
+// The usage line's words for filling: an alternative's "|" stays with the
+// words on both sides of it.
+std::vector<std::string> UsageWords(std::string_view usage) {
+    std::vector<std::string> words;
+    bool join = false;
+    for (const std::string& w : Words(usage)) {
+        if (w == "|" && !words.empty()) {
+            words.back() += " |";
+            join = true;
+        } else if (join) {
+            words.back() += " " + w;
+            join = false;
+        } else {
+            words.push_back(w);
+        }
+    }
+    return words;
+}
+
+bool WordChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+}
+
+// Roff for plain text: backslashes and hyphens escaped, quotes as \(dq.
+std::string Escaped(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\') {
+            out += "\\e";
+        } else if (c == '-') {
+            out += "\\-";
+        } else if (c == '"') {
+            out += "\\(dq";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// An option is not hyphenated where a line breaks (\%).
+std::string Bold(std::string_view text) {
+    return std::string("\\fB") + (text.starts_with("--") ? "\\%" : "") + Escaped(text) + "\\fR";
+}
+
+std::string Italic(std::string_view text) {
+    return "\\fI" + Escaped(text) + "\\fR";
+}
+
+// The words of a usage line that stand for a value: those that begin with a
+// capital (FILE, NEW.DAT, OUT.pdf), without a trailing "...".
+std::vector<std::string> Placeholders(std::string_view usage) {
+    std::vector<std::string> names;
+    std::string word;
+    auto flush = [&] {
+        while (!word.empty() && word.back() == '.') {
+            word.pop_back();
+        }
+        if (!word.empty() && std::isupper(static_cast<unsigned char>(word[0])) &&
+            std::find(names.begin(), names.end(), word) == names.end()) {
+            names.push_back(word);
+        }
+        word.clear();
+    };
+    for (char c : usage) {
+        if (WordChar(c) || c == '.') {
+            word += c;
+        } else {
+            flush();
+        }
+    }
+    flush();
+    // The longest first, so that NEW.DAT is not taken for NEW.
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    return names;
+}
+
+// The usage line in roff: the command and its options and literal values
+// in bold, the placeholders in italics.
+std::string UsageRoff(const CommandEntry& command) {
+    std::string out = Bold(command.name);
+    std::string word;
+    auto flush = [&] {
+        std::string dots;
+        while (!word.empty() && word.back() == '.') {
+            dots += '.';
+            word.pop_back();
+        }
+        if (!word.empty()) {
+            out += std::isupper(static_cast<unsigned char>(word[0])) ? Italic(word) : Bold(word);
+        }
+        out += dots;
+        word.clear();
+    };
+    out += ' ';
+    for (char c : command.usage) {
+        if (WordChar(c) || c == '.') {
+            word += c;
+        } else {
+            flush();
+            out += c;
+        }
+    }
+    flush();
+    return out;
+}
+
+// One line of the details in roff: the command's options in bold, the
+// placeholders of its usage line in italics.
+std::string DetailsRoff(std::string_view text, const CommandEntry& command,
+                        const std::vector<std::string>& placeholders) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const bool boundary = i == 0 || !(WordChar(text[i - 1]) || text[i - 1] == '.');
+        if (boundary && text.compare(i, 2, "--") == 0) {
+            std::size_t end = i + 2;
+            while (end < text.size() && WordChar(text[end])) {
+                ++end;
+            }
+            const std::string_view option = text.substr(i, end - i);
+            const bool known =
+                std::any_of(command.options.begin(), command.options.end(),
+                            [option](const OptionEntry& o) { return o.name == option; });
+            out += known ? Bold(option) : Escaped(option);
+            i = end;
+            continue;
+        }
+        if (boundary) {
+            const auto name =
+                std::find_if(placeholders.begin(), placeholders.end(), [&](const std::string& p) {
+                    const std::size_t end = i + p.size();
+                    return text.compare(i, p.size(), p) == 0 &&
+                           (end == text.size() || !WordChar(text[end]));
+                });
+            if (name != placeholders.end()) {
+                out += Italic(*name);
+                i += name->size();
+                continue;
+            }
+        }
+        out += Escaped(text.substr(i, 1));
+        ++i;
+    }
+    // A line that roff would take for a request.
+    if (!out.empty() && (out[0] == '.' || out[0] == '\'')) {
+        out.insert(0, "\\&");
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string Wrapped(std::string_view text, std::size_t indent, std::size_t width) {
+    std::string out;
+    for (std::string_view paragraph : Paragraphs(text)) {
+        if (!out.empty()) {
+            out += '\n';
+        }
+        out += Fill(Words(paragraph), std::string(indent, ' '), indent, width);
+    }
+    return out;
+}
+
 std::string Usage() {
-    return "usage: tabrix-tool COMMAND FILE [ARGUMENTS]\n"
-           "commands: create info import export articles keywords locations search add "
-           "delete check repair print rename-keyword merge-keywords delete-keyword "
-           "rename-location duplicates\n"
-           "tabrix-tool --help describes them.\n";
+    std::string out =
+        "usage: tabrix-tool COMMAND FILE [ARGUMENTS]\n"
+        "\n"
+        "commands:\n";
+    for (const CommandEntry& c : CommandTable()) {
+        std::string name(c.name);
+        name.resize(std::max<std::size_t>(name.size() + 1, 17), ' ');
+        out += "  " + name + std::string(c.summary) + "\n";
+    }
+    return out + "\ntabrix-tool --help describes them.\n";
 }
 
 std::string Help() {
-    return R"(tabrix-tool: script, check and time Tabrix catalogues without the program.
+    std::string out = R"(tabrix-tool: script, check and time Tabrix catalogues without the program.
 
 usage: tabrix-tool COMMAND FILE [ARGUMENTS]
 
@@ -35,162 +272,34 @@ Exit status: 0 when the command did what was asked, 1 when it did not (a
 message says why), 2 for a wrong command line.
 
 Commands:
-
-  create FILE [--replace]
-      Creates an empty catalogue. An existing FILE is replaced only with
-      --replace.
-
-  info FILE [--space]
-      The file name and the numbers of articles, keywords and locations.
-      With --space also where the bytes of the file go: the data records
-      of each data file, the nodes of each index with how full they are
-      (bytes of entries against the most a node may hold), the free space
-      (the gaps the file leaves before index nodes, and what members gave
-      back), the free-space index and the unused tail.
-
-  import FILE TEXTFILE [--skip-duplicates] [--encoding utf-8|cp1252]
-              [--commit-every N] [--report-commits]
-      Adds the articles of an exchange file: one article per line, fields
-      separated by TAB: name, location, month, day, year, volume major,
-      volume minor, page, description, then one field per keyword (at most
-      100). The year is 1901 to 2154, or 0 to 99 for no year and 1901 to
-      1999 as older files hold them; a number field holds digits (a sign
-      and blanks around them allowed), and a negative number or one out of
-      range makes its line bad. Lines may end in CR LF, CR or LF; lines
-      without keyword fields are passed over. The first bad line, or the first article the
-      catalogue refuses (a duplicate), ends the import; the articles added
-      before it stay. With --skip-duplicates an article the catalogue holds
-      already (the same name, location and issue) is passed over and
-      listed instead, so that an import that ended early can be finished.
-      The file is read as code page 1252 unless --encoding utf-8 is given
-      or it starts with a UTF-8 byte-order mark (which is passed over);
-      read as UTF-8, a character code page 1252 cannot hold makes its line
-      bad. First a copy of the catalogue is kept as FILE.bak (when it holds
-      articles). The articles are committed to the disk about once a
-      second (and after every N articles with --commit-every) and at the
-      end: a crash loses at most what came after the last commit and never
-      damages the catalogue.
-      Ctrl+C (SIGINT) or SIGTERM ends the import after the line it is on,
-      keeping what was added. Prints the lines read, the articles added
-      (only those committed; and skipped) and why the import ended;
-      --report-commits also prints "Committed N articles." after every
-      commit.
-
-  export FILE TEXTFILE [--replace] [--encoding utf-8|cp1252]
-      Writes every article, in name order, to an exchange file (lines
-      ended by CR LF, code page 1252 or, with --encoding utf-8, UTF-8). An
-      existing TEXTFILE is replaced only with --replace.
-
-  articles FILE [--at PERCENT] [--count N]
-      The articles in name order, one row each: name, location, month,
-      day and year, volume, page, keywords, description. --at starts at
-      about that percentage (0 to 100) of the name order; --count stops
-      after N rows.
-
-  keywords FILE [--by-usage]
-      Each keyword with the number of articles that carry it, by name or
-      from the least used to the most used.
-
-  locations FILE [--by-usage]
-      Each location (a name and an issue) with its month or season, day
-      and year, volume and the number of articles in it, by location or
-      by usage.
-
-  search FILE [--keyword K] [--and K | --or K]... [--location L [--month M]
-              [--day D] [--year Y] [--major V] [--minor V]]
-      The articles that match, as the search dialog finds them: up to five
-      keywords joined strictly from left to right by And or Or (--keyword
-      gives the first, each --and or --or the next one and its connector;
-      an empty keyword is skipped with its connector), and a location with
-      an issue; with both, the articles that match both. Letter case is
-      ignored; a "*" matches any ending ("SORT*"). The month is a code (0
-      to 16), a month or season name, "none" (the default: articles without
-      a month) or "any"; day (0 to 31), year (1901 to 2154, or 0 to 99 for
-      1900 to 1999) and the volumes (0 to 255) are a number, "*" for any
-      value, or left out for 0. A volume
-      of 255 means any volume, as "*" does. Prints the matching articles
-      as the articles command does, or "No entries found." on standard
-      error. A result holds at most 9999 articles, as in the program: when
-      more match, the first 9999 are printed, standard error says how many
-      matched, and the exit status is 1.
-
-  add FILE
-      Adds one article, given as one exchange line (as import reads it, in
-      code page 1252) on standard input.
-
-  delete FILE NAME LOCATION [--month M] [--day D] [--year Y] [--major V]
-              [--minor V]
-      Deletes the article with that name, location and issue (letter case
-      ignored; issue values left out are 0; the year as search takes it).
-
-  check FILE
-      Checks the catalogue file's structure and that its contents agree:
-      every article's index entries, every keyword and location count,
-      and the record count of each data file. Prints one line per problem,
-      or "No problems found.". A catalogue that was not closed properly is
-      named so first, and its contents are checked all the same; when they
-      are sound a last line says so.
-
-  repair FILE --output NEW.DAT [--replace]
-      Builds a new catalogue from the article records of a damaged one
-      that can still be read whole, found without its indexes: every
-      index, keyword and location count and record count is made anew.
-      FILE is only read and kept as it is. Prints what was kept and what
-      was dropped (damaged or repeated articles). An existing NEW.DAT is
-      replaced only with --replace.
-
-  print FILE --window articles|keywords|locations [--pdf OUT.pdf]
-             [--copies N] [--by-usage] [--locations] [--keywords]
-             [--descriptions]
-      Prints a window's list as the program's File > Print does, with the
-      margins of Page Setup (TABRIX.INI) in the units of win.ini: the
-      articles in name order with the lines that --locations, --keywords
-      and --descriptions add to each name, or the keywords or locations by
-      name or, with --by-usage, by usage. --pdf writes a PDF file (fonts
-      included), replacing OUT.pdf only when printing ended well. Without
-      --pdf the pages go to the printer of win.ini's [windows] "Device"
-      (device,driver,port; the driver pdf writes the file named by the
-      port), else to the system's default printer, else to Tabrix.pdf in
-      the home folder. Each copy counts its pages from 1. Prints the number
-      of pages; a page too small for one entry prints nothing (exit 1).
-      Runs tabrix-print, which is built beside tabrix-tool with the
-      program.
-
-  rename-keyword FILE OLD NEW [--dry-run]
-      Renames keyword OLD in every article that carries it. When NEW names
-      another keyword (letter case and trailing blanks ignored), the two are
-      merged: the articles take that keyword's spelling, and an article
-      that held both keeps it once. When NEW differs from OLD only in letter
-      case or trailing blanks, every article and the keyword take the new
-      spelling. Prints what changed; --dry-run prints what would change and
-      changes nothing.
-
-  merge-keywords FILE KEEP OTHER... [--dry-run]
-      Merges the keywords OTHER into the keyword KEEP, which keeps its
-      spelling; an article that held more than one of them keeps one.
-
-  delete-keyword FILE NAME [--dry-run]
-      Removes the keyword from every article, except from the articles whose
-      only keyword it is (an article needs one); says how many keep it.
-
-  rename-location FILE OLD NEW [--month M] [--day D] [--year Y] [--major V]
-              [--minor V] | --all-issues [--dry-run]
-      Renames location OLD in the issues that the issue options name, as
-      search reads them ("*" for any value, left out for 0), or in every
-      issue with --all-issues (a magazine renamed). An issue that exists
-      under NEW already is merged into it; NEW takes the spelling of a
-      location of that name the catalogue has already. A rename that would
-      give two articles the same name, location and issue is refused.
-
-      Each of these four, when it changes the catalogue, first keeps a copy
-      of it as it was as FILE.bak (replacing an older one).
-
-  duplicates FILE
-      Lists the pairs of similar articles, which may be one article entered
-      twice: names that differ only in letter case, blanks or punctuation in
-      the same issue of a location, or the same name and page (not 0) in
-      neighbouring issues of a location (no issue of it lies between them).
 )";
+    for (const CommandEntry& c : CommandTable()) {
+        out += '\n';
+        out += Fill(UsageWords(c.usage), "  " + std::string(c.name), 14, kWidth);
+        out += Wrapped(c.details, 6, kWidth);
+    }
+    return out;
+}
+
+std::string ManCommands() {
+    std::string out;
+    for (const CommandEntry& c : CommandTable()) {
+        const std::vector<std::string> placeholders = Placeholders(c.usage);
+        out += ".TP\n" + UsageRoff(c) + "\n";
+        bool first = true;
+        for (std::string_view paragraph : Paragraphs(c.details)) {
+            if (!first) {
+                out += ".IP\n";
+            }
+            first = false;
+            while (!paragraph.empty()) {
+                const std::size_t end = paragraph.find('\n');
+                out += DetailsRoff(paragraph.substr(0, end), c, placeholders) + "\n";
+                paragraph.remove_prefix(end == std::string_view::npos ? paragraph.size() : end + 1);
+            }
+        }
+    }
+    return out;
 }
 
 }  // namespace tool

@@ -1,13 +1,24 @@
-// The texts of tabrix-tool --help.
+// The texts that describe tabrix-tool, made from the command table: the short
+// usage of a wrong command line, --help, and the COMMANDS section of the man
+// page.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace tool {
 
-// One line per command, for a wrong command line.
+// The command line's form and one line per command, for a wrong command
+// line.
 std::string Usage();
-// Every command with its arguments and what it prints.
+// Every command with its arguments and what it does.
 std::string Help();
+// The man page's COMMANDS section (roff): one tagged paragraph per command.
+// The build writes it into packaging/tabrix-tool.1.in.
+std::string ManCommands();
+
+// `text` (paragraphs separated by empty lines) filled into lines of at most
+// `width` characters, each indented by `indent` blanks.
+std::string Wrapped(std::string_view text, std::size_t indent, std::size_t width);
 
 }  // namespace tool

@@ -1,5 +1,5 @@
 // tabrix-tool: scripting, checking and timing catalogues without the GUI.
-#include "Commands.h"
+#include "RunTool.h"
 
 int main(int argc, char** argv) {
     return tool::RunTool(argc, argv);

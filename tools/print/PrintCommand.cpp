@@ -21,10 +21,6 @@ namespace tool {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: tabrix-tool print FILE --window articles|keywords|locations [--pdf OUT.pdf] "
-    "[--copies N] [--by-usage] [--locations] [--keywords] [--descriptions]";
-
 volatile std::sig_atomic_t g_interrupted = 0;
 
 void Interrupt(int) {
@@ -82,13 +78,19 @@ bool Parse(int argc, char** argv, Options* o) {
         } else if (o->file.empty()) {
             o->file = a;
         } else {
-            Fail(kUsage);
-            return false;
+            o->file.clear();
+            break;
         }
     }
-    if (o->file.empty() ||
-        (o->window != "articles" && o->window != "keywords" && o->window != "locations")) {
-        Fail(kUsage);
+    // tabrix-tool has read the command line against its command table; what
+    // is left to check is what the table cannot say.
+    if (o->file.empty()) {
+        Fail("print takes one catalogue and its options (tabrix-tool --help describes them)");
+        return false;
+    }
+    if (o->window != "articles" && o->window != "keywords" && o->window != "locations") {
+        Fail(o->window.empty() ? "print needs --window articles, keywords or locations"
+                               : "--window takes articles, keywords or locations");
         return false;
     }
     return true;
