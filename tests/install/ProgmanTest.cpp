@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "ProgmanMenu.h"
 #include "TestSupport.h"
 #include "install/DdeChannel.h"
 #include "install/Installer.h"
 #include "install/Progman.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
+#include "progman/ProgmanMenu.h"
 
 using namespace install;
 using installtest::Environment;

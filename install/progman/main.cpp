@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "ProgmanMenu.h"
 #include "install/DdeChannel.h"
+#include "progman/ProgmanMenu.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ProgmanMenu.h"
+#include "progman/ProgmanMenu.h"
 
 #include <unistd.h>
 
