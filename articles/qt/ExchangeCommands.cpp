@@ -19,6 +19,7 @@
 #include "shell/Modules.h"
 #include "shell/OpenCatalogue.h"
 #include "shell/Texts.h"
+#include "store/History.h"
 
 namespace articles::qt {
 

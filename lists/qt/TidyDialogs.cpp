@@ -20,6 +20,7 @@
 #include "shell/Dialogs.h"
 #include "shell/OpenCatalogue.h"
 #include "shell/Texts.h"
+#include "store/History.h"
 
 namespace lists::qt {
 

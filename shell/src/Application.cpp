@@ -8,6 +8,7 @@
 #include "shell/CatalogueWindow.h"
 #include "shell/Frame.h"
 #include "shell/OpenCatalogue.h"
+#include "store/History.h"
 
 namespace shell {
 
@@ -45,14 +46,14 @@ bool HasApp() {
 }
 
 OpenCatalogue* Application::catalogue(int slot) const {
-    if (slot < 0 || slot >= kDatabaseSlots) {
+    if (slot < 0 || slot >= store::kMaxCatalogues) {
         return nullptr;
     }
     return catalogues_[static_cast<std::size_t>(slot)].get();
 }
 
 int Application::freeSlot() const {
-    for (int s = 0; s < kDatabaseSlots; ++s) {
+    for (int s = 0; s < store::kMaxCatalogues; ++s) {
         if (!catalogues_[static_cast<std::size_t>(s)]) {
             return s;
         }

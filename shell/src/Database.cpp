@@ -357,7 +357,7 @@ void OpenDatabase(bool create, const std::string& fileName, int remembered) {
     area->setActiveSubWindow(article->subWindow());
 
     // 9. Placement.
-    if (prefs.rememberWinPos && remembered >= 0 && remembered < kDatabaseSlots) {
+    if (prefs.rememberWinPos && remembered >= 0 && remembered < store::kMaxCatalogues) {
         PlaceRemembered(catalogue, remembered);
     } else {
         if (prefs.windowPlacement) {
@@ -376,7 +376,7 @@ void SaveWindowPlacement() {
     FrameWindow* frame = App().frame;
     const Settings& settings = AppSettings();
     const char* ini = settings.iniFile.c_str();
-    for (int slot = 0; slot < kDatabaseSlots; ++slot) {
+    for (int slot = 0; slot < store::kMaxCatalogues; ++slot) {
         platform::WritePrivateProfileString(kWinPosSection, DatabaseKey(slot).c_str(), nullptr,
                                             ini);
     }

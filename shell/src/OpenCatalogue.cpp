@@ -5,6 +5,7 @@
 
 #include "shell/Application.h"
 #include "shell/CatalogueWindow.h"
+#include "store/History.h"
 
 namespace shell {
 

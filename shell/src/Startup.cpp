@@ -305,7 +305,7 @@ bool StartTabrix(const StartOptions& options) {
 
     app.maximizeAtStart = nullptr;
     if (prefs.rememberWinPos) {
-        for (int i = 0; i < kDatabaseSlots; ++i) {
+        for (int i = 0; i < store::kMaxCatalogues; ++i) {
             const std::string name = platform::GetPrivateProfileString(
                 kWinPosSection, DatabaseKey(i).c_str(), "", settings.iniFile.c_str());
             if (!name.empty()) {

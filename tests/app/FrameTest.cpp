@@ -142,7 +142,7 @@ TEST_F(ShellTest, CloseAllClosesEveryCatalogueButOneThatRefuses) {
     frame()->command(163);
     ASSERT_EQ(windows().size(), 3u);
     EXPECT_EQ(windows()[2], article(1));
-    for (int slot = 0; slot < shell::kDatabaseSlots; ++slot) {
+    for (int slot = 0; slot < store::kMaxCatalogues; ++slot) {
         EXPECT_EQ(App().slotUsed(slot), slot == 1) << slot;
     }
     EXPECT_EQ(article(0), nullptr);  // the window table forgets closed windows

@@ -14,6 +14,7 @@
 #include "shell/MenuState.h"
 #include "shell/Settings.h"
 #include "shell/WindowKind.h"
+#include "store/Records.h"
 
 class QWidget;
 
@@ -23,10 +24,10 @@ class FrameWindow;
 class CatalogueWindow;
 class OpenCatalogue;
 
-inline constexpr int kDatabaseSlots = 5;
-inline constexpr int kFilesPerSlot = 12;
-// The window table's size: slot * 3 + the window kind indexes a window.
-inline constexpr int kWindowTableSize = kDatabaseSlots * 3;
+// The window table's size: slot * 3 + the window kind indexes a window. A
+// database slot is the store's catalogue slot (store::kMaxCatalogues of
+// them, each with store::kFilesPerCatalogue file numbers).
+inline constexpr int kWindowTableSize = store::kMaxCatalogues * 3;
 
 // Which common dialog is open, for its Help button.
 enum class CommonDialogKind {
@@ -109,7 +110,7 @@ class Application {
         QPointer<QWidget> dialog;
         QPointer<CatalogueWindow> owner;
     };
-    std::array<std::unique_ptr<OpenCatalogue>, kDatabaseSlots> catalogues_;
+    std::array<std::unique_ptr<OpenCatalogue>, store::kMaxCatalogues> catalogues_;
     std::array<Modeless, 2> modeless_;
 };
 

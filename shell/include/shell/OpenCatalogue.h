@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "store/Catalogue.h"
-#include "store/History.h"
-
 #include "shell/WindowKind.h"
+#include "store/Catalogue.h"
+
+namespace store {
+class History;
+}
 
 namespace shell {
 
