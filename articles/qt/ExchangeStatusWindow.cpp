@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -62,57 +61,24 @@ std::function<void(ExchangeStatusWindow&)>& Observer() {
 
 }  // namespace
 
-ProgressGauge::ProgressGauge(QWidget* parent) : QWidget(parent) {
+ProgressGauge::ProgressGauge(QWidget* parent) : QProgressBar(parent) {
     setObjectName(QStringLiteral("progressGauge"));
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    setRange(0, kGaugeSteps);
+    setValue(0);
+    setTextVisible(true);
+    setAlignment(Qt::AlignCenter);
+    setFormat(QStringLiteral("%p%"));
 }
 
 void ProgressGauge::setProgress(std::uint64_t done, std::uint64_t total) {
-    const GaugeFill before = GaugeFor(done_, total_, width());
-    const GaugeFill after = GaugeFor(done, total, width());
     done_ = done;
     total_ = total;
-    if (before.percent != after.percent || before.filled != after.filled)
-        update();
-}
-
-QString ProgressGauge::text() const {
-    return QString::fromStdString(GaugeFor(done_, total_, width()).text);
-}
-
-int ProgressGauge::filledWidth() const {
-    return GaugeFor(done_, total_, width()).filled;
+    // QProgressBar repaints only when the change shows.
+    setValue(GaugeFor(done, total, kGaugeSteps).filled);
 }
 
 QSize ProgressGauge::sizeHint() const {
-    return QSize(fontMetrics().averageCharWidth() * 40, fontMetrics().height() + 8);
-}
-
-void ProgressGauge::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    const QPalette& colors = palette();
-    const QColor ink = colors.color(QPalette::WindowText);
-    const QColor paper = colors.color(QPalette::Window);
-    const GaugeFill fill = GaugeFor(done_, total_, width());
-    const QString text = QString::fromStdString(fill.text);
-    const QRect all = rect();
-    const QRect bar(0, 0, fill.filled, height());
-    const QRect rest(fill.filled, 0, width() - fill.filled, height());
-    // Each part draws the same centred text, clipped to itself, so that the
-    // text changes colour where the bar ends.
-    for (const auto& [part, back, front] :
-         {std::tuple{bar, ink, paper}, std::tuple{rest, paper, ink}}) {
-        if (part.isEmpty())
-            continue;
-        painter.save();
-        painter.setClipRect(part);
-        painter.fillRect(part, back);
-        painter.setPen(front);
-        painter.drawText(all, Qt::AlignCenter, text);
-        painter.restore();
-    }
-    painter.setPen(ink);
-    painter.drawRect(all.adjusted(0, 0, -1, -1));
+    return QSize(fontMetrics().averageCharWidth() * 40, QProgressBar::sizeHint().height());
 }
 
 ExchangeStatusWindow::ExchangeStatusWindow(QWidget* owner, Kind kind, const std::string& text)

@@ -4,6 +4,7 @@
 // round trip of a generated catalogue through the program.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
@@ -21,6 +22,7 @@
 
 #include "ShellFixture.h"
 #include "articles/ExchangeStatusWindow.h"
+#include "articles/ProgressGauge.h"
 #include "resources/CommandIds.h"
 #include "shell/Dialogs.h"
 #include "shell/Help.h"
@@ -200,6 +202,41 @@ TEST_F(ExchangeTest, OwnExportDialogWritesTheSelectionAndAsksBeforeReplacing) {
     exportTo("none.txt", true);
     EXPECT_EQ(ReadFile(path("none.txt")), "");
     window->state().results.clear();
+}
+
+// The gauge is a progress bar: it shows GaugeFor's percentage, and that is
+// what a screen reader reads.
+TEST_F(ExchangeTest, TheGaugeShowsItsPercentageToScreenReaders) {
+    articles::qt::ProgressGauge gauge(nullptr);
+    gauge.resize(300, 24);
+    struct Case {
+        std::uint64_t done, total;
+        int value;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, 0, "0%"},
+        {1, 3, 33, "33%"},
+        {2, 3, 66, "66%"},
+        {999, 1000, 99, "99%"},
+        {150, 100, 100, "100%"},  // past the total: full
+        {6'000'000'000ULL, 8'000'000'000ULL, 75, "75%"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.done) + " of " + std::to_string(c.total));
+        gauge.setProgress(c.done, c.total);
+        EXPECT_EQ(gauge.value(), c.value);
+        EXPECT_EQ(gauge.text(), QLatin1String(c.text));
+        EXPECT_EQ(gauge.text().toStdString(),
+                  articles::GaugeFor(c.done, c.total, articles::kGaugeSteps).text);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&gauge);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->role(), QAccessible::ProgressBar);
+        EXPECT_EQ(accessible->text(QAccessible::Value), QString::number(c.value));
+        ASSERT_NE(accessible->valueInterface(), nullptr);
+        EXPECT_EQ(accessible->valueInterface()->currentValue().toInt(), c.value);
+        EXPECT_EQ(accessible->valueInterface()->maximumValue().toInt(), 100);
+    }
 }
 
 // The status window: its caption and text line, modal for the whole program

@@ -13,7 +13,7 @@
 #pragma once
 
 #include <QDialog>
-#include <QWidget>
+#include <QProgressBar>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -28,23 +28,17 @@ class QPushButton;
 
 namespace articles::qt {
 
-// Control 101: a bar filled from the left in the window-text colour with
-// the percentage centred on it, its colour changing where the bar ends, and
-// a frame round it (GaugeFor gives the arithmetic).
-class ProgressGauge : public QWidget {
+// Control 101: the progress gauge, a QProgressBar (so that the style draws
+// it and screen readers read its value) in kGaugeSteps steps, showing the
+// percentage that GaugeFor computes.
+class ProgressGauge : public QProgressBar {
   public:
     explicit ProgressGauge(QWidget* parent);
-    // Repaints (later) only when the drawing changes.
+    // Repaints (later) only when what the bar shows changes.
     void setProgress(std::uint64_t done, std::uint64_t total);
     std::uint64_t done() const { return done_; }
     std::uint64_t total() const { return total_; }
-    // What the gauge shows now: "42%".
-    QString text() const;
-    int filledWidth() const;
     QSize sizeHint() const override;
-
-  protected:
-    void paintEvent(QPaintEvent* event) override;
 
   private:
     std::uint64_t done_ = 0;
