@@ -2,20 +2,26 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace install {
 
-BarPaint ComputeBarPaint(std::uint32_t range, std::uint32_t position, int innerRight) {
-    BarPaint paint;
+BarValue ComputeBarValue(std::uint32_t range, std::uint32_t position) {
+    BarValue bar;
     const std::uint64_t r = range == 0 ? 1 : range;
     const std::uint64_t p = std::min<std::uint64_t>(position, r);
-    const std::uint64_t right = innerRight > 0 ? static_cast<std::uint64_t>(innerRight) : 0;
-    paint.split = static_cast<int>(right * p / r + 1);
-    paint.percent = static_cast<int>(p * 100 / r);
+    if (r <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
+        bar.maximum = static_cast<int>(r);
+        bar.value = static_cast<int>(p);
+    } else {
+        bar.maximum = kScaledBarMaximum;
+        bar.value = static_cast<int>(p * kScaledBarMaximum / r);
+    }
+    bar.percent = static_cast<int>(p * 100 / r);
     char text[8];
-    std::snprintf(text, sizeof text, "%3d%%", paint.percent);
-    paint.text = text;
-    return paint;
+    std::snprintf(text, sizeof text, "%3d%%", bar.percent);
+    bar.text = text;
+    return bar;
 }
 
 void Progress::open() {

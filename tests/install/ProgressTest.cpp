@@ -4,23 +4,27 @@
 
 using namespace install;
 
-TEST(ProgressBar, PercentTextAndSplit) {
+TEST(ProgressBar, ValueOfMaximumAndPercentText) {
     struct Case {
         std::uint32_t range, position;
-        int split;
+        int maximum, value;
         const char* text;
     } cases[] = {
-        {7, 3, 178 * 3 / 7 + 1, " 42%"},
-        {7, 9, 179, "100%"},  // past the range: full
-        {0, 0, 1, "  0%"},    // range 0 paints as 1
-        {0, 5, 179, "100%"},
-        {100, 100, 179, "100%"},
-        {4000000000u, 2000000000u, 90, " 50%"},  // no overflow in the products
+        {7, 3, 7, 3, " 42%"},
+        {7, 9, 7, 7, "100%"},  // past the range: full
+        {0, 0, 1, 0, "  0%"},  // range 0 counts as 1
+        {0, 5, 1, 1, "100%"},
+        {100, 100, 100, 100, "100%"},
+        // Beyond int: scaled, the percentage kept; no overflow in the products.
+        {4000000000u, 2000000000u, kScaledBarMaximum, kScaledBarMaximum / 2, " 50%"},
+        {4294967295u, 4294967294u, kScaledBarMaximum, 999999999, " 99%"},
     };
     for (const Case& k : cases) {
-        BarPaint paint = ComputeBarPaint(k.range, k.position, 178);
-        EXPECT_EQ(paint.split, k.split) << k.range << "/" << k.position;
-        EXPECT_EQ(paint.text, k.text) << k.range << "/" << k.position;
+        SCOPED_TRACE(std::to_string(k.range) + "/" + std::to_string(k.position));
+        const BarValue bar = ComputeBarValue(k.range, k.position);
+        EXPECT_EQ(bar.maximum, k.maximum);
+        EXPECT_EQ(bar.value, k.value);
+        EXPECT_EQ(bar.text, k.text);
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -201,18 +202,22 @@ TEST_F(WidgetFixture, ProgressDialogFollowsTheStateAndCancelAsks) {
     EXPECT_EQ(dialog->bar()->range(), 7u);
     EXPECT_EQ(dialog->bar()->position(), 3u);
 
-    // The bar: blue up to the split, white after it.
-    dialog->bar()->resize(182, 17);
-    QImage image(dialog->bar()->size(), QImage::Format_RGB32);
-    dialog->bar()->render(&image);
-    BarPaint paint = ComputeBarPaint(7, 3, 180);
-    EXPECT_EQ(QColor(image.pixel(1 + paint.split - 1, 1)), QColor(0, 0, 255));
-    EXPECT_EQ(QColor(image.pixel(1 + paint.split + 1, 1)), QColor(Qt::white));
-    EXPECT_EQ(QColor(image.pixel(0, 0)), QColor(Qt::black));
+    // The bar: 3 of 7 as a progress bar shows and reads it.
+    EXPECT_EQ(dialog->bar()->maximum(), 7);
+    EXPECT_EQ(dialog->bar()->value(), 3);
+    EXPECT_EQ(dialog->bar()->text(), QStringLiteral(" 42%"));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(dialog->bar());
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::ProgressBar);
+    ASSERT_NE(accessible->valueInterface(), nullptr);
+    EXPECT_EQ(accessible->valueInterface()->currentValue().toInt(), 3);
+    EXPECT_EQ(accessible->valueInterface()->maximumValue().toInt(), 7);
 
     progress.open();  // the groups phase: the same dialog, the bar reset
     EXPECT_EQ(progress.view(), dialog);
     EXPECT_EQ(dialog->bar()->position(), 0u);
+    EXPECT_EQ(dialog->bar()->value(), 0);
+    EXPECT_EQ(dialog->bar()->text(), QStringLiteral("  0%"));
 
     boxes->queueAnswer(platform::Answer::No);
     dialog->cancelButton()->click();

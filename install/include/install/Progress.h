@@ -15,15 +15,18 @@ inline constexpr int kProgressLine2 = 4002;
 inline constexpr int kProgressLine3 = 4003;
 inline constexpr int kProgressLine4 = 4004;
 
-// What the bar shows: the split between the done and the remaining part and
-// the percentage text.
-struct BarPaint {
-    int split = 0;     // x of the split, inner left edge at 0
+// What the bar shows, as a QProgressBar takes it: its value of its maximum
+// (from 0) and the percentage text. A range of 0 counts as 1, a position
+// beyond the range as the range; a range beyond int is scaled to
+// kScaledBarMaximum steps, which keeps the percentage.
+struct BarValue {
+    int maximum = 1;
+    int value = 0;
     int percent = 0;   // 0 to 100
-    std::string text;  // "%3d%%"
+    std::string text;  // "%3d%%": " 42%"
 };
-// innerRight: the inner width in pixels (the client rectangle less the frame).
-BarPaint ComputeBarPaint(std::uint32_t range, std::uint32_t position, int innerRight);
+inline constexpr int kScaledBarMaximum = 1'000'000'000;
+BarValue ComputeBarValue(std::uint32_t range, std::uint32_t position);
 
 class ProgressView {
   public:

@@ -229,42 +229,23 @@ QPushButton* CopyErrorDialog::button(int answer) const {
     return answer >= 0 && answer < 3 ? buttons_[answer] : nullptr;
 }
 
-ProgressBar::ProgressBar(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setMinimumSize(180, 20);
-}
-
-bool ProgressBar::monochrome() {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    return screen && screen->depth() <= 1;
+ProgressBar::ProgressBar(QWidget* parent) : QProgressBar(parent) {
+    setObjectName(QStringLiteral("progressBar"));
+    setMinimumWidth(180);
+    setTextVisible(true);
+    setAlignment(Qt::AlignCenter);
+    setBar(range_, position_);
 }
 
 void ProgressBar::setBar(std::uint32_t range, std::uint32_t position) {
     range_ = range;
     position_ = position;
+    const BarValue bar = ComputeBarValue(range, position);
+    setRange(0, bar.maximum);
+    setValue(bar.value);
+    // The installer's own percentage (" 42%"), not QProgressBar's %p.
+    setFormat(QString::fromLatin1(bar.text.c_str()));
     repaint();
-}
-
-void ProgressBar::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    QRect client = rect();
-    painter.setPen(Qt::black);
-    painter.drawRect(client.adjusted(0, 0, -1, -1));
-    QRect inner = client.adjusted(1, 1, -1, -1);
-    BarPaint paint = ComputeBarPaint(range_, position_, inner.width());
-    QColor barColour = monochrome() ? QColor(Qt::black) : QColor(0, 0, 255);
-    QString text = QString::fromLatin1(paint.text.c_str());
-    QRect done(inner.left(), inner.top(), std::min(paint.split, inner.width()), inner.height());
-    QRect rest(inner.left() + done.width(), inner.top(), inner.width() - done.width(),
-               inner.height());
-    painter.setClipRect(done);
-    painter.fillRect(done, barColour);
-    painter.setPen(Qt::white);
-    painter.drawText(inner, Qt::AlignCenter, text);
-    painter.setClipRect(rest);
-    painter.fillRect(rest, Qt::white);
-    painter.setPen(barColour);
-    painter.drawText(inner, Qt::AlignCenter, text);
 }
 
 StatusLine::StatusLine(QWidget* parent) : QWidget(parent) {

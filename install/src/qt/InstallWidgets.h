@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QProgressBar>
 #include <QWidget>
 #include <optional>
 #include <string>
@@ -78,17 +79,15 @@ class CopyErrorDialog : public QDialog {
     QPushButton* buttons_[3];
 };
 
-// The percentage bar.
-class ProgressBar : public QWidget {
+// The percentage bar: a QProgressBar (drawn by the style, read by screen
+// readers) that shows the installer's range and position.
+class ProgressBar : public QProgressBar {
   public:
     explicit ProgressBar(QWidget* parent = nullptr);
+    // Shows the bar at once, as the copy loop gives no time to paint later.
     void setBar(std::uint32_t range, std::uint32_t position);
     std::uint32_t range() const { return range_; }
     std::uint32_t position() const { return position_; }
-    static bool monochrome();
-
-  protected:
-    void paintEvent(QPaintEvent*) override;
 
   private:
     std::uint32_t range_ = 100;
