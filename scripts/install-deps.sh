@@ -6,6 +6,8 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # printing to a printer queue (cupsPrintFile)
+  libcups2-dev
   fonts-dejavu-core
   # the Debian package (CPack) and the checks of the desktop entry, the
   # AppStream metainfo, the MIME type and the man pages

@@ -1,7 +1,9 @@
 // A job's output through Qt's PDF engine: a PDF file written only when the
 // document ends with pages, replacing the file asked for; a cancelled job,
 // a failed one or one without pages leaves the file as it was and nothing
-// behind. The page is the whole paper, in the printer font's metrics.
+// behind; so does a job that the printing system refuses. The page is the
+// whole paper, in the printer font's metrics.
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -91,6 +93,26 @@ TEST_F(PrinterOutputTest, CancelledFailedOrEmptyJobsLeaveTheFileAsItWas) {
     }
     // A folder that does not exist cannot be printed to.
     EXPECT_FALSE(print::PrinterOutput::Open({true, file("no such folder/out.pdf")}, nullptr));
+}
+
+// A queue that cannot take the job (here: no CUPS server answers) fails
+// the job, and its temporary PDF is gone all the same.
+TEST_F(PrinterOutputTest, AJobThePrintingSystemRefusesFailsAndLeavesNothing) {
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(dir.path()));
+    cupsSetServer(QFile::encodeName(dir.filePath(QStringLiteral("no-cupsd.sock"))).constData());
+    auto output = print::PrinterOutput::Open({false, ""}, nullptr);  // the default queue
+    ASSERT_TRUE(output);
+    EXPECT_FALSE(Print(*output, 1, true));
+    output.reset();
+    EXPECT_EQ(entries(), QStringList());
+    // A queue named that does not exist is refused before anything is drawn.
+    EXPECT_FALSE(print::PrinterOutput::Open({false, "No Such Queue"}, nullptr));
+    cupsSetServer(nullptr);
+    if (tmpdir.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", tmpdir);
 }
 
 TEST_F(PrinterOutputTest, APdfPageIsTheWholePaperInThePrinterFont) {

@@ -1,6 +1,6 @@
 #include "print/PrinterOutput.h"
 
-#include <dlfcn.h>
+#include <cups/cups.h>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -11,7 +11,6 @@
 #include <QPrinterInfo>
 #include <QTemporaryFile>
 #include <cstdio>
-#include <vector>
 
 namespace print {
 
@@ -35,21 +34,6 @@ void SetNewFilePermissions(const QString& file) {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::chmod(QFile::encodeName(file).constData(), 0666 & ~mask);
-}
-
-// cupsPrintFile of the system's CUPS library, looked up once.
-struct CupsOption {
-    char* name;
-    char* value;
-};
-using CupsPrintFile = int (*)(const char*, const char*, const char*, int, CupsOption*);
-CupsPrintFile CupsPrintFileEntry() {
-    static CupsPrintFile entry = [] {
-        void* library = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
-        return library ? reinterpret_cast<CupsPrintFile>(::dlsym(library, "cupsPrintFile"))
-                       : nullptr;
-    }();
-    return entry;
 }
 
 bool SameOutput(const QPrinter& setup, const PrinterTarget& target) {
@@ -162,23 +146,18 @@ bool PrinterOutput::keep(int pages) {
         temporary_.clear();
         return true;
     }
-    CupsPrintFile printFile = CupsPrintFileEntry();
-    if (printFile == nullptr) {
-        drop();
-        return false;
-    }
     // The options Qt's own printing gives: the paper, and the orientation.
     const QPageLayout layout = printer_.pageLayout();
-    QByteArray media = layout.pageSize().key().toUtf8();
-    QByteArray mediaName("media"), landscapeName("landscape"), empty("");
-    std::vector<CupsOption> options{{mediaName.data(), media.data()}};
+    cups_option_t* options = nullptr;
+    int count = cupsAddOption("media", layout.pageSize().key().toUtf8().constData(), 0, &options);
     if (layout.orientation() == QPageLayout::Landscape)
-        options.push_back({landscapeName.data(), empty.data()});
+        count = cupsAddOption("landscape", "", count, &options);
     const QString queue = target_.name.empty() ? QPrinterInfo::defaultPrinter().printerName()
                                                : QString::fromStdString(target_.name);
     const QByteArray title = printer_.docName().toUtf8();
-    const int job = printFile(queue.toLocal8Bit().constData(), temporary_.c_str(),
-                              title.constData(), static_cast<int>(options.size()), options.data());
+    const int job = cupsPrintFile(queue.toLocal8Bit().constData(), temporary_.c_str(),
+                                  title.constData(), count, options);
+    cupsFreeOptions(count, options);
     drop();
     return job > 0;
 }
