@@ -1,31 +1,105 @@
 #include "install/CommandLine.h"
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QStringList>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 #include "install/Text.h"
 #include "resources/StringIds.h"
 
 namespace install {
 
+namespace {
+
+// The installer's options, with what --help says of each.
+struct OptionText {
+    QCommandLineOption option;
+    const char* help;  // the option's lines in --help, after its name
+};
+
+const std::vector<OptionText>& Options() {
+    static const std::vector<OptionText> options = {
+        {QCommandLineOption(QStringLiteral("target"), QString(), QStringLiteral("DIR")),
+         "the directory offered in the install dialog"},
+        {QCommandLineOption(QStringList{QStringLiteral("y"), QStringLiteral("yes")}),
+         "installs into DIR (or the script's default) without\n"
+         "dialogs: a missing disk or a copy error ends the\n"
+         "installation; messages go to standard error"},
+        {QCommandLineOption(QStringLiteral("uninstall"), QString(), QStringLiteral("DIR")),
+         "removes what an installation put into DIR (the files\n"
+         "named in DIR/tabrix-install.list, and its menu groups);\n"
+         "asks first unless --yes is given"},
+        {QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}),
+         "prints this text"},
+    };
+    return options;
+}
+
+const QCommandLineOption& Option(const char* name) {
+    for (const OptionText& o : Options())
+        if (o.option.names().contains(QLatin1String(name)))
+            return o.option;
+    std::abort();  // a name of this file's own table
+}
+
+std::string Utf8(const QString& text) {
+    return text.toUtf8().toStdString();
+}
+
+// "--target DIR", "--yes": the long name and the value it takes.
+std::string Synopsis(const QCommandLineOption& option) {
+    std::string text = "--" + Utf8(option.names().back());
+    if (!option.valueName().isEmpty())
+        text += " " + Utf8(option.valueName());
+    return text;
+}
+
+}  // namespace
+
 InstallOptions ParseInstallArguments(const std::vector<std::string>& arguments) {
+    QCommandLineParser parser;
+    for (const OptionText& o : Options()) parser.addOption(o.option);
+    QStringList line{QStringLiteral("tabrix-install")};
+    for (const std::string& a : arguments)
+        line << QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size()));
+
     InstallOptions options;
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        const bool hasValue = i + 1 < arguments.size();
-        if (argument == "--help" || argument == "-h") {
-            options.help = true;
-        } else if (argument == "--yes" || argument == "-y") {
-            options.yes = true;
-        } else if ((argument == "--target" || argument == "--uninstall") && hasValue &&
-                   !arguments[i + 1].empty()) {
-            (argument == "--target" ? options.target : options.uninstall) = arguments[++i];
-        } else if (argument == "--target" || argument == "--uninstall") {
-            options.error = argument + " needs a directory";
+    if (!parser.parse(line)) {
+        // The parser stops at the first fault: an unknown option, or one
+        // without its value.
+        if (!parser.unknownOptionNames().isEmpty()) {
+            const QString name = parser.unknownOptionNames().first();
+            options.error =
+                std::string("unknown argument: ") + (name.size() == 1 ? "-" : "--") + Utf8(name);
         } else {
-            options.error = "unknown argument: " + argument;
+            options.error = Utf8(parser.errorText());
+            for (const char* name : {"target", "uninstall"})
+                if (parser.errorText().contains(QStringLiteral("'--") + QLatin1String(name) +
+                                                QLatin1Char('\'')))
+                    options.error = std::string("--") + name + " needs a directory";
         }
-        if (!options.error.empty())
+        return options;
+    }
+    options.help = parser.isSet(Option("help"));
+    options.yes = parser.isSet(Option("yes"));
+    if (!parser.positionalArguments().isEmpty()) {
+        options.error = "unknown argument: " + Utf8(parser.positionalArguments().first());
+        return options;
+    }
+    for (const char* name : {"target", "uninstall"}) {
+        const QCommandLineOption& option = Option(name);
+        if (!parser.isSet(option))
+            continue;
+        // The last one given counts; an empty one names no directory.
+        const QString value = parser.values(option).last();
+        if (value.isEmpty()) {
+            options.error = std::string("--") + name + " needs a directory";
             return options;
+        }
+        (std::string_view(name) == "target" ? options.target : options.uninstall) = Utf8(value);
     }
     if (!options.target.empty() && !options.uninstall.empty())
         options.error = "--target and --uninstall cannot be given together";
@@ -33,22 +107,26 @@ InstallOptions ParseInstallArguments(const std::vector<std::string>& arguments) 
 }
 
 std::string InstallUsage() {
-    return "tabrix-install: installs Tabrix from its install set, as the script tabrix.inf\n"
-           "beside it says, and makes its menu group.\n"
-           "\n"
-           "usage: tabrix-install [--target DIR] [--yes]\n"
-           "       tabrix-install --uninstall DIR [--yes]\n"
-           "\n"
-           "  (nothing)          asks for the directory to install into, then copies the\n"
-           "                     files disk by disk and makes the menu group\n"
-           "  --target DIR       the directory offered in the install dialog\n"
-           "  --yes              installs into DIR (or the script's default) without\n"
-           "                     dialogs: a missing disk or a copy error ends the\n"
-           "                     installation; messages go to standard error\n"
-           "  --uninstall DIR    removes what an installation put into DIR (the files\n"
-           "                     named in DIR/tabrix-install.list, and its menu groups);\n"
-           "                     asks first unless --yes is given\n"
-           "  --help             prints this text\n"
+    std::string text =
+        "tabrix-install: installs Tabrix from its install set, as the script tabrix.inf\n"
+        "beside it says, and makes its menu group.\n"
+        "\n"
+        "usage: tabrix-install [--target DIR] [--yes]\n"
+        "       tabrix-install --uninstall DIR [--yes]\n"
+        "\n"
+        "  (nothing)          asks for the directory to install into, then copies the\n"
+        "                     files disk by disk and makes the menu group\n";
+    for (const OptionText& o : Options()) {
+        std::string name = "  " + Synopsis(o.option);
+        name.resize(21, ' ');
+        std::string_view help = o.help;
+        for (bool first = true; !help.empty(); first = false) {
+            const std::size_t end = help.find('\n');
+            text += (first ? name : std::string(21, ' ')) + std::string(help.substr(0, end)) + "\n";
+            help.remove_prefix(end == std::string_view::npos ? help.size() : end + 1);
+        }
+    }
+    return text +
            "\n"
            "The script is looked for in the current directory, then in the settings\n"
            "directory ($TABRIX_WINDIR, else ~/.config/tabrix), then beside\n"

@@ -18,9 +18,11 @@ struct InstallOptions {
     std::string error;      // what is wrong with the command line; "" when nothing
 };
 
-// The arguments after the program's name.
+// The arguments after the program's name, read by QCommandLineParser (so
+// --target=DIR and -yh work as well); the first fault is in `error`.
 InstallOptions ParseInstallArguments(const std::vector<std::string>& arguments);
-// What --help prints.
+// What --help prints; the lines of the options come from the same table
+// that the parser reads them with.
 std::string InstallUsage();
 
 class UnattendedUi : public InstallerUi {
