@@ -55,6 +55,16 @@ std::string UsageLine(const CommandEntry& command);
 
 struct Issue {
     std::uint8_t month = 0, day = 0, year = 0, volumeMajor = 0, volumeMinor = 0;
+
+    // Into an article record or search criteria.
+    template <typename T>
+    void setIn(T& to) const {
+        to.month = month;
+        to.day = day;
+        to.year = year;
+        to.volumeMajor = volumeMajor;
+        to.volumeMinor = volumeMinor;
+    }
 };
 
 // The issue options. In a search "*" stands for any value and the limits

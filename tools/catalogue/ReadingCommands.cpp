@@ -133,48 +133,40 @@ int Articles(const Invocation& line) {
     return Finish(*cat, outcome);
 }
 
-int Keywords(const Invocation& line) {
+namespace {
+
+// The keyword or location records in name order, or by usage with
+// --by-usage, one row each.
+template <typename Record, typename Order>
+int ListInOrder(const Invocation& line, std::string (*row)(const Record&)) {
     std::unique_ptr<store::Catalogue> cat = Open(line.operands()[0]);
     if (!cat) {
         return kExitFailed;
     }
     Outcome outcome;
-    const store::KeywordOrder order =
-        line.has("--by-usage") ? store::KeywordOrder::ByUsage : store::KeywordOrder::ByName;
+    const Order order = line.has("--by-usage") ? Order::ByUsage : Order::ByName;
     RecPos pos = outcome.note(cat->first(store::OrderOf(order)));
-    store::KeywordRecord k;
+    Record record;
     while (pos != 0) {
-        const store::Status read = cat->read(pos, k);
+        const store::Status read = cat->read(pos, record);
         outcome.note(read);
         if (!read.ok()) {
             break;
         }
-        std::cout << KeywordRow(k) << '\n';
-        pos = outcome.note(cat->findNext(order, k));
+        std::cout << row(record) << '\n';
+        pos = outcome.note(cat->findNext(order, record));
     }
     return Finish(*cat, outcome);
 }
 
+}  // namespace
+
+int Keywords(const Invocation& line) {
+    return ListInOrder<store::KeywordRecord, store::KeywordOrder>(line, KeywordRow);
+}
+
 int Locations(const Invocation& line) {
-    std::unique_ptr<store::Catalogue> cat = Open(line.operands()[0]);
-    if (!cat) {
-        return kExitFailed;
-    }
-    Outcome outcome;
-    const store::LocationOrder order =
-        line.has("--by-usage") ? store::LocationOrder::ByUsage : store::LocationOrder::ByName;
-    RecPos pos = outcome.note(cat->first(store::OrderOf(order)));
-    store::LocationRecord l;
-    while (pos != 0) {
-        const store::Status read = cat->read(pos, l);
-        outcome.note(read);
-        if (!read.ok()) {
-            break;
-        }
-        std::cout << LocationRow(l) << '\n';
-        pos = outcome.note(cat->findNext(order, l));
-    }
-    return Finish(*cat, outcome);
+    return ListInOrder<store::LocationRecord, store::LocationOrder>(line, LocationRow);
 }
 
 int Search(const Invocation& line) {
@@ -225,11 +217,7 @@ int Search(const Invocation& line) {
         if (!issue) {
             return kExitUsage;
         }
-        criteria.month = issue->month;
-        criteria.day = issue->day;
-        criteria.year = issue->year;
-        criteria.volumeMajor = issue->volumeMajor;
-        criteria.volumeMinor = issue->volumeMinor;
+        issue->setIn(criteria);
     }
 
     std::unique_ptr<store::Catalogue> cat = Open(line.operands()[0]);

@@ -77,11 +77,7 @@ int Delete(const Invocation& line) {
         Fail("a name has at most 127 characters and a location at most 63");
         return kExitUsage;
     }
-    r.month = issue->month;
-    r.day = issue->day;
-    r.year = issue->year;
-    r.volumeMajor = issue->volumeMajor;
-    r.volumeMinor = issue->volumeMinor;
+    issue->setIn(r);
 
     std::unique_ptr<store::Catalogue> cat = OpenToChange(operands[0]);
     if (!cat) {
