@@ -74,7 +74,8 @@ Found ArticleCursor::atPercent(int percent) const {
     if (list_ == nullptr)
         return order_.atPercent(percent);
     if (percent < 0 || percent > 100)
-        return {0, Status::Failure("GetFractionRecord", tabrixdb::kBadFraction, false)};
+        return {
+            0, Status::Failure("GetFractionRecord", Fault::Handler, tabrixdb::kBadFraction, false)};
     // The element at percent * N / 100, counted from 1; the first for 0.
     const std::uint64_t n = list_->size();
     const std::uint64_t ordinal = std::max<std::uint64_t>(n * percent / 100, 1);

@@ -23,13 +23,13 @@ Status StartFileHandler() {
     tabrixdb::CtreeGlobals* globals = tabrixdb::INITCTREEGV();
     if (globals == nullptr) {
         internal::FileMessageId(resources::kHandlerStartFailed, platform::Buttons::Ok, 0);
-        return Status::Failure("StartFileHandler", 0, true);
+        return Status::Failure("StartFileHandler", Fault::Other, 0, true);
     }
     if (const int rc = tabrixdb::INTREE(kBuffers, kMaxCatalogues * kFilesPerCatalogue, kSectors);
         rc != 0) {
         internal::FileMessageId(resources::kHandlerInitError, platform::Buttons::Ok, 0, {rc});
         tabrixdb::FREECTREEGV(globals);
-        return Status::Failure("StartFileHandler", rc, true);
+        return Status::Failure("StartFileHandler", Fault::Handler, rc, true);
     }
     programGlobals = globals;
     return {};

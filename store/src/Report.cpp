@@ -71,21 +71,24 @@ void ErrorBoxId(std::string_view caption, resources::StringId id,
 
 Status HandlerError(std::string_view caption, int error, int file) {
     ErrorBoxId(caption, resources::kHandlerErrorInFile, {error, file});
-    return Status::Failure(caption, error, true);
+    return Status::Failure(caption, Fault::Handler, error, true);
 }
 
 Status NoMemory(std::string_view caption) {
     platform::OutOfMemoryBox();
-    return Status::Failure(caption, 0, true);
+    return Status::Failure(caption, Fault::NoMemory, 0, true);
 }
 
 Status OperationError(std::string_view caption, resources::StringId id, int error) {
     if (error == tabrixdb::kNoMemory) {
         platform::OutOfMemoryBox();
-    } else {
-        ErrorBoxId(caption, id, {error});
+        return Status::Failure(caption, Fault::NoMemory, error, true);
     }
-    return Status::Failure(caption, error, true);
+    ErrorBoxId(caption, id, {error});
+    // The store's own numbers: a record (-1) or an index entry (-2) that
+    // should be there and is not.
+    const Fault fault = error == -1 || error == -2 ? Fault::Missing : Fault::Handler;
+    return Status::Failure(caption, fault, error, true);
 }
 
 void PutResourceHeader(std::uint8_t* dst, std::uint32_t type, const char* name) {

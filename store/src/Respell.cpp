@@ -97,14 +97,16 @@ Status Respell(Catalogue& catalogue, const RecordSpelling& spelling) {
             return {};
         internal::ErrorBoxId("RespellLocationRecord", resources::kRespellLocationError,
                              {spelling.name, status});
-        return Status::Failure("RespellLocationRecord", status, true);
+        return Status::Failure("RespellLocationRecord",
+                               status == kNotFound ? Fault::Missing : Fault::Handler, status, true);
     }
     const int status = RespellKeyword(catalogue.baseFile() + kKeywordData, spelling.name);
     if (status == 0)
         return {};
     internal::ErrorBoxId("RespellKeywordRecord", resources::kRespellKeywordError,
                          {spelling.name, status});
-    return Status::Failure("RespellKeywordRecord", status, true);
+    return Status::Failure("RespellKeywordRecord",
+                           status == kNotFound ? Fault::Missing : Fault::Handler, status, true);
 }
 
 }  // namespace store

@@ -20,7 +20,7 @@ Result<SpaceReport> SpaceOfCatalogueFile(const std::string& path) {
     tabrixdb::SpaceReport s;
     Result<SpaceReport> r;
     if (const int rc = tabrixdb::SpaceOf(path, &s); rc != 0) {
-        r.status = Status::Failure("SpaceOfCatalogueFile", rc, false);
+        r.status = Status::Failure("SpaceOfCatalogueFile", Fault::Handler, rc, false);
         return r;
     }
     SpaceReport& out = r.value;

@@ -12,12 +12,32 @@ namespace store {
 // The 32-bit position by which the handler addresses a record; 0 = none.
 using RecPos = std::uint32_t;
 
+// What kind of failure a status stands for: what callers decide on. The
+// caption (`where`) and the number (`error`) say where and how, for the
+// boxes and the messages; code never compares them to choose what to do.
+enum class Fault {
+    None,       // nothing failed
+    Handler,    // the handler failed; `error` is its number
+    Missing,    // a keyword or location record (-1) or an index entry (-2)
+                // that should be there is not
+    Duplicate,  // the catalogue holds an article of that name, location and
+                // issue already
+    ReadOnly,   // a change refused: the catalogue is open for reading only
+    Stale,      // a change refused: its articles are no longer as it left
+                // them (an undo or redo after other changes)
+    NoMemory,   // memory, or a text of the string table, could not be had
+    Declined,   // the user answered Cancel
+    Other,      // none of these: a file that could not be deleted, a full
+                // record-list pool, a bad parameter
+};
+
 struct Status {
     // The name of the operation in which the failure happened, as in its
     // error box caption ("ReadArticleRecord", "AddKeywordRecord") or, for the
     // boxes about whole files, the file-set operation ("OpenDatabaseFiles").
     // Always a static text. Empty: nothing failed.
     std::string_view where;
+    Fault fault = Fault::None;
     // The handler's error number (tabrixdb/errors.h), or the store's own
     // numbers as its boxes show them: -1 for a keyword or location record
     // that should be there and is not, -2 for an index entry that should be
@@ -30,9 +50,15 @@ struct Status {
     bool reported = false;
 
     bool ok() const { return where.empty(); }
+    bool is(Fault kind) const { return fault == kind; }
 
+    static Status Failure(std::string_view where, Fault fault, int error, bool reported) {
+        return Status{where, fault, error, reported};
+    }
+    // A failure of the handler with its error number, or, for 0, one of no
+    // particular kind.
     static Status Failure(std::string_view where, int error, bool reported) {
-        return Status{where, error, reported};
+        return Status{where, error != 0 ? Fault::Handler : Fault::Other, error, reported};
     }
     // Keeps the first failure: `later` counts only while this is ok.
     void keepFirst(const Status& later) {
