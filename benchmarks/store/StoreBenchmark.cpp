@@ -10,7 +10,7 @@
 // both sides must give the same rows: the same export file byte for byte,
 // the same articles for every keyword and magazine searched, the same 40
 // articles at every percentage. Every catalogue an import writes is checked
-// with store::VerifyCatalogueFile.
+// with store::Catalogue::VerifyFile.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -34,17 +34,15 @@
 #include "exchange/Import.h"
 #include "store/Catalogue.h"
 #include "store/FileHandler.h"
-#include "store/Read.h"
 #include "store/Search.h"
-#include "store/Verify.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int kRowsPerWindow = 40;
-constexpr int kImportSlot = 4;   // the last slot: the catalogue being imported
-constexpr int kVerifyBase = 36;  // slot 3: the check of a new catalogue
+constexpr int kImportSlot = 4;  // the last slot: the catalogue being imported
+constexpr int kVerifySlot = 3;  // the check of a new catalogue
 
 std::vector<std::size_t> Sizes() {
     std::vector<std::size_t> sizes;
@@ -82,7 +80,6 @@ class Fixture {
         std::string exchangePath, tabrixPath, sqlitePath;
         int slot = 0;                                 // 0 to 2, one per size
         std::unique_ptr<store::Catalogue> catalogue;  // open for the queries
-        int base = -1;                                // its first file number
         std::unique_ptr<bench::SqliteCatalogue> sqlite;
         bool checked = false;
     };
@@ -125,7 +122,7 @@ class Fixture {
     }
     void verifyTabrix(const Set& s) {
         const std::vector<std::string> problems =
-            store::VerifyCatalogueFile(s.tabrixPath, kVerifyBase);
+            store::Catalogue::VerifyFile(s.tabrixPath, kVerifySlot);
         if (!problems.empty()) {
             Die("the check of " + s.tabrixPath + " found " + std::to_string(problems.size()) +
                 " problems, the first: " + problems.front());
@@ -135,7 +132,7 @@ class Fixture {
     // Both catalogues open for queries, their results compared once.
     Set& queries(std::size_t articles) {
         Set& s = set(articles);
-        if (s.base >= 0) {
+        if (s.catalogue) {
             return s;
         }
         if (!fs::exists(s.tabrixPath)) {
@@ -151,7 +148,6 @@ class Fixture {
         if (!s.catalogue) {
             Die("cannot open " + s.tabrixPath);
         }
-        s.base = s.catalogue->baseFile();
         s.sqlite = std::make_unique<bench::SqliteCatalogue>(s.sqlitePath, true);
         if (!s.checked) {
             checkSameRows(s);
@@ -166,7 +162,6 @@ class Fixture {
     void closeQueries(Set& s) {
         if (s.catalogue) {
             s.catalogue.reset();  // closes it
-            s.base = -1;
             s.sqlite.reset();
         }
     }
@@ -175,7 +170,7 @@ class Fixture {
         std::vector<std::string> names;
         auto record = std::make_unique<store::ArticleRecord>();
         for (store::RecPos p : found) {
-            if (!store::ReadArticleRecord(s.base + store::kArticleData, p, record.get())) {
+            if (!s.catalogue->read(p, *record).ok()) {
                 Die("an article found by a search cannot be read");
             }
             names.emplace_back(store::TextOf(record->name));
@@ -212,8 +207,8 @@ class Fixture {
             const std::string& k = s.workload.keywords[i];
             std::vector<store::RecPos> tabrix;
             store::ArticleKeywordKey key;
-            for (store::RecPos p = store::SearchFirstArticleKeyword(s.base, &key, k); p != 0;
-                 p = store::SearchNextArticleKeyword(s.base, &key, k)) {
+            for (store::RecPos p = s.catalogue->searchFirst(key, k).position; p != 0;
+                 p = s.catalogue->searchNext(key, k).position) {
                 tabrix.push_back(p);
             }
             std::vector<std::int64_t> sqlite;
@@ -222,14 +217,12 @@ class Fixture {
                 Die("keyword " + k + ": the two sides find other articles");
             }
         }
-        const std::uint8_t any = store::kAnyValue;
         for (const std::string& m : s.workload.magazines) {
             std::vector<store::RecPos> tabrix;
             store::ArticleLocationKey key;
-            for (store::RecPos p =
-                     store::SearchFirstArticleLocation(s.base, &key, m, any, any, any, any, any);
-                 p != 0;
-                 p = store::SearchNextArticleLocation(s.base, &key, m, any, any, any, any, any)) {
+            const store::LocationCriterion any{m};
+            for (store::RecPos p = s.catalogue->searchFirst(key, any).position; p != 0;
+                 p = s.catalogue->searchNext(key, any).position) {
                 tabrix.push_back(p);
             }
             std::vector<std::int64_t> sqlite;
@@ -238,24 +231,23 @@ class Fixture {
                 Die("location " + m + ": the two sides find other articles");
             }
         }
-        if (store::GetNumRecords(s.base + store::kArticleData) != s.sqlite->Count(2) ||
-            store::GetNumRecords(s.base + store::kKeywordData) != s.sqlite->Count(6) ||
-            store::GetNumRecords(s.base + store::kLocationData) != s.sqlite->Count(9)) {
+        auto count = [&](store::RecordKind kind) { return s.catalogue->recordCount(kind).value; };
+        if (count(store::RecordKind::Article) != s.sqlite->Count(2) ||
+            count(store::RecordKind::Keyword) != s.sqlite->Count(6) ||
+            count(store::RecordKind::Location) != s.sqlite->Count(9)) {
             Die("the record counts differ");
         }
         auto record = std::make_unique<store::ArticleRecord>();
         int differ = 0;
         for (int percent = 0; percent <= 100; ++percent) {
             std::vector<std::string> tabrix, sqlite;
-            const int index = s.base + store::kArticleNameIndex;
-            std::uint8_t key[store::kMaxKeyLength];
-            store::RecPos p = store::GetFractionRecord(index, key, percent);
+            store::RecPos p = s.catalogue->atPercent(store::Order::ArticleName, percent).position;
             for (int row = 0; row < kRowsPerWindow && p != 0; ++row) {
-                if (!store::ReadArticleRecord(s.base + store::kArticleData, p, record.get())) {
+                if (!s.catalogue->read(p, *record).ok()) {
                     Die("an article of a page cannot be read");
                 }
                 tabrix.emplace_back(store::TextOf(record->name));
-                p = store::FindNextArticleRecord(index, store::kIndexArticleName, *record);
+                p = s.catalogue->findNext(*record).position;
             }
             s.sqlite->Page(percent, kRowsPerWindow, record.get(), &sqlite);
             differ += tabrix != sqlite;
@@ -380,8 +372,8 @@ void Tabrix_KeywordSearch(benchmark::State& state) {
         found.clear();
         const std::string& k = keywords[i++ % keywords.size()];
         store::ArticleKeywordKey key;
-        for (store::RecPos p = store::SearchFirstArticleKeyword(set.base, &key, k); p != 0;
-             p = store::SearchNextArticleKeyword(set.base, &key, k)) {
+        for (store::RecPos p = set.catalogue->searchFirst(key, k).position; p != 0;
+             p = set.catalogue->searchNext(key, k).position) {
             found.push_back(p);
         }
         total += found.size();
@@ -411,15 +403,12 @@ void Tabrix_LocationSearch(benchmark::State& state) {
     const auto magazines = Choice(set.workload.magazines, 64);
     std::vector<store::RecPos> found;
     std::size_t i = 0, total = 0;
-    const std::uint8_t any = store::kAnyValue;
     for (auto _ : state) {
         found.clear();
-        const std::string& m = magazines[i++ % magazines.size()];
+        const store::LocationCriterion any{magazines[i++ % magazines.size()]};
         store::ArticleLocationKey key;
-        for (store::RecPos p =
-                 store::SearchFirstArticleLocation(set.base, &key, m, any, any, any, any, any);
-             p != 0;
-             p = store::SearchNextArticleLocation(set.base, &key, m, any, any, any, any, any)) {
+        for (store::RecPos p = set.catalogue->searchFirst(key, any).position; p != 0;
+             p = set.catalogue->searchNext(key, any).position) {
             found.push_back(p);
         }
         total += found.size();
@@ -451,17 +440,16 @@ void Tabrix_PageAtPercent(benchmark::State& state) {
     Fixture& f = Fixture::Get();
     const auto& set = f.queries(Articles(state));
     auto record = std::make_unique<store::ArticleRecord>();
-    const int index = set.base + store::kArticleNameIndex;
+    store::Catalogue& catalogue = *set.catalogue;
     int percent = 0;
     for (auto _ : state) {
         percent = (percent + 37) % 101;
-        std::uint8_t key[store::kMaxKeyLength];
-        store::RecPos p = store::GetFractionRecord(index, key, percent);
+        store::RecPos p = catalogue.atPercent(store::Order::ArticleName, percent).position;
         for (int row = 0; row < kRowsPerWindow && p != 0; ++row) {
-            if (!store::ReadArticleRecord(set.base + store::kArticleData, p, record.get())) {
+            if (!catalogue.read(p, *record).ok()) {
                 break;
             }
-            p = store::FindNextArticleRecord(index, store::kIndexArticleName, *record);
+            p = catalogue.findNext(*record).position;
         }
         benchmark::DoNotOptimize(record->name[0]);
     }

@@ -6,15 +6,20 @@
 
 #include "Ops.h"
 #include "Report.h"
+#include "Verify.h"
 #include "platform/Assert.h"
 #include "platform/PathText.h"
-#include "store/Read.h"
-#include "store/Verify.h"
 #include "tabrixdb/tabrixdb.h"
 
 namespace store {
 
 namespace {
+
+using internal::kIndexArticleName;
+using internal::kIndexKeywordName;
+using internal::kIndexKeywordUsage;
+using internal::kIndexLocationName;
+using internal::kIndexLocationUsage;
 
 constexpr int kIndexOf[] = {
     kArticleNameIndex,  kArticleLocationIndex, kArticleKeywordIndex, kKeywordNameIndex,
@@ -214,32 +219,36 @@ Status Catalogue::walk(Order order, const std::function<bool(RecPos)>& visit) {
     return step.status;
 }
 
-Status Catalogue::refuseChange(std::string_view where) {
-    internal::FileMessageId(resources::kReadOnlyCatalogue, platform::Buttons::Ok, 0,
-                            {platform::PathForText(path_)});
-    return Status::Failure(where, tabrixdb::kReadOnly, true);
+Found Catalogue::searchFirst(ArticleKeywordKey& key, std::string_view keyword) {
+    return internal::SearchFirstKeyword(baseFile(), key, keyword);
+}
+
+Found Catalogue::searchNext(ArticleKeywordKey& key, std::string_view keyword) {
+    return internal::SearchNextKeyword(baseFile(), key, keyword);
+}
+
+Found Catalogue::searchFirst(ArticleLocationKey& key, const LocationCriterion& c) {
+    return internal::SearchFirstLocation(baseFile(), key, c.location, c.month, c.day, c.year,
+                                         c.volumeMajor, c.volumeMinor);
+}
+
+Found Catalogue::searchNext(ArticleLocationKey& key, const LocationCriterion& c) {
+    return internal::SearchNextLocation(baseFile(), key, c.location, c.month, c.day, c.year,
+                                        c.volumeMajor, c.volumeMinor);
 }
 
 Result<RecPos> Catalogue::addArticle(const ArticleRecord& record) {
-    if (readOnly_)
-        return {0, refuseChange("AddArticleRecord")};
-    return internal::AddArticle(baseFile() + kArticleData, record);
-}
-
-bool Catalogue::IsDuplicate(const Status& added) {
-    return added.where == "AddArticleRecord" && added.error == tabrixdb::kKeyExists;
+    return internal::AddArticle(*this, record);
 }
 
 Result<bool> Catalogue::deleteArticle(RecPos position) {
-    if (readOnly_)
-        return {false, refuseChange("DeleteArticleRecord")};
-    return internal::DeleteArticle(baseFile() + kArticleData, position);
+    return internal::DeleteArticle(*this, position);
 }
 
 Result<Edit> Catalogue::editArticle(RecPos old, const ArticleRecord& record) {
     if (readOnly_)
-        return {{old, EditEnd::Unchanged}, refuseChange("EditArticleRecord")};
-    return internal::EditArticle(baseFile(), old, record);
+        return {{old, EditEnd::Unchanged}, internal::RefuseChange(*this, "EditArticleRecord")};
+    return internal::EditArticle(*this, old, record);
 }
 
 Status Catalogue::backUpWhenOlder(std::chrono::seconds age) {
@@ -262,7 +271,7 @@ Status Catalogue::backUp() {
         return {};
     internal::FileMessageId(resources::kBackupError, platform::Buttons::Ok, 0,
                             {platform::PathForText(path_), platform::PathForText(copy), rc});
-    return Status::Failure(kWhere, rc, true);
+    return Status::Failure(kWhere, Fault::Handler, rc, true);
 }
 
 Result<std::uint32_t> Catalogue::findMatchingArticles(const SearchCriteria& criteria,
@@ -284,8 +293,9 @@ std::vector<std::string> Catalogue::VerifyFile(const std::string& path, int slot
 
 // ---------------------------------------------------------------------------
 
-Transaction::Transaction(Catalogue& catalogue, std::string_view where)
-    : catalogue_(catalogue), where_(where) {
+Transaction::Transaction(Catalogue& catalogue, std::string_view where, Nesting nesting,
+                         resources::StringId errorText)
+    : catalogue_(catalogue), where_(where), nesting_(nesting), errorText_(errorText) {
     begin();
 }
 
@@ -296,8 +306,9 @@ Transaction::~Transaction() {
 Status Transaction::begin() {
     if (running_)
         return {};
-    const int rc = tabrixdb::BeginTransaction(catalogue_.baseFile(), tabrixdb::kTransactionGroup);
-    begun_ = rc != 0 ? Status::Failure(where_, rc, false) : Status{};
+    const int rc = tabrixdb::BeginTransaction(
+        catalogue_.baseFile(), nesting_ == Nesting::Group ? tabrixdb::kTransactionGroup : 0);
+    begun_ = rc != 0 ? Status::Failure(where_, Fault::Handler, rc, false) : Status{};
     running_ = rc == 0;
     return begun_;
 }
@@ -307,10 +318,8 @@ Status Transaction::commit(bool again) {
         return {};
     running_ = false;
     const int rc = tabrixdb::CommitTransaction(catalogue_.baseFile());
-    if (rc != 0) {
-        internal::OperationError(where_, resources::kGroupedWritesError, rc);
-        return Status::Failure(where_, rc, true);
-    }
+    if (rc != 0)
+        return internal::OperationError(where_, errorText_, rc);
     return again ? begin() : Status{};
 }
 

@@ -4,10 +4,10 @@
 #include <set>
 #include <unordered_map>
 
+#include "Ops.h"
 #include "Report.h"
 #include "Stored.h"
 #include "platform/Assert.h"
-#include "platform/PathText.h"
 #include "store/Catalogue.h"
 #include "tabrixdb/tabrixdb.h"
 
@@ -132,8 +132,9 @@ void ChangeSet::append(ChangeSet&& later) {
     for (auto& [key, spelling] : later.spellingAfter_) spellingAfter_[key] = std::move(spelling);
 }
 
-Result<RecPos> ChangeSteps::add(Catalogue& catalogue, const ArticleRecord& record) {
-    return catalogue.addArticle(record);
+Result<RecPos> ChangeSteps::add(Catalogue& catalogue, const ArticleRecord& record,
+                                const std::vector<std::uint8_t>& stored) {
+    return internal::AddArticle(catalogue, record, &stored);
 }
 
 Result<bool> ChangeSteps::remove(Catalogue& catalogue, RecPos position) {
@@ -196,7 +197,7 @@ struct ChangeApplier {
         return direction == Direction::Forward ? set.articles_[i].after : set.articles_[i].before;
     }
 
-    ChangeOutcome refuse(const Status& status) { return {ChangeEnd::Refused, status}; }
+    ChangeOutcome refuse(const Status& status) { return {ChangeEnd::Refused, status, {}}; }
 
     // Step 1: every old article stands as expected, and no new one would
     // duplicate an article that stays. Fills the old articles' positions and,
@@ -225,7 +226,7 @@ struct ChangeApplier {
                 removedAt.count(found.position) != 0) {
                 FileMessageId(resources::kChangeStale, platform::Buttons::Ok, 0,
                               {TextOf(expected.name)});
-                return refuse(Status::Failure("ApplyChanges", 0, true));
+                return refuse(Status::Failure("ApplyChanges", Fault::Stale, 0, true));
             }
             fromPositions[i] = found.position;
             removedAt.emplace(found.position, i);
@@ -249,7 +250,8 @@ struct ChangeApplier {
             if (taken || !added.insert(MakeArticleNameKey(coming)).second) {
                 FileMessageId(resources::kDuplicateArticle, platform::Buttons::Ok, 0,
                               {TextOf(coming.name)});
-                return refuse(Status::Failure("ApplyChanges", tabrixdb::kKeyExists, true));
+                return refuse(
+                    Status::Failure("ApplyChanges", Fault::Duplicate, tabrixdb::kKeyExists, true));
             }
         }
         return {};
@@ -285,11 +287,8 @@ struct ChangeApplier {
 
     ChangeOutcome run() {
         TABRIX_ASSERT(direction == Direction::Forward || set.made_);
-        if (catalogue.readOnly()) {
-            FileMessageId(resources::kReadOnlyCatalogue, platform::Buttons::Ok, 0,
-                          {platform::PathForText(catalogue.path())});
-            return refuse(Status::Failure("ApplyChanges", tabrixdb::kReadOnly, true));
-        }
+        if (catalogue.readOnly())
+            return refuse(internal::RefuseChange(catalogue, "ApplyChanges"));
         const bool first = direction == Direction::Forward && !set.made_;
         std::vector<RecPos> fromPositions;
         std::map<std::vector<std::uint8_t>, RecordSpelling> touched;
@@ -306,27 +305,29 @@ struct ChangeApplier {
         // Every step joins one transaction: the change reaches the disk whole
         // at the commit, and a failure anywhere undoes all of it.
         Transaction transaction(catalogue, "ApplyChanges");
-        if (!transaction.running()) {
-            internal::OperationError("ApplyChanges", resources::kGroupedWritesError,
-                                     transaction.begun().error);
-            return refuse(transaction.begun());
-        }
+        if (!transaction.running())
+            return refuse(internal::OperationError("ApplyChanges", resources::kGroupedWritesError,
+                                                   transaction.begun().error));
         const std::size_t n = set.articles_.size();
+        // A step that says it failed without saying why.
+        const Status unexplained = Status::Failure("ApplyChanges", Fault::Other, 0, true);
         Status failure;
+        std::vector<RecPos> positions(n, 0);
         ArticleRecord record;
         for (std::size_t i = 0; i < n && failure.ok(); ++i) {
             if (fromPositions[i] != 0) {
                 const Result<bool> deleted = steps.remove(catalogue, fromPositions[i]);
                 if (!deleted.status.ok() || !deleted.value)
-                    failure = deleted.status.ok() ? Status::Failure("ApplyChanges", 0, true)
-                                                  : deleted.status;
+                    failure = deleted.status.ok() ? unexplained : deleted.status;
             }
             if (failure.ok() && !to(i).empty()) {
+                // The stored form goes with the record, so that the add
+                // does not make it again.
                 Decode(to(i), record);
-                const Result<RecPos> put = steps.add(catalogue, record);
+                const Result<RecPos> put = steps.add(catalogue, record, to(i));
                 if (!put.status.ok() || put.value == 0)
-                    failure =
-                        put.status.ok() ? Status::Failure("ApplyChanges", 0, true) : put.status;
+                    failure = put.status.ok() ? unexplained : put.status;
+                positions[i] = put.value;
             }
         }
         if (failure.ok()) {
@@ -353,20 +354,20 @@ struct ChangeApplier {
             if (failure.ok()) {
                 if (first)
                     set.made_ = true;
-                return {};
+                return {ChangeEnd::Done, {}, std::move(positions)};
             }
         } else {
             transaction.abort();
         }
 
-        // The transaction has put back what the steps changed. Only a
-        // catalogue the handler can still read soundly counts as undone: after
-        // a failed write whose effect is unknown, the journal puts it back at
-        // the next open.
-        const bool undone = catalogue.verify().empty();
+        // The transaction has put back what the steps changed, unless the
+        // handler has lost track of the file (a write that failed while the
+        // commit wrote, or a read that failed while the undo read the file
+        // back): then the journal puts it back at the next open.
+        const bool undone = internal::Sound(catalogue.baseFile());
         FileMessageId(undone ? resources::kChangeUndone : resources::kChangeBroken,
                       platform::Buttons::Ok, 0);
-        return {undone ? ChangeEnd::RolledBack : ChangeEnd::Broken, failure};
+        return {undone ? ChangeEnd::RolledBack : ChangeEnd::Broken, failure, {}};
     }
 };
 

@@ -20,20 +20,20 @@ constexpr std::string_view kWhere = "EditArticleRecord";
 //     old article itself is no duplicate.
 //  2. Delete the old article and add the new one, as one change: when either
 //     fails, both are undone and the old article stays where it was.
-Result<Edit> EditArticle(int nBaseFile, RecPos old, const ArticleRecord& record) {
+Result<Edit> EditArticle(Catalogue& catalogue, RecPos old, const ArticleRecord& record) {
     const Edit unchanged{old, EditEnd::Unchanged};
 
-    const int nameIndex = nBaseFile + kArticleNameIndex;
+    const int nameIndex = catalogue.baseFile() + kArticleNameIndex;
     const Found same = FindArticle(nameIndex, record);
     if (!same.status.ok())
         return {unchanged, HandlerError(same.status.where, same.status.error, nameIndex)};
     if (same.position != 0 && same.position != old) {
         FileMessageId(resources::kDuplicateArticle, platform::Buttons::Ok, 0,
                       {TextOf(record.name)});
-        return {unchanged, Status::Failure(kWhere, tabrixdb::kKeyExists, true)};
+        return {unchanged, Status::Failure(kWhere, Fault::Duplicate, tabrixdb::kKeyExists, true)};
     }
 
-    const Result<RecPos> replaced = ReplaceArticle(nBaseFile + kArticleData, old, record);
+    const Result<RecPos> replaced = ReplaceArticle(catalogue, old, record);
     if (replaced.value == 0)
         return {unchanged, replaced.status};
     return {{replaced.value, EditEnd::Replaced}, replaced.status};

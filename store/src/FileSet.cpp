@@ -12,11 +12,11 @@
 #include "Bytes.h"
 #include "Ops.h"
 #include "Report.h"
+#include "Verify.h"
 #include "platform/PathText.h"
 #include "store/Catalogue.h"
 #include "store/Records.h"
 #include "store/Repair.h"
-#include "store/Verify.h"
 #include "tabrixdb/tabrixdb.h"
 
 namespace store {
@@ -165,7 +165,7 @@ Status CreateFiles(int nBaseFile, const std::string& path) {
     if (tabrixdb::FileExists(path) &&
         (IsOpenCatalogueFile(path) || tabrixdb::RemoveFile(path) != 0)) {
         FileMessageId(internal::kCannotDeleteText, Buttons::Ok, 0, {platform::PathForText(path)});
-        return Status::Failure(kWhere, 0, true);
+        return Status::Failure(kWhere, Fault::Other, 0, true);
     }
 
     std::vector<int> opened;
@@ -185,7 +185,7 @@ Status CreateFiles(int nBaseFile, const std::string& path) {
         CloseQuietly(nBaseFile, opened);
         // Whatever was written of the host is not a usable catalogue.
         tabrixdb::RemoveFile(path);
-        return Status::Failure(kWhere, error, true);
+        return Status::Failure(kWhere, Fault::Handler, error, true);
     };
 
     int rc = tabrixdb::CREDAT(nBaseFile, path.c_str(), 0, 0,
@@ -237,7 +237,7 @@ Status OpenFiles(int nBaseFile, const std::string& path, Access access, bool* re
         const auto answer =
             FileMessageId(internal::kCreateMissingText, Buttons::OkCancel, 1, {shown});
         if (answer != Answer::Ok)
-            return Status::Failure(kWhere, 0, true);
+            return Status::Failure(kWhere, Fault::Declined, 0, true);
         *readOnly = false;
         return CreateFiles(nBaseFile, path);
     }
@@ -250,7 +250,7 @@ Status OpenFiles(int nBaseFile, const std::string& path, Access access, bool* re
             forReading = true;
         } else if (::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0) {
             FileMessageId(internal::kCannotChangePermissionText, Buttons::Ok, 0, {shown});
-            return Status::Failure(kWhere, 0, true);
+            return Status::Failure(kWhere, Fault::Other, 0, true);
         }
     }
 
@@ -275,7 +275,7 @@ Status OpenFiles(int nBaseFile, const std::string& path, Access access, bool* re
                                    {shown, platform::PathForText(journal + "-other")});
         rc = OpenAfterCheck(nBaseFile, path, &forReading);
         if (rc == -1)
-            return Status::Failure(kWhere, 0, true);  // refused, or told already
+            return Status::Failure(kWhere, Fault::Other, 0, true);  // refused, or told already
     }
     if (rc == 0)
         TellRecovery(nBaseFile, path);
@@ -283,7 +283,7 @@ Status OpenFiles(int nBaseFile, const std::string& path, Access access, bool* re
         rc = OpenMembersQuietly(nBaseFile, path);
     if (rc != 0) {
         internal::FileErrorMessageId(internal::kCannotOpenText, rc, Buttons::Ok, 0, {shown, rc});
-        return Status::Failure(kWhere, rc, true);
+        return Status::Failure(kWhere, Fault::Handler, rc, true);
     }
     *readOnly = forReading;
     return {};
@@ -298,7 +298,7 @@ Status CloseFiles(int nBaseFile) {
         if (rc == 0)
             continue;
         internal::FileErrorMessageId(internal::kCloseErrorText, rc, Buttons::Ok, 0, {rc});
-        status.keepFirst(Status::Failure("CloseDatabaseFiles", rc, true));
+        status.keepFirst(Status::Failure("CloseDatabaseFiles", Fault::Handler, rc, true));
     }
     return status;
 }

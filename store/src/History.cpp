@@ -54,8 +54,7 @@ Result<RecPos> History::addArticle(const ArticleRecord& record) {
     const ChangeOutcome outcome = make(std::move(change), "Add Article");
     if (!outcome.done())
         return {0, outcome.status};
-    const Found stored = catalogue_.find(record);
-    return {stored.position, stored.status};
+    return {outcome.positions.front(), {}};
 }
 
 Result<Edit> History::changeArticle(RecPos old, const ArticleRecord& record) {
@@ -66,14 +65,10 @@ Result<Edit> History::changeArticle(RecPos old, const ArticleRecord& record) {
     ChangeSet change;
     change.replace(*before, record);
     const ChangeOutcome outcome = make(std::move(change), "Edit Article");
-    if (outcome.done()) {
-        const Found stored = catalogue_.find(record);
-        return {{stored.position, EditEnd::Replaced}, stored.status};
-    }
-    if (outcome.end == ChangeEnd::Refused)
-        return {{old, EditEnd::Unchanged}, outcome.status};
-    // Undone (or, when the handler lost track of the file, put back by its
-    // journal at the next open): the old article is where it was.
+    if (outcome.done())
+        return {{outcome.positions.front(), EditEnd::Replaced}, {}};
+    // Refused, or undone (or, when the handler lost track of the file, put
+    // back by its journal at the next open): the old article is where it was.
     return {{old, EditEnd::Unchanged}, outcome.status};
 }
 
@@ -84,10 +79,13 @@ void History::forget() {
 
 void History::settle(const ChangeOutcome& outcome) {
     // A step that the catalogue no longer matches (its articles are not as it
-    // left them, or its new articles would be duplicates), or a catalogue that
-    // may be half changed, ends the history. A step refused by a failed read
-    // may be tried again.
-    const bool stale = outcome.end == ChangeEnd::Refused && outcome.status.where == "ApplyChanges";
+    // left them, or its new articles would be duplicates), a catalogue that
+    // takes no change, or one that may be half changed, ends the history. A
+    // step refused by a failed read may be tried again.
+    const Status& why = outcome.status;
+    const bool stale =
+        outcome.end == ChangeEnd::Refused &&
+        (why.is(Fault::Stale) || why.is(Fault::Duplicate) || why.is(Fault::ReadOnly));
     if (stale || outcome.end == ChangeEnd::Broken)
         forget();
 }

@@ -1,7 +1,7 @@
-// The store's operations with their status. The public free functions
-// (FileSet.h, Read.h, RecordOps.h, Search.h) and the catalogue handle are
-// both built on these; each shows the same boxes as its public counterpart
-// and returns, besides the value, what failed.
+// The store's own steps, behind the catalogue handle (Catalogue.h), each
+// with its status. A step is named in its boxes as the operation it stands
+// for ("ReadArticleRecord", "AddKeywordRecord", "SearchNextArticleKeyword")
+// and returns, besides its value, what failed.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,8 @@
 
 namespace store {
 enum class Access;
-}
+class Catalogue;
+}  // namespace store
 
 namespace recordlists {
 class RecordList;
@@ -42,7 +43,21 @@ Status CloseFiles(int nBaseFile);
 std::vector<std::string> VerifyContents(const std::string& path, int nBaseFile,
                                         std::vector<std::string>* flagLines = nullptr);
 
-// Reads, finds, walks and counts (Read.h).
+// Index types of the find steps: the offset of the index in the file set.
+// The caller passes the type and the matching file number (nBaseFile + type).
+enum IndexType : int {
+    kIndexArticleName = kArticleNameIndex,      // 3
+    kIndexKeywordName = kKeywordNameIndex,      // 7
+    kIndexKeywordUsage = kKeywordUsageIndex,    // 8
+    kIndexLocationName = kLocationNameIndex,    // 10
+    kIndexLocationUsage = kLocationUsageIndex,  // 11
+};
+
+// Reads, finds, walks and counts (Read.cpp). A handler error shows an error
+// box captioned with the step's name, "Error %d. File Number %d."; finding
+// nothing is not an error and shows nothing. The finds of a keyword or
+// location accept the types of their kind only; another shows "Bad
+// Parameter 1. File Number %d.". FindArticle reports nothing.
 Status ReadArticle(int dataFile, RecPos position, ArticleRecord& record);
 Status ReadKeyword(int dataFile, RecPos position, KeywordRecord& record);
 Status ReadLocation(int dataFile, RecPos position, LocationRecord& record);
@@ -65,29 +80,37 @@ Result<std::int32_t> NumKeys(int indexFile);
 Result<std::int32_t> EntryOrdinal(int indexFile, const void* key);
 Result<std::int32_t> NumRecords(int dataFile);
 
-// Adding and deleting (RecordOps.cpp), each one change: done whole or
-// undone. AddArticle gives the new article's position (0 when it failed);
-// DeleteArticle gives whether the article is gone. After an inner step's
-// failure (reported by it) the status is that step's; the operation's own
-// failures and no memory have the operation's where. ReplaceArticle deletes
-// the article at `position` and adds `record` as one change, with the
-// failures of AddArticle ("AddArticleRecord").
-Result<RecPos> AddArticle(int dataFile, const ArticleRecord& record);
-Result<bool> DeleteArticle(int dataFile, RecPos position);
-Result<RecPos> ReplaceArticle(int dataFile, RecPos position, const ArticleRecord& record);
+// Adding and deleting (RecordOps.cpp). Each is one change of the catalogue,
+// whole or not at all: a transaction of its own, or a savepoint of the one
+// its caller runs (inside a group it is a part of it, and a failure dooms
+// the group). A read-only catalogue refuses it with "%s is open for reading
+// only; it cannot be changed.". AddArticle gives the new article's position
+// (0 when it failed); `stored`, when not empty, is the record's stored form
+// (EncodeArticleRecord), which a caller that holds it passes so that it is
+// not made again. DeleteArticle gives whether the article is gone. After an
+// inner step's failure (reported by it) the status is that step's; the
+// operation's own failures and no memory have the operation's where.
+// ReplaceArticle deletes the article at `position` and adds `record` as one
+// change, with the failures of AddArticle ("AddArticleRecord").
+Result<RecPos> AddArticle(Catalogue& catalogue, const ArticleRecord& record,
+                          const std::vector<std::uint8_t>* stored = nullptr);
+Result<bool> DeleteArticle(Catalogue& catalogue, RecPos position);
+Result<RecPos> ReplaceArticle(Catalogue& catalogue, RecPos position, const ArticleRecord& record);
 // Changing an article (Catalogue::editArticle, Edit.cpp).
-Result<Edit> EditArticle(int nBaseFile, RecPos old, const ArticleRecord& record);
-Status AddKeyword(int dataFile, std::string_view keyword);
-Status DeleteKeyword(int dataFile, std::string_view keyword);
-Status AddLocation(int dataFile, std::string_view location, std::uint8_t month, std::uint8_t day,
-                   std::uint8_t year, std::uint8_t volumeMajor, std::uint8_t volumeMinor);
-Status DeleteLocation(int dataFile, std::string_view location, std::uint8_t month, std::uint8_t day,
-                      std::uint8_t year, std::uint8_t volumeMajor, std::uint8_t volumeMinor);
+Result<Edit> EditArticle(Catalogue& catalogue, RecPos old, const ArticleRecord& record);
+// The refusal of a change of a catalogue open for reading only, its message
+// shown; `where` is the operation.
+Status RefuseChange(const Catalogue& catalogue, std::string_view where);
+// Whether the handler can still read and change the catalogue at nBaseFile:
+// false when a failed write has left the file's state unknown to it (the
+// journal puts the file back at the next open) or while a failure dooms the
+// transaction that runs. One cheap call; shows nothing.
+bool Sound(int nBaseFile);
 
-// Search (Search.h). A status that is not ok comes from a search step's
-// handler error (reported) or from no memory for a key buffer (not reported:
-// the caller shows the out-of-memory box, where "FindMatchingArticles" or the
-// Matches call).
+// Search (Search.cpp). A status that is not ok comes from a search step's
+// handler error (reported) or, for MatchArticles, from no memory (not
+// reported: the caller shows the out-of-memory box, where
+// "FindMatchingArticles").
 Found SearchFirstKeyword(int nBaseFile, ArticleKeywordKey& key, std::string_view text);
 Found SearchNextKeyword(int nBaseFile, ArticleKeywordKey& key, std::string_view text);
 Found SearchFirstLocation(int nBaseFile, ArticleLocationKey& key, std::string_view text,
@@ -96,10 +119,6 @@ Found SearchFirstLocation(int nBaseFile, ArticleLocationKey& key, std::string_vi
 Found SearchNextLocation(int nBaseFile, ArticleLocationKey& key, std::string_view text,
                          std::uint8_t month, std::uint8_t day, std::uint8_t year,
                          std::uint8_t volumeMajor, std::uint8_t volumeMinor);
-Status MatchKeyword(int nBaseFile, recordlists::RecordList& list, std::string_view text);
-Status MatchLocation(int nBaseFile, recordlists::RecordList& list, std::string_view location,
-                     std::uint8_t month, std::uint8_t day, std::uint8_t year,
-                     std::uint8_t volumeMajor, std::uint8_t volumeMinor);
 // The number of matching articles; `results` holds as many as the record-list
 // pool had room for.
 Result<std::uint32_t> MatchArticles(int nBaseFile, const SearchCriteria& criteria,

@@ -1,5 +1,6 @@
-#include "store/Read.h"
-
+// Reading records, finding entries by a record's key, walking indexes and
+// counting: the store's read steps, each one handler call (two for the
+// reads) with the program's error reporting (Ops.h).
 #include <cstring>
 #include <new>
 #include <vector>
@@ -19,7 +20,7 @@ namespace {
 
 Status BadParameter(std::string_view caption, int file) {
     ErrorBoxId(caption, resources::kBadIndexType, {file});
-    return Status::Failure(caption, 0, true);
+    return Status::Failure(caption, Fault::Other, 0, true);
 }
 
 // A position from a handler call. 0 with a last error is a failure, shown in
@@ -28,7 +29,7 @@ Found Reported(std::string_view caption, int file, RecPos position, bool report 
     Found found{position, {}};
     if (position == 0 && uerr_cod() != 0) {
         found.status = report ? HandlerError(caption, uerr_cod(), file)
-                              : Status::Failure(caption, uerr_cod(), false);
+                              : Status::Failure(caption, Fault::Handler, uerr_cod(), false);
     }
     return found;
 }
@@ -125,7 +126,7 @@ Found FindFrom(std::string_view caption, KeySearch search, int indexFile, int in
     if (!std::equal(own.begin(), own.end(), found.begin())) {
         ErrorBoxId(caption, resources::kDamagedIndex,
                    {static_cast<int>(tabrixdb::kDamagedIndex), indexFile});
-        return {0, Status::Failure(caption, tabrixdb::kDamagedIndex, true)};
+        return {0, Status::Failure(caption, Fault::Handler, tabrixdb::kDamagedIndex, true)};
     }
     return result;
 }
@@ -273,91 +274,11 @@ Result<std::int32_t> NumRecords(int dataFile) {
         // one, as the count has always been.
         if (uerr_cod() != 0)
             return {0, HandlerError("GetNumRecords", uerr_cod(), dataFile)};
-        return {0, Status::Failure("GetNumRecords", rc, false)};
+        return {0, Status::Failure("GetNumRecords", Fault::Handler, rc, false)};
     }
     return {count, {}};
 }
 
 }  // namespace internal
-
-bool ReadArticleRecord(int dataFile, RecPos position, ArticleRecord* record) {
-    return internal::ReadArticle(dataFile, position, *record).ok();
-}
-
-bool ReadKeywordRecord(int dataFile, RecPos position, KeywordRecord* record) {
-    return internal::ReadKeyword(dataFile, position, *record).ok();
-}
-
-bool ReadLocationRecord(int dataFile, RecPos position, LocationRecord* record) {
-    return internal::ReadLocation(dataFile, position, *record).ok();
-}
-
-RecPos FindArticleRecord(int indexFile, int /*indexType*/, const ArticleRecord& record) {
-    return internal::FindArticle(indexFile, record).position;
-}
-
-RecPos FindKeywordRecord(int indexFile, int indexType, const KeywordRecord& record) {
-    return internal::FindKeyword(indexFile, indexType, record).position;
-}
-
-RecPos FindLocationRecord(int indexFile, int indexType, const LocationRecord& record) {
-    return internal::FindLocation(indexFile, indexType, record).position;
-}
-
-RecPos FindNextArticleRecord(int indexFile, int indexType, const ArticleRecord& record) {
-    return internal::FindNextArticle(indexFile, indexType, record).position;
-}
-
-RecPos FindNextKeywordRecord(int indexFile, int indexType, const KeywordRecord& record) {
-    return internal::FindNextKeyword(indexFile, indexType, record).position;
-}
-
-RecPos FindNextLocationRecord(int indexFile, int indexType, const LocationRecord& record) {
-    return internal::FindNextLocation(indexFile, indexType, record).position;
-}
-
-RecPos FindPreviousArticleRecord(int indexFile, int indexType, const ArticleRecord& record) {
-    return internal::FindPreviousArticle(indexFile, indexType, record).position;
-}
-
-RecPos FindPreviousKeywordRecord(int indexFile, int indexType, const KeywordRecord& record) {
-    return internal::FindPreviousKeyword(indexFile, indexType, record).position;
-}
-
-RecPos FindPreviousLocationRecord(int indexFile, int indexType, const LocationRecord& record) {
-    return internal::FindPreviousLocation(indexFile, indexType, record).position;
-}
-
-RecPos GetFirstRecord(int indexFile, void* key) {
-    return internal::FirstEntry(indexFile, key).position;
-}
-
-RecPos GetLastRecord(int indexFile, void* key) {
-    return internal::LastEntry(indexFile, key).position;
-}
-
-RecPos GetNextRecord(int indexFile, void* key) {
-    return internal::NextEntry(indexFile, key).position;
-}
-
-RecPos GetPreviousRecord(int indexFile, void* key) {
-    return internal::PreviousEntry(indexFile, key).position;
-}
-
-RecPos GetFractionRecord(int indexFile, void* key, int fraction) {
-    return internal::FractionEntry(indexFile, key, fraction).position;
-}
-
-std::int32_t GetRecordOrdinal(int indexFile, const void* key) {
-    return internal::EntryOrdinal(indexFile, key).value;
-}
-
-std::int32_t GetNumKeys(int indexFile) {
-    return internal::NumKeys(indexFile).value;
-}
-
-std::int32_t GetNumRecords(int dataFile) {
-    return internal::NumRecords(dataFile).value;
-}
 
 }  // namespace store

@@ -1,5 +1,25 @@
-#include "store/RecordOps.h"
-
+// The writers of a catalogue: adding and deleting articles, and counting
+// keywords and locations in and out as articles come and go.
+//
+// Invariants kept when every step succeeds (checked by VerifyCatalogue):
+//  1. Each stored article has one ArticleNameKey entry, one ArticleLocationKey
+//     entry and one ArticleKeywordKey entry per distinct keyword (keywords
+//     that give the same key count once), all pointing at it.
+//  2. Each location (name and issue, compared upper-cased) and each keyword
+//     (compared upper-cased) used by an article has one stored record whose
+//     count is the number of articles using it; no record has count 0.
+//  3. Each keyword and location record has one name entry and one usage entry
+//     holding its current count.
+//  4. "NumRecs" of each data file equals the number of records in it.
+//
+// Each article operation is one change of the catalogue, whole or not at all
+// (a Transaction of its own, or a savepoint of the one its caller runs): a
+// failing step ends the operation and undoes every step done before it, and
+// the operation fails. Every handler failure is reported once, by the step
+// in which it happened, with an error box captioned with the step's name
+// (AddArticleRecord, AddKeywordRecord, DeleteLocationRecord ...; running out
+// of memory shows the out-of-memory box). An outer step that sees an inner
+// one fail shows nothing more.
 #include <new>
 #include <string>
 #include <vector>
@@ -8,6 +28,8 @@
 #include "Ops.h"
 #include "Report.h"
 #include "platform/MessageBox.h"
+#include "platform/PathText.h"
+#include "store/Catalogue.h"
 #include "tabrixdb/tabrixdb.h"
 
 namespace store {
@@ -24,6 +46,11 @@ namespace {
 // index walk ran off the end without meeting the entry it looked for.
 constexpr int kReported = -1;
 constexpr int kEntryNotFound = -2;
+
+// The kind of a failed step's status.
+Fault FaultOf(int status) {
+    return status == kReported || status == kEntryNotFound ? Fault::Missing : Fault::Handler;
+}
 
 // Offsets of the indexes from their data file.
 constexpr int kNameIndex = 1;
@@ -166,33 +193,6 @@ int CountOut(int dataFile, const NameKey& nameKey) {
 
 namespace {
 
-// One store operation as one change of its catalogue (tabrixdb.h): a
-// transaction of its own, or, when the caller runs one (an import's group,
-// an edit), a savepoint of it, so that the operation is undone alone.
-class Atomic {
-  public:
-    explicit Atomic(int file) : file_(file), begun_(tabrixdb::BeginTransaction(file)) {}
-    ~Atomic() {
-        if (begun_ == 0 && !done_)
-            tabrixdb::AbortTransaction(file_);
-    }
-    Atomic(const Atomic&) = delete;
-    Atomic& operator=(const Atomic&) = delete;
-
-    // 0, or why it could not begin (a read-only or broken catalogue).
-    int begun() const { return begun_; }
-    // 0, or the error by which the change was undone.
-    int commit() {
-        done_ = true;
-        return tabrixdb::CommitTransaction(file_);
-    }
-
-  private:
-    int file_;
-    int begun_;
-    bool done_ = false;
-};
-
 // The steps of counting a keyword or location in or out, with the step's
 // error box, inside the transaction of an operation.
 Status CountKeywordIn(int dataFile, std::string_view keyword) {
@@ -205,7 +205,7 @@ Status CountKeywordIn(int dataFile, std::string_view keyword) {
     if (status == tabrixdb::kNoMemory)
         return NoMemory("AddKeywordRecord");
     ErrorBoxId("AddKeywordRecord", resources::kAddKeywordError, {keyword, status});
-    return Status::Failure("AddKeywordRecord", status, true);
+    return Status::Failure("AddKeywordRecord", FaultOf(status), status, true);
 }
 
 Status CountKeywordOut(int dataFile, std::string_view keyword) {
@@ -215,7 +215,7 @@ Status CountKeywordOut(int dataFile, std::string_view keyword) {
     if (status == tabrixdb::kNoMemory)
         return NoMemory("DeleteKeywordRecord");
     ErrorBoxId("DeleteKeywordRecord", resources::kDeleteKeywordError, {keyword, status});
-    return Status::Failure("DeleteKeywordRecord", status, true);
+    return Status::Failure("DeleteKeywordRecord", FaultOf(status), status, true);
 }
 
 Status CountLocationIn(int dataFile, std::string_view location, std::uint8_t month,
@@ -236,7 +236,7 @@ Status CountLocationIn(int dataFile, std::string_view location, std::uint8_t mon
     if (status == tabrixdb::kNoMemory)
         return NoMemory("AddLocationRecord");
     ErrorBoxId("AddLocationRecord", resources::kAddLocationError, {location, status});
-    return Status::Failure("AddLocationRecord", status, true);
+    return Status::Failure("AddLocationRecord", FaultOf(status), status, true);
 }
 
 Status CountLocationOut(int dataFile, std::string_view location, std::uint8_t month,
@@ -249,7 +249,7 @@ Status CountLocationOut(int dataFile, std::string_view location, std::uint8_t mo
     if (status == tabrixdb::kNoMemory)
         return NoMemory("DeleteLocationRecord");
     ErrorBoxId("DeleteLocationRecord", resources::kDeleteLocationError, {location, status});
-    return Status::Failure("DeleteLocationRecord", status, true);
+    return Status::Failure("DeleteLocationRecord", FaultOf(status), status, true);
 }
 
 // Runs `steps` as one change: committed when they succeed, undone when they
@@ -257,21 +257,23 @@ Status CountLocationOut(int dataFile, std::string_view location, std::uint8_t mo
 // are the operation's caption and error text for the failures it reports
 // itself (beginning, committing); the steps report their own.
 template <typename T, typename Steps>
-Result<T> AsOneChange(int dataFile, std::string_view where, resources::StringId errorText,
+Result<T> AsOneChange(Catalogue& catalogue, std::string_view where, resources::StringId errorText,
                       Steps steps) {
-    Atomic change(dataFile);
-    if (change.begun() != 0)
-        return {T{}, internal::OperationError(where, errorText, change.begun())};
+    if (catalogue.readOnly())
+        return {T{}, internal::RefuseChange(catalogue, where)};
+    Transaction change(catalogue, where, Transaction::Nesting::Change, errorText);
+    if (!change.running())
+        return {T{}, internal::OperationError(where, errorText, change.begun().error)};
     Result<T> result;
     try {
-        result = steps();
+        result = steps(catalogue.baseFile() + kArticleData);
     } catch (const std::bad_alloc&) {
         return {T{}, NoMemory(where)};
     }
     if (!result.status.ok())
         return {T{}, result.status};  // undone when `change` goes
-    if (const int rc = change.commit())
-        return {T{}, internal::OperationError(where, errorText, rc)};
+    if (const Status written = change.commit(); !written.ok())
+        return {T{}, written};
     return result;
 }
 
@@ -281,8 +283,8 @@ constexpr std::string_view kDeleteWhere = "DeleteArticleRecord";
 // The steps of adding an article, inside its transaction. The status is
 // the first failure (reported by the step that failed); the position 0
 // then.
-Result<RecPos> AddArticleSteps(int dataFile, const ArticleRecord& record) {
-    const std::vector<std::uint8_t> stored = EncodeArticleRecord(record);
+Result<RecPos> AddArticleSteps(int dataFile, const ArticleRecord& record,
+                               const std::vector<std::uint8_t>& stored) {
     std::vector<std::size_t> keywordSlots;
     const std::vector<ArticleKeywordKey> keywordKeys = DistinctKeywordKeys(record, &keywordSlots);
     const auto length = static_cast<std::uint32_t>(stored.size());
@@ -301,7 +303,7 @@ Result<RecPos> AddArticleSteps(int dataFile, const ArticleRecord& record) {
     if (status == tabrixdb::kKeyExists) {
         FileMessageId(resources::kDuplicateArticle, platform::Buttons::Ok, 0,
                       {TextOf(record.name)});
-        return {0, Status::Failure(kAddWhere, tabrixdb::kKeyExists, true)};
+        return {0, Status::Failure(kAddWhere, Fault::Duplicate, tabrixdb::kKeyExists, true)};
     }
     if (status != 0)
         return failed(status);
@@ -380,95 +382,45 @@ Result<bool> DeleteArticleSteps(int dataFile, RecPos position) {
 
 namespace internal {
 
-Status AddKeyword(int dataFile, std::string_view keyword) {
-    return AsOneChange<bool>(dataFile, "AddKeywordRecord", resources::kAddKeywordError,
-                             [&] {
-                                 return Result<bool>{true, CountKeywordIn(dataFile, keyword)};
-                             })
-        .status;
+Result<RecPos> AddArticle(Catalogue& catalogue, const ArticleRecord& record,
+                          const std::vector<std::uint8_t>* stored) {
+    return AsOneChange<RecPos>(
+        catalogue, kAddWhere, resources::kAddArticleError, [&](int dataFile) {
+            if (stored != nullptr && !stored->empty())
+                return AddArticleSteps(dataFile, record, *stored);
+            return AddArticleSteps(dataFile, record, EncodeArticleRecord(record));
+        });
 }
 
-Status DeleteKeyword(int dataFile, std::string_view keyword) {
-    return AsOneChange<bool>(dataFile, "DeleteKeywordRecord", resources::kDeleteKeywordError,
-                             [&] {
-                                 return Result<bool>{true, CountKeywordOut(dataFile, keyword)};
-                             })
-        .status;
+Result<bool> DeleteArticle(Catalogue& catalogue, RecPos position) {
+    return AsOneChange<bool>(catalogue, kDeleteWhere, resources::kDeleteArticleError,
+                             [&](int dataFile) { return DeleteArticleSteps(dataFile, position); });
 }
 
-Status AddLocation(int dataFile, std::string_view location, std::uint8_t month, std::uint8_t day,
-                   std::uint8_t year, std::uint8_t volumeMajor, std::uint8_t volumeMinor) {
-    return AsOneChange<bool>(dataFile, "AddLocationRecord", resources::kAddLocationError,
-                             [&] {
-                                 return Result<bool>{
-                                     true, CountLocationIn(dataFile, location, month, day, year,
-                                                           volumeMajor, volumeMinor)};
-                             })
-        .status;
+Result<RecPos> ReplaceArticle(Catalogue& catalogue, RecPos position, const ArticleRecord& record) {
+    return AsOneChange<RecPos>(
+        catalogue, kAddWhere, resources::kAddArticleError, [&](int dataFile) {
+            const Result<bool> deleted = DeleteArticleSteps(dataFile, position);
+            if (!deleted.status.ok())
+                return Result<RecPos>{0, deleted.status};
+            return AddArticleSteps(dataFile, record, EncodeArticleRecord(record));
+        });
 }
 
-Status DeleteLocation(int dataFile, std::string_view location, std::uint8_t month, std::uint8_t day,
-                      std::uint8_t year, std::uint8_t volumeMajor, std::uint8_t volumeMinor) {
-    return AsOneChange<bool>(dataFile, "DeleteLocationRecord", resources::kDeleteLocationError,
-                             [&] {
-                                 return Result<bool>{
-                                     true, CountLocationOut(dataFile, location, month, day, year,
-                                                            volumeMajor, volumeMinor)};
-                             })
-        .status;
+Status RefuseChange(const Catalogue& catalogue, std::string_view where) {
+    FileMessageId(resources::kReadOnlyCatalogue, platform::Buttons::Ok, 0,
+                  {platform::PathForText(catalogue.path())});
+    return Status::Failure(where, Fault::ReadOnly, tabrixdb::kReadOnly, true);
 }
 
-Result<RecPos> AddArticle(int dataFile, const ArticleRecord& record) {
-    return AsOneChange<RecPos>(dataFile, kAddWhere, resources::kAddArticleError,
-                               [&] { return AddArticleSteps(dataFile, record); });
-}
-
-Result<bool> DeleteArticle(int dataFile, RecPos position) {
-    return AsOneChange<bool>(dataFile, kDeleteWhere, resources::kDeleteArticleError,
-                             [&] { return DeleteArticleSteps(dataFile, position); });
-}
-
-Result<RecPos> ReplaceArticle(int dataFile, RecPos position, const ArticleRecord& record) {
-    return AsOneChange<RecPos>(dataFile, kAddWhere, resources::kAddArticleError, [&] {
-        const Result<bool> deleted = DeleteArticleSteps(dataFile, position);
-        if (!deleted.status.ok())
-            return Result<RecPos>{0, deleted.status};
-        return AddArticleSteps(dataFile, record);
-    });
+bool Sound(int nBaseFile) {
+    // Every call on a file whose state the handler has lost, or inside a
+    // doomed transaction, fails with that error before it does anything. The
+    // count of the member directory reads nothing and takes no memory.
+    tabrixdb::IDXENT(nBaseFile + kMemberDirectory);
+    return uerr_cod() == 0;
 }
 
 }  // namespace internal
-
-bool AddKeywordRecord(int dataFile, std::string_view keyword) {
-    return internal::AddKeyword(dataFile, keyword).ok();
-}
-
-bool DeleteKeywordRecord(int dataFile, std::string_view keyword) {
-    return internal::DeleteKeyword(dataFile, keyword).ok();
-}
-
-bool AddLocationRecord(int dataFile, std::string_view location, std::uint8_t month,
-                       std::uint8_t day, std::uint8_t year, std::uint8_t volumeMajor,
-                       std::uint8_t volumeMinor) {
-    return internal::AddLocation(dataFile, location, month, day, year, volumeMajor, volumeMinor)
-        .ok();
-}
-
-bool DeleteLocationRecord(int dataFile, std::string_view location, std::uint8_t month,
-                          std::uint8_t day, std::uint8_t year, std::uint8_t volumeMajor,
-                          std::uint8_t volumeMinor) {
-    return internal::DeleteLocation(dataFile, location, month, day, year, volumeMajor, volumeMinor)
-        .ok();
-}
-
-bool AddArticleRecord(int dataFile, const ArticleRecord& record) {
-    return internal::AddArticle(dataFile, record).value != 0;
-}
-
-bool DeleteArticleRecord(int dataFile, RecPos position) {
-    // False also after an inner step's failure, which that step reported: the
-    // delete is then undone and the article is still there.
-    return internal::DeleteArticle(dataFile, position).value;
-}
 
 }  // namespace store

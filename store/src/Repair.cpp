@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <set>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "Report.h"
 #include "platform/PathText.h"
 #include "resources/StringIds.h"
+#include "store/Catalogue.h"
 #include "store/Records.h"
 #include "tabrixdb/tabrixdb.h"
 
@@ -94,30 +96,33 @@ int KeepSpellings(int dataFile, const std::vector<tabrixdb::SalvagedRecord>& old
 
 RepairReport RepairCatalogue(const std::string& damaged, const std::string& output, int slot) {
     RepairReport report;
-    const int nBaseFile = slot * kFilesPerCatalogue;
-    bool created = false;
     tabrixdb::SalvagedFile found;
+    std::unique_ptr<Catalogue> repaired;
     try {
-        int rc = tabrixdb::SalvageFile(damaged, &found);
+        const int rc = tabrixdb::SalvageFile(damaged, &found);
         if (rc != 0) {
-            report.status = Status::Failure(kWhere, rc, false);
+            report.status = Status::Failure(kWhere, Fault::Handler, rc, false);
             return report;
         }
         report.damagedSpans = found.damagedSpans;
         report.skippedBytes = found.skippedBytes;
 
-        report.status = internal::CreateFiles(nBaseFile, output);
+        Catalogue::Opened made = Catalogue::Create(slot, output);
+        report.status = made.status;
         if (!report.status.ok())
             return report;
-        created = true;
-        const int articles = nBaseFile + kArticleData;
+        repaired = std::move(made.value);
+        const int nBaseFile = repaired->baseFile();
         std::set<ArticleNameKey> names;
         // Committed about once a second, as an import is.
-        rc = tabrixdb::BeginTransaction(nBaseFile, tabrixdb::kTransactionGroup);
+        Transaction group(*repaired, kWhere);
+        if (!group.running())
+            report.status = internal::OperationError(kWhere, resources::kGroupedWritesError,
+                                                     group.begun().error);
         auto started = std::chrono::steady_clock::now();
         for (const tabrixdb::SalvagedRecord& r :
              RecordsOf(found, MemberId(found, resources::kMemberArticleData, kArticleDataId))) {
-            if (rc != 0)
+            if (!report.status.ok())
                 break;
             ArticleRecord article;
             if (!Whole(r.data, &article, DecodeArticleRecord, EncodeArticleRecord)) {
@@ -128,51 +133,53 @@ RepairReport RepairCatalogue(const std::string& damaged, const std::string& outp
                 ++report.duplicates;
                 continue;
             }
-            const Result<RecPos> added = internal::AddArticle(articles, article);
+            const Result<RecPos> added = repaired->addArticle(article);
             if (!added.status.ok()) {
                 report.status = added.status;
                 break;
             }
             ++report.articles;
             if (std::chrono::steady_clock::now() - started > std::chrono::seconds(1)) {
-                rc = tabrixdb::CommitTransaction(nBaseFile);
-                if (rc == 0)
-                    rc = tabrixdb::BeginTransaction(nBaseFile, tabrixdb::kTransactionGroup);
+                report.status = group.commit(true);
+                if (!report.status.ok() && !report.status.reported)  // no new run began
+                    report.status = internal::OperationError(kWhere, resources::kGroupedWritesError,
+                                                             report.status.error);
                 started = std::chrono::steady_clock::now();
             }
         }
-        if (rc == 0 && report.status.ok())
-            rc = KeepSpellings<KeywordRecord>(
+        int kept = 0;
+        if (report.status.ok())
+            kept = KeepSpellings<KeywordRecord>(
                 nBaseFile + kKeywordData,
                 RecordsOf(found, MemberId(found, resources::kMemberKeywordData, kKeywordDataId)),
                 DecodeKeywordRecord, EncodeKeywordRecord,
                 [](const KeywordRecord& k) { return MakeKeywordKeys(k).name; },
                 &report.keywordRecords, &report.spellingsKept);
-        if (rc == 0 && report.status.ok())
-            rc = KeepSpellings<LocationRecord>(
+        if (kept == 0 && report.status.ok())
+            kept = KeepSpellings<LocationRecord>(
                 nBaseFile + kLocationData,
                 RecordsOf(found, MemberId(found, resources::kMemberLocationData, kLocationDataId)),
                 DecodeLocationRecord, EncodeLocationRecord,
                 [](const LocationRecord& l) { return MakeLocationKeys(l).name; },
                 &report.locationRecords, &report.spellingsKept);
-        if (rc == 0 && report.status.ok())
-            rc = tabrixdb::CommitTransaction(nBaseFile);
-        if (tabrixdb::InTransaction(nBaseFile))
-            tabrixdb::AbortTransaction(nBaseFile);
-        if (rc != 0 && report.status.ok())
-            report.status = internal::OperationError(kWhere, resources::kGroupedWritesError, rc);
+        if (kept != 0) {
+            group.abort();
+            report.status = internal::OperationError(kWhere, resources::kGroupedWritesError, kept);
+        }
+        if (report.status.ok())
+            report.status = group.commit();
+        group.abort();  // what is not committed
         report.keywords = static_cast<std::uint32_t>(
-            std::max(0, internal::NumRecords(nBaseFile + kKeywordData).value));
+            std::max(0, repaired->recordCount(RecordKind::Keyword).value));
         report.locations = static_cast<std::uint32_t>(
-            std::max(0, internal::NumRecords(nBaseFile + kLocationData).value));
+            std::max(0, repaired->recordCount(RecordKind::Location).value));
     } catch (const std::bad_alloc&) {
-        if (tabrixdb::InTransaction(nBaseFile))
-            tabrixdb::AbortTransaction(nBaseFile);
+        // The group, if any, is undone as it goes.
         report.status = internal::NoMemory(kWhere);
     }
     // The new files are closed whatever happened.
-    if (created)
-        report.status.keepFirst(internal::CloseFiles(nBaseFile));
+    if (repaired)
+        report.status.keepFirst(repaired->close());
     return report;
 }
 
@@ -190,7 +197,7 @@ Status RepairInPlace(const std::string& path, int nBaseFile) {
         const std::string damaged = DamagedPath(path);
         if (::rename(path.c_str(), damaged.c_str()) != 0 ||
             ::rename(repaired.c_str(), path.c_str()) != 0) {
-            status = Status::Failure(kWhere, tabrixdb::kWriteFailed, false);
+            status = Status::Failure(kWhere, Fault::Handler, tabrixdb::kWriteFailed, false);
         } else {
             // The new names outlast a crash.
             const auto slash = path.rfind('/');
@@ -213,7 +220,7 @@ Status RepairInPlace(const std::string& path, int nBaseFile) {
     if (!status.reported)
         internal::FileMessageId(resources::kCannotRepair, platform::Buttons::Ok, 0,
                                 {shown, status.error});
-    return Status::Failure(kWhere, status.error, true);
+    return Status::Failure(kWhere, status.fault, status.error, true);
 }
 
 }  // namespace store

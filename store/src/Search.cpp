@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <unordered_set>
 #include <vector>
@@ -76,7 +75,7 @@ Found StepReported(std::string_view caption, RecPos position) {
     if (position == 0 && uerr_cod() != 0) {
         const int error = uerr_cod();
         internal::ErrorBoxId(caption, resources::kSearchStepError, {error});
-        return {0, Status::Failure(caption, error, true)};
+        return {0, Status::Failure(caption, Fault::Handler, error, true)};
     }
     return {position, {}};
 }
@@ -183,50 +182,8 @@ namespace {
 // The record-list pool could not take a match: its box has been shown, and
 // the search keeps what it found so far.
 Status PoolFull(std::string_view where) {
-    return Status::Failure(where, 0, true);
+    return Status::Failure(where, Fault::Other, 0, true);
 }
-
-// Appends the positions of q that p lacks; false at the first that cannot be
-// added.
-bool Union(RecordList& p, const RecordList& q) {
-    for (const RecPos position : q) {
-        if (!p.addUnique(position))
-            return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-Status MatchKeyword(int nBaseFile, RecordList& list, std::string_view text) {
-    std::unique_ptr<ArticleKeywordKey> key(new (std::nothrow) ArticleKeywordKey{});
-    if (!key)
-        return Status::Failure("KeywordMatches", 0, false);
-    Found step = SearchFirstKeyword(nBaseFile, *key, text);
-    for (; step.position != 0; step = SearchNextKeyword(nBaseFile, *key, text)) {
-        if (!list.addUnique(step.position))
-            return PoolFull("KeywordMatches");
-    }
-    return step.status;
-}
-
-Status MatchLocation(int nBaseFile, RecordList& list, std::string_view location, std::uint8_t month,
-                     std::uint8_t day, std::uint8_t year, std::uint8_t volumeMajor,
-                     std::uint8_t volumeMinor) {
-    std::unique_ptr<ArticleLocationKey> key(new (std::nothrow) ArticleLocationKey{});
-    if (!key)
-        return Status::Failure("LocationMatches", 0, false);
-    Found step =
-        SearchFirstLocation(nBaseFile, *key, location, month, day, year, volumeMajor, volumeMinor);
-    for (; step.position != 0; step = SearchNextLocation(nBaseFile, *key, location, month, day,
-                                                         year, volumeMajor, volumeMinor)) {
-        if (!list.addUnique(step.position))
-            return PoolFull("LocationMatches");
-    }
-    return step.status;
-}
-
-namespace {
 
 using Positions = std::vector<RecPos>;
 
@@ -279,7 +236,7 @@ void Unite(Positions& p, const Positions& q) {
     }
 }
 
-// The criteria combined over plain lists; see FindMatchingArticles.
+// The criteria combined over plain lists; see SearchCriteria.
 Status Match(int nBaseFile, const SearchCriteria& criteria, Positions& p) {
     Status status;
     bool keywordGiven = false;
@@ -322,7 +279,7 @@ Result<std::uint32_t> MatchArticles(int nBaseFile, const SearchCriteria& criteri
     try {
         status = Match(nBaseFile, criteria, p);
     } catch (const std::bad_alloc&) {
-        return {0, Status::Failure("FindMatchingArticles", 0, false)};
+        return {0, Status::Failure("FindMatchingArticles", Fault::NoMemory, 0, false)};
     }
     std::size_t appended = 0;
     if (!results.append(p, &appended))
@@ -331,69 +288,5 @@ Result<std::uint32_t> MatchArticles(int nBaseFile, const SearchCriteria& criteri
 }
 
 }  // namespace internal
-
-RecPos SearchFirstArticleKeyword(int nBaseFile, ArticleKeywordKey* key, std::string_view text) {
-    return internal::SearchFirstKeyword(nBaseFile, *key, text).position;
-}
-
-RecPos SearchNextArticleKeyword(int nBaseFile, ArticleKeywordKey* key, std::string_view text) {
-    return internal::SearchNextKeyword(nBaseFile, *key, text).position;
-}
-
-RecPos SearchFirstArticleLocation(int nBaseFile, ArticleLocationKey* key, std::string_view text,
-                                  std::uint8_t month, std::uint8_t day, std::uint8_t year,
-                                  std::uint8_t volumeMajor, std::uint8_t volumeMinor) {
-    return internal::SearchFirstLocation(nBaseFile, *key, text, month, day, year, volumeMajor,
-                                         volumeMinor)
-        .position;
-}
-
-RecPos SearchNextArticleLocation(int nBaseFile, ArticleLocationKey* key, std::string_view text,
-                                 std::uint8_t month, std::uint8_t day, std::uint8_t year,
-                                 std::uint8_t volumeMajor, std::uint8_t volumeMinor) {
-    return internal::SearchNextLocation(nBaseFile, *key, text, month, day, year, volumeMajor,
-                                        volumeMinor)
-        .position;
-}
-
-// ---------------------------------------------------------------------------
-
-bool KeywordMatches(int nBaseFile, RecordList& list, std::string_view text) {
-    const Status status = internal::MatchKeyword(nBaseFile, list, text);
-    return status.ok() || status.reported;
-}
-
-bool LocationMatches(int nBaseFile, RecordList& list, std::string_view location, std::uint8_t month,
-                     std::uint8_t day, std::uint8_t year, std::uint8_t volumeMajor,
-                     std::uint8_t volumeMinor) {
-    const Status status = internal::MatchLocation(nBaseFile, list, location, month, day, year,
-                                                  volumeMajor, volumeMinor);
-    return status.ok() || status.reported;
-}
-
-bool ListIntersect(RecordList& p, const RecordList& q) {
-    for (;;) {
-        RecPos missing = 0;
-        for (const RecPos position : p) {
-            if (!q.contains(position)) {
-                missing = position;
-                break;
-            }
-        }
-        if (missing == 0)
-            return true;
-        p.remove(missing);
-    }
-}
-
-bool ListUnion(RecordList& p, const RecordList& q) {
-    internal::Union(p, q);
-    return true;
-}
-
-bool FindMatchingArticles(int nBaseFile, const SearchCriteria& criteria, RecordList& results) {
-    const Status status = internal::MatchArticles(nBaseFile, criteria, results).status;
-    return status.ok() || status.reported;
-}
 
 }  // namespace store

@@ -1,4 +1,4 @@
-#include "store/Verify.h"
+#include "Verify.h"
 
 #include <algorithm>
 #include <map>

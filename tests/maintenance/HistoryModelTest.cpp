@@ -82,10 +82,11 @@ std::string ArticleKey(const ArticleRecord& a) {
 class FailingSteps : public store::ChangeSteps {
   public:
     int left = 0;
-    store::Result<RecPos> add(Catalogue& c, const ArticleRecord& r) override {
+    store::Result<RecPos> add(Catalogue& c, const ArticleRecord& r,
+                              const std::vector<std::uint8_t>& stored) override {
         if (left > 0 && --left == 0)
             return {0, store::Status::Failure("AddArticleRecord", 37, true)};
-        return ChangeSteps::add(c, r);
+        return ChangeSteps::add(c, r, stored);
     }
     store::Result<bool> remove(Catalogue& c, RecPos p) override {
         if (left > 0 && --left == 0)

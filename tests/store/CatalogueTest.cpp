@@ -14,7 +14,6 @@
 #include "TestCatalogue.h"
 #include "store/FileHandler.h"
 #include "store/FileSet.h"
-#include "store/Read.h"
 #include "tabrixdb/tabrixdb.h"
 
 namespace store_test {
@@ -93,9 +92,11 @@ TEST_F(CatalogueTest, HandleOwnsTheSlotsFilesUntilItGoes) {
     EXPECT_EQ(cat_->baseFile(), 24);
     EXPECT_EQ(cat_->path(), dir_.path("CAT.DAT"));
     EXPECT_TRUE(cat_->isOpen());
-    // The slot's numbers are the catalogue's: its article data file is 26.
-    EXPECT_EQ(store::GetNumRecords(26), 0);
+    // The slot's numbers are the catalogue's: its article name index is 27.
+    EXPECT_EQ(tabrixdb::IDXENT(27), 0);
+    EXPECT_EQ(tabrixdb::uerr_cod(), 0);
     AddAll({Article("a", "l", {}, {"k"})});
+    EXPECT_EQ(tabrixdb::IDXENT(27), 1);
 
     // A second handle on the same file is refused (the file is locked).
     Catalogue::Opened twice = Catalogue::Open(3, cat_->path());

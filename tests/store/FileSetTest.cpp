@@ -10,8 +10,6 @@
 #include "TestCatalogue.h"
 #include "store/Catalogue.h"
 #include "store/FileSet.h"
-#include "store/Read.h"
-#include "store/RecordOps.h"
 #include "tabrixdb/tabrixdb.h"
 
 namespace store_test {
@@ -21,6 +19,8 @@ using platform::Answer;
 using platform::Buttons;
 using platform::Icon;
 using platform::Owner;
+using store::Catalogue;
+using store::RecordKind;
 
 class FileSetTest : public ::testing::Test {
   protected:
@@ -50,9 +50,12 @@ class FileSetTest : public ::testing::Test {
 
 TEST_F(FileSetTest, NewCatalogueHasCountsZeroAndRevision) {
     const std::string path = dir_.path("NEW.DAT");
-    ASSERT_TRUE(store::CreateDatabaseFiles(0, path));
-    for (int data : {store::kArticleData, store::kKeywordData, store::kLocationData}) {
-        EXPECT_EQ(store::GetNumRecords(data), 0) << data;
+    Catalogue::Opened made = Catalogue::Create(0, path);
+    ASSERT_TRUE(made.status.ok());
+    for (const RecordKind kind : {RecordKind::Article, RecordKind::Keyword, RecordKind::Location}) {
+        const store::Result<std::int32_t> count = made.value->recordCount(kind);
+        EXPECT_TRUE(count.status.ok());
+        EXPECT_EQ(count.value, 0) << static_cast<int>(kind);
     }
     std::uint8_t find[18] = {1, 0, 1, 0, 1, 0, 0, 0};  // type 0x00010001, number 1
     std::uint8_t revision[32] = {};
@@ -63,14 +66,17 @@ TEST_F(FileSetTest, NewCatalogueHasCountsZeroAndRevision) {
     EXPECT_EQ(std::memcmp(revision + 8, "Revision", 9), 0);
     EXPECT_EQ(std::memcmp(revision + 18, payload, sizeof payload), 0);
     EXPECT_TRUE(messages_->shown().empty());
-    store::CloseDatabaseFiles(0);
+    EXPECT_TRUE(made.value->close().ok());
     EXPECT_TRUE(messages_->shown().empty());
     EXPECT_EQ(tabrixdb::CheckFile(path), std::vector<std::string>{});
 
     // Opened again, it keeps what was stored.
-    ASSERT_TRUE(store::OpenDatabaseFiles(12, path));
-    EXPECT_EQ(store::GetNumRecords(12 + store::kArticleData), 0);
-    store::CloseDatabaseFiles(12);
+    Catalogue::Opened again = Catalogue::Open(1, path);
+    ASSERT_TRUE(again.status.ok());
+    const store::Result<std::int32_t> count = again.value->recordCount(RecordKind::Article);
+    EXPECT_TRUE(count.status.ok());
+    EXPECT_EQ(count.value, 0);
+    EXPECT_TRUE(again.value->close().ok());
     EXPECT_TRUE(messages_->shown().empty());
 }
 
@@ -97,15 +103,17 @@ TEST_F(FileSetTest, CreateOverSomethingThatCannotBeDeleted) {
 // An open catalogue's file cannot be deleted to make a new one in its place.
 TEST_F(FileSetTest, CreateOverAnOpenCatalogueIsRefused) {
     const std::string path = dir_.path("OPEN.DAT");
-    ASSERT_TRUE(store::CreateDatabaseFiles(0, path));
-    ASSERT_TRUE(store::AddArticleRecord(store::kArticleData, Article("a", "b")));
+    Catalogue::Opened open = Catalogue::Create(0, path);
+    ASSERT_TRUE(open.status.ok());
+    ASSERT_NE(open.value->addArticle(Article("a", "b")).value, 0u);
     EXPECT_FALSE(store::CreateDatabaseFiles(12, path));
     ASSERT_EQ(messages_->shown().size(), 1u);
     ExpectFileBox(0, "Error occurred while attempting to delete file " + path + ".");
-    store::CloseDatabaseFiles(0);
-    ASSERT_TRUE(store::OpenDatabaseFiles(0, path));
-    EXPECT_EQ(store::GetNumRecords(store::kArticleData), 1);
-    store::CloseDatabaseFiles(0);
+    EXPECT_TRUE(open.value->close().ok());
+    Catalogue::Opened again = Catalogue::Open(0, path);
+    ASSERT_TRUE(again.status.ok());
+    EXPECT_EQ(again.value->recordCount(RecordKind::Article).value, 1);
+    EXPECT_TRUE(again.value->close().ok());
     EXPECT_EQ(messages_->shown().size(), 1u);
 }
 
@@ -118,13 +126,16 @@ TEST_F(FileSetTest, MissingFileCreatedOnlyWhenAnsweredOk) {
         messages_->clear();
         const std::string path = dir_.path(c.opened ? "YES.DAT" : "NO.DAT");
         messages_->queueAnswer(c.answer);
-        EXPECT_EQ(store::OpenDatabaseFiles(0, path), c.opened);
+        Catalogue::Opened opened = Catalogue::Open(0, path);
+        EXPECT_EQ(opened.value != nullptr, c.opened);
+        EXPECT_EQ(opened.status.ok(), c.opened);
+        EXPECT_EQ(opened.status.is(store::Fault::Declined), !c.opened);
         ASSERT_EQ(messages_->shown().size(), 1u);
         ExpectFileBox(0, "File " + path + " does not exist. Create it?", Buttons::OkCancel, 1);
         EXPECT_EQ(std::filesystem::exists(path), c.opened);
         if (c.opened) {
-            EXPECT_EQ(store::GetNumRecords(store::kArticleData), 0);
-            store::CloseDatabaseFiles(0);
+            EXPECT_EQ(opened.value->recordCount(RecordKind::Article).value, 0);
+            EXPECT_TRUE(opened.value->close().ok());
         }
         EXPECT_EQ(messages_->shown().size(), 1u);
     }
@@ -185,9 +196,11 @@ TEST_F(FileSetTest, FailedCreateLeavesNothingOpenOrBehind) {
 
 TEST_F(FileSetTest, FailedOpenClosesWhatItOpened) {
     const std::string path = dir_.path("CAT.DAT");
-    ASSERT_TRUE(store::CreateDatabaseFiles(0, path));
-    ASSERT_TRUE(store::AddArticleRecord(store::kArticleData, Article("a", "b")));
-    store::CloseDatabaseFiles(0);
+    {
+        Catalogue::Opened made = Catalogue::Create(0, path);
+        ASSERT_TRUE(made.status.ok());
+        ASSERT_NE(made.value->addArticle(Article("a", "b")).value, 0u);
+    }
 
     EXPECT_FALSE(store::OpenDatabaseFiles(55, path));
     ASSERT_EQ(messages_->shown().size(), 1u);
@@ -195,16 +208,19 @@ TEST_F(FileSetTest, FailedOpenClosesWhatItOpened) {
                          std::to_string(tabrixdb::kBadFileNumber) + ".");
     messages_->clear();
     // The host is closed again (an open host stays locked) and 55..59 are free.
-    ASSERT_TRUE(store::OpenDatabaseFiles(0, path));
-    EXPECT_EQ(store::GetNumRecords(store::kArticleData), 1);
-    store::CloseDatabaseFiles(0);
+    {
+        Catalogue::Opened again = Catalogue::Open(0, path);
+        ASSERT_TRUE(again.status.ok());
+        EXPECT_EQ(again.value->recordCount(RecordKind::Article).value, 1);
+    }
     ExpectSlotFree(48);
     EXPECT_TRUE(messages_->shown().empty());
 }
 
 TEST_F(FileSetTest, OpeningAnOpenCatalogueAgainFails) {
     const std::string path = dir_.path("CAT.DAT");
-    ASSERT_TRUE(store::CreateDatabaseFiles(0, path));
+    Catalogue::Opened first = Catalogue::Create(0, path);
+    ASSERT_TRUE(first.status.ok());
     EXPECT_FALSE(store::OpenDatabaseFiles(12, path));
     ASSERT_EQ(messages_->shown().size(), 1u);
     ExpectFileBox(0, "Cannot open file " + path + ". Error " +
@@ -212,8 +228,8 @@ TEST_F(FileSetTest, OpeningAnOpenCatalogueAgainFails) {
                          ".\n\nThe catalogue is open in another program: close it there, then "
                          "open it here again.");
     // The first opening is untouched.
-    EXPECT_EQ(store::GetNumRecords(store::kArticleData), 0);
-    store::CloseDatabaseFiles(0);
+    EXPECT_EQ(first.value->recordCount(RecordKind::Article).value, 0);
+    EXPECT_TRUE(first.value->close().ok());
     EXPECT_EQ(messages_->shown().size(), 1u);
 }
 
@@ -221,11 +237,12 @@ TEST_F(FileSetTest, OpeningAnOpenCatalogueAgainFails) {
 // means and what to do, whatever is wrong with it.
 TEST_F(FileSetTest, OpenErrorsSayWhatTheyMeanAndWhatToDo) {
     const std::string good = dir_.path("GOOD.DAT");
-    ASSERT_TRUE(store::CreateDatabaseFiles(0, good));
-    for (int i = 0; i < 40; ++i)
-        ASSERT_TRUE(store::AddArticleRecord(store::kArticleData,
-                                            Article(("a" + std::to_string(i)).c_str(), "b")));
-    store::CloseDatabaseFiles(0);
+    {
+        Catalogue::Opened made = Catalogue::Create(0, good);
+        ASSERT_TRUE(made.status.ok());
+        for (int i = 0; i < 40; ++i)
+            ASSERT_NE(made.value->addArticle(Article("a" + std::to_string(i), "b")).value, 0u);
+    }
     std::string bytes;
     {
         std::ifstream in(good, std::ios::binary);

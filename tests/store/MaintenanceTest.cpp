@@ -304,10 +304,11 @@ TEST_F(MaintenanceTest, WhatThePlansRefuse) {
 class FailingSteps : public store::ChangeSteps {
   public:
     explicit FailingSteps(int failAt) : left_(failAt) {}
-    store::Result<RecPos> add(Catalogue& c, const store::ArticleRecord& r) override {
+    store::Result<RecPos> add(Catalogue& c, const store::ArticleRecord& r,
+                              const std::vector<std::uint8_t>& stored) override {
         if (--left_ == 0)
             return {0, store::Status::Failure("AddArticleRecord", 37, true)};
-        return ChangeSteps::add(c, r);
+        return ChangeSteps::add(c, r, stored);
     }
     store::Result<bool> remove(Catalogue& c, RecPos p) override {
         if (--left_ == 0)

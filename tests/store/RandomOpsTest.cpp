@@ -8,11 +8,6 @@
 #include <random>
 
 #include "TestCatalogue.h"
-#include "recordlists/RecordList.h"
-#include "store/FileSet.h"
-#include "store/Read.h"
-#include "store/RecordOps.h"
-#include "store/Verify.h"
 #include "tabrixdb/tabrixdb.h"
 
 namespace store_test {
@@ -62,28 +57,30 @@ TEST_F(RandomOpsTest, AddsAndDeletesKeepTheInvariants) {
             }
             const store::ArticleNameKey key = store::MakeArticleNameKey(a);
             const bool duplicate = model.count(key) != 0;
-            EXPECT_EQ(store::AddArticleRecord(kArticles, a), !duplicate);
+            const store::Result<store::RecPos> added = cat_->addArticle(a);
+            EXPECT_EQ(added.value != 0, !duplicate);
+            EXPECT_EQ(store::Catalogue::IsDuplicate(added.status), duplicate);
             EXPECT_EQ(messages_->shown().size(), duplicate ? 1u : 0u);
             if (!duplicate) {
-                model[key] = store::FindArticleRecord(kBase + store::kArticleNameIndex, 0, a);
+                EXPECT_EQ(cat_->find(a).position, added.value);
+                model[key] = added.value;
             }
         } else {
             auto it = model.begin();
             std::advance(it, pick(static_cast<int>(model.size())));
-            EXPECT_TRUE(store::DeleteArticleRecord(kArticles, it->second));
+            EXPECT_TRUE(cat_->deleteArticle(it->second).value);
             EXPECT_TRUE(messages_->shown().empty());
             model.erase(it);
         }
         if (step % 20 == 19)
             ExpectConsistent();
-        EXPECT_EQ(store::GetNumRecords(kArticles), static_cast<std::int32_t>(model.size()));
+        EXPECT_EQ(Count(store::RecordKind::Article), static_cast<std::int32_t>(model.size()));
         if (HasFailure())
             break;
     }
     ExpectConsistent();
-    store::CloseDatabaseFiles(kBase);
-    open_ = false;
-    EXPECT_EQ(store::VerifyCatalogueFile(path_), std::vector<std::string>{});
+    EXPECT_TRUE(cat_->close().ok());
+    EXPECT_EQ(store::Catalogue::VerifyFile(path_), std::vector<std::string>{});
     EXPECT_TRUE(messages_->shown().empty());
 }
 
@@ -95,10 +92,9 @@ TEST_F(RandomOpsTest, CheckFindsDamage) {
         const char* expected;  // part of a reported line
     };
     const Case cases[] = {
-        {"keyword counted without an article",
-         [&](store::RecPos) { store::AddKeywordRecord(kKeywords, "k"); }, "count 2, used by 1"},
-        {"location record gone",
-         [&](store::RecPos) { store::DeleteLocationRecord(kLocations, "l", 0, 0, 0, 0, 0); },
+        {"keyword counted without an article", [&](store::RecPos) { CountKeywordOnceMore("k"); },
+         "count 2, used by 1"},
+        {"location record gone", [&](store::RecPos) { DropLocationRecord("l", {}); },
          "has no record"},
         {"keyword entry for a keyword not carried",
          [&](store::RecPos p) {
@@ -136,12 +132,13 @@ TEST_F(RandomOpsTest, CheckFindsDamage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        store::CloseDatabaseFiles(kBase);
-        ASSERT_TRUE(store::CreateDatabaseFiles(kBase, path_));
+        cat_.reset();
+        cat_ = std::move(store::Catalogue::Create(0, path_).value);
+        ASSERT_NE(cat_, nullptr);
         const auto pos = AddAll({Article("a", "l", {}, {"k"})});
         ExpectConsistent();
         c.damage(pos[0]);
-        const auto problems = store::VerifyCatalogue(kBase);
+        const auto problems = cat_->verify();
         EXPECT_TRUE(std::any_of(problems.begin(), problems.end(), [&](const std::string& line) {
             return line.find(c.expected) != std::string::npos;
         })) << ::testing::PrintToString(problems);

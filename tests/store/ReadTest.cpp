@@ -5,13 +5,14 @@
 #include <cstring>
 
 #include "TestCatalogue.h"
-#include "store/Read.h"
-#include "store/RecordOps.h"
 #include "tabrixdb/tabrixdb.h"
 
 namespace store_test {
 namespace {
 
+using store::KeywordOrder;
+using store::Order;
+using store::RecordKind;
 using store::TextOf;
 
 class ReadTest : public StoreTest {
@@ -24,7 +25,7 @@ class ReadTest : public StoreTest {
     }
     std::string KeywordAt(store::RecPos p) {
         store::KeywordRecord k;
-        EXPECT_TRUE(store::ReadKeywordRecord(kKeywords, p, &k));
+        EXPECT_TRUE(cat_->read(p, k).ok());
         return std::string(TextOf(k.name));
     }
 };
@@ -44,10 +45,10 @@ TEST_F(ReadTest, LargestArticleReadsBack) {
     const auto pos = AddAll({a});
     ASSERT_NE(pos[0], 0u);
     store::ArticleRecord back;
-    ASSERT_TRUE(store::ReadArticleRecord(kArticles, pos[0], &back));
+    ASSERT_TRUE(cat_->read(pos[0], back).ok());
     EXPECT_TRUE(messages_->shown().empty());
     EXPECT_TRUE(back == a);
-    EXPECT_EQ(store::GetNumRecords(kKeywords), 100);
+    EXPECT_EQ(Count(RecordKind::Keyword), 100);
     ExpectConsistent();
 }
 
@@ -58,7 +59,7 @@ TEST_F(ReadTest, StoredTextsTooLongForTheRecordReadBackEmpty) {
     ASSERT_NE(p, 0u);
     ASSERT_EQ(tabrixdb::WRTVREC(kArticles, p, text.c_str(), length), 0);
     store::ArticleRecord back;
-    ASSERT_TRUE(store::ReadArticleRecord(kArticles, p, &back));
+    ASSERT_TRUE(cat_->read(p, back).ok());
     EXPECT_EQ(TextOf(back.name), "");
     EXPECT_EQ(TextOf(back.location), "l");
     EXPECT_EQ(TextOf(back.description), "");
@@ -69,9 +70,9 @@ TEST_F(ReadTest, ReadErrorsNameTheCallAndTheFile) {
     store::ArticleRecord a;
     store::KeywordRecord k;
     store::LocationRecord l;
-    EXPECT_FALSE(store::ReadArticleRecord(kArticles, 7, &a));
-    EXPECT_FALSE(store::ReadKeywordRecord(kKeywords, 7, &k));
-    EXPECT_FALSE(store::ReadLocationRecord(kLocations, 7, &l));
+    EXPECT_FALSE(cat_->read(7, a).ok());
+    EXPECT_FALSE(cat_->read(7, k).ok());
+    EXPECT_FALSE(cat_->read(7, l).ok());
     const auto& shown = messages_->shown();
     ASSERT_EQ(shown.size(), 3u);
     const char* captions[] = {"ReadArticleRecord", "ReadKeywordRecord", "ReadLocationRecord"};
@@ -88,17 +89,15 @@ TEST_F(ReadTest, ReadErrorsNameTheCallAndTheFile) {
 
 TEST_F(ReadTest, FindsByKeyAndStepsFromIt) {
     const auto pos = AddAll({Article("b", "l"), Article("a", "l"), Article("c", "l")});
-    const int index = kBase + store::kArticleNameIndex;
-    EXPECT_EQ(store::FindArticleRecord(index, 0, Article("A", "L")), pos[1]);
-    EXPECT_EQ(store::FindArticleRecord(index, 0, Article("d", "l")), 0u);
-    EXPECT_EQ(store::FindNextArticleRecord(index, store::kIndexArticleName, Article("a", "l")),
-              pos[0]);
-    EXPECT_EQ(store::FindPreviousArticleRecord(index, store::kIndexArticleName, Article("b", "l")),
-              pos[1]);
+    EXPECT_EQ(cat_->find(Article("A", "L")).position, pos[1]);
+    EXPECT_EQ(cat_->find(Article("d", "l")).position, 0u);
+    EXPECT_EQ(cat_->findNext(Article("a", "l")).position, pos[0]);
+    EXPECT_EQ(cat_->findPrevious(Article("b", "l")).position, pos[1]);
     // From the last article in name order: nothing, and nothing shown.
-    EXPECT_EQ(store::FindNextArticleRecord(index, store::kIndexArticleName, Article("c", "l")), 0u);
-    EXPECT_EQ(store::FindPreviousArticleRecord(index, store::kIndexArticleName, Article("a", "l")),
-              0u);
+    const store::Found end = cat_->findNext(Article("c", "l"));
+    EXPECT_EQ(end.position, 0u);
+    EXPECT_TRUE(end.status.ok());
+    EXPECT_EQ(cat_->findPrevious(Article("a", "l")).position, 0u);
     EXPECT_TRUE(messages_->shown().empty());
 }
 
@@ -106,53 +105,40 @@ TEST_F(ReadTest, UsageOrderRunsFromLeastUsedThenByName) {
     AddAll({Article("1", "l", {}, {"pear", "apple", "fig"}), Article("2", "l", {}, {"pear"}),
             Article("3", "l", {}, {"pear", "fig"})});
     // apple 1, fig 2, pear 3.
-    const int usage = kBase + store::kKeywordUsageIndex;
     std::vector<std::string> order;
     store::KeywordRecord from = KeywordOf("");  // count 0 comes before every entry
-    for (store::RecPos p;
-         (p = store::FindNextKeywordRecord(usage, store::kIndexKeywordUsage, from)) != 0;) {
-        ASSERT_TRUE(store::ReadKeywordRecord(kKeywords, p, &from));
+    for (store::RecPos p; (p = cat_->findNext(KeywordOrder::ByUsage, from).position) != 0;) {
+        ASSERT_TRUE(cat_->read(p, from).ok());
         order.push_back(std::string(TextOf(from.name)));
     }
     EXPECT_EQ(order, (std::vector<std::string>{"apple", "fig", "pear"}));
     // apple 3, fig 2, pear 3: equal counts come in name order.
     AddAll({Article("4", "l", {}, {"apple"}), Article("5", "l", {}, {"apple"})});
     order.clear();
-    std::uint8_t key[store::kMaxKeyLength];
-    for (store::RecPos p = store::GetFirstRecord(usage, key); p != 0;
-         p = store::GetNextRecord(usage, key)) {
+    for (store::RecPos p = cat_->first(Order::KeywordUsage).position; p != 0;
+         p = cat_->next(Order::KeywordUsage).position) {
         order.push_back(KeywordAt(p));
     }
     EXPECT_EQ(order, (std::vector<std::string>{"fig", "apple", "pear"}));
-    EXPECT_EQ(KeywordAt(store::GetLastRecord(usage, key)), "pear");
-    EXPECT_EQ(KeywordAt(store::GetPreviousRecord(usage, key)), "apple");
+    EXPECT_EQ(KeywordAt(cat_->last(Order::KeywordUsage).position), "pear");
+    EXPECT_EQ(KeywordAt(cat_->previous(Order::KeywordUsage).position), "apple");
     EXPECT_TRUE(messages_->shown().empty());
 }
 
-TEST_F(ReadTest, UnknownIndexTypeIsABadParameter) {
-    store::LocationRecord l;
-    store::KeywordRecord k;
-    struct Case {
-        const char* caption;
-        store::RecPos result;
-    };
-    const Case cases[] = {
-        {"FindPreviousLocationRecord",
-         store::FindPreviousLocationRecord(kBase + 7, store::kIndexKeywordName, l)},
-        {"FindLocationRecord", store::FindLocationRecord(kBase + 3, 3, l)},
-        {"FindNextKeywordRecord", store::FindNextKeywordRecord(kBase + 10, 10, k)},
-        {"FindKeywordRecord", store::FindKeywordRecord(kBase + 11, 11, k)},
-        {"FindNextArticleRecord", store::FindNextArticleRecord(kBase + 7, 7, Article("a", "b"))},
-    };
-    const int files[] = {kBase + 7, kBase + 3, kBase + 10, kBase + 11, kBase + 7};
-    ASSERT_EQ(messages_->shown().size(), std::size(cases));
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        EXPECT_EQ(cases[i].result, 0u);
-        EXPECT_EQ(messages_->shown()[i].caption, cases[i].caption);
-        EXPECT_EQ(messages_->shown()[i].text,
-                  "Bad Parameter 1. File Number " + std::to_string(files[i]) + ".");
-    }
-}
+// The finds take an order of the record's own kind: a keyword order with a
+// location record (the "Bad Parameter 1." of an index type of another kind)
+// does not compile.
+template <typename OrderOf, typename Record>
+concept FindsIn = requires(store::Catalogue& c, OrderOf order, const Record& r) {
+    c.find(order, r);
+    c.findNext(order, r);
+    c.findPrevious(order, r);
+};
+static_assert(FindsIn<store::KeywordOrder, store::KeywordRecord>);
+static_assert(FindsIn<store::LocationOrder, store::LocationRecord>);
+static_assert(!FindsIn<store::KeywordOrder, store::LocationRecord>);
+static_assert(!FindsIn<store::LocationOrder, store::KeywordRecord>);
+static_assert(!FindsIn<store::Order, store::ArticleRecord>);
 
 TEST_F(ReadTest, FractionOfAnIndex) {
     std::vector<store::ArticleRecord> articles;
@@ -160,34 +146,33 @@ TEST_F(ReadTest, FractionOfAnIndex) {
         articles.push_back(Article("article " + std::to_string(100 + i), "l"));
     }
     const auto pos = AddAll(articles);
-    const int index = kBase + store::kArticleNameIndex;
-    std::uint8_t key[store::kMaxKeyLength];
-    EXPECT_EQ(store::GetFractionRecord(index, key, 0), pos.front());
-    const store::RecPos end = store::GetFractionRecord(index, key, 100);
+    EXPECT_EQ(cat_->atPercent(Order::ArticleName, 0).position, pos.front());
+    const store::RecPos end = cat_->atPercent(Order::ArticleName, 100).position;
     const auto at = std::find(pos.begin(), pos.end(), end);
     ASSERT_NE(at, pos.end());
     EXPECT_GE(at - pos.begin(), 36);
-    EXPECT_EQ(store::GetFractionRecord(index, key, 101), 0u);
-    EXPECT_EQ(store::GetFractionRecord(index, key, -1), 0u);
+    EXPECT_EQ(cat_->atPercent(Order::ArticleName, 101).position, 0u);
+    EXPECT_EQ(cat_->atPercent(Order::ArticleName, -1).position, 0u);
     EXPECT_TRUE(messages_->shown().empty());
 }
 
 TEST_F(ReadTest, EmptyIndexWalksSilently) {
-    std::uint8_t key[store::kMaxKeyLength];
-    const int index = kBase + store::kKeywordNameIndex;
-    EXPECT_EQ(store::GetFirstRecord(index, key), 0u);
-    EXPECT_EQ(store::GetLastRecord(index, key), 0u);
-    EXPECT_EQ(store::GetNumKeys(index), 0);
-    EXPECT_EQ(store::GetNumRecords(kArticles), 0);
+    EXPECT_EQ(cat_->first(Order::KeywordName).position, 0u);
+    EXPECT_EQ(cat_->last(Order::KeywordName).position, 0u);
+    EXPECT_EQ(Entries(Order::KeywordName), 0);
+    EXPECT_EQ(Count(RecordKind::Article), 0);
     EXPECT_TRUE(messages_->shown().empty());
 }
 
 TEST_F(ReadTest, HandlerErrorsOfWalksAndCountsAreShown) {
-    std::uint8_t key[store::kMaxKeyLength];
-    // File numbers 12 and 13 are not open.
-    EXPECT_EQ(store::GetFirstRecord(12 + 3, key), 0u);
-    EXPECT_EQ(store::GetNumKeys(12 + 3), 0);
-    EXPECT_EQ(store::GetNumRecords(12 + 2), 0);
+    // A handle in slot 1 whose files have been closed: file numbers 14 and
+    // 15 are not open.
+    store::Catalogue::Opened closed = store::Catalogue::Create(1, dir_.path("CLOSED.DAT"));
+    ASSERT_TRUE(closed.status.ok());
+    ASSERT_TRUE(closed.value->close().ok());
+    EXPECT_EQ(closed.value->first(Order::ArticleName).position, 0u);
+    EXPECT_EQ(closed.value->entryCount(Order::ArticleName).value, 0);
+    EXPECT_EQ(closed.value->recordCount(RecordKind::Article).value, 0);
     const std::string error = "Error " + std::to_string(tabrixdb::kFileNotActive);
     EXPECT_EQ(Shown(messages_.service()),
               (std::vector<std::string>{"GetFirstRecord|" + error + ". File Number 15.",

@@ -5,8 +5,6 @@
 
 #include "TestCatalogue.h"
 #include "recordlists/RecordList.h"
-#include "store/Read.h"
-#include "store/RecordOps.h"
 #include "store/Search.h"
 #include "tabrixdb/tabrixdb.h"
 
@@ -38,15 +36,15 @@ class SearchTest : public StoreTest {
 
     std::string NameAt(store::RecPos p) {
         store::ArticleRecord a;
-        EXPECT_TRUE(store::ReadArticleRecord(kArticles, p, &a));
+        EXPECT_TRUE(cat_->read(p, a).ok());
         return std::string(store::TextOf(a.name));
     }
     // Every position the steps return, in order, repeats included.
     Names KeywordSteps(const std::string& text) {
         Names out;
         store::ArticleKeywordKey key;
-        for (store::RecPos p = store::SearchFirstArticleKeyword(kBase, &key, text); p != 0;
-             p = store::SearchNextArticleKeyword(kBase, &key, text)) {
+        for (store::RecPos p = cat_->searchFirst(key, text).position; p != 0;
+             p = cat_->searchNext(key, text).position) {
             out.push_back(NameAt(p));
         }
         return out;
@@ -54,11 +52,10 @@ class SearchTest : public StoreTest {
     Names LocationSteps(const std::string& text, std::uint8_t month, std::uint8_t day,
                         std::uint8_t year, std::uint8_t major, std::uint8_t minor) {
         Names out;
+        const store::LocationCriterion criterion{text, month, day, year, major, minor};
         store::ArticleLocationKey key;
-        for (store::RecPos p = store::SearchFirstArticleLocation(kBase, &key, text, month, day,
-                                                                 year, major, minor);
-             p != 0; p = store::SearchNextArticleLocation(kBase, &key, text, month, day, year,
-                                                          major, minor)) {
+        for (store::RecPos p = cat_->searchFirst(key, criterion).position; p != 0;
+             p = cat_->searchNext(key, criterion).position) {
             out.push_back(NameAt(p));
         }
         return out;
@@ -129,7 +126,7 @@ TEST_F(SearchTest, LocationSteps) {
 // buffer, also when that entry does not match.
 TEST_F(SearchTest, FirstStepKeepsTheKeyOfAnEntryThatDoesNotMatch) {
     store::ArticleKeywordKey keywordKey{};
-    EXPECT_EQ(store::SearchFirstArticleKeyword(kBase, &keywordKey, "Tree"), 0u);
+    EXPECT_EQ(cat_->searchFirst(keywordKey, "Tree").position, 0u);
     const auto trees = store::MakeArticleKeywordKey("TREES");
     EXPECT_TRUE(std::equal(trees.begin(), trees.begin() + 64, keywordKey.begin()));
     EXPECT_NE(store::GetBigEndian32(&keywordKey[64]), 0u);
@@ -137,7 +134,7 @@ TEST_F(SearchTest, FirstStepKeepsTheKeyOfAnEntryThatDoesNotMatch) {
     // A location search passes over the entries of the location that fail
     // and stops at the first entry after it.
     store::ArticleLocationKey locationKey{};
-    EXPECT_EQ(store::SearchFirstArticleLocation(kBase, &locationKey, "Review", A, A, 95, A, A), 0u);
+    EXPECT_EQ(cat_->searchFirst(locationKey, {"Review", A, A, 95, A, A}).position, 0u);
     const auto a4 = store::MakeArticleLocationKey("REVIEWS", 1, 0, 90, 3, 1);
     EXPECT_TRUE(std::equal(a4.begin(), a4.begin() + 69, locationKey.begin()));
     EXPECT_EQ(NameAt(store::GetBigEndian32(&locationKey[69])), "a4");
@@ -149,10 +146,17 @@ TEST_F(SearchTest, HandlerErrorsOfTheStepsAreShown) {
     ASSERT_EQ(tabrixdb::CLSFIL(kBase + store::kArticleKeywordIndex, 0), 0);
     store::ArticleKeywordKey keywordKey{};
     store::ArticleLocationKey locationKey{};
-    EXPECT_EQ(store::SearchFirstArticleKeyword(kBase, &keywordKey, "Sort"), 0u);
-    EXPECT_EQ(store::SearchNextArticleKeyword(kBase, &keywordKey, "Sort"), 0u);
-    EXPECT_EQ(store::SearchFirstArticleLocation(kBase, &locationKey, "Review", A, A, A, A, A), 0u);
-    EXPECT_EQ(store::SearchNextArticleLocation(kBase, &locationKey, "Review", A, A, A, A, A), 0u);
+    const store::Found steps[] = {
+        cat_->searchFirst(keywordKey, "Sort"),
+        cat_->searchNext(keywordKey, "Sort"),
+        cat_->searchFirst(locationKey, {"Review"}),
+        cat_->searchNext(locationKey, {"Review"}),
+    };
+    for (const store::Found& step : steps) {
+        EXPECT_EQ(step.position, 0u);
+        EXPECT_TRUE(step.status.is(store::Fault::Handler));
+        EXPECT_EQ(step.status.error, tabrixdb::kFileNotActive);
+    }
     const std::string error = "Error " + std::to_string(tabrixdb::kFileNotActive) + ".";
     EXPECT_EQ(Shown(messages_.service()),
               (Names{"SearchFirstArticleKeyword|" + error, "SearchNextArticleKeyword|" + error,
@@ -166,24 +170,40 @@ TEST_F(SearchTest, HandlerErrorsOfTheStepsAreShown) {
         0);
 }
 
-TEST_F(SearchTest, MatchesAreAddedOnce) {
-    recordlists::RecordList list;
-    ASSERT_TRUE(store::KeywordMatches(kBase, list, "*"));
-    EXPECT_EQ(ListNames(list), (Names{"a4", "a1", "a2", "a3"}));
-    ASSERT_TRUE(store::LocationMatches(kBase, list, "Monthly", 0, 0, 0, 0, 0));
-    EXPECT_EQ(ListNames(list), (Names{"a4", "a1", "a2", "a3", "a5"}));
-}
-
-TEST_F(SearchTest, IntersectAndUnionKeepTheFirstListsOrder) {
-    recordlists::RecordList p, q;
-    store::KeywordMatches(kBase, p, "*");                       // a4 a1 a2 a3
-    store::LocationMatches(kBase, q, "Review", A, A, A, A, A);  // a3 a1 a2
-    store::ListIntersect(p, q);
-    EXPECT_EQ(ListNames(p), (Names{"a1", "a2", "a3"}));
-    q.clear();
-    store::KeywordMatches(kBase, q, "trees");  // a2 a4
-    store::ListUnion(p, q);
-    EXPECT_EQ(ListNames(p), (Names{"a1", "a2", "a3", "a4"}));
+// Each article once, in the order of the matches: the first criterion's,
+// the articles of an Or appended after it, an And or a location keeping it.
+TEST_F(SearchTest, MatchesAreAddedOnceInTheFirstCriterionsOrder) {
+    const bool Or = false, And = true;
+    struct Case {
+        const char* what;
+        std::array<std::string, 5> keywords;
+        std::array<bool, 4> andConnector;
+        std::string location;
+        Names found;
+    };
+    const Case cases[] = {
+        // The steps give a4 three times and a2 twice.
+        {"every keyword", {"*"}, {}, "", {"a4", "a1", "a2", "a3"}},
+        {"Or appends", {"Sort*", "trees"}, {Or}, "", {"a1", "a2", "a3", "a4"}},
+        {"Or appends what it adds", {"trees", "*"}, {Or}, "", {"a2", "a4", "a1", "a3"}},
+        {"And keeps the first order", {"*", "Sort*"}, {And}, "", {"a1", "a2", "a3"}},
+        // The location's own order is a3 a1 a2.
+        {"a location keeps the keywords' order", {"*"}, {}, "Review", {"a1", "a2", "a3"}},
+    };
+    for (const Case& c : cases) {
+        store::SearchCriteria criteria;
+        criteria.keywords = c.keywords;
+        criteria.andConnector = c.andConnector;
+        criteria.location = c.location;
+        criteria.month = criteria.day = criteria.year = A;
+        criteria.volumeMajor = criteria.volumeMinor = A;
+        recordlists::RecordList results;
+        const store::Result<std::uint32_t> found = cat_->findMatchingArticles(criteria, results);
+        EXPECT_TRUE(found.status.ok()) << c.what;
+        EXPECT_EQ(found.value, c.found.size()) << c.what;
+        EXPECT_EQ(ListNames(results), c.found) << c.what;
+    }
+    EXPECT_TRUE(messages_->shown().empty());
 }
 
 TEST_F(SearchTest, CriteriaCombineLeftToRight) {
@@ -240,7 +260,7 @@ TEST_F(SearchTest, CriteriaCombineLeftToRight) {
         criteria.volumeMinor = c.issue[4];
         {
             recordlists::RecordList results;
-            EXPECT_TRUE(store::FindMatchingArticles(kBase, criteria, results)) << c.what;
+            EXPECT_TRUE(cat_->findMatchingArticles(criteria, results).status.ok()) << c.what;
             EXPECT_EQ(ListNames(results), c.found) << c.what;
         }
         EXPECT_FALSE(recordlists::ListPoolExists()) << c.what << ": a temporary list was left";

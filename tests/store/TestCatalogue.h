@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/MessageBox.h"
+#include "store/Catalogue.h"
 #include "store/Records.h"
 
 namespace store_test {
@@ -38,6 +40,8 @@ std::vector<std::string> Shown(const platform::RecordingMessageBoxService& servi
 
 class StoreTest : public ::testing::Test {
   protected:
+    // The catalogue is open in slot 0; the file numbers are for the handler's
+    // own calls, with which tests damage it.
     static constexpr int kBase = 0;
     static constexpr int kArticles = kBase + store::kArticleData;
     static constexpr int kKeywords = kBase + store::kKeywordData;
@@ -46,18 +50,30 @@ class StoreTest : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 
-    // Adds articles, expecting success and no message.
+    // Adds articles, expecting success and no message; their positions.
     std::vector<store::RecPos> AddAll(const std::vector<store::ArticleRecord>& articles);
+    // "NumRecs" of a kind's data file.
+    std::int32_t Count(store::RecordKind kind) { return cat_->recordCount(kind).value; }
+    // The entries of an order's index.
+    std::int32_t Entries(store::Order order) { return cat_->entryCount(order).value; }
     // The stored keyword record of that keyword (count 0 and name "" if none).
     store::KeywordRecord Keyword(const std::string& name);
     store::LocationRecord Location(const std::string& name, Issue issue);
     // Expects the consistency check to find nothing.
     void ExpectConsistent();
 
+    // Damage made with the handler's own calls, past the store: the keyword's
+    // or location's record and its entries are gone ("NumRecs" stays), or the
+    // keyword's count is one higher than its articles' (its usage entry
+    // moved with it).
+    void DropKeywordRecord(const std::string& name);
+    void DropLocationRecord(const std::string& name, Issue issue);
+    void CountKeywordOnceMore(const std::string& name);
+
     TempDir dir_;
     std::string path_;
     platform::ScopedRecordingMessages messages_;
-    bool open_ = false;
+    std::unique_ptr<store::Catalogue> cat_;
 };
 
 }  // namespace store_test

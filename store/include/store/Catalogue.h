@@ -3,10 +3,11 @@
 // catalogue goes through the handle, named by record kind and sort order
 // instead of file numbers.
 //
-// Each call shows the store's boxes where a failure happens (the same boxes
-// as the free functions of FileSet.h, Read.h, RecordOps.h and Search.h, on
-// which the handle is built) and returns, besides its value, a Status that
-// says what failed; callers decide from it and show nothing more.
+// Each call shows the store's boxes where a failure happens (an error box
+// captioned with the name of the operation it stands for, as
+// "ReadArticleRecord" or "SearchNextArticleKeyword"; the file-set boxes of
+// FileSet.h) and returns, besides its value, a Status that says what failed
+// (its fault kind is what callers decide on); callers show nothing more.
 //
 // The handler keeps one current entry per index: first, last, next,
 // previous, atPercent and walk set it (next and previous step from it); the
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "recordlists/RecordList.h"
+#include "resources/StringIds.h"
 #include "store/ArticleCursor.h"
 #include "store/Records.h"
 #include "store/Search.h"
@@ -120,7 +122,8 @@ class Catalogue {
 
     int slot() const { return slot_; }
     const std::string& path() const { return path_; }
-    // The slot's first file number, for code still on the free functions.
+    // The slot's first file number, for the handler's own calls (tests that
+    // damage a catalogue, the check).
     int baseFile() const { return slot_ * kFilesPerCatalogue; }
 
     // Counts: "NumRecs" of a kind's data file (0 when it cannot be read), and
@@ -147,8 +150,11 @@ class Catalogue {
     Found findPrevious(LocationOrder order, const LocationRecord& record);
 
     // Walks of an order: its first and last entry, the entries after and
-    // before its current entry, and the entry at about `percent` (0 to 100;
-    // reports nothing, outside the range position 0).
+    // before its current entry, and the entry at `percent` (0 to 100: the one
+    // whose place is round((entries - 1) x percent / 100), 0 the first, 100
+    // the last; reports nothing, outside the range position 0). A handler
+    // error shows "Error %d. File Number %d." (GetFirstRecord ...); the end of
+    // the order shows nothing.
     Found first(Order order);
     Found last(Order order);
     Found next(Order order);
@@ -165,21 +171,39 @@ class Catalogue {
     // until it returns false or the order ends.
     Status walk(Order order, const std::function<bool(RecPos)>& visit);
 
+    // The search steps (Search.h): searchFirst positions the cursor `key` at
+    // the first entry at or after the criterion, each searchNext moves it on
+    // from `key`; each gives the matching article, position 0 at the first
+    // entry that does not match or at the end. `key` holds the key of the
+    // last entry reached, also when it did not match; the caller passes the
+    // same criterion to every step and leaves `key` alone between them. A
+    // handler error shows "Error %d." captioned SearchFirstArticleKeyword,
+    // SearchNextArticleKeyword, SearchFirstArticleLocation or
+    // SearchNextArticleLocation. Keywords: over the article keyword index;
+    // locations: over the article location index.
+    Found searchFirst(ArticleKeywordKey& key, std::string_view keyword);
+    Found searchNext(ArticleKeywordKey& key, std::string_view keyword);
+    Found searchFirst(ArticleLocationKey& key, const LocationCriterion& criterion);
+    Found searchNext(ArticleLocationKey& key, const LocationCriterion& criterion);
+
     // Adds an article (AddArticleRecord). The value is its position when it
     // was added; 0 when it was refused: a duplicate ("Could not add
-    // duplicate article '%s'"), a handler failure ("Error adding Article,
-    // Error %d."), a failure of counting its location or a keyword in (the
-    // status is then that step's, reported) or no memory.
+    // duplicate article '%s'"; Fault::Duplicate), a handler failure ("Error
+    // adding Article, Error %d."), a failure of counting its location or a
+    // keyword in ("Error adding location '%s', Error %d.", "Error adding
+    // keyword '%s', Error %d."; the status is then that step's) or no memory.
     Result<RecPos> addArticle(const ArticleRecord& record);
     // Whether the status of an addArticle that gave 0 says it was a
     // duplicate: the catalogue holds an article of that name, location and
     // issue already.
-    static bool IsDuplicate(const Status& added);
+    static bool IsDuplicate(const Status& added) { return added.is(Fault::Duplicate); }
     // Deletes an article (DeleteArticleRecord). The value is true when it was
     // deleted; false after the operation's own failure ("Error deleting
-    // Article. Error %d."), an inner step's (the read, the location or a
-    // keyword; the status says which) or no memory, and the article then
-    // stays as it was.
+    // Article. Error %d."; -2 when one of its entries is missing from its
+    // index), an inner step's (the read, the location or a keyword: "Error
+    // deleting location %s, Error %d.", "Error deleting keyword %s, Error
+    // %d.", with -1 for a record that is missing; the status says which) or
+    // no memory, and the article then stays as it was.
     //
     // Each change is whole or not at all, whatever moment the program dies
     // or the machine loses its power: the article with its index entries,
@@ -206,7 +230,7 @@ class Catalogue {
     Status backUpWhenOlder(std::chrono::seconds age);
 
     // Appends the articles matching the criteria to `results` (which should
-    // be empty); see FindMatchingArticles. The value is the number of
+    // be empty), each once; see SearchCriteria. The value is the number of
     // articles that match; `results` holds fewer when the record-list pool
     // has no room for them all (no box: the caller says so). A search step's
     // handler error is reported by it and ends that criterion's matches; no
@@ -230,8 +254,6 @@ class Catalogue {
   private:
     Catalogue(int slot, std::string path, bool readOnly);
     int file(Order order) const;
-    // The refusal of a change on a read-only catalogue (its message shown).
-    Status refuseChange(std::string_view where);
 
     int slot_;
     std::string path_;
@@ -252,21 +274,36 @@ class Catalogue {
 // goes uncommitted.
 class Transaction {
   public:
-    // `where` is a static text, the name of the operation that runs it.
-    Transaction(Catalogue& catalogue, std::string_view where);
+    // How it runs inside a transaction that runs already.
+    enum class Nesting {
+        // A run of changes: those inside join it (the class comment).
+        Group,
+        // One change (each of the catalogue's operations is one): inside
+        // another transaction it is a savepoint, undone alone; inside a
+        // group, a part of it, whose failure dooms the group.
+        Change,
+    };
+
+    // `where` is a static text, the name of the operation that runs it. A
+    // commit that fails shows the box of string `errorText` ("Error writing
+    // the catalogue, Error %d." unless told) with the handler's error
+    // number, captioned `where`.
+    Transaction(Catalogue& catalogue, std::string_view where, Nesting nesting = Nesting::Group,
+                resources::StringId errorText = resources::kGroupedWritesError);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
     // Whether it is running (began, and not yet committed or undone).
     bool running() const { return running_; }
-    // The status of its last beginning (a read-only or broken catalogue).
+    // The status of its last beginning (a read-only or broken catalogue);
+    // not reported: the owner says so.
     const Status& begun() const { return begun_; }
     // Begins a new run after a commit or an abort.
     Status begin();
-    // Writes what it holds; when that fails it is undone, with the box
-    // "Error writing the catalogue, Error %d." captioned `where`. With
-    // `again` a new run begins after a commit that worked.
+    // Writes what it holds; when that fails it is undone, with the box of
+    // `errorText` captioned `where`. With `again` a new run begins after a
+    // commit that worked.
     Status commit(bool again = false);
     // Undoes everything since it began.
     void abort();
@@ -274,6 +311,8 @@ class Transaction {
   private:
     Catalogue& catalogue_;
     std::string_view where_;
+    Nesting nesting_;
+    resources::StringId errorText_;
     bool running_ = false;
     Status begun_;
 };

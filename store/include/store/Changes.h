@@ -22,10 +22,11 @@
 //  2. The steps run in one transaction, so the change reaches the disk
 //     whole or not at all, whatever moment the program dies. A step that
 //     fails has been reported by the store where it failed; the transaction
-//     is undone at once, the catalogue is checked, and the user is told that
-//     the change was undone (ChangeEnd::RolledBack) or, when the check finds
-//     a fault (the handler lost track of the file after a failed write), that
-//     the catalogue may stand between the two states and needs checking
+//     is undone at once, and the user is told that the change was undone
+//     (ChangeEnd::RolledBack) or, when the handler has lost track of the
+//     file (a write that failed while the commit wrote, or while the undo
+//     read the file back), that the catalogue may stand between the two
+//     states until its journal puts it back at the next open
 //     (ChangeEnd::Broken). A read-only catalogue refuses every change.
 #pragma once
 
@@ -107,15 +108,22 @@ struct ChangeOutcome {
     ChangeEnd end = ChangeEnd::Done;
     // The first failure (reported where it happened), ok when Done.
     Status status;
+    // When Done: for each article of the set, in its order, the position of
+    // the article the change put in (its `after` made forwards, its `before`
+    // undone), 0 where it puts none. Empty otherwise.
+    std::vector<RecPos> positions;
     bool done() const { return end == ChangeEnd::Done; }
 };
 
-// The article steps a change is made of: the catalogue's own by default.
-// Tests put failures in between.
+// The article steps a change is made of: the catalogue's own by default
+// (Catalogue::addArticle and deleteArticle). Tests put failures in between.
 class ChangeSteps {
   public:
     virtual ~ChangeSteps() = default;
-    virtual Result<RecPos> add(Catalogue& catalogue, const ArticleRecord& record);
+    // `stored` is the record's stored form (EncodeArticleRecord), as the
+    // change set keeps it.
+    virtual Result<RecPos> add(Catalogue& catalogue, const ArticleRecord& record,
+                               const std::vector<std::uint8_t>& stored);
     virtual Result<bool> remove(Catalogue& catalogue, RecPos position);
 };
 

@@ -57,8 +57,8 @@ class History {
     // undone. A change: Replaced (the changed article's new position), or,
     // when it was refused or failed and was undone (which the user has been
     // told), Unchanged with the position of the old article as it stands
-    // now; Lost when the catalogue may be half changed and the old article
-    // is not there. The status says what failed.
+    // now. The positions are those the change made (no search after it).
+    // The status says what failed.
     Result<RecPos> addArticle(const ArticleRecord& record);
     Result<Edit> changeArticle(RecPos old, const ArticleRecord& record);
 

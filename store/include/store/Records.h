@@ -50,7 +50,7 @@ namespace store {
 // nBaseFile = slot * kFilesPerCatalogue.
 enum FileOffset : int {
     kHostFile = 0,
-    kMemberDirectory = 1,  // kept by the handler, never addressed by the store
+    kMemberDirectory = 1,  // kept by the handler; the store asks it nothing but its count
     kArticleData = 2,
     kArticleNameIndex = 3,
     kArticleLocationIndex = 4,

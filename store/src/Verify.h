@@ -1,5 +1,6 @@
-// Consistency check of a catalogue: the file structure (tabrixdb::CheckFile)
-// and the invariants that the record operations keep (see RecordOps.h):
+// Consistency check of a catalogue, behind Catalogue::verify and
+// Catalogue::VerifyFile: the file structure (tabrixdb::CheckFile) and the
+// invariants that the record operations keep (see RecordOps.cpp):
 // every article's index entries, every index entry's article, the keyword and
 // location counts recounted from the articles, their name and usage entries,
 // and "NumRecs" of each data file. Shows no message boxes.
