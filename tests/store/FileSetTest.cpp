@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "TestCatalogue.h"
 #include "store/Catalogue.h"
@@ -42,6 +43,14 @@ class FileSetTest : public ::testing::Test {
         ASSERT_TRUE(store::CreateDatabaseFiles(base, other))
             << ::testing::PrintToString(Shown(messages_.service()));
         store::CloseDatabaseFiles(base);
+    }
+    // A new catalogue at `path`, open in slot 0, holding `n` articles.
+    std::unique_ptr<Catalogue> Holding(const std::string& path, int n) {
+        Catalogue::Opened made = Catalogue::Create(0, path);
+        EXPECT_TRUE(made.status.ok());
+        for (int i = 0; made.value && i < n; ++i)
+            EXPECT_NE(made.value->addArticle(Article("a" + std::to_string(i), "b")).value, 0u);
+        return std::move(made.value);
     }
 
     TempDir dir_;
@@ -103,13 +112,12 @@ TEST_F(FileSetTest, CreateOverSomethingThatCannotBeDeleted) {
 // An open catalogue's file cannot be deleted to make a new one in its place.
 TEST_F(FileSetTest, CreateOverAnOpenCatalogueIsRefused) {
     const std::string path = dir_.path("OPEN.DAT");
-    Catalogue::Opened open = Catalogue::Create(0, path);
-    ASSERT_TRUE(open.status.ok());
-    ASSERT_NE(open.value->addArticle(Article("a", "b")).value, 0u);
+    const std::unique_ptr<Catalogue> open = Holding(path, 1);
+    ASSERT_NE(open, nullptr);
     EXPECT_FALSE(store::CreateDatabaseFiles(12, path));
     ASSERT_EQ(messages_->shown().size(), 1u);
     ExpectFileBox(0, "Error occurred while attempting to delete file " + path + ".");
-    EXPECT_TRUE(open.value->close().ok());
+    EXPECT_TRUE(open->close().ok());
     Catalogue::Opened again = Catalogue::Open(0, path);
     ASSERT_TRUE(again.status.ok());
     EXPECT_EQ(again.value->recordCount(RecordKind::Article).value, 1);
@@ -196,11 +204,7 @@ TEST_F(FileSetTest, FailedCreateLeavesNothingOpenOrBehind) {
 
 TEST_F(FileSetTest, FailedOpenClosesWhatItOpened) {
     const std::string path = dir_.path("CAT.DAT");
-    {
-        Catalogue::Opened made = Catalogue::Create(0, path);
-        ASSERT_TRUE(made.status.ok());
-        ASSERT_NE(made.value->addArticle(Article("a", "b")).value, 0u);
-    }
+    ASSERT_NE(Holding(path, 1), nullptr);  // closed as it goes
 
     EXPECT_FALSE(store::OpenDatabaseFiles(55, path));
     ASSERT_EQ(messages_->shown().size(), 1u);
@@ -237,12 +241,7 @@ TEST_F(FileSetTest, OpeningAnOpenCatalogueAgainFails) {
 // means and what to do, whatever is wrong with it.
 TEST_F(FileSetTest, OpenErrorsSayWhatTheyMeanAndWhatToDo) {
     const std::string good = dir_.path("GOOD.DAT");
-    {
-        Catalogue::Opened made = Catalogue::Create(0, good);
-        ASSERT_TRUE(made.status.ok());
-        for (int i = 0; i < 40; ++i)
-            ASSERT_NE(made.value->addArticle(Article("a" + std::to_string(i), "b")).value, 0u);
-    }
+    ASSERT_NE(Holding(good, 40), nullptr);
     std::string bytes;
     {
         std::ifstream in(good, std::ios::binary);
