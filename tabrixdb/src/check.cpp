@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "codec.h"
-#include "file.h"
 #include "format.h"
 #include "globals.h"
 #include "node.h"
 #include "pager.h"
 #include "superfile.h"
+#include "tabrixdb/file.h"
 #include "tabrixdb/tabrixdb.h"
 
 namespace tabrixdb {

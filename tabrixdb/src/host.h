@@ -60,12 +60,12 @@
 #include <string>
 #include <vector>
 
-#include "file.h"
 #include "format.h"
 #include "node.h"
 #include "node_cache.h"
 #include "pager.h"
 #include "recent_reads.h"
+#include "tabrixdb/file.h"
 
 namespace tabrixdb {
 

@@ -67,7 +67,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "file.h"
+#include "tabrixdb/file.h"
 #include "tabrixdb/tabrixdb.h"
 
 namespace tabrixdb {

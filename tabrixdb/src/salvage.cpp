@@ -16,9 +16,9 @@
 #include <cstring>
 #include <memory>
 
-#include "file.h"
 #include "format.h"
 #include "pager.h"
+#include "tabrixdb/file.h"
 #include "tabrixdb/tabrixdb.h"
 
 namespace tabrixdb {

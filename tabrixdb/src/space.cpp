@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "codec.h"
-#include "file.h"
 #include "format.h"
 #include "pager.h"
+#include "tabrixdb/file.h"
 #include "tabrixdb/tabrixdb.h"
 
 namespace tabrixdb {

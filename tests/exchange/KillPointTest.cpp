@@ -26,12 +26,12 @@
 #include "exchange/ExchangeInput.h"
 #include "exchange/ExchangeLine.h"
 #include "exchange/Import.h"
-#include "file.h"
 #include "platform/MessageBox.h"
 #include "store/Catalogue.h"
 #include "store/FileHandler.h"
 #include "store/Records.h"
 #include "tabrixdb/tabrixdb.h"
+#include "tabrixdb/testing/file_systems.h"
 
 namespace exchange {
 namespace {

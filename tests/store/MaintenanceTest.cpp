@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "TestCatalogue.h"
-#include "file.h"
 #include "platform/TextFormat.h"
 #include "resources/StringIds.h"
 #include "store/Catalogue.h"
@@ -21,6 +20,7 @@
 #include "store/History.h"
 #include "store/Similar.h"
 #include "tabrixdb/errors.h"
+#include "tabrixdb/testing/file_systems.h"
 
 namespace store_test {
 namespace {

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "TestCatalogue.h"
-#include "file.h"
 #include "store/Catalogue.h"
 #include "store/Repair.h"
 #include "tabrixdb/tabrixdb.h"
+#include "tabrixdb/testing/file_systems.h"
 
 namespace store_test {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "catalogue_fixture.h"
-#include "file.h"
+#include "tabrixdb/testing/file_systems.h"
 
 namespace tabrixdb::test {
 namespace {

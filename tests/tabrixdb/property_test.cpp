@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "catalogue_fixture.h"
-#include "file.h"
 #include "globals.h"
+#include "tabrixdb/testing/file_systems.h"
 
 namespace tabrixdb::test {
 namespace {

@@ -1,0 +1,492 @@
+#include "tabrixdb/testing/file_systems.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tabrixdb {
+
+// ---- memory ----
+
+namespace {
+
+// How an open takes part in the locking rules: exclusive and shared locks
+// as on the disk; journals take none.
+enum class LockKind { kExclusive, kShared, kNone };
+
+LockKind LockOf(OpenMode mode) {
+    switch (mode) {
+        case OpenMode::kReadWrite:
+        case OpenMode::kCreate:
+            return LockKind::kExclusive;
+        case OpenMode::kReadShared:
+            return LockKind::kShared;
+        case OpenMode::kJournal:
+        case OpenMode::kReadJournal:
+            break;
+    }
+    return LockKind::kNone;
+}
+
+bool Writable(OpenMode mode) {
+    return mode != OpenMode::kReadShared && mode != OpenMode::kReadJournal;
+}
+
+struct Locks {
+    int exclusive = 0;
+    int shared = 0;
+    // Takes the lock of `kind`; false when another open holds a conflicting one.
+    bool Take(LockKind kind) {
+        if (kind == LockKind::kExclusive && (exclusive > 0 || shared > 0))
+            return false;
+        if (kind == LockKind::kShared && exclusive > 0)
+            return false;
+        if (kind == LockKind::kExclusive)
+            ++exclusive;
+        if (kind == LockKind::kShared)
+            ++shared;
+        return true;
+    }
+    void Drop(LockKind kind) {
+        if (kind == LockKind::kExclusive)
+            --exclusive;
+        if (kind == LockKind::kShared)
+            --shared;
+    }
+};
+
+}  // namespace
+
+struct MemoryFileSystem::Shared {
+    std::vector<std::uint8_t> bytes;
+    Locks locks;
+    std::uint64_t inode = 0;
+};
+
+namespace {
+
+class MemoryFile : public File {
+  public:
+    MemoryFile(std::shared_ptr<MemoryFileSystem::Shared> s, LockKind lock, bool writable)
+        : s_(std::move(s)), lock_(lock), writable_(writable) {}
+    ~MemoryFile() override { s_->locks.Drop(lock_); }
+    int Read(std::uint64_t pos, void* buf, std::size_t n) override {
+        if (pos > s_->bytes.size() || n > s_->bytes.size() - pos)
+            return kReadFailed;
+        if (n > 0)
+            std::memcpy(buf, s_->bytes.data() + pos, n);
+        return 0;
+    }
+    int Write(std::uint64_t pos, const void* buf, std::size_t n) override {
+        if (!writable_)
+            return kWriteFailed;
+        if (pos + n > s_->bytes.size())
+            s_->bytes.resize(pos + n);
+        if (n > 0)
+            std::memcpy(s_->bytes.data() + pos, buf, n);
+        return 0;
+    }
+    int Size(std::uint64_t* size) override {
+        *size = s_->bytes.size();
+        return 0;
+    }
+    int Resize(std::uint64_t size) override {
+        if (!writable_)
+            return kWriteFailed;
+        s_->bytes.resize(size);
+        return 0;
+    }
+    int Sync() override { return 0; }
+    int Identity(FileId* id) override {
+        *id = FileId{1, s_->inode};
+        return 0;
+    }
+
+  private:
+    std::shared_ptr<MemoryFileSystem::Shared> s_;
+    LockKind lock_;
+    bool writable_;
+};
+
+}  // namespace
+
+int MemoryFileSystem::Open(const std::string& path, OpenMode mode, std::unique_ptr<File>* out) {
+    auto it = files_.find(path);
+    const bool creates = mode == OpenMode::kCreate || mode == OpenMode::kJournal;
+    if (mode == OpenMode::kCreate && it != files_.end())
+        return kFileExists;
+    if (it == files_.end()) {
+        if (!creates)
+            return kFileNotOpened;
+        auto fresh = std::make_shared<Shared>();
+        fresh->inode = nextInode_++;
+        it = files_.emplace(path, std::move(fresh)).first;
+    }
+    Shared& s = *it->second;
+    const LockKind lock = LockOf(mode);
+    if (!s.locks.Take(lock))
+        return kFileLocked;
+    if (mode == OpenMode::kJournal)
+        s.bytes.clear();
+    *out = std::make_unique<MemoryFile>(it->second, lock, Writable(mode));
+    return 0;
+}
+
+std::vector<std::uint8_t> MemoryFileSystem::Bytes(const std::string& path) const {
+    auto it = files_.find(path);
+    return it == files_.end() ? std::vector<std::uint8_t>{} : it->second->bytes;
+}
+
+void MemoryFileSystem::SetBytes(const std::string& path, std::vector<std::uint8_t> bytes) {
+    auto& slot = files_[path];
+    if (!slot) {
+        slot = std::make_shared<Shared>();
+        slot->inode = nextInode_++;
+    }
+    slot->bytes = std::move(bytes);
+}
+
+int MemoryFileSystem::Remove(const std::string& path) {
+    return files_.erase(path) == 1 ? 0 : kFileNotOpened;
+}
+
+int MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
+    auto it = files_.find(from);
+    if (it == files_.end())
+        return kFileNotOpened;
+    auto node = it->second;
+    files_.erase(it);
+    files_[to] = std::move(node);
+    return 0;
+}
+
+// ---- failures on demand ----
+
+namespace {
+
+class FaultyFile : public File {
+  public:
+    FaultyFile(std::unique_ptr<File> base, std::shared_ptr<FaultPlan> plan)
+        : base_(std::move(base)), plan_(std::move(plan)) {}
+    int Read(std::uint64_t pos, void* buf, std::size_t n) override {
+        if (plan_->readsBeforeFailure == 0)
+            return kReadFailed;
+        if (plan_->readsBeforeFailure > 0)
+            --plan_->readsBeforeFailure;
+        return base_->Read(pos, buf, n);
+    }
+    int Write(std::uint64_t pos, const void* buf, std::size_t n) override {
+        if (plan_->writesBeforeFailure == 0) {
+            if (plan_->shortWrite && n > 1)
+                base_->Write(pos, buf, n / 2);
+            return kWriteFailed;
+        }
+        if (plan_->writesBeforeFailure > 0)
+            --plan_->writesBeforeFailure;
+        ++plan_->writesDone;
+        return base_->Write(pos, buf, n);
+    }
+    int Size(std::uint64_t* size) override { return base_->Size(size); }
+    int Resize(std::uint64_t size) override {
+        if (plan_->resizesBeforeFailure == 0 ||
+            (plan_->diskFull && plan_->writesBeforeFailure == 0))
+            return kWriteFailed;
+        if (plan_->resizesBeforeFailure > 0)
+            --plan_->resizesBeforeFailure;
+        return base_->Resize(size);
+    }
+    int Sync() override { return plan_->failSync ? kWriteFailed : base_->Sync(); }
+    int Identity(FileId* id) override { return base_->Identity(id); }
+
+  private:
+    std::unique_ptr<File> base_;
+    std::shared_ptr<FaultPlan> plan_;
+};
+
+}  // namespace
+
+int FaultyFileSystem::Open(const std::string& path, OpenMode mode, std::unique_ptr<File>* out) {
+    if (plan_->denyWrite && Writable(mode))
+        return kNoPermission;
+    std::unique_ptr<File> base;
+    int rc = base_.Open(path, mode, &base);
+    if (rc != 0)
+        return rc;
+    *out = std::make_unique<FaultyFile>(std::move(base), plan_);
+    return 0;
+}
+
+// ---- loss of power ----
+
+// One file of a PowerLossFileSystem: its bytes now, its bytes as last synced,
+// and the operations since, which a loss of power may keep or lose.
+struct PowerLossFileSystem::Node {
+    struct Op {
+        bool resize = false;
+        std::uint64_t pos = 0;  // write position, or the new size
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<std::uint8_t> current;
+    std::vector<std::uint8_t> durable;
+    std::vector<Op> pending;
+    Locks locks;
+    std::uint64_t inode = 0;
+
+    static void Apply(std::vector<std::uint8_t>* b, const Op& op) {
+        if (op.resize) {
+            b->resize(op.pos);
+            return;
+        }
+        if (op.pos + op.bytes.size() > b->size())
+            b->resize(op.pos + op.bytes.size());
+        std::copy(op.bytes.begin(), op.bytes.end(), b->begin() + static_cast<long>(op.pos));
+    }
+};
+
+namespace {
+
+class PowerLossFile : public File {
+  public:
+    PowerLossFile(PowerLossFileSystem* fs, std::shared_ptr<PowerLossFileSystem::Node> node,
+                  LockKind lock, bool writable)
+        : fs_(fs), n_(std::move(node)), lock_(lock), writable_(writable) {}
+    ~PowerLossFile() override { n_->locks.Drop(lock_); }
+
+    int Read(std::uint64_t pos, void* buf, std::size_t n) override {
+        const auto& b = n_->current;
+        if (pos > b.size() || n > b.size() - pos)
+            return kReadFailed;
+        if (n > 0)
+            std::memcpy(buf, b.data() + pos, n);
+        return 0;
+    }
+    int Write(std::uint64_t pos, const void* buf, std::size_t n) override {
+        if (!writable_)
+            return kWriteFailed;
+        bool torn = false;
+        const int rc = fs_->Step(&torn, pos + n > n_->current.size());
+        PowerLossFileSystem::Node::Op op;
+        op.pos = pos;
+        const auto* p = static_cast<const std::uint8_t*>(buf);
+        if (torn) {
+            op.bytes.assign(p, p + fs_->TornLength(static_cast<std::uint32_t>(n)));
+        } else if (rc == 0) {
+            op.bytes.assign(p, p + n);
+        } else {
+            return rc;
+        }
+        PowerLossFileSystem::Node::Apply(&n_->current, op);
+        n_->pending.push_back(std::move(op));
+        return rc;
+    }
+    int Size(std::uint64_t* size) override {
+        *size = n_->current.size();
+        return 0;
+    }
+    int Resize(std::uint64_t size) override {
+        if (!writable_)
+            return kWriteFailed;
+        bool torn = false;
+        const int rc = fs_->Step(&torn, size > n_->current.size());
+        if (rc != 0)
+            return rc;
+        PowerLossFileSystem::Node::Op op;
+        op.resize = true;
+        op.pos = size;
+        PowerLossFileSystem::Node::Apply(&n_->current, op);
+        n_->pending.push_back(std::move(op));
+        return 0;
+    }
+    int Sync() override {
+        bool torn = false;
+        const int rc = fs_->Step(&torn, false);
+        if (rc != 0)
+            return rc;
+        n_->durable = n_->current;
+        n_->pending.clear();
+        return 0;
+    }
+    int Identity(FileId* id) override {
+        *id = FileId{2, n_->inode};
+        return 0;
+    }
+
+  private:
+    PowerLossFileSystem* fs_;
+    std::shared_ptr<PowerLossFileSystem::Node> n_;
+    LockKind lock_;
+    bool writable_;
+};
+
+}  // namespace
+
+void PowerLossFileSystem::SetFiles(const std::map<std::string, std::vector<std::uint8_t>>& files,
+                                   const std::map<std::string, std::uint64_t>& inodes) {
+    names_.clear();
+    pendingNames_.clear();
+    for (const auto& [name, bytes] : files) {
+        auto n = std::make_shared<Node>();
+        n->current = bytes;
+        n->durable = bytes;
+        auto it = inodes.find(name);
+        n->inode = it != inodes.end() ? it->second : nextInode_++;
+        names_[name] = n;
+    }
+    durableNames_ = names_;
+}
+
+void PowerLossFileSystem::FailAt(long point, Failure failure) {
+    if (point < 0)
+        full_ = false;
+    failAt_ = point < 0 ? -1 : points_ + point;
+    failure_ = failure;
+}
+
+bool PowerLossFileSystem::Coin() {
+    return (rng_() & 1) != 0;
+}
+
+std::uint32_t PowerLossFileSystem::TornLength(std::uint32_t n) {
+    // The write stops anywhere: whole sectors before the cut are kept, and
+    // the sector it falls in only up to the cut.
+    return n <= 1 ? 0 : static_cast<std::uint32_t>(rng_() % n);
+}
+
+int PowerLossFileSystem::Step(bool* torn, bool growth) {
+    *torn = false;
+    if (frozen_)
+        return kWriteFailed;
+    const long point = points_++;
+    if (point == failAt_) {
+        switch (failure_) {
+            case Failure::kPowerLoss:
+                *torn = true;
+                Freeze();
+                return kWriteFailed;
+            case Failure::kIoError:
+                return kWriteFailed;
+            case Failure::kDiskFull:
+                full_ = true;
+                break;
+            case Failure::kNone:
+                break;
+        }
+    }
+    if (full_ && growth)
+        return kWriteFailed;
+    return 0;
+}
+
+void PowerLossFileSystem::Freeze() {
+    frozen_ = true;
+}
+
+std::map<std::string, std::vector<std::uint8_t>> PowerLossFileSystem::Current() const {
+    std::map<std::string, std::vector<std::uint8_t>> out;
+    for (const auto& [name, n] : names_) out[name] = n->current;
+    return out;
+}
+
+std::map<std::string, std::vector<std::uint8_t>> PowerLossFileSystem::AfterPowerLoss(
+    std::map<std::string, std::uint64_t>* inodes) {
+    std::map<std::string, std::shared_ptr<Node>> names = durableNames_;
+    for (const NameOp& op : pendingNames_) {
+        if (!Coin())
+            continue;
+        if (!op.from.empty()) {
+            auto it = names.find(op.from);
+            if (it == names.end() || it->second != op.node)
+                continue;  // an earlier change it depends on was lost
+            names.erase(it);
+        }
+        if (!op.to.empty())
+            names[op.to] = op.node;
+    }
+    std::map<std::string, std::vector<std::uint8_t>> out;
+    std::map<const Node*, std::vector<std::uint8_t>> contents;
+    for (const auto& [name, n] : names) {
+        auto it = contents.find(n.get());
+        if (it == contents.end()) {
+            std::vector<std::uint8_t> b = n->durable;
+            for (const Node::Op& op : n->pending)
+                if (Coin())
+                    Node::Apply(&b, op);
+            it = contents.emplace(n.get(), std::move(b)).first;
+        }
+        out[name] = it->second;
+        if (inodes != nullptr)
+            (*inodes)[name] = n->inode;
+    }
+    return out;
+}
+
+int PowerLossFileSystem::Open(const std::string& path, OpenMode mode, std::unique_ptr<File>* out) {
+    auto it = names_.find(path);
+    const bool creates = mode == OpenMode::kCreate || mode == OpenMode::kJournal;
+    if (mode == OpenMode::kCreate && it != names_.end())
+        return kFileExists;
+    if (it == names_.end() && !creates)
+        return kFileNotOpened;
+    const LockKind lock = LockOf(mode);
+    if (it != names_.end() && !it->second->locks.Take(lock))
+        return kFileLocked;
+    if (it == names_.end()) {
+        bool torn = false;
+        if (int rc = Step(&torn, true))
+            return rc;
+        auto n = std::make_shared<Node>();
+        n->inode = nextInode_++;
+        n->locks.Take(lock);
+        it = names_.emplace(path, n).first;
+        pendingNames_.push_back(NameOp{"", path, n});
+    } else if (mode == OpenMode::kJournal && !it->second->current.empty()) {
+        bool torn = false;
+        if (int rc = Step(&torn, false)) {
+            it->second->locks.Drop(lock);
+            return rc;
+        }
+        Node::Op op;
+        op.resize = true;
+        op.pos = 0;
+        Node::Apply(&it->second->current, op);
+        it->second->pending.push_back(std::move(op));
+    }
+    *out = std::make_unique<PowerLossFile>(this, it->second, lock, Writable(mode));
+    return 0;
+}
+
+int PowerLossFileSystem::Remove(const std::string& path) {
+    auto it = names_.find(path);
+    if (it == names_.end())
+        return kFileNotOpened;
+    bool torn = false;
+    if (int rc = Step(&torn, false))
+        return rc;
+    pendingNames_.push_back(NameOp{path, "", it->second});
+    names_.erase(it);
+    return 0;
+}
+
+int PowerLossFileSystem::Rename(const std::string& from, const std::string& to) {
+    auto it = names_.find(from);
+    if (it == names_.end())
+        return kFileNotOpened;
+    bool torn = false;
+    if (int rc = Step(&torn, false))
+        return rc;
+    auto n = it->second;
+    names_.erase(it);
+    names_[to] = n;
+    pendingNames_.push_back(NameOp{from, to, n});
+    return 0;
+}
+
+int PowerLossFileSystem::SyncDirectory(const std::string&) {
+    bool torn = false;
+    if (int rc = Step(&torn, false))
+        return rc;
+    durableNames_ = names_;
+    pendingNames_.clear();
+    return 0;
+}
+
+}  // namespace tabrixdb
