@@ -20,7 +20,6 @@
 #include "platform/MessageBox.h"
 #include "recordlists/RecordList.h"
 #include "store/Catalogue.h"
-#include "store/FileHandler.h"
 
 namespace articles {
 namespace {
@@ -116,11 +115,11 @@ void WriteFile(const fs::path& p, const std::string& bytes) {
     out << bytes;
 }
 
+// The file handler is the program's, started once for all tests
+// (StoreEnvironment.cpp): stopping it here would take it from the tests
+// that run later.
 class ExchangeFiles : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(store::StartFileHandler().ok()); }
-    static void TearDownTestSuite() { store::StopFileHandler(); }
-
     void SetUp() override {
         char pattern[] = "/tmp/articles-exchange-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
