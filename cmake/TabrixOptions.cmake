@@ -18,7 +18,11 @@ if(TABRIX_SANITIZE)
 endif()
 
 # tabrix_add_test(NAME name SOURCES ... LIBS ...): one GoogleTest program,
-# registered with ctest test by test.
+# registered with ctest test by test, and once more as a whole: all its tests
+# in one process, in a shuffled order, three times over (the entry
+# "name.whole", labelled "whole"), so that a test that depends on the ones
+# before it, or leaves something behind, fails. The sanitizer pass leaves the
+# whole runs out (ctest -LE whole): the test-by-test run covers the same code.
 include(GoogleTest)
 function(tabrix_add_test)
   cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
@@ -26,4 +30,6 @@ function(tabrix_add_test)
   target_link_libraries(${T_NAME} PRIVATE tabrix_options ${T_LIBS} GTest::gtest GTest::gtest_main)
   set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+  add_test(NAME ${T_NAME}.whole COMMAND ${T_NAME} --gtest_shuffle --gtest_repeat=3)
+  set_tests_properties(${T_NAME}.whole PROPERTIES ${props} LABELS whole)
 endfunction()

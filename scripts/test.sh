@@ -22,4 +22,11 @@ fi
 cmake -S . -B "$build" -G Ninja -DTABRIX_WERROR=ON "${extra[@]}"
 jobs=${JOBS:-$(nproc)}
 cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900
+# Under the sanitizers each test runs on its own only; the normal build also
+# runs every test program whole, shuffled and repeated (label "whole").
+if [ "${SANITIZE:-0}" = 1 ]; then
+  select=(-LE whole)
+else
+  select=()
+fi
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900 "${select[@]}"
