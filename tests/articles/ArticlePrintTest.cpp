@@ -12,6 +12,7 @@
 #include "display/Regional.h"
 #include "platform/RecordingPrintDevice.h"
 #include "recordlists/RecordList.h"
+#include "support/PageReader.h"
 
 namespace articles::test {
 namespace {
@@ -22,8 +23,9 @@ using Op = platform::RecordingDeviceContext::Op;
 constexpr int kCw = 8;
 constexpr int kLh = 16;
 
-class ArticlePrintTest : public ::testing::Test {
+class ArticlePrintTest : public ::testing::Test, protected support::PageReader {
   protected:
+    ArticlePrintTest() : PageReader(kCw, kLh) {}
     void SetUp() override {
         display::SetRegionalSettings({",", "M/d/yy", ","});
         state.nBaseFile = 0;
@@ -38,46 +40,21 @@ class ArticlePrintTest : public ::testing::Test {
         return {24, 40, lines * kLh, columns * kCw};
     }
     int print(const shell::PrintArea& a, bool onlySelected = false) {
-        area = a;
-        device = std::make_unique<RecordingPrintDevice>(
-            platform::PageCaps{a.left * 2 + a.width, a.top * 2 + a.height, 96, 96}, kCw, 14, 2);
-        device->failAtPage(1000);  // a guard against pages without end
         auto printer = MakeArticlePrinter(catalogue, state, onlySelected);
-        return printer->printCopy(*device, a, aborted);
-    }
-    // The line of the page an op is on, and its column.
-    int line(const Op& op) const { return (op.y - area.top) / kLh; }
-    int column(const Op& op) const { return (op.x - area.left) / kCw; }
-    // The texts of a page's body (lines 2 on).
-    std::vector<Op> body(int page) const {
-        std::vector<Op> texts;
-        for (const Op& op : device->pageTexts(page))
-            if (line(op) >= 2)
-                texts.push_back(op);
-        return texts;
+        return printer->printCopy(startPage(a), a, aborted);
     }
     std::vector<std::string> bodyTexts(int page) const {
         std::vector<std::string> out;
         for (const Op& op : body(page)) out.push_back(op.text);
         return out;
     }
-    // Whether every text of every page lies inside the area.
+    // Whether every op of every page is a text inside the area.
     void expectInsideArea(const std::string& what) const {
-        for (const auto& page : device->pages())
-            for (const Op& op : page) {
-                ASSERT_EQ(op.kind, Op::Text) << what << ": only text is drawn on paper";
-                const platform::Rect cell = device->recording().extent(op);
-                EXPECT_GE(cell.left, area.left) << what << ": " << op.text;
-                EXPECT_LE(cell.right, area.left + area.width) << what << ": " << op.text;
-                EXPECT_GE(cell.top, area.top) << what << ": " << op.text;
-                EXPECT_LE(cell.bottom, area.top + area.height) << what << ": " << op.text;
-            }
+        PageReader::expectInsideArea(what, true);
     }
 
     FakeArticleCatalogue catalogue;
     ArticleWindowState state;
-    std::unique_ptr<RecordingPrintDevice> device;
-    shell::PrintArea area;
     bool aborted = false;
 };
 

@@ -4,7 +4,6 @@
 // stored.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,11 +19,15 @@
 #include "resources/StringIds.h"
 #include "shell/RecordingWindowHost.h"
 #include "store/Catalogue.h"
+#include "support/Catalogues.h"
+#include "support/Files.h"
 
 namespace articles::test {
 namespace {
 
 using namespace resources;
+
+[[maybe_unused]] const bool kHandler = support::UseFileHandler();
 
 TEST(FieldText, BreaksAreCutOrFlattened) {
     struct Case {
@@ -418,11 +421,9 @@ TEST_F(EditorTest, EditTargetIsTheFirstSelectedArticle) {
 // Through the store's own catalogue: an edit into a duplicate of another
 // article keeps both, and the editor stays open on the same article.
 TEST_F(EditorTest, AnEditIntoADuplicateKeepsBothArticles) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("editor-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const support::TempDir dir("editor");
     {
-        auto files = std::move(store::Catalogue::Create(1, (dir / "E.DAT").string()).value);
+        auto files = support::NewCatalogue(1, dir.path("E.DAT"));
         ASSERT_TRUE(files);
         StoreDialogCatalogue real(*files);
         ArticleEditor a = Complete(ArticleEditor::ForNewArticle(state));
@@ -442,7 +443,6 @@ TEST_F(EditorTest, AnEditIntoADuplicateKeepsBothArticles) {
         EXPECT_EQ(files->find(b.record()).position, forests);
         EXPECT_EQ(files->verify(), std::vector<std::string>{});
     }
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -9,9 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +18,8 @@
 #include "platform/MessageBox.h"
 #include "recordlists/RecordList.h"
 #include "store/Catalogue.h"
+#include "support/Catalogues.h"
+#include "support/Files.h"
 
 namespace articles {
 namespace {
@@ -103,49 +103,30 @@ TEST(OwnDialogPath, KeepsTheCaseAndAppendsTheExtensionOnlyWhenThereIsNone) {
     }
 }
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using support::ReadFile;
+using support::WriteFile;
 
-void WriteFile(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary);
-    out << bytes;
-}
+[[maybe_unused]] const bool kHandler = support::UseFileHandler();
 
-// The file handler is the program's, started once for all tests
-// (StoreEnvironment.cpp): stopping it here would take it from the tests
-// that run later.
 class ExchangeFiles : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/articles-exchange-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
     void TearDown() override {
         catalogue_.reset();
-        fs::remove_all(dir_);
         EXPECT_FALSE(recordlists::ListPoolExists());
     }
 
     // A catalogue with the articles "A", "B", "C" and "D"; their positions.
     std::vector<store::RecPos> makeCatalogue() {
-        catalogue_ = store::Catalogue::Create(0, (dir_ / "cat.dat").string()).value;
+        catalogue_ = support::NewCatalogue(0, dir_.path("cat.dat"));
         std::vector<store::RecPos> at;
-        for (const char* name : {"C", "A", "D", "B"}) {
-            store::ArticleRecord a;
-            store::SetText(a.name, name);
-            store::SetText(a.location, "Mag");
-            store::SetText(a.keywords[0], "k");
-            at.push_back(catalogue_->addArticle(a).value);
-        }
+        if (!catalogue_)
+            return at;
+        for (const char* name : {"C", "A", "D", "B"})
+            at.push_back(catalogue_->addArticle(support::Article(name, "Mag", {}, {"k"})).value);
         return at;
     }
 
-    fs::path dir_;
+    support::TempDir dir_{"articles-exchange"};
     std::unique_ptr<store::Catalogue> catalogue_;
     platform::ScopedRecordingMessages boxes_;
 };
@@ -159,7 +140,7 @@ TEST_F(ExchangeFiles, ExportWritesWhatTheWindowShows) {
     ArticleWindowState state;
     state.nBaseFile = 0;
     auto exported = [&](bool onlySelected) {
-        const fs::path p = dir_ / "out.txt";
+        const fs::path p = dir_.path() / "out.txt";
         exchange::ExchangeControl control;
         const exchange::ExportReport r = exchange::ExportArticles(
             ExportSourceOf(state, *catalogue_, onlySelected), p.string(), control);
@@ -187,7 +168,7 @@ TEST_F(ExchangeFiles, ExportWritesWhatTheWindowShows) {
 }
 
 TEST_F(ExchangeFiles, ExportFileIsReplacedOnlyAfterTheQuestion) {
-    const fs::path p = dir_ / "REPORT.TXT";
+    const fs::path p = dir_.path() / "REPORT.TXT";
     // No file: no question.
     EXPECT_TRUE(PrepareExportFile(p.string(), false));
     EXPECT_TRUE(boxes_->shown().empty());
@@ -217,7 +198,7 @@ TEST_F(ExchangeFiles, ExportFileIsReplacedOnlyAfterTheQuestion) {
     EXPECT_FALSE(fs::exists(p));
 
     // A file that cannot be deleted (a folder that holds a file): 9030.
-    const fs::path folder = dir_ / "folder.txt";
+    const fs::path folder = dir_.path() / "folder.txt";
     fs::create_directory(folder);
     WriteFile(folder / "inside", "x");
     EXPECT_FALSE(PrepareExportFile(folder.string(), true));
@@ -249,8 +230,10 @@ TEST_F(ExchangeFiles, OpenCatalogueIsNoExportFile) {
 }
 
 TEST_F(ExchangeFiles, OnlyUtf8FilesWithLettersOutsideAsciiAskHowToBeRead) {
-    const fs::path ascii = dir_ / "ascii.txt", utf8 = dir_ / "utf8.txt", ansi = dir_ / "ansi.txt";
-    const fs::path marked = dir_ / "marked.txt", markedAscii = dir_ / "marked-ascii.txt";
+    const fs::path ascii = dir_.path() / "ascii.txt", utf8 = dir_.path() / "utf8.txt",
+                   ansi = dir_.path() / "ansi.txt";
+    const fs::path marked = dir_.path() / "marked.txt",
+                   markedAscii = dir_.path() / "marked-ascii.txt";
     WriteFile(ascii, "Plain\tMag\r\n");
     WriteFile(utf8, "Caf\xc3\xa9\tMag\r\n");
     WriteFile(ansi, "Caf\xe9\tMag\r\n");
@@ -286,7 +269,7 @@ TEST_F(ExchangeFiles, EndOfImportSaysWhatWasReadAndWhyItEnded) {
     auto line = [](const std::string& name, const std::string& day = "0") {
         return name + "\tMag\t0\t" + day + "\t0\t0\t0\t0\t \tk\r\n";
     };
-    const fs::path p = dir_ / "in.txt";
+    const fs::path p = dir_.path() / "in.txt";
     auto run = [&](const std::string& text, exchange::ImportOptions options = {}) {
         WriteFile(p, text);
         exchange::ExchangeControl control;
@@ -350,7 +333,7 @@ TEST_F(ExchangeFiles, EndOfImportSaysWhatWasReadAndWhyItEnded) {
 
     // A file that cannot be opened says so, and why.
     exchange::ExchangeControl control;
-    const std::string missing = (dir_ / "missing.txt").string();
+    const std::string missing = (dir_.path() / "missing.txt").string();
     boxes_->clear();
     ReportImportEnd(exchange::ImportArticles(*catalogue_, missing, control), missing);
     ASSERT_EQ(boxes_->shown().size(), 1u);
@@ -397,7 +380,7 @@ TEST_F(ExchangeFiles, FailedExportSaysWhatFailedAndThatTheFileIsIncomplete) {
     exchange::ExportSource source;
     source.catalogue = catalogue_.get();
     exchange::ExchangeControl control;
-    const std::string noFolder = (dir_ / "no" / "out.txt").string();
+    const std::string noFolder = (dir_.path() / "no" / "out.txt").string();
     ReportExportEnd(exchange::ExportArticles(source, noFolder, control), noFolder);
     if (access("/dev/full", W_OK) == 0)
         ReportExportEnd(exchange::ExportArticles(source, "/dev/full", control), "/dev/full");

@@ -3,9 +3,7 @@
 // the record lists cannot hold, and the dialog's fields searched through the
 // store's own catalogue.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,11 +19,15 @@
 #include "resources/StringIds.h"
 #include "shell/RecordingWindowHost.h"
 #include "store/Catalogue.h"
+#include "support/Catalogues.h"
+#include "support/Files.h"
 
 namespace articles::test {
 namespace {
 
 using namespace resources;
+
+[[maybe_unused]] const bool kHandler = support::UseFileHandler();
 
 TEST(SearchRules, TheFirstFailingRuleIsShown) {
     struct Case {
@@ -228,49 +230,32 @@ TEST_F(SearchTest, AResultTheRecordListsCannotHoldIsSaidToBeIncomplete) {
 // of the index searches and the combination of criteria.
 class StoreSearchTest : public SearchTest {
   protected:
-    struct Issue {
-        std::uint8_t month, year, major, minor;
-    };
-    static store::ArticleRecord Article(const char* name, const char* location, Issue issue,
-                                        std::initializer_list<const char*> keywords) {
-        store::ArticleRecord a;
-        store::SetText(a.name, name);
-        store::SetText(a.location, location);
-        a.month = issue.month;
-        a.year = issue.year;
-        a.volumeMajor = issue.major;
-        a.volumeMinor = issue.minor;
-        std::size_t slot = 0;
-        for (const char* k : keywords) store::SetText(a.keywords[slot++], k);
-        return a;
-    }
     void SetUp() override {
         SearchTest::SetUp();
-        dir_ = std::filesystem::temp_directory_path() / ("search-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-        files_ = std::move(store::Catalogue::Create(1, (dir_ / "S.DAT").string()).value);
-        ASSERT_TRUE(files_);
+        using support::Article;
         // Byte: volume 1 is of 1994, volumes 2 to 5 of 1995 (key order runs
-        // by volume first, so the 1994 issue comes first).
-        for (const auto& a : {
-                 Article("a1", "Byte", {5, 94, 1, 1}, {"Sort", "Trees"}),
-                 Article("a2", "Byte", {1, 95, 2, 1}, {"SORT"}),
-                 Article("a3", "Byte", {2, 95, 3, 1}, {"Sorting", "Graphs"}),
-                 Article("a4", "Byte", {3, 95, 4, 1}, {"Trees"}),
-                 Article("a5", "Byte", {4, 95, 5, 1}, {"Heaps"}),
-                 Article("a6", "Bytes", {4, 95, 5, 1}, {"Trees", "Heaps"}),
-                 Article("a7", "Monthly", {0, 0, 0, 0}, {"Graphs"}),
-                 // Issues on both sides of the century line.
-                 Article("w03", "Wired", {6, 3, 1, 1}, {"Net"}),
-                 Article("w103", "Wired", {6, 103, 1, 1}, {"Net"}),
-                 Article("w99", "Wired", {6, 99, 1, 1}, {"Net"}),
-                 Article("w100", "Wired", {6, 100, 1, 1}, {"Net"}),
-             })
-            ASSERT_NE(files_->addArticle(a).value, 0u);
+        // by volume first, so the 1994 issue comes first). Issues are month,
+        // day, year, volume.
+        files_ = support::NewCatalogue(
+            1, dir_.path("S.DAT"),
+            {
+                Article("a1", "Byte", {5, 0, 94, 1, 1}, {"Sort", "Trees"}),
+                Article("a2", "Byte", {1, 0, 95, 2, 1}, {"SORT"}),
+                Article("a3", "Byte", {2, 0, 95, 3, 1}, {"Sorting", "Graphs"}),
+                Article("a4", "Byte", {3, 0, 95, 4, 1}, {"Trees"}),
+                Article("a5", "Byte", {4, 0, 95, 5, 1}, {"Heaps"}),
+                Article("a6", "Bytes", {4, 0, 95, 5, 1}, {"Trees", "Heaps"}),
+                Article("a7", "Monthly", {}, {"Graphs"}),
+                // Issues on both sides of the century line.
+                Article("w03", "Wired", {6, 0, 3, 1, 1}, {"Net"}),
+                Article("w103", "Wired", {6, 0, 103, 1, 1}, {"Net"}),
+                Article("w99", "Wired", {6, 0, 99, 1, 1}, {"Net"}),
+                Article("w100", "Wired", {6, 0, 100, 1, 1}, {"Net"}),
+            });
+        ASSERT_TRUE(files_);
     }
     void TearDown() override {
         files_.reset();
-        std::filesystem::remove_all(dir_);
         SearchTest::TearDown();
     }
     std::vector<std::string> Found(const SearchFields& f) {
@@ -287,7 +272,7 @@ class StoreSearchTest : public SearchTest {
         return names;
     }
 
-    std::filesystem::path dir_;
+    support::TempDir dir_{"search"};
     std::unique_ptr<store::Catalogue> files_;
 };
 

@@ -2,15 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "YearCases.h"
 #include "display/Regional.h"
 #include "display/Year.h"
 #include "platform/MessageBox.h"
+#include "support/Files.h"
 
 namespace display {
 namespace {
@@ -170,24 +168,19 @@ class RegionalSettingsTest : public testing::Test {
     void SetUp() override {
         saved_ = Regional();
         SetRegionalSettings({});
-        char pattern[] = "/tmp/tabrix-intl-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        setenv("TABRIX_WINDIR", dir_.c_str(), 1);
     }
     void TearDown() override {
-        unsetenv("TABRIX_WINDIR");
-        std::filesystem::remove_all(dir_);
         SetRegionalSettings(saved_);
         EXPECT_TRUE(messages_->shown().empty());
     }
     void WriteWinIni(const std::string& content) {
-        std::ofstream(dir_ + "/win.ini", std::ios::binary) << content;
+        support::WriteFile(dir_.path("win.ini"), content);
     }
 
     platform::ScopedRecordingMessages messages_;
     RegionalSettings saved_;
-    std::string dir_;
+    support::TempDir dir_{"tabrix-intl"};
+    support::ScopedEnv windir_{"TABRIX_WINDIR", dir_.path().string()};
 };
 
 TEST_F(RegionalSettingsTest, DefaultsWithoutWinIni) {

@@ -2,9 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,8 +14,9 @@
 #include "platform/MessageBox.h"
 #include "recordlists/RecordList.h"
 #include "store/Catalogue.h"
-#include "store/FileHandler.h"
 #include "store/Records.h"
+#include "support/Catalogues.h"
+#include "support/Files.h"
 
 namespace exchange {
 namespace {
@@ -30,17 +29,10 @@ using store::TextOf;
 constexpr int kA = 0;  // slot of the first catalogue
 constexpr int kB = 1;  // slot of the second catalogue
 
-std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using support::ReadFile;
+using support::WriteFile;
 
-void Write(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary);
-    out << bytes;
-}
+[[maybe_unused]] const bool kHandler = support::UseFileHandler();
 
 // An exchange line from its fields, ended by `end`.
 std::string L(const std::vector<std::string>& fields, const char* end = "\r\n") {
@@ -100,13 +92,7 @@ std::string Dump(store::Catalogue& c, bool fold = false) {
 
 class ExchangeLoop : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(store::StartFileHandler().ok()); }
-    static void TearDownTestSuite() { store::StopFileHandler(); }
-
     void SetUp() override {
-        char pattern[] = "/tmp/exchange-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         Recreate(a_, kA, "a.dat");
         Recreate(b_, kB, "b.dat");
         boxes_->clear();
@@ -115,28 +101,28 @@ class ExchangeLoop : public ::testing::Test {
     void TearDown() override {
         a_.reset();
         b_.reset();
-        fs::remove_all(dir_);
         EXPECT_FALSE(recordlists::ListPoolExists());
     }
 
     // Replaces the catalogue in `slot` with a new, empty one.
     void Recreate(std::unique_ptr<store::Catalogue>& catalogue, int slot, const char* name) {
         catalogue.reset();
-        store::Catalogue::Opened created = store::Catalogue::Create(slot, (dir_ / name).string());
+        store::Catalogue::Opened created =
+            store::Catalogue::Create(slot, (dir_.path() / name).string());
         ASSERT_TRUE(created.status.ok());
         catalogue = std::move(created.value);
     }
 
     ImportReport ImportText(store::Catalogue& catalogue, const std::string& bytes) {
-        const fs::path p = dir_ / ("in" + std::to_string(files_++) + ".txt");
-        Write(p, bytes);
+        const fs::path p = dir_.path() / ("in" + std::to_string(files_++) + ".txt");
+        WriteFile(p, bytes);
         ExchangeControl control;
         return ImportArticles(catalogue, p.string(), control);
     }
 
     // Exports the whole catalogue and returns the file's bytes.
     std::string ExportAll(store::Catalogue& catalogue, ExportReport* report = nullptr) {
-        const fs::path p = dir_ / ("out" + std::to_string(files_++) + ".txt");
+        const fs::path p = dir_.path() / ("out" + std::to_string(files_++) + ".txt");
         ExportSource source;
         source.catalogue = &catalogue;
         ExchangeControl control;
@@ -144,7 +130,7 @@ class ExchangeLoop : public ::testing::Test {
         if (report) {
             *report = r;
         }
-        return Read(p);
+        return ReadFile(p);
     }
 
     void ExpectSound(store::Catalogue& catalogue) {
@@ -154,7 +140,7 @@ class ExchangeLoop : public ::testing::Test {
         }
     }
 
-    fs::path dir_;
+    support::TempDir dir_{"exchange-test"};
     int files_ = 0;
     std::unique_ptr<store::Catalogue> a_, b_;
     platform::ScopedRecordingMessages boxes_;
@@ -330,7 +316,7 @@ TEST_F(ExchangeLoop, ExportOfAnArticleThatCannotBeReadEndsWithTheStoresStatus) {
     ExportSource source;
     source.catalogue = a_.get();
     source.results = &results;
-    const fs::path p = dir_ / "read.txt";
+    const fs::path p = dir_.path() / "read.txt";
     ExchangeControl control;
     const ExportReport r = ExportArticles(source, p.string(), control);
     EXPECT_EQ(r.end, ExportEnd::ReadFailed);
@@ -340,7 +326,7 @@ TEST_F(ExchangeLoop, ExportOfAnArticleThatCannotBeReadEndsWithTheStoresStatus) {
     EXPECT_TRUE(r.status.reported);
     ASSERT_EQ(boxes_->shown().size(), 1u);  // the store's box, and no other
     EXPECT_EQ(boxes_->shown()[0].caption, "ReadArticleRecord");
-    EXPECT_EQ(Read(p), Article("Alpha", "Mag"));  // the line before stays
+    EXPECT_EQ(ReadFile(p), Article("Alpha", "Mag"));  // the line before stays
 }
 
 TEST_F(ExchangeLoop, LinesWithoutKeywordsArePassedOver) {
@@ -380,8 +366,8 @@ TEST_F(ExchangeLoop, MoreThanAHundredKeywordFieldsEndTheImportAtThatLine) {
 TEST_F(ExchangeLoop, Utf8FilesImportAndExportAsCodePage1252Files) {
     const std::string utf8 = "\xef\xbb\xbf" + platform::Cp1252ToUtf8(kMixed);
     ASSERT_EQ(ScanText(utf8), FileText::Utf8);
-    const fs::path p = dir_ / "utf8.txt";
-    Write(p, utf8);
+    const fs::path p = dir_.path() / "utf8.txt";
+    WriteFile(p, utf8);
     ExchangeControl control;
     ImportOptions options;
     options.encoding = TextEncoding::Utf8;
@@ -394,14 +380,14 @@ TEST_F(ExchangeLoop, Utf8FilesImportAndExportAsCodePage1252Files) {
 
     ExportSource source;
     source.catalogue = a_.get();
-    const fs::path out = dir_ / "out-utf8.txt";
+    const fs::path out = dir_.path() / "out-utf8.txt";
     ASSERT_EQ(ExportArticles(source, out.string(), control, TextEncoding::Utf8).end,
               ExportEnd::Completed);
-    EXPECT_EQ(Read(out), platform::Cp1252ToUtf8(ExportAll(*a_)));
+    EXPECT_EQ(ReadFile(out), platform::Cp1252ToUtf8(ExportAll(*a_)));
 
     // A character that code page 1252 lacks makes its line bad.
     Recreate(a_, kA, "a.dat");
-    Write(p, Article("One", "Mag") + Article("\xce\xa9mega", "Mag"));
+    WriteFile(p, Article("One", "Mag") + Article("\xce\xa9mega", "Mag"));
     r = ImportArticles(*a_, p.string(), control, options);
     EXPECT_EQ(r.end, ImportEnd::BadLine);
     EXPECT_EQ(r.line, 2u);
@@ -416,8 +402,8 @@ TEST_F(ExchangeLoop, Utf8FilesImportAndExportAsCodePage1252Files) {
 // used to be stored as "\xef\xbb\xbf" read as code page 1252).
 TEST_F(ExchangeLoop, AByteOrderMarkIsPassedOverAndChoosesUtf8) {
     const std::string body = "Caf\xc3\xa9\tMag\t1\t0\t90\t0\t0\t1\t \tK\r\n";
-    const fs::path p = dir_ / "marked.txt";
-    Write(p, "\xef\xbb\xbf" + body);
+    const fs::path p = dir_.path() / "marked.txt";
+    WriteFile(p, "\xef\xbb\xbf" + body);
     struct Case {
         const char* label;
         std::optional<TextEncoding> encoding;
@@ -451,8 +437,8 @@ TEST_F(ExchangeLoop, AByteOrderMarkIsPassedOverAndChoosesUtf8) {
 TEST_F(ExchangeLoop, SkippedDuplicatesAreCountedAndNamed) {
     const std::string text = Article("One", "Mag") + Article("Two", "Mag") +
                              Article("Three", "Mag") + Article("Four", "Mag");
-    const fs::path p = dir_ / "four.txt";
-    Write(p, text);
+    const fs::path p = dir_.path() / "four.txt";
+    WriteFile(p, text);
     ExchangeControl control;
     control.progress = [&](std::uint64_t) { control.stop = true; };
     ImportReport r = ImportArticles(*a_, p.string(), control);
@@ -497,8 +483,8 @@ TEST_F(ExchangeLoop, FileCutShortWhileReadEndsWithAWarning) {
     for (int n = 0; n < 4000; ++n) {
         text += Article("Article " + std::to_string(n), "Mag");
     }
-    const fs::path p = dir_ / "shrinking.txt";
-    Write(p, text);
+    const fs::path p = dir_.path() / "shrinking.txt";
+    WriteFile(p, text);
     ExchangeControl control;
     bool cut = false;
     control.progress = [&](std::uint64_t) {
@@ -518,7 +504,7 @@ TEST_F(ExchangeLoop, FileCutShortWhileReadEndsWithAWarning) {
 
     // The whole file read to its end is not cut short.
     Recreate(a_, kA, "a.dat");
-    Write(p, text.substr(0, 100000));
+    WriteFile(p, text.substr(0, 100000));
     control.progress = nullptr;
     EXPECT_EQ(ImportArticles(*a_, p.string(), control).end, ImportEnd::EndOfFile);
 }
@@ -604,8 +590,8 @@ TEST_F(ExchangeLoop, StopEndsEitherLoopAfterTheCurrentLine) {
         progress.push_back(done);
         control.stop = true;
     };
-    const fs::path in = dir_ / "in.txt";
-    Write(in, kMixed);
+    const fs::path in = dir_.path() / "in.txt";
+    WriteFile(in, kMixed);
     control.stop = true;  // cleared when the loop starts
     ImportReport r = ImportArticles(*a_, in.string(), control);
     EXPECT_EQ(r.end, ImportEnd::Stopped);
@@ -619,14 +605,14 @@ TEST_F(ExchangeLoop, StopEndsEitherLoopAfterTheCurrentLine) {
     progress.clear();
     ExportSource source;
     source.catalogue = b_.get();
-    const fs::path out = dir_ / "out.txt";
+    const fs::path out = dir_.path() / "out.txt";
     ExportReport e = ExportArticles(source, out.string(), control);
     EXPECT_EQ(e.end, ExportEnd::Stopped);
     EXPECT_EQ(e.written, 1u);
     EXPECT_EQ(e.total, 5u);
     EXPECT_EQ(control.total, 5u);
     EXPECT_EQ(progress, std::vector<std::uint64_t>{1});
-    const std::string text = Read(out);
+    const std::string text = ReadFile(out);
     EXPECT_EQ(text.find("\r\n"), text.size() - 2);  // one complete line
 }
 
@@ -652,12 +638,12 @@ TEST_F(ExchangeLoop, ExportFollowsSelectionOrResultOrder) {
     ASSERT_TRUE(results.add(find("Alpha")));
 
     auto names = [&](const ExportSource& source) {
-        const fs::path p = dir_ / ("sel" + std::to_string(files_++) + ".txt");
+        const fs::path p = dir_.path() / ("sel" + std::to_string(files_++) + ".txt");
         ExchangeControl control;
         ExportReport r = ExportArticles(source, p.string(), control);
         EXPECT_EQ(r.end, ExportEnd::Completed);
         EXPECT_EQ(r.written, r.total);
-        std::string text = Read(p), out;
+        std::string text = ReadFile(p), out;
         for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
             out += text.substr(at, text.find('\t', at) - at) + " ";
         }
@@ -682,14 +668,14 @@ TEST_F(ExchangeLoop, ExportFollowsSelectionOrResultOrder) {
 
 TEST_F(ExchangeLoop, FilesThatCannotBeOpenedOrWritten) {
     ExchangeControl control;
-    ImportReport in = ImportArticles(*a_, (dir_ / "missing.txt").string(), control);
+    ImportReport in = ImportArticles(*a_, (dir_.path() / "missing.txt").string(), control);
     EXPECT_EQ(in.end, ImportEnd::CannotOpen);
     EXPECT_FALSE(in.ran());
 
     ASSERT_EQ(ImportText(*a_, kMixed).added, 5u);
     ExportSource source;
     source.catalogue = a_.get();
-    ExportReport out = ExportArticles(source, (dir_ / "no" / "such.txt").string(), control);
+    ExportReport out = ExportArticles(source, (dir_.path() / "no" / "such.txt").string(), control);
     EXPECT_EQ(out.end, ExportEnd::CannotCreate);
     EXPECT_FALSE(out.ran());
     if (access("/dev/full", W_OK) == 0) {

@@ -18,10 +18,10 @@
 #include "platform/MessageBox.h"
 
 using namespace install;
-using installtest::ReadText;
 using installtest::ScriptedUi;
-using installtest::TempDir;
-using installtest::WriteText;
+using support::ReadFile;
+using support::TempDir;
+using support::WriteFile;
 
 TEST(CopyPaths, JoinResolveAndDiskDirectories) {
     InfScript script = CondenseInfScript(
@@ -95,8 +95,8 @@ struct CopyFixture : ::testing::Test {
 
     void SetUp() override {
         SetCopyBufferSize(7);  // many chunks per file
-        installer.context().sourceDir = dir.str("dist");
-        installer.context().targetDir = dir.str("target");
+        installer.context().sourceDir = dir.path("dist");
+        installer.context().targetDir = dir.path("target");
         installer.progress().open();
     }
     void TearDown() override { SetCopyBufferSize(61440); }
@@ -108,22 +108,22 @@ struct CopyFixture : ::testing::Test {
 }  // namespace
 
 TEST_F(CopyFixture, DiskByDiskWithOnePromptPerMissingDisk) {
-    WriteText(dir.path() / "dist/disk1/A.TXT", "alpha file contents");
-    WriteText(dir.path() / "dist/disk1/c1.dat", "c one");
-    WriteText(dir.path() / "dist/disk1/C2.DAT", "c two");
-    WriteText(dir.path() / "dist/disk1/HIMEM.SY$", "driver");
-    WriteText(dir.path() / "dist/disk1/readme.hlp", "help");
-    WriteText(dir.path() / "moved/Disk2/B.TXT", "bravo");
-    WriteText(dir.path() / "moved/Disk2/B2.TXT", "bravo two");
-    WriteText(dir.path() / "dist/disk3/D.TXT", "delta");
+    WriteFile(dir.path() / "dist/disk1/A.TXT", "alpha file contents");
+    WriteFile(dir.path() / "dist/disk1/c1.dat", "c one");
+    WriteFile(dir.path() / "dist/disk1/C2.DAT", "c two");
+    WriteFile(dir.path() / "dist/disk1/HIMEM.SY$", "driver");
+    WriteFile(dir.path() / "dist/disk1/readme.hlp", "help");
+    WriteFile(dir.path() / "moved/Disk2/B.TXT", "bravo");
+    WriteFile(dir.path() / "moved/Disk2/B2.TXT", "bravo two");
+    WriteFile(dir.path() / "dist/disk3/D.TXT", "delta");
     struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, dir.str("dist/disk1/A.TXT").c_str(), times, 0), 0);
-    useScript("[disks]\n1 = " + dir.str("dist/disk1") +
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.path("dist/disk1/A.TXT").c_str(), times, 0), 0);
+    useScript("[disks]\n1 = " + dir.path("dist/disk1") +
               ", \"Disk One\"\n2 = ./disk2, \"Disk Two\"\n3 = disk3, \"Disk Three\"\n"
               "[app.copy.appstuff]\n#files, 0:\n1:A.TXT, 0:sub\n"
               "[files]\n1:A.TXT, \"File A\"\n2:B.TXT, \"File B\"\nC*.*, \"C files\"\n"
               "1:*.HLP, \"help\"\n3:D.TXT, \"File D\"\n2:B2.TXT\n1:HIMEM.SYS, \"himem\"\n");
-    ui.diskAnswers.push_back(dir.str("moved/Disk2"));
+    ui.diskAnswers.push_back(dir.path("moved/Disk2"));
     std::vector<std::string> shown;
     ui.onPump = [&](Installer& i) {
         const std::string& text = i.progress().text(kProgressLine2);
@@ -139,21 +139,21 @@ TEST_F(CopyFixture, DiskByDiskWithOnePromptPerMissingDisk) {
     // disk 3 is still found beside the script.
     ASSERT_EQ(ui.diskPrompts.size(), 1u);
     EXPECT_EQ(ui.diskPrompts[0].first, "Disk Two");
-    EXPECT_EQ(ui.diskPrompts[0].second, dir.str("dist/disk2"));
-    EXPECT_EQ(installer.context().sourceDir, dir.str("dist"));
-    EXPECT_EQ(installer.context().diskDirs.at('2'), dir.str("moved/Disk2"));
-    EXPECT_EQ(ReadText(dir.path() / "target/D.TXT"), "delta");
+    EXPECT_EQ(ui.diskPrompts[0].second, dir.path("dist/disk2"));
+    EXPECT_EQ(installer.context().sourceDir, dir.path("dist"));
+    EXPECT_EQ(installer.context().diskDirs.at('2'), dir.path("moved/Disk2"));
+    EXPECT_EQ(ReadFile(dir.path() / "target/D.TXT"), "delta");
     EXPECT_TRUE(ui.errorTexts.empty());
-    EXPECT_EQ(ReadText(dir.path() / "target/A.TXT"), "alpha file contents");
-    EXPECT_EQ(ReadText(dir.path() / "target/c1.dat"), "c one");
-    EXPECT_EQ(ReadText(dir.path() / "target/C2.DAT"), "c two");
-    EXPECT_EQ(ReadText(dir.path() / "target/HIMEM.SYS"), "driver");
-    EXPECT_EQ(ReadText(dir.path() / "target/B.TXT"), "bravo");
-    EXPECT_EQ(ReadText(dir.path() / "target/B2.TXT"), "bravo two");
-    EXPECT_EQ(ReadText(dir.path() / "target/sub/A.TXT"), "alpha file contents");
+    EXPECT_EQ(ReadFile(dir.path() / "target/A.TXT"), "alpha file contents");
+    EXPECT_EQ(ReadFile(dir.path() / "target/c1.dat"), "c one");
+    EXPECT_EQ(ReadFile(dir.path() / "target/C2.DAT"), "c two");
+    EXPECT_EQ(ReadFile(dir.path() / "target/HIMEM.SYS"), "driver");
+    EXPECT_EQ(ReadFile(dir.path() / "target/B.TXT"), "bravo");
+    EXPECT_EQ(ReadFile(dir.path() / "target/B2.TXT"), "bravo two");
+    EXPECT_EQ(ReadFile(dir.path() / "target/sub/A.TXT"), "alpha file contents");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "target/readme.hlp"));
     struct stat st;
-    ASSERT_EQ(::stat(dir.str("target/A.TXT").c_str(), &st), 0);
+    ASSERT_EQ(::stat(dir.path("target/A.TXT").c_str(), &st), 0);
     EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
     // Seven files counted; the one skipped by the filter never advances the
     // bar.
@@ -165,8 +165,8 @@ TEST_F(CopyFixture, DiskByDiskWithOnePromptPerMissingDisk) {
 }
 
 TEST_F(CopyFixture, CopyErrorAnsweredRetryIgnoreOrExit) {
-    const std::string disk = dir.str("disk");
-    WriteText(dir.path() / "disk/OK.TXT", "ok");
+    const std::string disk = dir.path("disk");
+    WriteFile(dir.path() / "disk/OK.TXT", "ok");
     useScript("[disks]\n1 = " + disk + ", \"Disk\"\n[list]\n1:MISSING.TXT, 0:\n1:OK.TXT, 0:\n");
     struct Case {
         int answer;
@@ -185,7 +185,7 @@ TEST_F(CopyFixture, CopyErrorAnsweredRetryIgnoreOrExit) {
         ui.diskPrompts.clear();
         installer.progress().setPosition(0);
         ui.errorAnswers.push_back(
-            {k.answer, [&] { WriteText(dir.path() / "disk/MISSING.TXT", "found"); }});
+            {k.answer, [&] { WriteFile(dir.path() / "disk/MISSING.TXT", "found"); }});
         // The disk prompt is cancelled: the error dialog follows.
         EXPECT_EQ(installer.copyFileList("list"), k.result) << k.answer;
         EXPECT_EQ(ui.diskPrompts.size(), 1u);
@@ -199,10 +199,10 @@ TEST_F(CopyFixture, CopyErrorAnsweredRetryIgnoreOrExit) {
 }
 
 TEST_F(CopyFixture, DestinationFoldersAreMadeWholeAndARefusedOneIsAnswered) {
-    WriteText(dir.path() / "disk/OK.TXT", "ok");
-    useScript("[disks]\n1 = " + dir.str("disk") + "\n[list]\n1:OK.TXT, 0:deep/er/est\n");
+    WriteFile(dir.path() / "disk/OK.TXT", "ok");
+    useScript("[disks]\n1 = " + dir.path("disk") + "\n[list]\n1:OK.TXT, 0:deep/er/est\n");
     EXPECT_TRUE(installer.copyFileList("list"));
-    EXPECT_EQ(ReadText(dir.path() / "target/deep/er/est/OK.TXT"), "ok");
+    EXPECT_EQ(ReadFile(dir.path() / "target/deep/er/est/OK.TXT"), "ok");
 
     // A file stands where a folder must go: Retry (once it is gone) makes
     // it, Ignore passes over the files, Exit ends the copy.
@@ -217,7 +217,7 @@ TEST_F(CopyFixture, DestinationFoldersAreMadeWholeAndARefusedOneIsAnswered) {
     };
     for (const Case& k : cases) {
         std::filesystem::remove_all(dir.path() / "target");
-        WriteText(blocker, "in the way");
+        WriteFile(blocker, "in the way");
         installer.context().notCopied.clear();
         ui.errorTexts.clear();
         ui.errorAnswers.push_back({k.answer, [&] {
@@ -227,7 +227,7 @@ TEST_F(CopyFixture, DestinationFoldersAreMadeWholeAndARefusedOneIsAnswered) {
         EXPECT_EQ(installer.copyFileList("list"), k.result) << k.answer;
         ASSERT_EQ(ui.errorTexts.size(), 1u);
         EXPECT_EQ(ui.errorTexts[0],
-                  "Access denied; unable to copy file\n" + dir.str("target/deep/er/est"));
+                  "Access denied; unable to copy file\n" + dir.path("target/deep/er/est"));
         EXPECT_EQ(std::filesystem::exists(dir.path() / "target/deep/er/est/OK.TXT"), k.copied);
         EXPECT_EQ(installer.context().notCopied.size(), k.listed ? 1u : 0u);
     }
@@ -288,10 +288,10 @@ std::vector<std::string> Names(const std::filesystem::path& folder) {
 
 TEST_F(CopyFixture, AFailedCopyLeavesTheOldFileWholeAndIsListedWhenIgnored) {
     const std::string program(1000, 'n');
-    WriteText(dir.path() / "disk/PROGRAM", program);
-    WriteText(dir.path() / "disk/OTHER", "other");
-    WriteText(dir.path() / "target/PROGRAM", "old program");
-    useScript("[disks]\n1 = " + dir.str("disk") + "\n[list]\n#f, 0:\n[f]\n1:PROGRAM\n1:OTHER\n");
+    WriteFile(dir.path() / "disk/PROGRAM", program);
+    WriteFile(dir.path() / "disk/OTHER", "other");
+    WriteFile(dir.path() / "target/PROGRAM", "old program");
+    useScript("[disks]\n1 = " + dir.path("disk") + "\n[list]\n#f, 0:\n[f]\n1:PROGRAM\n1:OTHER\n");
     FullDisk disk;
     disk.name = "PROGRAM";
     disk.room = 150;  // the disk fills up in the middle of the file
@@ -301,9 +301,10 @@ TEST_F(CopyFixture, AFailedCopyLeavesTheOldFileWholeAndIsListedWhenIgnored) {
     EXPECT_TRUE(installer.copyFileList("list"));
     ASSERT_EQ(ui.errorTexts.size(), 1u);
     EXPECT_EQ(ui.errorTexts[0].substr(0, 33), "Write error; unable to copy file\n");
-    EXPECT_EQ(ReadText(dir.path() / "target/PROGRAM"), "old program");
+    EXPECT_EQ(ReadFile(dir.path() / "target/PROGRAM"), "old program");
     EXPECT_EQ(Names(dir.path() / "target"), (std::vector<std::string>{"OTHER", "PROGRAM"}));
-    EXPECT_EQ(installer.context().notCopied, (std::vector<std::string>{dir.str("target/PROGRAM")}));
+    EXPECT_EQ(installer.context().notCopied,
+              (std::vector<std::string>{dir.path("target/PROGRAM")}));
 
     // Space made, Retry copies it whole.
     ui.errorTexts.clear();
@@ -311,17 +312,17 @@ TEST_F(CopyFixture, AFailedCopyLeavesTheOldFileWholeAndIsListedWhenIgnored) {
     ui.errorAnswers.push_back({kAnswerRetry, [&] { disk.room = 1u << 20; }});
     EXPECT_TRUE(installer.copyFileList("list"));
     EXPECT_EQ(ui.errorTexts.size(), 1u);
-    EXPECT_EQ(ReadText(dir.path() / "target/PROGRAM"), program);
+    EXPECT_EQ(ReadFile(dir.path() / "target/PROGRAM"), program);
     EXPECT_TRUE(installer.context().notCopied.empty());
 
     // A refused rename keeps the old file too.
-    WriteText(dir.path() / "target/PROGRAM", "old program");
+    WriteFile(dir.path() / "target/PROGRAM", "old program");
     disk.refuseRename = true;
     ui.errorTexts.clear();
     ui.errorAnswers.push_back({kAnswerExit, nullptr});
     EXPECT_FALSE(installer.copyFileList("list"));
     ASSERT_EQ(ui.errorTexts.size(), 1u);
-    EXPECT_EQ(ReadText(dir.path() / "target/PROGRAM"), "old program");
+    EXPECT_EQ(ReadFile(dir.path() / "target/PROGRAM"), "old program");
     EXPECT_EQ(Names(dir.path() / "target"), (std::vector<std::string>{"OTHER", "PROGRAM"}));
 }
 
@@ -330,9 +331,9 @@ TEST_F(CopyFixture, AProgramIsReplacedWhileItRuns) {
     // file renamed over it can take its place.
     std::filesystem::create_directories(dir.path() / "target");
     std::filesystem::copy_file("/bin/sleep", dir.path() / "target/sleep");
-    WriteText(dir.path() / "disk/sleep", "new program");
-    ::chmod(dir.str("disk/sleep").c_str(), 0755);
-    const std::string running = dir.str("target/sleep");
+    WriteFile(dir.path() / "disk/sleep", "new program");
+    ::chmod(dir.path("disk/sleep").c_str(), 0755);
+    const std::string running = dir.path("target/sleep");
     char arg0[] = "sleep", arg1[] = "30";
     char* argv[] = {arg0, arg1, nullptr};
     pid_t pid = 0;
@@ -349,10 +350,10 @@ TEST_F(CopyFixture, AProgramIsReplacedWhileItRuns) {
         }
         return false;
     }());
-    useScript("[disks]\n1 = " + dir.str("disk") + "\n[list]\n1:sleep, 0:\n");
+    useScript("[disks]\n1 = " + dir.path("disk") + "\n[list]\n1:sleep, 0:\n");
     EXPECT_TRUE(installer.copyFileList("list"));
     EXPECT_EQ(ui.errorTexts, std::vector<std::string>());
-    EXPECT_EQ(ReadText(dir.path() / "target/sleep"), "new program");
+    EXPECT_EQ(ReadFile(dir.path() / "target/sleep"), "new program");
     // The modes come from the disk, less the umask; the owner may always
     // write.
     mode_t mask = ::umask(0);
@@ -365,30 +366,30 @@ TEST_F(CopyFixture, AProgramIsReplacedWhileItRuns) {
 }
 
 TEST_F(CopyFixture, DestinationFileThatCannotBeMadeIsReportedNotPassedOver) {
-    WriteText(dir.path() / "disk/A.TXT", "a");
+    WriteFile(dir.path() / "disk/A.TXT", "a");
     std::filesystem::create_directories(dir.path() / "target/A.TXT");  // in the way
-    useScript("[disks]\n1 = " + dir.str("disk") + "\n[list]\n1:A.TXT, 0:\n");
+    useScript("[disks]\n1 = " + dir.path("disk") + "\n[list]\n1:A.TXT, 0:\n");
     ui.errorAnswers.push_back({kAnswerExit, nullptr});
     EXPECT_FALSE(installer.copyFileList("list"));
     ASSERT_EQ(ui.errorTexts.size(), 1u);
-    EXPECT_EQ(ui.errorTexts[0], "Access denied; unable to copy file\n" + dir.str("target/A.TXT"));
+    EXPECT_EQ(ui.errorTexts[0], "Access denied; unable to copy file\n" + dir.path("target/A.TXT"));
 }
 
 TEST_F(CopyFixture, EntryOnADiskOutsideTheSequenceIsReportedAndPassesEnd) {
-    WriteText(dir.path() / "disk/OK.TXT", "ok");
-    useScript("[disks]\n1 = " + dir.str("disk") + "\n[list]\n#f, 0:\n[f]\n!:X.TXT\n1:OK.TXT\n");
+    WriteFile(dir.path() / "disk/OK.TXT", "ok");
+    useScript("[disks]\n1 = " + dir.path("disk") + "\n[list]\n#f, 0:\n[f]\n!:X.TXT\n1:OK.TXT\n");
     ui.errorAnswers.push_back({kAnswerIgnore, nullptr});
     EXPECT_TRUE(installer.copyFileList("list"));
     ASSERT_EQ(ui.errorTexts.size(), 1u);
     EXPECT_EQ(ui.errorTexts[0], "No such disk in the install script\n!:X.TXT");
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "target/OK.TXT"));
-    EXPECT_EQ(installer.context().notCopied, (std::vector<std::string>{dir.str("target/X.TXT")}));
+    EXPECT_EQ(installer.context().notCopied, (std::vector<std::string>{dir.path("target/X.TXT")}));
 }
 
 TEST_F(CopyFixture, ExitDuringCopyingAsksAndNoGoesOn) {
     for (const char* name : {"A.TXT", "B.TXT", "C.TXT"})
-        WriteText(dir.path() / "disk" / name, name);
-    useScript("[disks]\n1 = " + dir.str("disk") +
+        WriteFile(dir.path() / "disk" / name, name);
+    useScript("[disks]\n1 = " + dir.path("disk") +
               "\n[list]\n#f, 0:\n[f]\n1:A.TXT\n1:B.TXT\n1:C.TXT\n");
     platform::ScopedRecordingMessages boxes;
     boxes->queueAnswer(platform::Answer::No);
@@ -412,9 +413,9 @@ TEST_F(CopyFixture, ExitDuringCopyingAsksAndNoGoesOn) {
 
 TEST(FreeSpace, NearestExistingAncestorAndNothing) {
     TempDir dir;
-    std::int64_t free = FreeBytes(dir.str());
+    std::int64_t free = FreeBytes(dir.path().string());
     EXPECT_GT(free, 0);
-    EXPECT_GT(FreeBytes(dir.str("not/made/yet")), 0);
+    EXPECT_GT(FreeBytes(dir.path("not/made/yet")), 0);
     EXPECT_EQ(FreeBytes(""), -1);
     EXPECT_TRUE(EnoughSpace(1500000, 1500000));
     EXPECT_FALSE(EnoughSpace(1000000, 1500000));

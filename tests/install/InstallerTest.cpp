@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "TestSupport.h"
 #include "install/CommandLine.h"
@@ -12,11 +13,11 @@
 #include "platform/MessageBox.h"
 
 using namespace install;
-using installtest::ReadText;
 using installtest::RecordingLink;
 using installtest::ScriptedUi;
-using installtest::TempDir;
-using installtest::WriteText;
+using support::ReadFile;
+using support::TempDir;
+using support::WriteFile;
 namespace fs = std::filesystem;
 
 TEST(InstallerStartUp, ScriptFoundInAnyLetterCaseOrBoxAndFailure) {
@@ -24,7 +25,7 @@ TEST(InstallerStartUp, ScriptFoundInAnyLetterCaseOrBoxAndFailure) {
     platform::ScopedRecordingMessages boxes;
     ScriptedUi ui;
     Installer installer(ui);
-    EXPECT_FALSE(installer.startUp({dir.str()}));
+    EXPECT_FALSE(installer.startUp({dir.path().string()}));
     ASSERT_EQ(boxes->shown().size(), 1u);
     EXPECT_EQ(boxes->shown()[0].caption, "Tabrix Install");
     EXPECT_EQ(boxes->shown()[0].icon, platform::Icon::Exclamation);
@@ -32,13 +33,13 @@ TEST(InstallerStartUp, ScriptFoundInAnyLetterCaseOrBoxAndFailure) {
               "Cannot find the file tabrix.inf that Install needs; make sure that it is in the "
               "current directory or beside tabrix-install.");
 
-    WriteText(dir.path() / "sub/TABRIX.INF", "[dialog]\ncaption=Setup\n");
-    EXPECT_TRUE(installer.startUp({dir.str(), dir.str("sub")}));
+    WriteFile(dir.path() / "sub/TABRIX.INF", "[dialog]\ncaption=Setup\n");
+    EXPECT_TRUE(installer.startUp({dir.path().string(), dir.path("sub")}));
     EXPECT_EQ(installer.dialogText("dialog.caption"), "Setup");
     EXPECT_EQ(installer.dialogText("Copy to:"), "Copy to:");
     EXPECT_EQ(installer.dialogText("data.defdir"), "data.defdir");
     // Disks resolve against the script's folder.
-    EXPECT_EQ(installer.context().sourceDir, dir.str("sub"));
+    EXPECT_EQ(installer.context().sourceDir, dir.path("sub"));
 }
 
 TEST(TargetFolders, PathRules) {
@@ -68,22 +69,22 @@ TEST(TargetFolders, PathRules) {
 
 TEST(TargetFolders, ARefusedFolderSaysWhy) {
     TempDir dir;
-    WriteText(dir.path() / "file", "x");
-    EXPECT_EQ(TargetFolderProblem(dir.str("new/nested/folder")), "");
-    EXPECT_EQ(TargetFolderProblem(dir.str()), "");
-    EXPECT_EQ(TargetFolderProblem(dir.str("file/sub")),
-              "Install cannot use the directory\n" + dir.str("file/sub") + ":\n" + dir.str("file") +
-                  " is not a directory.");
-    EXPECT_EQ(TargetFolderProblem(dir.str("file")), "Install cannot use the directory\n" +
-                                                        dir.str("file") + ":\n" + dir.str("file") +
-                                                        " is not a directory.");
+    WriteFile(dir.path() / "file", "x");
+    EXPECT_EQ(TargetFolderProblem(dir.path("new/nested/folder")), "");
+    EXPECT_EQ(TargetFolderProblem(dir.path().string()), "");
+    EXPECT_EQ(TargetFolderProblem(dir.path("file/sub")),
+              "Install cannot use the directory\n" + dir.path("file/sub") + ":\n" +
+                  dir.path("file") + " is not a directory.");
+    EXPECT_EQ(TargetFolderProblem(dir.path("file")), "Install cannot use the directory\n" +
+                                                         dir.path("file") + ":\n" +
+                                                         dir.path("file") + " is not a directory.");
     if (::geteuid() != 0) {  // root may write anywhere
         fs::create_directories(dir.path() / "locked");
-        ::chmod(dir.str("locked").c_str(), 0555);
-        EXPECT_EQ(TargetFolderProblem(dir.str("locked/tabrix")),
-                  "Install cannot use the directory\n" + dir.str("locked/tabrix") +
-                      ":\nyou may not write into " + dir.str("locked") + ".");
-        ::chmod(dir.str("locked").c_str(), 0755);
+        ::chmod(dir.path("locked").c_str(), 0555);
+        EXPECT_EQ(TargetFolderProblem(dir.path("locked/tabrix")),
+                  "Install cannot use the directory\n" + dir.path("locked/tabrix") +
+                      ":\nyou may not write into " + dir.path("locked") + ".");
+        ::chmod(dir.path("locked").c_str(), 0755);
     }
 }
 
@@ -137,18 +138,18 @@ struct RunFixture : ::testing::Test {
     RecordingLink link;
 
     void SetUp() override {
-        installer.setFolders(dir.str("home"), dir.str("cwd"));
+        installer.setFolders(dir.path("home"), dir.path("cwd"));
         installer.setProgmanLink(&link);
     }
     void useScript(const std::string& text) {
         installer.useScript(std::make_unique<InfScript>(CondenseInfScript(text)));
-        installer.context().sourceDir = dir.str();
+        installer.context().sourceDir = dir.path().string();
     }
     // A script with two files on disk 1 and one group of two items.
     void useProduct(const std::string& defdir = "$HOME/tabrix") {
-        WriteText(dir.path() / "disk1/tabrix", "program");
-        ::chmod(dir.str("disk1/tabrix").c_str(), 0755);
-        WriteText(dir.path() / "disk1/tabrix.hlp", "help");
+        WriteFile(dir.path() / "disk1/tabrix", "program");
+        ::chmod(dir.path("disk1/tabrix").c_str(), 0755);
+        WriteFile(dir.path() / "disk1/tabrix.hlp", "help");
         useScript("[data]\ndefdir=" + defdir +
                   "\n[disks]\n1=./disk1\n[app.copy.appstuff]\n#files, 0:\n"
                   "[files]\n1:tabrix, \"Tabrix\"\n1:tabrix.hlp, \"Help\"\n"
@@ -163,20 +164,20 @@ struct RunFixture : ::testing::Test {
 }  // namespace
 
 TEST_F(RunFixture, TooLittleSpaceAsksAgainFromTheDefaultDirectory) {
-    WriteText(dir.path() / "disk/A.TXT", "a");
-    useScript("[data]\ndefdir=" + dir.str("default") + "\n[needed.space]\nminspace=1500000\n" +
-              "[disks]\n1=" + dir.str("disk") + "\n[app.copy.appstuff]\n1:A.TXT,0:\n");
+    WriteFile(dir.path() / "disk/A.TXT", "a");
+    useScript("[data]\ndefdir=" + dir.path("default") + "\n[needed.space]\nminspace=1500000\n" +
+              "[disks]\n1=" + dir.path("disk") + "\n[app.copy.appstuff]\n1:A.TXT,0:\n");
     std::vector<std::string> probed;
     installer.setFreeSpaceProbe([&](const std::string& path) -> std::int64_t {
         probed.push_back(path);
         return probed.size() == 1 ? 1000000 : 1500000;
     });
-    ui.installAnswers = {dir.str("small"), dir.str("target")};
+    ui.installAnswers = {dir.path("small"), dir.path("target")};
 
     EXPECT_EQ(installer.run(), kExitComplete);
 
-    EXPECT_EQ(probed, (std::vector<std::string>{dir.str("small"), dir.str("target")}));
-    EXPECT_EQ(ui.defaultDirs, (std::vector<std::string>{dir.str("default"), dir.str("default")}));
+    EXPECT_EQ(probed, (std::vector<std::string>{dir.path("small"), dir.path("target")}));
+    EXPECT_EQ(ui.defaultDirs, (std::vector<std::string>{dir.path("default"), dir.path("default")}));
     ASSERT_EQ(boxes->shown().size(), 2u);
     EXPECT_EQ(boxes->shown()[0].text,
               "Insufficient disk space in the\nspecified destination directory.");
@@ -188,14 +189,14 @@ TEST_F(RunFixture, TooLittleSpaceAsksAgainFromTheDefaultDirectory) {
 }
 
 TEST_F(RunFixture, EmptyOrRefusedTargetsSayWhyAndKeepWhatWasTyped) {
-    WriteText(dir.path() / "file", "x");
+    WriteFile(dir.path() / "file", "x");
     useScript("[data]\ndefdir=/opt/x\n");
-    ui.installAnswers = {std::string("  "), dir.str("file/tabrix"), std::nullopt};
+    ui.installAnswers = {std::string("  "), dir.path("file/tabrix"), std::nullopt};
     EXPECT_EQ(installer.run(), kExitCancelled);
     ASSERT_EQ(boxes->shown().size(), 2u);
     EXPECT_EQ(boxes->shown()[0].text, "Type the name of the directory to install Tabrix into.");
     EXPECT_EQ(boxes->shown()[1].text.substr(0, 33), "Install cannot use the directory\n");
-    EXPECT_EQ(ui.defaultDirs, (std::vector<std::string>{"/opt/x", "  ", dir.str("file/tabrix")}));
+    EXPECT_EQ(ui.defaultDirs, (std::vector<std::string>{"/opt/x", "  ", dir.path("file/tabrix")}));
 
     // Unattended, a refused folder fails the run without a dialog.
     ScriptedUi silent;
@@ -203,7 +204,7 @@ TEST_F(RunFixture, EmptyOrRefusedTargetsSayWhyAndKeepWhatWasTyped) {
     unattended.useScript(std::make_unique<InfScript>(CondenseInfScript("[data]\ndefdir=\n")));
     RunOptions options;
     options.unattended = true;
-    options.target = dir.str("file/tabrix");
+    options.target = dir.path("file/tabrix");
     EXPECT_EQ(unattended.run(options), kExitFailed);
     EXPECT_TRUE(silent.defaultDirs.empty());
 }
@@ -211,19 +212,19 @@ TEST_F(RunFixture, EmptyOrRefusedTargetsSayWhyAndKeepWhatWasTyped) {
 TEST_F(RunFixture, HomeAndRelativeTargetsBecomeFullPathsMadeWhole) {
     useProduct();
     // The default names $HOME; the dialog shows where that is.
-    ui.installAnswers = {dir.str("home/tabrix")};
+    ui.installAnswers = {dir.path("home/tabrix")};
     EXPECT_EQ(installer.run(), kExitComplete) << lastBox();
-    EXPECT_EQ(ui.defaultDirs, (std::vector<std::string>{dir.str("home/tabrix")}));
-    EXPECT_EQ(ReadText(dir.path() / "home/tabrix/tabrix"), "program");
+    EXPECT_EQ(ui.defaultDirs, (std::vector<std::string>{dir.path("home/tabrix")}));
+    EXPECT_EQ(ReadFile(dir.path() / "home/tabrix/tabrix"), "program");
 
     // A relative name is taken from the current folder, a new nested folder
     // is made whole, and the menu entries get full paths.
     link.sent.clear();
     ui.installAnswers = {std::string("new/nested/tabrix")};
     EXPECT_EQ(installer.run(), kExitComplete) << lastBox();
-    const std::string target = dir.str("cwd/new/nested/tabrix");
+    const std::string target = dir.path("cwd/new/nested/tabrix");
     EXPECT_EQ(installer.context().targetDir, target);
-    EXPECT_EQ(ReadText(fs::path(target) / "tabrix.hlp"), "help");
+    EXPECT_EQ(ReadFile(fs::path(target) / "tabrix.hlp"), "help");
     EXPECT_NE(std::find(link.sent.begin(), link.sent.end(),
                         "[additem(" + target + "/tabrix,\"Tabrix\"," + target + "/tabrix.png,0)]"),
               link.sent.end());
@@ -233,7 +234,7 @@ TEST_F(RunFixture, HomeAndRelativeTargetsBecomeFullPathsMadeWhole) {
 }
 
 TEST_F(RunFixture, EndMessageAndExitStatusSayWhatHappened) {
-    useProduct(dir.str("target"));
+    useProduct(dir.path("target"));
     struct Case {
         const char* name;
         bool missingHelp;  // tabrix.hlp is not on the disk; Ignore
@@ -245,7 +246,7 @@ TEST_F(RunFixture, EndMessageAndExitStatusSayWhatHappened) {
         {"all well", false, true, false, kExitComplete, "Tabrix installation complete."},
         {"a file ignored", true, true, false, kExitFailed,
          "Tabrix installation is not complete.\n\nThese files were not copied:\n    " +
-             dir.str("target/tabrix.hlp") + "\n\nThe menu groups were made."},
+             dir.path("target/tabrix.hlp") + "\n\nThe menu groups were made."},
         {"no menu program", false, false, false, kExitFailed,
          "Tabrix installation is not complete.\n\nThe menu groups could not be made: the menu "
          "program did not answer."},
@@ -258,11 +259,11 @@ TEST_F(RunFixture, EndMessageAndExitStatusSayWhatHappened) {
         if (k.missingHelp)
             fs::remove(dir.path() / "disk1/tabrix.hlp");
         else
-            WriteText(dir.path() / "disk1/tabrix.hlp", "help");
+            WriteFile(dir.path() / "disk1/tabrix.hlp", "help");
         link.answers = k.menuAnswers;
         link.refuse = k.menuRefuses ? "[additem" : "";
         boxes->clear();
-        ui.installAnswers = {dir.str("target")};
+        ui.installAnswers = {dir.path("target")};
         ui.errorAnswers = {{kAnswerIgnore, nullptr}};
         EXPECT_EQ(installer.run(), k.code) << k.name;
         ASSERT_FALSE(boxes->shown().empty()) << k.name;
@@ -280,12 +281,12 @@ TEST_F(RunFixture, EndMessageAndExitStatusSayWhatHappened) {
 }
 
 TEST_F(RunFixture, CancelDuringTheGroupsIsServedAndStopsThem) {
-    useProduct(dir.str("target"));
-    useScript("[data]\ndefdir=" + dir.str("target") +
+    useProduct(dir.path("target"));
+    useScript("[data]\ndefdir=" + dir.path("target") +
               "\n[disks]\n1=./disk1\n[app.copy.appstuff]\n1:tabrix, 0:\n"
               "[progman.groups]\nOne\nTwo\nThree\n[One]\nA, tabrix\n[Two]\nB, tabrix\n"
               "[Three]\nC, tabrix\n");
-    ui.installAnswers = {dir.str("target")};
+    ui.installAnswers = {dir.path("target")};
     int pumps = 0;
     ui.onPump = [&](Installer& i) {
         // Two pumps come with the one file copied; the third is in the
@@ -299,21 +300,21 @@ TEST_F(RunFixture, CancelDuringTheGroupsIsServedAndStopsThem) {
     EXPECT_EQ(boxes->shown().size(), 1u);  // the confirmation, no end message
     EXPECT_EQ(link.sent,
               (std::vector<std::string>{"[deletegroup(One)]", "[creategroup(One)]",
-                                        "[additem(" + dir.str("target") + "/tabrix,\"A\",,0)]",
+                                        "[additem(" + dir.path("target") + "/tabrix,\"A\",,0)]",
                                         "[exitprogman(1)]", "<close>"}));
     EXPECT_EQ(installer.progress().openCount(), 0);
 }
 
 TEST_F(RunFixture, UnattendedInstallKeepsAListThatUninstallRemoves) {
     useProduct();
-    WriteText(dir.path() / "home/tabrix/mine.txt", "the user's own file");
+    WriteFile(dir.path() / "home/tabrix/mine.txt", "the user's own file");
     RunOptions options;
     options.unattended = true;
     options.target = "~/tabrix";
     EXPECT_EQ(installer.run(options), kExitComplete) << lastBox();
     EXPECT_TRUE(ui.defaultDirs.empty());
     const fs::path target = dir.path() / "home/tabrix";
-    EXPECT_EQ(ReadText(target / kInstallListName),
+    EXPECT_EQ(ReadFile(target / kInstallListName),
               "# What tabrix-install put here; \"tabrix-install --uninstall FOLDER\" removes it.\n"
               "file tabrix\nfile tabrix.hlp\ngroup Tabrix Office\n");
     // Installing again keeps one entry each.
@@ -325,17 +326,17 @@ TEST_F(RunFixture, UnattendedInstallKeepsAListThatUninstallRemoves) {
 
     // A list that names something outside the folder: that entry is refused
     // and reported, the rest goes.
-    WriteText(dir.path() / "outside", "keep me");
+    WriteFile(dir.path() / "outside", "keep me");
     std::ofstream(target / kInstallListName, std::ios::app) << "file ../../outside\n";
     link.sent.clear();
     boxes->clear();
     EXPECT_EQ(installer.uninstall("~/tabrix", false), kExitFailed);
     EXPECT_EQ(link.sent, (std::vector<std::string>{"[deletegroup(\"Tabrix Office\")]",
                                                    "[exitprogman(1)]", "<close>"}));
-    EXPECT_EQ(ReadText(dir.path() / "outside"), "keep me");
+    EXPECT_EQ(ReadFile(dir.path() / "outside"), "keep me");
     EXPECT_FALSE(fs::exists(target / "tabrix"));
     EXPECT_FALSE(fs::exists(target / "tabrix.hlp"));
-    EXPECT_EQ(ReadText(target / "mine.txt"), "the user's own file");
+    EXPECT_EQ(ReadFile(target / "mine.txt"), "the user's own file");
     EXPECT_NE(lastBox().find("These files are left:\n    file ../../outside"), std::string::npos)
         << lastBox();
 

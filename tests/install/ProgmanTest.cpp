@@ -15,10 +15,10 @@
 
 using namespace install;
 using installtest::Environment;
-using installtest::ReadText;
 using installtest::RecordingLink;
 using installtest::ScriptedUi;
-using installtest::TempDir;
+using support::ReadFile;
+using support::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
@@ -87,7 +87,7 @@ TEST(ProgmanStandIn, CommandsBecomeMenuEntriesInsideTheMenuFolder) {
     ASSERT_TRUE(menu.execute("[additem(\"/opt/my app/$HOME`x`\",\"a/../../b\",,0)]"));
     fs::path folder = menu.groupFolder("../../evil");
     EXPECT_EQ(folder, dir.path() / "data/applications/tabrix-progman/.._.._evil");
-    std::string entry = ReadText(folder / "a_.._.._b.desktop");
+    std::string entry = ReadFile(folder / "a_.._.._b.desktop");
     EXPECT_NE(entry.find("Name=a/../../b\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("Exec=\"/opt/my app/\\\\$HOME\\\\`x\\\\`\"\n"), std::string::npos)
         << entry;
@@ -121,18 +121,18 @@ TEST(ProgmanStandIn, ConversationStartsTheStandInAndBuildsThenDeletesAGroup) {
 
     fs::path group = env.data() / "applications/tabrix-progman/Tabrix";
     fs::path stale = group / "Old.desktop";
-    installtest::WriteText(stale, "[Desktop Entry]\n");
+    support::WriteFile(stale, "[Desktop Entry]\n");
     BuildProgmanGroups(installer);  // runs twice: the second replaces the first
     BuildProgmanGroups(installer);
 
     EXPECT_FALSE(fs::exists(stale));
-    std::string entry = ReadText(group / "Tabrix.desktop");
+    std::string entry = ReadFile(group / "Tabrix.desktop");
     EXPECT_NE(entry.find("Exec=\"/opt/TABRIX/TABRIX.EXE\"\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("Categories=X-Tabrix-Progman-Tabrix;\n"), std::string::npos) << entry;
-    EXPECT_NE(ReadText(group / "Read Me.desktop").find("Icon=/opt/TABRIX/readme.ico\n"),
+    EXPECT_NE(ReadFile(group / "Read Me.desktop").find("Icon=/opt/TABRIX/readme.ico\n"),
               std::string::npos);
     EXPECT_TRUE(fs::exists(env.data() / "applications/tabrix-progman/Extras/Tool.desktop"));
-    EXPECT_NE(ReadText(env.config() / "menus/applications-merged/tabrix-progman-Tabrix.menu")
+    EXPECT_NE(ReadFile(env.config() / "menus/applications-merged/tabrix-progman-Tabrix.menu")
                   .find("<Category>X-Tabrix-Progman-Tabrix</Category>"),
               std::string::npos);
     EXPECT_TRUE(fs::exists(env.data() / "desktop-directories/tabrix-progman-Tabrix.directory"));
@@ -177,12 +177,12 @@ TEST(ProgmanCommands, GroupNamesStayWholeAndEachHasItsOwnCategory) {
         size_t at = text.find("X-Tabrix-Progman-");
         return text.substr(at, text.find_first_of(";<", at) - at);
     };
-    const std::string one = category(ReadText(menu.groupFolder("A-B") / "One.desktop"));
-    const std::string two = category(ReadText(menu.groupFolder("A_B") / "Two.desktop"));
+    const std::string one = category(ReadFile(menu.groupFolder("A-B") / "One.desktop"));
+    const std::string two = category(ReadFile(menu.groupFolder("A_B") / "Two.desktop"));
     EXPECT_EQ(one, "X-Tabrix-Progman-A_2DB");
     EXPECT_EQ(two, "X-Tabrix-Progman-A_5FB");
-    EXPECT_EQ(category(ReadText(menu.menuFile("A-B"))), one);
-    EXPECT_EQ(category(ReadText(menu.menuFile("A_B"))), two);
+    EXPECT_EQ(category(ReadFile(menu.menuFile("A-B"))), one);
+    EXPECT_EQ(category(ReadFile(menu.menuFile("A_B"))), two);
 }
 
 TEST(InstallerRun, CopiesThenBuildsTheGroupThroughTheStandIn) {
@@ -190,33 +190,33 @@ TEST(InstallerRun, CopiesThenBuildsTheGroupThroughTheStandIn) {
     platform::ScopedRecordingMessages boxes;
     ScriptedUi ui;
     Installer installer(ui);
-    installtest::WriteText(env.dir.path() / "disk/tabrix", "program");
-    ::chmod(env.dir.str("disk/tabrix").c_str(), 0755);
-    installtest::WriteText(env.dir.path() / "disk/tabrix.hlp", "help");
-    installtest::WriteText(env.dir.path() / "disk/notes.txt", "notes");
+    support::WriteFile(env.dir.path() / "disk/tabrix", "program");
+    ::chmod(env.dir.path("disk/tabrix").c_str(), 0755);
+    support::WriteFile(env.dir.path() / "disk/tabrix.hlp", "help");
+    support::WriteFile(env.dir.path() / "disk/notes.txt", "notes");
     installer.useScript(std::make_unique<InfScript>(CondenseInfScript(
-        "[data]\ndefdir=" + env.dir.str("target") + "\n[disks]\n1=" + env.dir.str("disk") +
+        "[data]\ndefdir=" + env.dir.path("target") + "\n[disks]\n1=" + env.dir.path("disk") +
         "\n[app.copy.appstuff]\n#files, 0:\n[files]\n1:tabrix\n1:tabrix.hlp\n1:notes.txt\n"
         "[progman.groups]\nTabrix,1\n[Tabrix]\n"
         "Tabrix, tabrix, tabrix.png\nHelp, tabrix.hlp\nNotes, notes.txt\n")));
     installer.setProgmanProgram(TABRIX_PROGMAN_PROGRAM);
-    ui.installAnswers = {env.dir.str("target")};
+    ui.installAnswers = {env.dir.path("target")};
 
     EXPECT_EQ(installer.run(), kExitComplete);
 
-    const std::string target = env.dir.str("target");
-    EXPECT_EQ(ReadText(env.dir.path() / "target/tabrix"), "program");
+    const std::string target = env.dir.path("target");
+    EXPECT_EQ(ReadFile(env.dir.path() / "target/tabrix"), "program");
     const fs::path group = env.data() / "applications/tabrix-progman/Tabrix";
-    std::string entry = ReadText(group / "Tabrix.desktop");
+    std::string entry = ReadFile(group / "Tabrix.desktop");
     EXPECT_NE(entry.find("Exec=\"" + target + "/tabrix\"\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("Icon=" + target + "/tabrix.png\n"), std::string::npos) << entry;
     // A document opens with the program that shows it, not as a program.
-    entry = ReadText(group / "Help.desktop");
+    entry = ReadFile(group / "Help.desktop");
     EXPECT_NE(
         entry.find("Exec=\"" + target + "/tabrix\" --help-file \"" + target + "/tabrix.hlp\"\n"),
         std::string::npos)
         << entry;
-    entry = ReadText(group / "Notes.desktop");
+    entry = ReadFile(group / "Notes.desktop");
     EXPECT_NE(entry.find("Exec=xdg-open \"" + target + "/notes.txt\"\n"), std::string::npos)
         << entry;
     ASSERT_EQ(boxes->shown().size(), 1u);

@@ -1,5 +1,5 @@
-// Temporary directories, small files and a scripted installer UI for the
-// installer's tests.
+// The environment of a test's own, a scripted installer UI and a recording
+// menu program for the installer's tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,9 +7,8 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,40 +16,9 @@
 
 #include "install/Installer.h"
 #include "install/Progman.h"
+#include "support/Files.h"
 
 namespace installtest {
-
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tabrix-install-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        path_ = ::mkdtemp(buffer.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-    std::string str(const std::string& sub = "") const {
-        return sub.empty() ? path_.string() : (path_ / sub).string();
-    }
-
-  private:
-    std::filesystem::path path_;
-};
-
-inline void WriteText(const std::filesystem::path& path, const std::string& text) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-inline std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // Answers the installer's dialogs from queues and records what they showed.
 class ScriptedUi : public install::InstallerUi {
@@ -108,23 +76,13 @@ class ScriptedUi : public install::InstallerUi {
 // Points the Windows directory, the XDG directories and the socket at a
 // temporary directory for the test's lifetime.
 struct Environment {
-    TempDir dir;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    support::TempDir dir{"tabrix-install"};
+    std::vector<std::unique_ptr<support::ScopedEnv>> saved;
     Environment() {
         for (const char* name :
              {"TABRIX_WINDIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
-            const char* old = std::getenv(name);
-            saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
             std::filesystem::create_directories(dir.path() / name);
-            ::setenv(name, dir.str(name).c_str(), 1);
-        }
-    }
-    ~Environment() {
-        for (auto& [name, value] : saved) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
+            saved.push_back(std::make_unique<support::ScopedEnv>(name, dir.path(name)));
         }
     }
     std::filesystem::path data() const { return dir.path() / "XDG_DATA_HOME"; }

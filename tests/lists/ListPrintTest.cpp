@@ -13,6 +13,7 @@
 #include "lists/ListPrinter.h"
 #include "platform/RecordingPrintDevice.h"
 #include "recordlists/RecordList.h"
+#include "support/PageReader.h"
 
 namespace lists::test {
 namespace {
@@ -47,8 +48,9 @@ class Borrowed : public ListCatalogue {
     ListCatalogue& c_;
 };
 
-class ListPrintTest : public ::testing::Test {
+class ListPrintTest : public ::testing::Test, protected support::PageReader {
   protected:
+    ListPrintTest() : PageReader(kCw, kLh) {}
     void SetUp() override {
         display::SetRegionalSettings({",", "M/d/yy", ","});
         state.nBaseFile = 0;
@@ -61,22 +63,9 @@ class ListPrintTest : public ::testing::Test {
         return {32, 48, lines * kLh, columns * kCw};
     }
     int print(const ListKind& kind, const shell::PrintArea& a, bool onlySelected = false) {
-        area = a;
-        device = std::make_unique<RecordingPrintDevice>(
-            platform::PageCaps{a.left * 2 + a.width, a.top * 2 + a.height, 96, 96}, kCw, 14, 2);
-        device->failAtPage(1000);  // a guard against pages without end
         auto printer =
             MakeListPrinter(kind, std::make_unique<Borrowed>(catalogue), state, onlySelected);
-        return printer->printCopy(*device, a, aborted);
-    }
-    int line(const Op& op) const { return (op.y - area.top) / kLh; }
-    int column(const Op& op) const { return (op.x - area.left) / kCw; }
-    std::vector<Op> body(int page) const {
-        std::vector<Op> texts;
-        for (const Op& op : device->pageTexts(page))
-            if (line(op) >= 2)
-                texts.push_back(op);
-        return texts;
+        return printer->printCopy(startPage(a), a, aborted);
     }
     // The names printed at column 0 on a page, in order.
     std::vector<std::string> names(int page) const {
@@ -85,16 +74,6 @@ class ListPrintTest : public ::testing::Test {
             if (op.x == area.left && op.align == platform::TextAlign::Left)
                 out.push_back(op.text);
         return out;
-    }
-    void expectInsideArea(const std::string& what) const {
-        for (const auto& page : device->pages())
-            for (const Op& op : page) {
-                const platform::Rect cell = device->recording().extent(op);
-                EXPECT_GE(cell.left, area.left) << what << ": " << op.text;
-                EXPECT_LE(cell.right, area.left + area.width) << what << ": " << op.text;
-                EXPECT_GE(cell.top, area.top) << what << ": " << op.text;
-                EXPECT_LE(cell.bottom, area.top + area.height) << what << ": " << op.text;
-            }
     }
     void addKeywords(int n) {
         for (int i = 1; i <= n; ++i) {
@@ -106,8 +85,6 @@ class ListPrintTest : public ::testing::Test {
 
     FakeListCatalogue catalogue;
     ListWindowState state;
-    std::unique_ptr<RecordingPrintDevice> device;
-    shell::PrintArea area;
     bool aborted = false;
 };
 

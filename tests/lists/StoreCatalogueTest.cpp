@@ -2,10 +2,8 @@
 // orders the indexes keep, and a deleted article's keyword and location
 // leave the list windows' selections, so that nothing reads a freed record.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdio>
-#include <filesystem>
 
 #include "articles/ArticleWindow.h"
 #include "display/Regional.h"
@@ -17,40 +15,26 @@
 #include "resources/CommandIds.h"
 #include "shell/RecordingWindowHost.h"
 #include "store/Catalogue.h"
-#include "store/FileHandler.h"
 #include "store/History.h"
+#include "support/Catalogues.h"
+#include "support/Files.h"
 
 namespace lists::test {
 namespace {
 
-class HandlerEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override { ASSERT_TRUE(store::StartFileHandler().ok()); }
-    void TearDown() override { store::StopFileHandler(); }
-};
-const auto* const handler = ::testing::AddGlobalTestEnvironment(new HandlerEnvironment);
+[[maybe_unused]] const bool kHandler = support::UseFileHandler();
 
-store::ArticleRecord Article(const char* name, const char* location, std::uint8_t month,
-                             std::uint8_t year, std::initializer_list<const char*> keywords) {
-    store::ArticleRecord a;
-    store::SetText(a.name, name);
-    store::SetText(a.location, location);
-    a.month = month;
-    a.year = year;
-    std::size_t slot = 0;
-    for (const char* k : keywords) store::SetText(a.keywords[slot++], k);
-    return a;
-}
+using support::Article;
 
 class StoreWindowsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         display::SetRegionalSettings({",", "M/d/yy", ","});
         ASSERT_TRUE(files_);
-        for (const auto& a : {Article("Gamma", "Byte", 3, 91, {"Graphics", "Solo"}),
-                              Article("alpha", "Byte", 14, 90, {"Graphics"}),
-                              Article("Beta", "PC World", 1, 92, {"DOS", "Graphics"})})
-            ASSERT_NE(files_->addArticle(a).value, 0u);
+        support::AddArticles(
+            *files_, {Article("Gamma", "Byte", {.month = 3, .year = 91}, {"Graphics", "Solo"}),
+                      Article("alpha", "Byte", {.month = 14, .year = 90}, {"Graphics"}),
+                      Article("Beta", "PC World", {.month = 1, .year = 92}, {"DOS", "Graphics"})});
         for (ListWindowState* s : {&keywords, &locations}) s->nBaseFile = 0;
         articleState.nBaseFile = 0;
     }
@@ -58,7 +42,6 @@ class StoreWindowsTest : public ::testing::Test {
         for (ListWindowState* s : {&keywords, &locations}) s->selection.clear();
         articleState.selection.clear();
         files_.reset();
-        std::filesystem::remove_all(dir_);
         EXPECT_FALSE(recordlists::ListPoolExists());
     }
     std::vector<std::string> rowsOf(const ListKind& kind, ListWindowState& s, ListCatalogue& c) {
@@ -74,13 +57,8 @@ class StoreWindowsTest : public ::testing::Test {
     }
 
     // A directory of the test's own and a new catalogue in slot 0 there.
-    static std::string MakeDirectory() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "windows-test-XXXXXX").string();
-        return ::mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    std::string dir_ = MakeDirectory();
-    std::unique_ptr<store::Catalogue> files_ = store::Catalogue::Create(0, dir_ + "/CAT.DAT").value;
+    support::TempDir dir_{"windows-test"};
+    std::unique_ptr<store::Catalogue> files_ = support::NewCatalogue(0, dir_.path("CAT.DAT"));
     platform::ScopedRecordingMessages messages;
     platform::RecordingDeviceContext dc{8, 14, 2};
     shell::RecordingWindowHost host{1000, 104, 8, 16};
@@ -242,8 +220,10 @@ TEST_F(StoreWindowsTest, PercentagesAndPlacesAreExactOnAnUnevenOrder) {
         std::snprintf(location, sizeof location, "Mag %c", 'A' + (i % 5) * (i % 5));
         std::snprintf(keyword, sizeof keyword, "Key %03d", (i * i) % 300);
         ASSERT_NE(files_
-                      ->addArticle(Article(name, location, static_cast<std::uint8_t>(1 + i % 12),
-                                           static_cast<std::uint8_t>(80 + i % 9), {keyword}))
+                      ->addArticle(Article(name, location,
+                                           {.month = static_cast<std::uint8_t>(1 + i % 12),
+                                            .year = static_cast<std::uint8_t>(80 + i % 9)},
+                                           {keyword}))
                       .value,
                   0u);
     }

@@ -13,9 +13,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
@@ -28,9 +25,10 @@
 #include "platform/MessageBox.h"
 #include "store/Catalogue.h"
 #include "store/Changes.h"
-#include "store/FileHandler.h"
 #include "store/History.h"
 #include "store/Maintenance.h"
+#include "support/Catalogues.h"
+#include "support/Files.h"
 
 namespace {
 
@@ -40,12 +38,7 @@ using store::ChangeEnd;
 using store::RecPos;
 using store::TextOf;
 
-class HandlerEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override { ASSERT_TRUE(store::StartFileHandler().ok()); }
-    void TearDown() override { store::StopFileHandler(); }
-};
-const auto* const handler = ::testing::AddGlobalTestEnvironment(new HandlerEnvironment);
+[[maybe_unused]] const bool kHandler = support::UseFileHandler();
 
 unsigned EnvNumber(const char* name, unsigned fallback) {
     const char* v = std::getenv(name);
@@ -98,27 +91,19 @@ class FailingSteps : public store::ChangeSteps {
 class HistoryModelTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "history-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        cat_ = std::move(Catalogue::Create(0, dir_ + "/CAT.DAT").value);
+        cat_ = support::NewCatalogue(0, dir_.path("CAT.DAT"));
         ASSERT_NE(cat_, nullptr);
     }
-    void TearDown() override {
-        cat_.reset();
-        std::filesystem::remove_all(dir_);
-    }
+    void TearDown() override { cat_.reset(); }
 
     std::string exportText() {
         exchange::ExportSource source;
         source.catalogue = cat_.get();
         exchange::ExchangeControl control;
-        const std::string path = dir_ + "/EXPORT.TXT";
+        const std::string path = dir_.path("EXPORT.TXT");
         const exchange::ExportReport r = exchange::ExportArticles(source, path, control);
         EXPECT_EQ(r.end, exchange::ExportEnd::Completed);
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        return support::ReadFile(path);
     }
 
     // The spelling and count of every keyword and location record.
@@ -172,7 +157,7 @@ class HistoryModelTest : public ::testing::Test {
         EXPECT_EQ(cat_->verify(), std::vector<std::string>{});
     }
 
-    std::string dir_;
+    support::TempDir dir_{"history-test"};
     platform::ScopedRecordingMessages messages_;
     std::unique_ptr<Catalogue> cat_;
 };

@@ -6,9 +6,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "support/Files.h"
 
 namespace platform {
 namespace {
@@ -18,27 +18,15 @@ namespace fs = std::filesystem;
 // A fresh Windows directory for each test.
 class ProfileTest : public testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tabrix-profile-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        setenv("TABRIX_WINDIR", dir_.c_str(), 1);
-    }
-    void TearDown() override {
-        unsetenv("TABRIX_WINDIR");
-        fs::remove_all(dir_);
-    }
     std::string Path(const char* name) const { return dir_ + "/" + name; }
     void WriteFile(const char* name, const std::string& content) const {
-        std::ofstream(Path(name), std::ios::binary) << content;
+        support::WriteFile(Path(name), content);
     }
-    std::string ReadFile(const char* name) const {
-        std::ifstream in(Path(name), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    std::string dir_;
+    std::string ReadFile(const char* name) const { return support::ReadFile(Path(name)); }
+
+    support::TempDir folder_{"tabrix-profile"};
+    std::string dir_ = folder_.path().string();
+    support::ScopedEnv windir_{"TABRIX_WINDIR", dir_};
 };
 
 TEST_F(ProfileTest, NamesResolveInTheWindowsDirectory) {
@@ -48,31 +36,8 @@ TEST_F(ProfileTest, NamesResolveInTheWindowsDirectory) {
     EXPECT_EQ(ProfilePath("/etc/other.ini"), "/etc/other.ini");
 }
 
-// Puts an environment variable back as it was.
-class SavedEnv {
-  public:
-    explicit SavedEnv(const char* name) : name_(name) {
-        const char* v = std::getenv(name);
-        had_ = v != nullptr;
-        if (had_)
-            value_ = v;
-    }
-    ~SavedEnv() {
-        if (had_) {
-            setenv(name_, value_.c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-  private:
-    const char* name_;
-    bool had_;
-    std::string value_;
-};
-
 TEST(ProfileDirectory, FallsBackToTheXdgConfigDirectory) {
-    SavedEnv home("HOME"), xdg("XDG_CONFIG_HOME"), windir("TABRIX_WINDIR");
+    support::ScopedEnv home("HOME"), xdg("XDG_CONFIG_HOME"), windir("TABRIX_WINDIR");
     unsetenv("TABRIX_WINDIR");
     setenv("XDG_CONFIG_HOME", "/tmp/xdg-config", 1);
     EXPECT_EQ(WindowsDirectory(), "/tmp/xdg-config/tabrix");
@@ -212,10 +177,8 @@ TEST_F(ProfileTest, WritingCreatesTheFileAndTheWindowsDirectory) {
     ASSERT_EQ(stat((windir + "/win.ini").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);  // as the umask allows
     ASSERT_TRUE(WriteProfileString("windows", "Device", "PDF,pdf,/tmp/out.pdf"));
-    std::ifstream in(windir + "/win.ini", std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    EXPECT_EQ(s.str(), "[intl]\nsThousand=.\n\n[windows]\nDevice=PDF,pdf,/tmp/out.pdf\n");
+    EXPECT_EQ(support::ReadFile(windir + "/win.ini"),
+              "[intl]\nsThousand=.\n\n[windows]\nDevice=PDF,pdf,/tmp/out.pdf\n");
     EXPECT_EQ(GetProfileString("INTL", "sthousand", ","), ".");
     EXPECT_EQ(GetProfileInt("intl", "iMeasure", 1), 1);
 

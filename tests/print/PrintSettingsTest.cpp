@@ -2,11 +2,11 @@
 // to, the margins in pixels and Page Setup's check of the margins typed.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
+#include <string>
 
 #include "print/Margins.h"
 #include "print/PrintSettings.h"
+#include "support/Files.h"
 
 namespace {
 
@@ -19,20 +19,12 @@ using print::Units;
 // A Windows directory of the test's own (win.ini, TABRIX.INI).
 class WindowsDir {
   public:
-    WindowsDir() {
-        char pattern[] = "/tmp/print-settings-XXXXXX";
-        dir_ = ::mkdtemp(pattern);
-        ::setenv("TABRIX_WINDIR", dir_.c_str(), 1);
-    }
-    ~WindowsDir() {
-        ::unsetenv("TABRIX_WINDIR");
-        std::system(("rm -rf '" + dir_ + "'").c_str());
-    }
-    void winIni(const std::string& text) { std::ofstream(dir_ + "/win.ini") << text; }
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    void winIni(const std::string& text) { support::WriteFile(dir_.path("win.ini"), text); }
+    std::string path(const std::string& name) const { return dir_.path(name); }
 
   private:
-    std::string dir_;
+    support::TempDir dir_{"print-settings"};
+    support::ScopedEnv windir_{"TABRIX_WINDIR", dir_.path().string()};
 };
 
 TEST(DeviceEntry, DriverDeviceAndPortAsWritten) {
@@ -202,8 +194,7 @@ TEST(Margins, StoredAsTypedAndReadBack) {
     EXPECT_EQ(print::ReadMarginTexts(ini), (MarginTexts{"1", "1", "1", "1"})) << "defaults";
     ASSERT_TRUE(print::WriteMarginTexts(ini, {"0.50", "1", "12.7", "abc"}));
     EXPECT_EQ(print::ReadMarginTexts(ini), (MarginTexts{"0.50", "1", "12.7", "abc"}));
-    std::ifstream in(ini);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = support::ReadFile(ini);
     EXPECT_NE(text.find("[Tabrix]"), std::string::npos);
     EXPECT_NE(text.find("LeftMargin=12.7"), std::string::npos);
     EXPECT_NE(text.find("RightMargin=abc"), std::string::npos);

@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
+
+#include "support/Files.h"
 
 namespace {
 
@@ -126,20 +127,15 @@ TEST(HelpFile, RejectsMalformedFiles) {
 }
 
 TEST(HelpFile, LoadsFromDiskAndNamesTheProgramsFile) {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "tabrix_help_test";
-    std::filesystem::create_directories(dir);
-    std::filesystem::path path = dir / "sample.hlp";
-    {
-        std::ofstream out(path, std::ios::binary);
-        out << kSample;
-    }
+    const support::TempDir dir("tabrix-help");
+    const std::filesystem::path path = dir.path() / "sample.hlp";
+    support::WriteFile(path, kSample);
     HelpLoadResult r = LoadHelpFile(path);
     EXPECT_TRUE(r.file) << r.error;
-    HelpLoadResult missing = LoadHelpFile(dir / "none.hlp");
+    HelpLoadResult missing = LoadHelpFile(dir.path() / "none.hlp");
     EXPECT_FALSE(missing.file);
     EXPECT_EQ(missing.errorLine, 0);
     EXPECT_NE(missing.error.find("none.hlp"), std::string::npos);
-    std::filesystem::remove_all(dir);
 
     EXPECT_EQ(HelpFilePathFor("/usr/local/bin/tabrix"), "/usr/local/bin/tabrix.hlp");
     EXPECT_EQ(HelpFilePathFor("/opt/t.d/tabrix"), "/opt/t.d/tabrix.hlp");

@@ -5,9 +5,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace tabrixdb::test {
 
@@ -23,14 +20,12 @@ const std::vector<MemberDef>& CatalogueMembers() {
 }
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+    const std::string bytes = support::ReadFile(path);
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
 void WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
+    support::WriteFile(path, std::string(bytes.begin(), bytes.end()));
 }
 
 namespace {
@@ -115,9 +110,6 @@ int CloseCatalogue(int nBase) {
 }
 
 void CatalogueTest::SetUp() {
-    char templ[] = "/tmp/tabrixdb-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ), nullptr);
-    dir_ = templ;
     path_ = dir_ + "/BOOKS.DAT";
     globals_ = INITCTREEGV();
     ASSERT_NE(globals_, nullptr);
@@ -128,8 +120,6 @@ void CatalogueTest::TearDown() {
     // Whatever a test left open is closed, so that the next one starts clean.
     for (int f = 59; f >= 0; --f) CLSFIL(f, 0);
     FREECTREEGV(globals_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
 }
 
 }  // namespace tabrixdb::test

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Files.h"
 #include "tabrixdb/tabrixdb.h"
 
 namespace tabrixdb::test {
@@ -42,7 +43,8 @@ class CatalogueTest : public ::testing::Test {
   protected:
     void SetUp() override;
     void TearDown() override;
-    std::string dir_;
+    support::TempDir folder_{"tabrixdb-test"};
+    std::string dir_ = folder_.path().string();
     std::string path_;
     CtreeGlobals* globals_ = nullptr;
 };

@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/Files.h"
+
 #ifndef TABRIX_TOOL
 #error "TABRIX_TOOL must name the tabrix-tool executable"
 #endif
@@ -156,19 +158,10 @@ std::vector<std::string> Names(const std::string& path) {
 
 class DurabilityToolTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tool-durability-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        setenv("TABRIX_WINDIR", dir_.c_str(), 1);
-        cat_ = (dir_ / "cat.dat").string();
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     // An exchange file of `n` articles named "Article 0000000" ... in name
     // order, each with a few keywords from a shared vocabulary.
     std::string Articles(int n) {
-        const std::string path = (dir_ / ("a" + std::to_string(n) + ".txt")).string();
+        const std::string path = (dir_.path() / ("a" + std::to_string(n) + ".txt")).string();
         std::ofstream out(path, std::ios::binary);
         std::mt19937 rng(7);
         char name[32];
@@ -183,8 +176,9 @@ class DurabilityToolTest : public ::testing::Test {
         return path;
     }
 
-    fs::path dir_;
-    std::string cat_;
+    support::TempDir dir_{"tool-durability"};
+    support::ScopedEnv windir_{"TABRIX_WINDIR", dir_.path().string()};
+    std::string cat_ = dir_.path("cat.dat");
 };
 
 // Killed with SIGKILL at random moments, the import leaves a sound catalogue
@@ -285,12 +279,7 @@ TEST_F(DurabilityToolTest, ReadCommandsWriteNothing) {
     const std::string text = Articles(50);
     ASSERT_EQ(Tool({"create", cat_}).status, 0);
     ASSERT_EQ(Tool({"import", cat_, text}).status, 0);
-    auto bytes = [&] {
-        std::ifstream in(cat_, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    };
+    auto bytes = [&] { return support::ReadFile(cat_); };
     const std::string before = bytes();
     std::vector<std::vector<std::string>> commands = {
         {"info", cat_},
@@ -299,11 +288,12 @@ TEST_F(DurabilityToolTest, ReadCommandsWriteNothing) {
         {"keywords", cat_, "--by-usage"},
         {"locations", cat_},
         {"search", cat_, "--keyword", "W1*"},
-        {"export", cat_, (dir_ / "out.txt").string()},
+        {"export", cat_, (dir_.path() / "out.txt").string()},
         {"check", cat_},
     };
 #ifdef TABRIX_PRINT_BUILT
-    commands.push_back({"print", cat_, "--window", "articles", "--pdf", (dir_ / "a.pdf").string()});
+    commands.push_back(
+        {"print", cat_, "--window", "articles", "--pdf", (dir_.path() / "a.pdf").string()});
 #endif
     auto modified = [&] {
         struct stat st {};
@@ -313,7 +303,7 @@ TEST_F(DurabilityToolTest, ReadCommandsWriteNothing) {
     const auto unwritten = modified();
     for (const mode_t mode : {0644, 0444}) {  // writable, and write protected
         ::chmod(cat_.c_str(), mode);
-        fs::remove(dir_ / "out.txt");  // the export makes it anew
+        fs::remove(dir_.path() / "out.txt");  // the export makes it anew
         for (const auto& args : commands) {
             SCOPED_TRACE(args[0] + (mode == 0444 ? " (write protected)" : ""));
             EXPECT_EQ(Tool(args).status, 0);
@@ -333,11 +323,7 @@ TEST_F(DurabilityToolTest, RepairAfterAThousandByteFlipsInTheIndexNodes) {
     ASSERT_EQ(Tool({"import", cat_, text}).status, 0);
     const std::vector<std::string> names = Names(cat_);
     ASSERT_EQ(names.size(), 1500u);
-    std::vector<char> f;
-    {
-        std::ifstream in(cat_, std::ios::binary);
-        f.assign(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string f = support::ReadFile(cat_);
     // Index node records: 1024 bytes on 1024-byte boundaries, in use, owned
     // by an index member (ids 3 to 5, 7, 8, 10 and 11 in a catalogue).
     std::vector<std::size_t> nodes;
@@ -354,12 +340,9 @@ TEST_F(DurabilityToolTest, RepairAfterAThousandByteFlipsInTheIndexNodes) {
         const std::size_t at = nodes[rng() % nodes.size()] + rng() % 1024;
         f[at] = static_cast<char>(f[at] ^ (1 + rng() % 255));
     }
-    {
-        std::ofstream out(cat_, std::ios::binary | std::ios::trunc);
-        out.write(f.data(), static_cast<std::streamsize>(f.size()));
-    }
+    support::WriteFile(cat_, f);
     EXPECT_NE(Tool({"check", cat_}).status, 0);
-    const std::string fixed = (dir_ / "fixed.dat").string();
+    const std::string fixed = (dir_.path() / "fixed.dat").string();
     const Result repair = Tool({"repair", cat_, "--output", fixed});
     EXPECT_EQ(repair.status, 0) << repair.out;
     EXPECT_NE(repair.out.find("Articles: 1500 kept, 0 dropped"), std::string::npos)
@@ -367,15 +350,14 @@ TEST_F(DurabilityToolTest, RepairAfterAThousandByteFlipsInTheIndexNodes) {
     EXPECT_EQ(Tool({"check", fixed}).out, "No problems found.\n");
     EXPECT_EQ(Names(fixed), names);
     // The damaged file is kept as it was.
-    std::ifstream in(cat_, std::ios::binary);
-    EXPECT_EQ(std::vector<char>(std::istreambuf_iterator<char>(in), {}), f);
+    EXPECT_EQ(support::ReadFile(cat_), f);
     EXPECT_EQ(Tool({"repair", cat_, "--output", fixed}).status, 1);  // exists already
 }
 
 // A pipe given as the catalogue is refused at once; nothing waits for a
 // writer that never comes.
 TEST_F(DurabilityToolTest, APipeIsNoCatalogue) {
-    const std::string fifo = (dir_ / "pipe.dat").string();
+    const std::string fifo = (dir_.path() / "pipe.dat").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::vector<std::vector<std::string>> commands = {
         {"check", fifo}, {"info", fifo}, {"delete", fifo, "a", "b"}};

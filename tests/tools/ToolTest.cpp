@@ -21,6 +21,7 @@
 
 #include "YearCases.h"
 #include "platform/Cp1252.h"
+#include "support/Files.h"
 
 #ifndef TABRIX_TOOL
 #error "TABRIX_TOOL must name the tabrix-tool executable"
@@ -113,30 +114,17 @@ std::string Line(const std::vector<std::string>& fields) {
 
 class ToolTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tool-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        // No win.ini there: the forms use their defaults.
-        setenv("TABRIX_WINDIR", dir_.c_str(), 1);
-        cat_ = (dir_ / "cat.dat").string();
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string File(const std::string& name, const std::string& bytes) {
-        const std::string p = (dir_ / name).string();
-        std::ofstream(p, std::ios::binary) << bytes;
+        const std::string p = dir_.path(name);
+        support::WriteFile(p, bytes);
         return p;
     }
-    std::string Contents(const std::string& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static std::string Contents(const std::string& p) { return support::ReadFile(p); }
 
-    fs::path dir_;
-    std::string cat_;
+    support::TempDir dir_{"tool-test"};
+    // No win.ini there: the forms use their defaults.
+    support::ScopedEnv windir_{"TABRIX_WINDIR", dir_.path().string()};
+    std::string cat_ = dir_.path("cat.dat");
 };
 
 // Two issues of one magazine, a season, code page 1252 letters.
@@ -217,7 +205,7 @@ TEST_F(ToolTest, YearsOfTheRule) {
         ASSERT_EQ(added.status, 0) << added.err;
         ASSERT_EQ(searched.status, 0) << searched.err;
         EXPECT_EQ(searched.out, name + "\tMag\tJune\t" + c.shown + "\tV01-02\t3\tK\t\n");
-        const std::string text = (dir_ / "out.txt").string();
+        const std::string text = (dir_.path() / "out.txt").string();
         ASSERT_EQ(Tool({"export", cat_, text, "--replace"}).status, 0);
         EXPECT_EQ(Contents(text),
                   Line({name, "Mag", "6", "0", c.written, "1", "2", "3", " ", "K"}));
@@ -301,7 +289,7 @@ TEST_F(ToolTest, CreateImportListAndExport) {
               "MONTHLY REVIEW\tMay\t1990\tV03-01\t2\n");
 
     // The export holds the lines in name order, as imported.
-    const std::string out = (dir_ / "out.txt").string();
+    const std::string out = (dir_.path() / "out.txt").string();
     ToolRun ex = Tool({"export", cat_, out});
     EXPECT_EQ(ex.status, 0);
     EXPECT_EQ(ex.out, "Wrote 4 of 4 articles; ended: completed.\n");
@@ -437,7 +425,7 @@ TEST_F(ToolTest, EncodingOptionReadsAndWritesUtf8) {
     const std::string utf8 = File("utf8.txt", platform::Cp1252ToUtf8(kArticles));
     ToolRun in = Tool({"import", cat_, utf8, "--encoding", "utf-8"});
     EXPECT_EQ(in.status, 0) << in.err;
-    const std::string out = (dir_ / "out.txt").string();
+    const std::string out = (dir_.path() / "out.txt").string();
     ASSERT_EQ(Tool({"export", cat_, out}).status, 0);
     EXPECT_EQ(Contents(out), kArticles);
     ASSERT_EQ(Tool({"export", cat_, out, "--replace", "--encoding", "UTF-8"}).status, 0);
@@ -474,13 +462,13 @@ TEST_F(ToolTest, MessagesShowPathsAsTheFileSystemHasThem) {
                                       std::string("\xdc"
                                                   "ber")}) {
         SCOPED_TRACE(folder);
-        fs::create_directory(dir_ / folder);
-        const std::string missing = (dir_ / folder / "gone.DAT").string();
+        fs::create_directory(dir_.path() / folder);
+        const std::string missing = (dir_.path() / folder / "gone.DAT").string();
         ToolRun info = Tool({"info", missing});
         EXPECT_EQ(info.status, 1);
         EXPECT_EQ(info.err,
                   "Tabrix: File " + missing + " does not exist. Create it? [answered Cancel]\n");
-        const std::string cat = (dir_ / folder / "cat.DAT").string();
+        const std::string cat = (dir_.path() / folder / "cat.DAT").string();
         ASSERT_EQ(Tool({"create", cat}).status, 0);
         const std::string text = File(folder + "/dup.txt", kArticles + kArticles);
         ToolRun dup = Tool({"import", cat, text});
@@ -720,10 +708,7 @@ std::optional<std::string> PdfText(const std::string& pdf) {
     const std::string txt = pdf + ".txt";
     if (std::system(("pdftotext '" + pdf + "' '" + txt + "'").c_str()) != 0)
         return std::string();
-    std::ifstream in(txt, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return support::ReadFile(txt);
 }
 
 // Whether the texts follow each other in `text`.
@@ -741,7 +726,7 @@ bool InOrder(const std::string& text, const std::vector<std::string>& wanted) {
 TEST_F(ToolTest, PrintWritesEachWindowsListToAPdf) {
     ASSERT_EQ(Tool({"create", cat_}).status, 0);
     ASSERT_EQ(Tool({"import", cat_, File("in.txt", kArticles)}).status, 0);
-    const std::string pdf = (dir_ / "the articles.pdf").string();
+    const std::string pdf = (dir_.path() / "the articles.pdf").string();
     ToolRun r = Tool({"print", cat_, "--window", "articles", "--pdf", pdf, "--locations",
                       "--keywords", "--copies", "2"});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -765,14 +750,14 @@ TEST_F(ToolTest, PrintWritesEachWindowsListToAPdf) {
         both.insert(both.end(), copy.begin(), copy.end());
         EXPECT_TRUE(InOrder(*text, both)) << *text;
     }
-    const std::string keywords = (dir_ / "k.pdf").string();
+    const std::string keywords = (dir_.path() / "k.pdf").string();
     r = Tool({"print", cat_, "--window", "keywords", "--by-usage", "--pdf", keywords});
     EXPECT_EQ(r.status, 0) << r.err;
     if (const auto text = PdfText(keywords)) {
         // By usage: the keywords of one article before those of two.
         EXPECT_TRUE(InOrder(*text, {"Keywords", "Page 1", "balance", "hash", "SORT"})) << *text;
     }
-    const std::string locations = (dir_ / "l.pdf").string();
+    const std::string locations = (dir_.path() / "l.pdf").string();
     r = Tool({"print", cat_, "--window", "locations", "--pdf", locations});
     EXPECT_EQ(r.status, 0) << r.err;
     if (const auto text = PdfText(locations)) {
@@ -786,19 +771,19 @@ TEST_F(ToolTest, PrintRefusesWhatItCannotPrint) {
     EXPECT_EQ(Tool({"print", cat_, "--window", "editor"}).status, 2);
     EXPECT_EQ(Tool({"print", cat_, "--window", "articles", "--copies", "0"}).status, 2);
     ToolRun r = Tool({"print", cat_, "--window", "keywords", "--pdf",
-                      (dir_ / "no such folder" / "k.pdf").string()});
+                      (dir_.path() / "no such folder" / "k.pdf").string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("could not print to"), std::string::npos) << r.err;
     // Margins of Page Setup that leave room for the header but no entry.
     File("TABRIX.INI", "[Tabrix]\nTopMargin=5.7\nBottomMargin=5.7\n");
-    const std::string pdf = (dir_ / "small.pdf").string();
+    const std::string pdf = (dir_.path() / "small.pdf").string();
     r = Tool({"print", cat_, "--window", "keywords", "--pdf", pdf});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("too small for one entry"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(pdf));
     // An empty list prints nothing, and says so.
     File("TABRIX.INI", "[Tabrix]\n");
-    const std::string empty = (dir_ / "empty.dat").string();
+    const std::string empty = (dir_.path() / "empty.dat").string();
     ASSERT_EQ(Tool({"create", empty}).status, 0);
     r = Tool({"print", empty, "--window", "articles", "--pdf", pdf});
     EXPECT_EQ(r.status, 0);
