@@ -32,19 +32,7 @@ namespace {
 using namespace resources;
 using shell::App;
 using shell::ModelessKind;
-
-store::ArticleRecord Article(const char* name, const char* location, int month, int year, int major,
-                             std::initializer_list<const char*> keywords) {
-    store::ArticleRecord a;
-    store::SetText(a.name, name);
-    store::SetText(a.location, location);
-    a.month = static_cast<std::uint8_t>(month);
-    a.year = static_cast<std::uint8_t>(year);
-    a.volumeMajor = static_cast<std::uint8_t>(major);
-    std::size_t slot = 0;
-    for (const char* k : keywords) store::SetText(a.keywords[slot++], k);
-    return a;
-}
+using support::Article;
 
 class ArticleDialogsTest : public ShellTest {
   protected:
@@ -54,10 +42,14 @@ class ArticleDialogsTest : public ShellTest {
         MakeCatalogueFile(file_, [](store::Catalogue& c) {
             // In name order; Byte's volume 1 is of 1990, volumes 2 and 3 of 1991.
             for (const auto& a :
-                 {Article("Balanced trees", "Byte", 5, 91, 2, {"Trees", "Algorithms"}),
-                  Article("Hash tables", "Byte", 6, 91, 3, {"Hashing"}),
-                  Article("Quick sort", "Byte", 1, 90, 1, {"Sorting", "Algorithms"}),
-                  Article("Sorting notes", "PC World", 5, 91, 7, {"Sorting"})})
+                 {Article("Balanced trees", "Byte", {.month = 5, .year = 91, .volumeMajor = 2},
+                          {"Trees", "Algorithms"}),
+                  Article("Hash tables", "Byte", {.month = 6, .year = 91, .volumeMajor = 3},
+                          {"Hashing"}),
+                  Article("Quick sort", "Byte", {.month = 1, .year = 90, .volumeMajor = 1},
+                          {"Sorting", "Algorithms"}),
+                  Article("Sorting notes", "PC World", {.month = 5, .year = 91, .volumeMajor = 7},
+                          {"Sorting"})})
                 ASSERT_NE(c.addArticle(a).value, 0u);
         });
         ASSERT_TRUE(start({file_}));
@@ -91,12 +83,6 @@ class ArticleDialogsTest : public ShellTest {
             EXPECT_TRUE(activate(d));
         }
         return d;
-    }
-    template <typename T>
-    T* child(QDialog* d, const char* name) const {
-        T* w = d->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
     }
     std::string focusName() const {
         return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
@@ -150,13 +136,13 @@ TEST_F(ArticleDialogsTest, AnArticleIsAddedFromTheKeyboardOnly) {
     ASSERT_NE(d, nullptr);
     ASSERT_TRUE(activate(d));
     EXPECT_EQ(d->windowTitle(), QStringLiteral("Add Article"));
-    EXPECT_EQ(child<QLabel>(d, "messageLabel")->text(), QStringLiteral("Article name required"));
-    EXPECT_FALSE(child<QPushButton>(d, "okButton")->isEnabled());
-    EXPECT_EQ(child<QComboBox>(d, "monthCombo")->currentText(), QStringLiteral("None"));
-    EXPECT_EQ(child<QComboBox>(d, "monthCombo")->count(), 17);
-    EXPECT_EQ(child<QLineEdit>(d, "yearEdit")->text(), QStringLiteral("0"));
-    EXPECT_EQ(child<QLineEdit>(d, "nameEdit")->maxLength(), 127);
-    EXPECT_EQ(child<QLineEdit>(d, "keywordEdit")->maxLength(), 63);
+    EXPECT_EQ(Child<QLabel>(d, "messageLabel")->text(), QStringLiteral("Article name required"));
+    EXPECT_FALSE(Child<QPushButton>(d, "okButton")->isEnabled());
+    EXPECT_EQ(Child<QComboBox>(d, "monthCombo")->currentText(), QStringLiteral("None"));
+    EXPECT_EQ(Child<QComboBox>(d, "monthCombo")->count(), 17);
+    EXPECT_EQ(Child<QLineEdit>(d, "yearEdit")->text(), QStringLiteral("0"));
+    EXPECT_EQ(Child<QLineEdit>(d, "nameEdit")->maxLength(), 127);
+    EXPECT_EQ(Child<QLineEdit>(d, "keywordEdit")->maxLength(), 63);
 
     // While it is open Add, Edit and Delete Article stay grayed, whatever a
     // click in the window selects; a second Add brings no second editor.
@@ -170,7 +156,7 @@ TEST_F(ArticleDialogsTest, AnArticleIsAddedFromTheKeyboardOnly) {
     ASSERT_TRUE(activate(d));
 
     // Tab visits every control that is enabled, in order.
-    child<QLineEdit>(d, "nameEdit")->setFocus();
+    Child<QLineEdit>(d, "nameEdit")->setFocus();
     std::vector<std::string> visited;
     for (int i = 0; i < 14; ++i) {
         visited.push_back(focusName());
@@ -206,7 +192,7 @@ TEST_F(ArticleDialogsTest, AnArticleIsAddedFromTheKeyboardOnly) {
     key(Qt::Key_Tab);
     key(Qt::Key_Tab);
     type(QStringLiteral("42"));
-    EXPECT_EQ(child<QLabel>(d, "messageLabel")->text(),
+    EXPECT_EQ(Child<QLabel>(d, "messageLabel")->text(),
               QStringLiteral("At least one Keyword required"));
     key(Qt::Key_Tab);
     key(Qt::Key_Tab);
@@ -218,13 +204,13 @@ TEST_F(ArticleDialogsTest, AnArticleIsAddedFromTheKeyboardOnly) {
     type(QStringLiteral("algorithms "));  // replaces the selected entry text
     key(Qt::Key_Return);
     type(QStringLiteral("graphs"));
-    EXPECT_FALSE(child<QPushButton>(d, "addButton")->isEnabled()) << "in the list already";
-    EXPECT_EQ(child<QListWidget>(d, "keywordList")->count(), 2);
+    EXPECT_FALSE(Child<QPushButton>(d, "addButton")->isEnabled()) << "in the list already";
+    EXPECT_EQ(Child<QListWidget>(d, "keywordList")->count(), 2);
     key(Qt::Key_E, Qt::AltModifier);
     type(QStringLiteral("Line one"));
     key(Qt::Key_Return);
     type(QStringLiteral("line two"));
-    EXPECT_TRUE(child<QLabel>(d, "messageLabel")->text().isEmpty());
+    EXPECT_TRUE(Child<QLabel>(d, "messageLabel")->text().isEmpty());
     // Enter where Add is off chooses OK.
     key(Qt::Key_N, Qt::AltModifier);
     key(Qt::Key_Return);
@@ -232,10 +218,13 @@ TEST_F(ArticleDialogsTest, AnArticleIsAddedFromTheKeyboardOnly) {
     EXPECT_EQ(dialog(ModelessKind::Editor), nullptr);
     EXPECT_EQ(articles(), 5);
     store::ArticleRecord added;
-    ASSERT_TRUE(
-        files()
-            .read(files().find(Article("Graph theory", "Byte", 5, 91, 2, {})).position, added)
-            .ok());
+    ASSERT_TRUE(files()
+                    .read(files()
+                              .find(Article("Graph theory", "Byte",
+                                            {.month = 5, .year = 91, .volumeMajor = 2}, {}))
+                              .position,
+                          added)
+                    .ok());
     EXPECT_EQ(store::TextOf(added.keywords[0]), "algorithms ");
     EXPECT_EQ(store::TextOf(added.keywords[1]), "Graphs");
     EXPECT_EQ(store::TextOf(added.description), "Line one line two");
@@ -257,54 +246,59 @@ TEST_F(ArticleDialogsTest, AnArticleIsChangedAndNotMadeADuplicate) {
     QDialog* d = open(kCmdEditArticle, ModelessKind::Editor);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->windowTitle(), QStringLiteral("Edit Article"));
-    EXPECT_EQ(child<QLineEdit>(d, "nameEdit")->text(), QStringLiteral("Hash tables"));
-    EXPECT_EQ(child<QComboBox>(d, "monthCombo")->currentText(), QStringLiteral("June"));
-    EXPECT_EQ(child<QLineEdit>(d, "volumeMajorEdit")->text(), QStringLiteral("3"));
-    EXPECT_EQ(child<QLineEdit>(d, "pageEdit")->text(), QStringLiteral("0"));
+    EXPECT_EQ(Child<QLineEdit>(d, "nameEdit")->text(), QStringLiteral("Hash tables"));
+    EXPECT_EQ(Child<QComboBox>(d, "monthCombo")->currentText(), QStringLiteral("June"));
+    EXPECT_EQ(Child<QLineEdit>(d, "volumeMajorEdit")->text(), QStringLiteral("3"));
+    EXPECT_EQ(Child<QLineEdit>(d, "pageEdit")->text(), QStringLiteral("0"));
 
-    child<QLineEdit>(d, "nameEdit")->setFocus();
-    child<QLineEdit>(d, "nameEdit")->selectAll();
+    Child<QLineEdit>(d, "nameEdit")->setFocus();
+    Child<QLineEdit>(d, "nameEdit")->selectAll();
     type(QStringLiteral("Hashing explained"));
     // A click on the keyword puts it into the entry; Remove takes it out.
-    QListWidget* list = child<QListWidget>(d, "keywordList");
+    QListWidget* list = Child<QListWidget>(d, "keywordList");
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualItemRect(list->item(0)).center());
     EXPECT_EQ(focusName(), "keywordEdit");
-    EXPECT_EQ(child<QLineEdit>(d, "keywordEdit")->text(), QStringLiteral("Hashing"));
-    EXPECT_TRUE(child<QPushButton>(d, "removeButton")->isEnabled());
+    EXPECT_EQ(Child<QLineEdit>(d, "keywordEdit")->text(), QStringLiteral("Hashing"));
+    EXPECT_TRUE(Child<QPushButton>(d, "removeButton")->isEnabled());
     key(Qt::Key_R, Qt::AltModifier);  // the button's click comes a moment later
     QTRY_COMPARE(list->count(), 0);
-    EXPECT_EQ(child<QLabel>(d, "messageLabel")->text(),
+    EXPECT_EQ(Child<QLabel>(d, "messageLabel")->text(),
               QStringLiteral("At least one Keyword required"));
-    child<QLineEdit>(d, "keywordEdit")->selectAll();
+    Child<QLineEdit>(d, "keywordEdit")->selectAll();
     type(QStringLiteral("Hash functions"));
     key(Qt::Key_Return);
-    child<QPushButton>(d, "okButton")->click();
+    Child<QPushButton>(d, "okButton")->click();
     EXPECT_EQ(dialog(ModelessKind::Editor), nullptr);
     EXPECT_EQ(articles(), 4);
-    EXPECT_FALSE(files().find(Article("Hash tables", "Byte", 6, 91, 3, {})));
-    const store::Found changed = files().find(Article("Hashing explained", "Byte", 6, 91, 3, {}));
+    EXPECT_FALSE(files().find(
+        Article("Hash tables", "Byte", {.month = 6, .year = 91, .volumeMajor = 3}, {})));
+    const store::Found changed = files().find(
+        Article("Hashing explained", "Byte", {.month = 6, .year = 91, .volumeMajor = 3}, {}));
     ASSERT_TRUE(changed);
 
     // Into a duplicate of Balanced trees: refused, and both articles stay.
     a_->state().selection.add(changed.position);
     d = open(kCmdEditArticle, ModelessKind::Editor);
     ASSERT_NE(d, nullptr);
-    child<QLineEdit>(d, "nameEdit")->setText(QStringLiteral("BALANCED TREES"));
-    child<QComboBox>(d, "monthCombo")->setCurrentIndex(5);
-    child<QLineEdit>(d, "volumeMajorEdit")->setText(QStringLiteral("2"));
-    child<QPushButton>(d, "okButton")->click();
+    Child<QLineEdit>(d, "nameEdit")->setText(QStringLiteral("BALANCED TREES"));
+    Child<QComboBox>(d, "monthCombo")->setCurrentIndex(5);
+    Child<QLineEdit>(d, "volumeMajorEdit")->setText(QStringLiteral("2"));
+    Child<QPushButton>(d, "okButton")->click();
     EXPECT_EQ(shownTexts(),
               std::vector<std::string>{"Could not add duplicate article 'BALANCED TREES'"});
     EXPECT_EQ(dialog(ModelessKind::Editor), d) << "the editor stays open";
     EXPECT_EQ(d->windowTitle(), QStringLiteral("Edit Article"));
     EXPECT_EQ(articles(), 4);
-    EXPECT_EQ(files().find(Article("Hashing explained", "Byte", 6, 91, 3, {})).position,
+    EXPECT_EQ(files()
+                  .find(Article("Hashing explained", "Byte",
+                                {.month = 6, .year = 91, .volumeMajor = 3}, {}))
+                  .position,
               changed.position);
     EXPECT_TRUE(files().verify().empty());
 
     // Esc is Cancel; then the article goes.
-    QTest::keyClick(child<QLineEdit>(d, "nameEdit"), Qt::Key_Escape);
+    QTest::keyClick(Child<QLineEdit>(d, "nameEdit"), Qt::Key_Escape);
     EXPECT_EQ(dialog(ModelessKind::Editor), nullptr);
     frame()->mdiArea()->setActiveSubWindow(a_->subWindow());
     EXPECT_TRUE(a_->menuItemEnabled(kCmdDeleteArticle));
@@ -321,18 +315,18 @@ TEST_F(ArticleDialogsTest, ADoubleClickOpensTheEditorAndTheCatalogueClosesIt) {
     clickLine(3, true);
     QDialog* d = dialog(ModelessKind::Editor);
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(child<QLineEdit>(d, "nameEdit")->text(), QStringLiteral("Quick sort"));
+    EXPECT_EQ(Child<QLineEdit>(d, "nameEdit")->text(), QStringLiteral("Quick sort"));
     EXPECT_EQ(App().modelessOwner(ModelessKind::Editor), a_);
     // With the editor open a double click opens nothing and changes no target.
     clickLine(1);
     clickLine(1, true);
     EXPECT_EQ(dialog(ModelessKind::Editor), d);
-    EXPECT_EQ(child<QLineEdit>(d, "nameEdit")->text(), QStringLiteral("Quick sort"));
+    EXPECT_EQ(Child<QLineEdit>(d, "nameEdit")->text(), QStringLiteral("Quick sort"));
 
     // F1 and Help show the editor's topic.
     shell::ClearHelpLog();
-    child<QPushButton>(d, "helpButton")->click();
-    QTest::keyClick(child<QLineEdit>(d, "nameEdit"), Qt::Key_F1);
+    Child<QPushButton>(d, "helpButton")->click();
+    QTest::keyClick(Child<QLineEdit>(d, "nameEdit"), Qt::Key_F1);
     QCoreApplication::processEvents();
     EXPECT_EQ(shell::HelpLog(),
               (std::vector<shell::HelpRequest>{{shell::HelpCommand::Context, 4005},
@@ -348,32 +342,32 @@ TEST_F(ArticleDialogsTest, ADoubleClickOpensTheEditorAndTheCatalogueClosesIt) {
 TEST_F(ArticleDialogsTest, FieldsRefuseWhatACatalogueCannotStore) {
     QDialog* d = open(kCmdAddArticle, ModelessKind::Editor);
     ASSERT_NE(d, nullptr);
-    QLineEdit* name = child<QLineEdit>(d, "nameEdit");
+    QLineEdit* name = Child<QLineEdit>(d, "nameEdit");
     name->setFocus();
     type(QStringLiteral("Dvo\u0159"));  // r with caron: not in code page 1252
     EXPECT_EQ(name->text(), QStringLiteral("Dvo"));
-    EXPECT_EQ(child<QLabel>(d, "messageLabel")->text(),
+    EXPECT_EQ(Child<QLabel>(d, "messageLabel")->text(),
               QStringLiteral("The character \"\u0159\" cannot be stored in a catalogue and was not "
                              "taken."));
     type(QStringLiteral("\u00e1k"));  // a with acute is
     EXPECT_EQ(name->text(), QStringLiteral("Dvo\u00e1k"));
-    EXPECT_EQ(child<QLabel>(d, "messageLabel")->text(), QStringLiteral("Location required"));
+    EXPECT_EQ(Child<QLabel>(d, "messageLabel")->text(), QStringLiteral("Location required"));
     // Pasted breaks cut the text, as a TAB does.
     name->clear();
     name->insert(QStringLiteral("first\tsecond"));
     EXPECT_EQ(name->text(), QStringLiteral("first"));
-    QLineEdit* location = child<QLineEdit>(d, "locationEdit");
+    QLineEdit* location = Child<QLineEdit>(d, "locationEdit");
     location->insert(QStringLiteral("Byte\r\nPC World"));
     EXPECT_EQ(location->text(), QStringLiteral("Byte"));
     location->clear();
     location->insert(QString(QStringLiteral("By")) + QChar(0) + QStringLiteral("te"));
     EXPECT_EQ(location->text(), QStringLiteral("By"));
-    child<QLineEdit>(d, "keywordEdit")->insert(QStringLiteral("\u20acuro\u2603"));
-    EXPECT_EQ(child<QLineEdit>(d, "keywordEdit")->text(), QStringLiteral("\u20acuro"));
+    Child<QLineEdit>(d, "keywordEdit")->insert(QStringLiteral("\u20acuro\u2603"));
+    EXPECT_EQ(Child<QLineEdit>(d, "keywordEdit")->text(), QStringLiteral("\u20acuro"));
 
     // The description takes line breaks and TABs (stored as blanks) and
     // refuses the rest, up to 1023 characters.
-    QPlainTextEdit* description = child<QPlainTextEdit>(d, "descriptionEdit");
+    QPlainTextEdit* description = Child<QPlainTextEdit>(d, "descriptionEdit");
     description->insertPlainText(QStringLiteral("caf\u00e9\t\u0159\nend"));
     EXPECT_EQ(description->toPlainText(), QStringLiteral("caf\u00e9\t\nend"));
     description->insertPlainText(QString(2000, QLatin1Char('x')));
@@ -408,9 +402,9 @@ TEST_F(ArticleDialogsTest, ASearchPutsTheWindowIntoResultModeUntilDisplayAll) {
     QDialog* s = open(kCmdSearchNew, ModelessKind::Search);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->windowTitle(), QStringLiteral("Search"));
-    EXPECT_EQ(child<QComboBox>(s, "monthCombo")->count(), 18);
-    EXPECT_EQ(child<QComboBox>(s, "monthCombo")->itemText(17), QStringLiteral("ANY"));
-    EXPECT_EQ(child<QLabel>(s, "messageLabel")->text(),
+    EXPECT_EQ(Child<QComboBox>(s, "monthCombo")->count(), 18);
+    EXPECT_EQ(Child<QComboBox>(s, "monthCombo")->itemText(17), QStringLiteral("ANY"));
+    EXPECT_EQ(Child<QLabel>(s, "messageLabel")->text(),
               QStringLiteral("Need a Location or at least one Keyword"));
     frame()->mdiArea()->setActiveSubWindow(a_->subWindow());
     for (int id : {kCmdSearchNew, kCmdSearchNarrow, kCmdDisplayAll})
@@ -421,9 +415,9 @@ TEST_F(ArticleDialogsTest, ASearchPutsTheWindowIntoResultModeUntilDisplayAll) {
     QTest::keyClick(s, Qt::Key_K, Qt::AltModifier);
     EXPECT_EQ(focusName(), "keyword1Edit");
     type(QStringLiteral("Algorithms"));
-    child<QRadioButton>(s, "and1Radio")->click();
-    EXPECT_FALSE(child<QRadioButton>(s, "or1Radio")->isChecked());
-    child<QLineEdit>(s, "keyword2Edit")->setFocus();
+    Child<QRadioButton>(s, "and1Radio")->click();
+    EXPECT_FALSE(Child<QRadioButton>(s, "or1Radio")->isChecked());
+    Child<QLineEdit>(s, "keyword2Edit")->setFocus();
     type(QStringLiteral("trees"));
     key(Qt::Key_Return);
     EXPECT_EQ(dialog(ModelessKind::Search), nullptr);
@@ -434,19 +428,19 @@ TEST_F(ArticleDialogsTest, ASearchPutsTheWindowIntoResultModeUntilDisplayAll) {
     // Narrow shows the criteria; a location with a year and "*" elsewhere.
     s = open(kCmdSearchNarrow, ModelessKind::Search);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(child<QLineEdit>(s, "keyword1Edit")->text(), QStringLiteral("Algorithms"));
-    EXPECT_TRUE(child<QRadioButton>(s, "and1Radio")->isChecked());
-    for (const char* k : {"keyword1Edit", "keyword2Edit"}) child<QLineEdit>(s, k)->clear();
-    child<QLineEdit>(s, "locationEdit")->setText(QStringLiteral("byte"));
-    child<QComboBox>(s, "monthCombo")->setCurrentIndex(17);
-    child<QLineEdit>(s, "dayEdit")->setText(QStringLiteral("32"));
-    EXPECT_FALSE(child<QPushButton>(s, "okButton")->isEnabled());
-    EXPECT_EQ(child<QLabel>(s, "messageLabel")->text(),
+    EXPECT_EQ(Child<QLineEdit>(s, "keyword1Edit")->text(), QStringLiteral("Algorithms"));
+    EXPECT_TRUE(Child<QRadioButton>(s, "and1Radio")->isChecked());
+    for (const char* k : {"keyword1Edit", "keyword2Edit"}) Child<QLineEdit>(s, k)->clear();
+    Child<QLineEdit>(s, "locationEdit")->setText(QStringLiteral("byte"));
+    Child<QComboBox>(s, "monthCombo")->setCurrentIndex(17);
+    Child<QLineEdit>(s, "dayEdit")->setText(QStringLiteral("32"));
+    EXPECT_FALSE(Child<QPushButton>(s, "okButton")->isEnabled());
+    EXPECT_EQ(Child<QLabel>(s, "messageLabel")->text(),
               QStringLiteral("Day must be between 0 and 31 or '*'"));
     for (const char* f : {"dayEdit", "volumeMajorEdit", "volumeMinorEdit"})
-        child<QLineEdit>(s, f)->setText(QStringLiteral("*"));
-    child<QLineEdit>(s, "yearEdit")->setText(QStringLiteral("91"));
-    child<QPushButton>(s, "okButton")->click();
+        Child<QLineEdit>(s, f)->setText(QStringLiteral("*"));
+    Child<QLineEdit>(s, "yearEdit")->setText(QStringLiteral("91"));
+    Child<QPushButton>(s, "okButton")->click();
     EXPECT_EQ(names(a_->state().results),
               (std::vector<std::string>{"Balanced trees", "Hash tables"}));
 
@@ -454,25 +448,25 @@ TEST_F(ArticleDialogsTest, ASearchPutsTheWindowIntoResultModeUntilDisplayAll) {
     a_->state().selection.add(a_->state().results.front());
     s = open(kCmdSearchNarrow, ModelessKind::Search);
     ASSERT_NE(s, nullptr);
-    child<QLineEdit>(s, "keyword1Edit")->setText(QStringLiteral("Nothing"));
-    child<QPushButton>(s, "okButton")->click();
+    Child<QLineEdit>(s, "keyword1Edit")->setText(QStringLiteral("Nothing"));
+    Child<QPushButton>(s, "okButton")->click();
     EXPECT_EQ(shownTexts(), std::vector<std::string>{"No entries found."});
     EXPECT_EQ(dialog(ModelessKind::Search), s);
     EXPECT_TRUE(a_->state().results.empty());
     EXPECT_TRUE(a_->state().selection.empty());
     shell::ClearHelpLog();
-    QTest::keyClick(child<QLineEdit>(s, "keyword1Edit"), Qt::Key_F1);
+    QTest::keyClick(Child<QLineEdit>(s, "keyword1Edit"), Qt::Key_F1);
     QCoreApplication::processEvents();
     EXPECT_EQ(shell::HelpLog(),
               (std::vector<shell::HelpRequest>{{shell::HelpCommand::Context, 4006}}));
-    QTest::keyClick(child<QLineEdit>(s, "keyword1Edit"), Qt::Key_Escape);
+    QTest::keyClick(Child<QLineEdit>(s, "keyword1Edit"), Qt::Key_Escape);
     EXPECT_EQ(dialog(ModelessKind::Search), nullptr);
 
     // Display All leaves result mode.
     clickLine(1);
     frame()->command(kCmdSearchNew);
     ASSERT_NE(dialog(ModelessKind::Search), nullptr);
-    EXPECT_EQ(child<QLineEdit>(dialog(ModelessKind::Search), "locationEdit")->text(), QString());
+    EXPECT_EQ(Child<QLineEdit>(dialog(ModelessKind::Search), "locationEdit")->text(), QString());
     dialog(ModelessKind::Search)->close();
 }
 
@@ -508,17 +502,17 @@ TEST_F(ArticleDialogsTest, TheToolFindsWhatTheDialogFinds) {
     for (const Case& c : cases) {
         QDialog* s = open(kCmdSearchNew, ModelessKind::Search);
         ASSERT_NE(s, nullptr);
-        child<QLineEdit>(s, "keyword1Edit")->setText(QLatin1String(c.keyword1));
-        child<QLineEdit>(s, "keyword2Edit")->setText(QLatin1String(c.keyword2));
-        child<QRadioButton>(s, c.andConnector ? "and1Radio" : "or1Radio")->click();
+        Child<QLineEdit>(s, "keyword1Edit")->setText(QLatin1String(c.keyword1));
+        Child<QLineEdit>(s, "keyword2Edit")->setText(QLatin1String(c.keyword2));
+        Child<QRadioButton>(s, c.andConnector ? "and1Radio" : "or1Radio")->click();
         if (*c.location) {
-            child<QLineEdit>(s, "locationEdit")->setText(QLatin1String(c.location));
-            child<QComboBox>(s, "monthCombo")->setCurrentIndex(17);
+            Child<QLineEdit>(s, "locationEdit")->setText(QLatin1String(c.location));
+            Child<QComboBox>(s, "monthCombo")->setCurrentIndex(17);
             for (const char* f : {"dayEdit", "volumeMajorEdit", "volumeMinorEdit"})
-                child<QLineEdit>(s, f)->setText(QStringLiteral("*"));
-            child<QLineEdit>(s, "yearEdit")->setText(QLatin1String(c.year));
+                Child<QLineEdit>(s, f)->setText(QStringLiteral("*"));
+            Child<QLineEdit>(s, "yearEdit")->setText(QLatin1String(c.year));
         }
-        child<QPushButton>(s, "okButton")->click();
+        Child<QPushButton>(s, "okButton")->click();
         ASSERT_EQ(dialog(ModelessKind::Search), nullptr) << c.keyword1 << c.keyword2;
         found.push_back(names(a_->state().results));
     }

@@ -29,13 +29,6 @@ namespace {
 using shell::HelpCommand;
 using shell::HelpRequest;
 
-template <typename T>
-T* Child(QDialog* d, const char* name) {
-    T* w = d->findChild<T*>(QLatin1String(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
-
 TEST_F(ShellTest, PreferencesOkWritesAllElevenKeys) {
     writeIni("[Tabrix]\nDefViewKeywords=1\nMaxMainWin=1\n");
     ASSERT_TRUE(start());

@@ -15,9 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <cstdio>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <thread>
 
 #include "ShellFixture.h"
@@ -26,6 +24,7 @@
 #include "resources/CommandIds.h"
 #include "shell/Dialogs.h"
 #include "shell/Help.h"
+#include "support/Files.h"
 
 namespace {
 
@@ -34,24 +33,8 @@ using articles::qt::ExchangeStatusWindow;
 using shell::HelpCommand;
 using shell::HelpRequest;
 
-template <typename T>
-T* Child(QObject* parent, const char* name) {
-    T* child = parent->findChild<T*>(QLatin1String(name));
-    EXPECT_NE(child, nullptr) << name;
-    return child;
-}
-
-std::string ReadFile(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const std::string& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary);
-    out << bytes;
-}
+using support::ReadFile;
+using support::WriteFile;
 
 std::string Line(const std::string& name, const std::string& day = "0") {
     return name + "\tMag\t5\t" + day + "\t90\t1\t2\t3\t \tKey\r\n";
@@ -130,11 +113,7 @@ class ExchangeTest : public ShellTest {
     }
 
     store::RecPos positionOf(int slot, const char* name) {
-        store::ArticleRecord a;
-        store::SetText(a.name, name);
-        store::SetText(a.location, "Magazine");
-        store::SetText(a.keywords[0], "Keyword");
-        return catalogue(slot)->files().find(a).position;
+        return catalogue(slot)->files().find(support::Article(name, "Magazine")).position;
     }
 };
 

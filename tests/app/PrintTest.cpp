@@ -35,13 +35,6 @@
 
 namespace {
 
-template <typename T>
-T* Child(QWidget* d, const char* name) {
-    T* w = d->findChild<T*>(QLatin1String(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
-
 // The text pdftotext finds in a PDF; empty when poppler-utils is missing.
 QString PdfText(const std::string& file) {
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));

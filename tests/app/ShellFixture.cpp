@@ -17,8 +17,6 @@
 #include "shell/Help.h"
 #include "shell/OpenCatalogue.h"
 #include "shell/Settings.h"
-#include "store/FileHandler.h"
-#include "tabrixdb/tabrixdb.h"
 
 namespace {
 
@@ -94,34 +92,8 @@ std::string ShellTest::path(const std::string& name) const {
     return dir_.filePath(QString::fromStdString(name)).toStdString();
 }
 
-void MakeCatalogueFile(const std::string& file,
-                       const std::function<void(store::Catalogue&)>& fill) {
-    // A handler state of its own, so that a running program's open
-    // catalogues and its state stay as they are.
-    tabrixdb::CtreeGlobals* current = tabrixdb::GETCTREEGV();
-    tabrixdb::CtreeGlobals* programs = store::KeptCtreeGlobals();
-    store::KeepCtreeGlobals(nullptr);
-    ASSERT_TRUE(store::StartFileHandler().ok());
-    {
-        std::unique_ptr<store::Catalogue> catalogue = store::Catalogue::Create(0, file).value;
-        ASSERT_TRUE(catalogue);
-        fill(*catalogue);
-    }
-    store::StopFileHandler();
-    store::KeepCtreeGlobals(programs);
-    tabrixdb::SETCTREEGV(current);
-}
-
 void ShellTest::makeCatalogue(const std::string& file, int articles) {
-    MakeCatalogueFile(file, [articles](store::Catalogue& catalogue) {
-        for (int n = 1; n <= articles; ++n) {
-            store::ArticleRecord a;
-            store::SetText(a.name, "Article " + std::to_string(n));
-            store::SetText(a.location, "Magazine");
-            store::SetText(a.keywords[0], "Keyword");
-            ASSERT_NE(catalogue.addArticle(a).value, 0u);
-        }
-    });
+    MakeCatalogueFile(file, support::NumberedArticles(articles));
 }
 
 bool ShellTest::start(std::vector<std::string> files, bool withModules) {

@@ -22,14 +22,21 @@
 #include "shell/OpenCatalogue.h"
 #include "shell/Startup.h"
 #include "store/Catalogue.h"
+#include "support/Catalogues.h"
 
 // The program's three kinds of window.
 using ArticleWindow = articles::qt::ArticleWindowWidget;
 using ListWindow = lists::qt::ListWindowWidget;
 
-// Makes a catalogue file with `fill`, with a handler state of its own (a
-// running program's stays as it is).
-void MakeCatalogueFile(const std::string& file, const std::function<void(store::Catalogue&)>& fill);
+using support::MakeCatalogueFile;
+
+// The child of `parent` of that object name; a missing one fails the test.
+template <typename T>
+T* Child(const QObject* parent, const char* name) {
+    T* child = parent->findChild<T*>(QLatin1String(name));
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+}
 
 // Runs the event loop until `condition` holds or `ms` have passed; whether
 // it holds. (Qt's QTRY_ macros return from the test quietly on a timeout,

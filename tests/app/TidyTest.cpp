@@ -24,13 +24,6 @@ namespace {
 
 using namespace resources;
 
-template <typename T>
-T* Child(QDialog* d, const char* name) {
-    T* w = d->findChild<T*>(QLatin1String(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
-
 // Presses OK; a dialog that stays open (OK grayed) is a failure and is
 // closed, so that the test goes on.
 void PressOk(QDialog* d) {
@@ -41,17 +34,7 @@ void PressOk(QDialog* d) {
         d->reject();
 }
 
-store::ArticleRecord Article(const char* name, const char* location, std::uint8_t month,
-                             std::initializer_list<const char*> keywords) {
-    store::ArticleRecord a;
-    store::SetText(a.name, name);
-    store::SetText(a.location, location);
-    a.month = month;
-    a.year = 90;
-    std::size_t slot = 0;
-    for (const char* k : keywords) store::SetText(a.keywords[slot++], k);
-    return a;
-}
+using support::Article;
 
 class TidyTest : public ShellTest {
   protected:
@@ -60,10 +43,11 @@ class TidyTest : public ShellTest {
         file_ = path("MAGS.DAT");
         MakeCatalogueFile(file_, [](store::Catalogue& c) {
             for (const auto& a :
-                 {Article("Kerning", "Byte", 5, {"Typesetting", "Fonts"}),
-                  Article("Hyphens", "Byte", 5, {"type-setting"}),
-                  Article("Ligatures", "BYTE", 6, {"TeX typesetting", "type-setting"}),
-                  Article("Pixels", "Byte", 6, {"Graphics"})})
+                 {Article("Kerning", "Byte", {.month = 5, .year = 90}, {"Typesetting", "Fonts"}),
+                  Article("Hyphens", "Byte", {.month = 5, .year = 90}, {"type-setting"}),
+                  Article("Ligatures", "BYTE", {.month = 6, .year = 90},
+                          {"TeX typesetting", "type-setting"}),
+                  Article("Pixels", "Byte", {.month = 6, .year = 90}, {"Graphics"})})
                 ASSERT_NE(c.addArticle(a).value, 0u);
         });
         ASSERT_TRUE(start({file_}));
@@ -269,7 +253,8 @@ TEST_F(TidyTest, TheArticleWindowsDeleteCanBeUndone) {
     frame()->mdiArea()->setActiveSubWindow(articles->subWindow());
     for (const char* name : {"Kerning", "Pixels"}) {
         store::Found f = files().find(
-            Article(name, name[0] == 'K' ? "Byte" : "Byte", name[0] == 'K' ? 5 : 6, {}));
+            Article(name, "Byte",
+                    {.month = static_cast<std::uint8_t>(name[0] == 'K' ? 5 : 6), .year = 90}));
         ASSERT_TRUE(f);
         articles->state().selection.add(f.position);
     }
@@ -342,7 +327,7 @@ TEST_F(TidyTest, TheEditorsStoresAreStepsAndNearDuplicatesAsk) {
     EXPECT_TRUE(articles->menuItemEnabled(kCmdUndo));
 
     // An edit: the keyword goes, and Undo brings it back.
-    store::Found kerning = files().find(Article("Kerning", "Byte", 5, {}));
+    store::Found kerning = files().find(Article("Kerning", "Byte", {.month = 5, .year = 90}, {}));
     ASSERT_TRUE(kerning);
     articles->state().selection.clear();
     articles->state().selection.add(kerning.position);
@@ -352,9 +337,9 @@ TEST_F(TidyTest, TheEditorsStoresAreStepsAndNearDuplicatesAsk) {
     Child<QLineEdit>(d, "nameEdit")->setText(QStringLiteral("Kerning in practice"));
     Child<QPushButton>(d, "okButton")->click();
     EXPECT_EQ(shell::App().modeless(shell::ModelessKind::Editor), nullptr);
-    EXPECT_FALSE(files().find(Article("Kerning", "Byte", 5, {})));
+    EXPECT_FALSE(files().find(Article("Kerning", "Byte", {.month = 5, .year = 90}, {})));
     frame()->command(kCmdUndo);
-    EXPECT_TRUE(files().find(Article("Kerning", "Byte", 5, {})));
+    EXPECT_TRUE(files().find(Article("Kerning", "Byte", {.month = 5, .year = 90}, {})));
     frame()->command(kCmdUndo);
     EXPECT_EQ(files().recordCount(store::RecordKind::Article).value, 4);
     EXPECT_EQ(Keywords(), (std::vector<std::string>{"Fonts 1", "Graphics 1", "TeX typesetting 1",
