@@ -81,8 +81,10 @@ QSize ProgressGauge::sizeHint() const {
     return QSize(fontMetrics().averageCharWidth() * 40, QProgressBar::sizeHint().height());
 }
 
-ExchangeStatusWindow::ExchangeStatusWindow(QWidget* owner, Kind kind, const std::string& text)
-    : QDialog(owner) {
+ExchangeStatusWindow::ExchangeStatusWindow(QWidget* owner, Kind kind, const std::string& text,
+                                           const platform::Clock& clock)
+    : QDialog(owner), clock_(clock) {
+    control_.clock = &clock;
     const bool isExport = kind == Kind::Export;
     setObjectName(isExport ? QStringLiteral("ArticleExportStatus")
                            : QStringLiteral("ArticleImportStatus"));
@@ -114,7 +116,7 @@ ExchangeStatusWindow::ExchangeStatusWindow(QWidget* owner, Kind kind, const std:
     // Painted at once, before the loop takes the thread.
     QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
     repaint();
-    lastPump_ = std::chrono::steady_clock::now();
+    lastPump_ = clock_.now();
 }
 
 ExchangeStatusWindow::~ExchangeStatusWindow() {
@@ -140,7 +142,7 @@ void ExchangeStatusWindow::progress(std::uint64_t done) {
         gauge_->setProgress(done_, control_.total);
         Observer()(*this);
     }
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = clock_.now();
     if (now - lastPump_ < kPumpInterval)
         return;
     lastPump_ = now;
@@ -149,7 +151,7 @@ void ExchangeStatusWindow::progress(std::uint64_t done) {
 }
 
 void ExchangeStatusWindow::pumpWhileCommitting() {
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = clock_.now();
     if (now - lastPump_ < kPumpInterval)
         return;
     lastPump_ = now;

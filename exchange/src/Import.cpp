@@ -91,7 +91,7 @@ ImportReport ImportArticles(store::Catalogue& catalogue, ExchangeInput& in,
         return report;
     }
     std::uint32_t inGroup = 0;
-    auto groupStart = std::chrono::steady_clock::now();
+    auto groupStart = control.clock->now();
     auto commit = [&](bool again) {
         const store::Status written = group.commit(again);
         if (!written.ok()) {
@@ -106,7 +106,7 @@ ImportReport ImportArticles(store::Catalogue& catalogue, ExchangeInput& in,
         }
         inGroup = 0;
         groupArticles.clear();
-        groupStart = std::chrono::steady_clock::now();
+        groupStart = control.clock->now();
         return written.ok();
     };
     for (;;) {
@@ -168,7 +168,7 @@ ImportReport ImportArticles(store::Catalogue& catalogue, ExchangeInput& in,
             break;
         }
         if ((control.commitEvery != 0 && inGroup >= control.commitEvery) ||
-            std::chrono::steady_clock::now() - groupStart >= control.commitInterval) {
+            control.clock->now() - groupStart >= control.commitInterval) {
             if (!commit(true))
                 break;
         }

@@ -251,14 +251,13 @@ Result<Edit> Catalogue::editArticle(RecPos old, const ArticleRecord& record) {
     return internal::EditArticle(*this, old, record);
 }
 
-Status Catalogue::backUpWhenOlder(std::chrono::seconds age) {
+Status Catalogue::backUpWhenOlder(std::chrono::seconds age, const platform::Clock& clock) {
     if (readOnly_)
         return {};
     struct stat st;
     const std::string copy = backupPath();
     if (::stat(copy.c_str(), &st) == 0 &&
-        std::chrono::system_clock::now() - std::chrono::system_clock::from_time_t(st.st_mtime) <
-            age)
+        clock.wallTime() - std::chrono::system_clock::from_time_t(st.st_mtime) < age)
         return {};
     return backUp();
 }

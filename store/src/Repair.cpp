@@ -94,7 +94,8 @@ int KeepSpellings(int dataFile, const std::vector<tabrixdb::SalvagedRecord>& old
 
 }  // namespace
 
-RepairReport RepairCatalogue(const std::string& damaged, const std::string& output, int slot) {
+RepairReport RepairCatalogue(const std::string& damaged, const std::string& output, int slot,
+                             const platform::Clock& clock) {
     RepairReport report;
     tabrixdb::SalvagedFile found;
     std::unique_ptr<Catalogue> repaired;
@@ -119,7 +120,7 @@ RepairReport RepairCatalogue(const std::string& damaged, const std::string& outp
         if (!group.running())
             report.status = internal::OperationError(kWhere, resources::kGroupedWritesError,
                                                      group.begun().error);
-        auto started = std::chrono::steady_clock::now();
+        auto started = clock.now();
         for (const tabrixdb::SalvagedRecord& r :
              RecordsOf(found, MemberId(found, resources::kMemberArticleData, kArticleDataId))) {
             if (!report.status.ok())
@@ -139,12 +140,12 @@ RepairReport RepairCatalogue(const std::string& damaged, const std::string& outp
                 break;
             }
             ++report.articles;
-            if (std::chrono::steady_clock::now() - started > std::chrono::seconds(1)) {
+            if (clock.now() - started > std::chrono::seconds(1)) {
                 report.status = group.commit(true);
                 if (!report.status.ok() && !report.status.reported)  // no new run began
                     report.status = internal::OperationError(kWhere, resources::kGroupedWritesError,
                                                              report.status.error);
-                started = std::chrono::steady_clock::now();
+                started = clock.now();
             }
         }
         int kept = 0;

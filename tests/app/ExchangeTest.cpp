@@ -16,7 +16,6 @@
 #include <QTest>
 #include <cstdio>
 #include <functional>
-#include <thread>
 
 #include "ShellFixture.h"
 #include "articles/ExchangeStatusWindow.h"
@@ -25,6 +24,7 @@
 #include "shell/Dialogs.h"
 #include "shell/Help.h"
 #include "support/Files.h"
+#include "support/ManualClock.h"
 
 namespace {
 
@@ -334,11 +334,13 @@ TEST_F(ExchangeTest, WhileACommitWritesOnlyTheStatusWindowTakesEvents) {
     QApplication::processEvents();
     paintsAfter = 0;
     {
-        ExchangeStatusWindow status(frame(), ExchangeStatusWindow::Kind::Import, "Importing");
+        support::ManualClock clock;
+        ExchangeStatusWindow status(frame(), ExchangeStatusWindow::Kind::Import, "Importing",
+                                    clock);
         store::Transaction group(files, "ImportArticles");
         ASSERT_TRUE(group.running());
         FillGenerated(files, 3000, 100);  // enough for a commit written in parts
-        std::this_thread::sleep_for(ExchangeStatusWindow::kPumpInterval * 2);
+        clock.advance(ExchangeStatusWindow::kPumpInterval * 2);  // the window may pump again
         other.update();
         const QPoint at = status.stopButton()->rect().center();
         QCoreApplication::postEvent(

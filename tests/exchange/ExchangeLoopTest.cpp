@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "store/Records.h"
 #include "support/Catalogues.h"
 #include "support/Files.h"
+#include "support/ManualClock.h"
 
 namespace exchange {
 namespace {
@@ -614,6 +616,39 @@ TEST_F(ExchangeLoop, StopEndsEitherLoopAfterTheCurrentLine) {
     EXPECT_EQ(progress, std::vector<std::uint64_t>{1});
     const std::string text = ReadFile(out);
     EXPECT_EQ(text.find("\r\n"), text.size() - 2);  // one complete line
+}
+
+// The import commits when a second of its clock has passed since the last
+// commit, and at its end; never in between, however many lines it reads.
+TEST_F(ExchangeLoop, ImportCommitsWhenItsClockSaysASecondHasPassed) {
+    std::string text;  // LF ends: one step of the loop a line
+    for (int n = 0; n < 10; ++n) text += Article("Article " + std::to_string(n), "Mag", "K", "\n");
+    struct Case {
+        std::chrono::milliseconds perLine;
+        std::vector<std::uint32_t> commits;
+    };
+    const Case cases[] = {
+        {std::chrono::milliseconds(0), {10}},
+        {std::chrono::milliseconds(400), {3, 6, 9, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.perLine.count());
+        Recreate(a_, kA, "a.dat");
+        support::ManualClock clock;
+        ExchangeControl control;
+        control.clock = &clock;
+        control.progress = [&](std::uint64_t) { clock.advance(c.perLine); };
+        std::vector<std::uint32_t> commits;
+        control.committed = [&](std::uint32_t n) { commits.push_back(n); };
+        const fs::path p = dir_.path() / "ten.txt";
+        WriteFile(p, text);
+        const ImportReport r = ImportArticles(*a_, p.string(), control);
+        EXPECT_EQ(r.end, ImportEnd::EndOfFile);
+        EXPECT_EQ(r.added, 10u);
+        EXPECT_EQ(commits, c.commits);
+        EXPECT_EQ(a_->recordCount(store::RecordKind::Article).value, 10);
+        ExpectSound(*a_);
+    }
 }
 
 TEST_F(ExchangeLoop, ExportFollowsSelectionOrResultOrder) {

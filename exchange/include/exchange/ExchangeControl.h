@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/Clock.h"
+
 namespace exchange {
 
 struct ExchangeControl {
@@ -28,6 +30,9 @@ struct ExchangeControl {
     std::chrono::milliseconds commitInterval{1000};
     std::uint32_t commitEvery = 0;
     std::function<void(std::uint32_t committed)> committed;
+
+    // The import's time for `commitInterval`; never null.
+    const platform::Clock* clock = &platform::SystemClock();
 };
 
 }  // namespace exchange

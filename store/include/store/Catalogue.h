@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "recordlists/RecordList.h"
 #include "resources/StringIds.h"
 #include "store/ArticleCursor.h"
@@ -225,9 +226,11 @@ class Catalogue {
     // "Cannot keep a backup of %s as %s. Error %d." on failure.
     Status backUp();
     std::string backupPath() const { return path_ + ".bak"; }
-    // The same when the copy there is older than `age` or missing; nothing
-    // for a catalogue that is open for reading only.
-    Status backUpWhenOlder(std::chrono::seconds age);
+    // The same when the copy there is older than `age` of `clock`'s
+    // calendar time or missing; nothing for a catalogue that is open for
+    // reading only.
+    Status backUpWhenOlder(std::chrono::seconds age,
+                           const platform::Clock& clock = platform::SystemClock());
 
     // Appends the articles matching the criteria to `results` (which should
     // be empty), each once; see SearchCriteria. The value is the number of

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Clock.h"
 #include "store/Status.h"
 
 namespace store {
@@ -37,8 +38,10 @@ struct RepairReport {
 // and location count and "NumRecs" is made anew from them. The damaged file
 // is only read. Works under the file numbers of `slot`, which must be free.
 // Shows the store's boxes for failures of its own steps (creating the file,
-// adding an article); what it drops it only counts.
-RepairReport RepairCatalogue(const std::string& damaged, const std::string& output, int slot);
+// adding an article); what it drops it only counts. The articles are
+// committed about once a second of `clock`.
+RepairReport RepairCatalogue(const std::string& damaged, const std::string& output, int slot,
+                             const platform::Clock& clock = platform::SystemClock());
 
 // Where a repair in place keeps the damaged file: PATH.damaged.
 std::string DamagedPath(const std::string& path);

@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "exchange/ExchangeControl.h"
+#include "platform/Clock.h"
 #include "store/Catalogue.h"
 
 class QLabel;
@@ -52,8 +53,10 @@ class ExchangeStatusWindow : public QDialog {
     static constexpr std::chrono::milliseconds kPumpInterval{40};
 
     // Shows the window, modal for the program, centred over the frame and
-    // painted at once. `text` is the status line (code page 1252).
-    ExchangeStatusWindow(QWidget* owner, Kind kind, const std::string& text);
+    // painted at once. `text` is the status line (code page 1252). `clock`
+    // times its pumps and, through control(), the import's commits.
+    ExchangeStatusWindow(QWidget* owner, Kind kind, const std::string& text,
+                         const platform::Clock& clock = platform::SystemClock());
     ~ExchangeStatusWindow() override;
 
     // What the loop gets: its progress goes to the gauge, and Stop sets its
@@ -80,6 +83,7 @@ class ExchangeStatusWindow : public QDialog {
     ProgressGauge* gauge_ = nullptr;
     QPushButton* stop_ = nullptr;
     std::uint64_t done_ = 0;
+    const platform::Clock& clock_;
     std::chrono::steady_clock::time_point lastPump_;
     std::unique_ptr<store::WhileCommitting> committing_;
 };
