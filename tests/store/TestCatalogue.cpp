@@ -1,56 +1,10 @@
 #include "TestCatalogue.h"
 
-#include <stdlib.h>
-
-#include <filesystem>
-
-#include "store/FileHandler.h"
 #include "tabrixdb/tabrixdb.h"
 
 namespace store_test {
 
-namespace {
-
-class HandlerEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override { ASSERT_TRUE(store::StartFileHandler().ok()); }
-    void TearDown() override { store::StopFileHandler(); }
-};
-
-const auto* const handler = ::testing::AddGlobalTestEnvironment(new HandlerEnvironment);
-
-}  // namespace
-
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "store-test-XXXXXX").string();
-    dir_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
-    EXPECT_FALSE(dir_.empty());
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    // Read-only files and folders made by a test are removed too.
-    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(dir_, ec);
-}
-
-store::ArticleRecord Article(const std::string& name, const std::string& location, Issue issue,
-                             std::initializer_list<const char*> keywords,
-                             const std::string& description) {
-    store::ArticleRecord a;
-    store::SetText(a.name, name);
-    store::SetText(a.location, location);
-    a.month = issue.month;
-    a.day = issue.day;
-    a.year = issue.year;
-    a.volumeMajor = issue.volumeMajor;
-    a.volumeMinor = issue.volumeMinor;
-    std::size_t slot = 0;
-    for (const char* k : keywords) store::SetText(a.keywords[slot++], k);
-    store::SetText(a.description, description);
-    return a;
-}
+[[maybe_unused]] const bool kHandler = support::UseFileHandler();
 
 std::vector<std::string> Shown(const platform::RecordingMessageBoxService& service) {
     std::vector<std::string> out;

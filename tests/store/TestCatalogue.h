@@ -1,6 +1,6 @@
 // Shared fixture of the store tests: the file handler started once for the
-// program (StartFileHandler), a temporary directory per test, recorded message boxes,
-// and a new catalogue open at slot 0.
+// program (support::UseFileHandler), a temporary directory per test, recorded
+// message boxes, and a new catalogue open at slot 0.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,27 +13,14 @@
 #include "platform/MessageBox.h"
 #include "store/Catalogue.h"
 #include "store/Records.h"
+#include "support/Catalogues.h"
+#include "support/Files.h"
 
 namespace store_test {
 
-// A temporary directory, removed with everything in it.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
-
-  private:
-    std::string dir_;
-};
-
-struct Issue {
-    std::uint8_t month = 0, day = 0, year = 0, volumeMajor = 0, volumeMinor = 0;
-};
-
-store::ArticleRecord Article(const std::string& name, const std::string& location, Issue issue = {},
-                             std::initializer_list<const char*> keywords = {},
-                             const std::string& description = "");
+using support::Article;
+using support::Issue;
+using support::TempDir;
 
 // Texts of the boxes shown so far, "caption|text".
 std::vector<std::string> Shown(const platform::RecordingMessageBoxService& service);
