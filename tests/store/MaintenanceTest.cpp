@@ -58,13 +58,7 @@ class MaintenanceTest : public ::testing::Test {
     }
 
     std::pair<std::string, int> Location(const std::string& name, Issue issue) {
-        store::LocationRecord probe;
-        store::SetText(probe.name, name);
-        probe.month = issue.month;
-        probe.day = issue.day;
-        probe.year = issue.year;
-        probe.volumeMajor = issue.volumeMajor;
-        probe.volumeMinor = issue.volumeMinor;
+        const store::LocationRecord probe = store::LocationOf(Article("", name, issue));
         const store::Found f = cat_->find(store::LocationOrder::ByName, probe);
         if (!f)
             return {"", 0};

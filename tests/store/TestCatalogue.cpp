@@ -1,5 +1,6 @@
 #include "TestCatalogue.h"
 
+#include "store/Changes.h"
 #include "tabrixdb/tabrixdb.h"
 
 namespace store_test {
@@ -47,13 +48,7 @@ store::KeywordRecord StoreTest::Keyword(const std::string& name) {
 }
 
 store::LocationRecord StoreTest::Location(const std::string& name, Issue issue) {
-    store::LocationRecord l;
-    store::SetText(l.name, name);
-    l.month = issue.month;
-    l.day = issue.day;
-    l.year = issue.year;
-    l.volumeMajor = issue.volumeMajor;
-    l.volumeMinor = issue.volumeMinor;
+    const store::LocationRecord l = store::LocationOf(Article("", name, issue));
     const store::Found f = cat_->find(store::LocationOrder::ByName, l);
     store::LocationRecord found;
     if (f) {
