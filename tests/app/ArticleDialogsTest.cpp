@@ -39,19 +39,16 @@ class ArticleDialogsTest : public ShellTest {
     void SetUp() override {
         ShellTest::SetUp();
         file_ = path("MAGS.DAT");
-        MakeCatalogueFile(file_, [](store::Catalogue& c) {
-            // In name order; Byte's volume 1 is of 1990, volumes 2 and 3 of 1991.
-            for (const auto& a :
-                 {Article("Balanced trees", "Byte", {.month = 5, .year = 91, .volumeMajor = 2},
-                          {"Trees", "Algorithms"}),
-                  Article("Hash tables", "Byte", {.month = 6, .year = 91, .volumeMajor = 3},
-                          {"Hashing"}),
-                  Article("Quick sort", "Byte", {.month = 1, .year = 90, .volumeMajor = 1},
-                          {"Sorting", "Algorithms"}),
-                  Article("Sorting notes", "PC World", {.month = 5, .year = 91, .volumeMajor = 7},
-                          {"Sorting"})})
-                ASSERT_NE(c.addArticle(a).value, 0u);
-        });
+        // In name order; Byte's volume 1 is of 1990, volumes 2 and 3 of 1991.
+        MakeCatalogueFile(
+            file_, {Article("Balanced trees", "Byte", {.month = 5, .year = 91, .volumeMajor = 2},
+                            {"Trees", "Algorithms"}),
+                    Article("Hash tables", "Byte", {.month = 6, .year = 91, .volumeMajor = 3},
+                            {"Hashing"}),
+                    Article("Quick sort", "Byte", {.month = 1, .year = 90, .volumeMajor = 1},
+                            {"Sorting", "Algorithms"}),
+                    Article("Sorting notes", "PC World", {.month = 5, .year = 91, .volumeMajor = 7},
+                            {"Sorting"})});
         ASSERT_TRUE(start({file_}));
         a_ = article(0);
         ASSERT_NE(a_, nullptr);

@@ -41,15 +41,12 @@ class TidyTest : public ShellTest {
     void SetUp() override {
         ShellTest::SetUp();
         file_ = path("MAGS.DAT");
-        MakeCatalogueFile(file_, [](store::Catalogue& c) {
-            for (const auto& a :
-                 {Article("Kerning", "Byte", {.month = 5, .year = 90}, {"Typesetting", "Fonts"}),
-                  Article("Hyphens", "Byte", {.month = 5, .year = 90}, {"type-setting"}),
-                  Article("Ligatures", "BYTE", {.month = 6, .year = 90},
-                          {"TeX typesetting", "type-setting"}),
-                  Article("Pixels", "Byte", {.month = 6, .year = 90}, {"Graphics"})})
-                ASSERT_NE(c.addArticle(a).value, 0u);
-        });
+        MakeCatalogueFile(
+            file_, {Article("Kerning", "Byte", {.month = 5, .year = 90}, {"Typesetting", "Fonts"}),
+                    Article("Hyphens", "Byte", {.month = 5, .year = 90}, {"type-setting"}),
+                    Article("Ligatures", "BYTE", {.month = 6, .year = 90},
+                            {"TeX typesetting", "type-setting"}),
+                    Article("Pixels", "Byte", {.month = 6, .year = 90}, {"Graphics"})});
         ASSERT_TRUE(start({file_}));
         keywords_ = KeywordOf(article(0));
         locations_ = LocationOf(article(0));

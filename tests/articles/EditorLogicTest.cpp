@@ -139,17 +139,8 @@ TEST(EditorRules, TheFirstFailingRuleIsShown) {
     }
 }
 
-class EditorTest : public ::testing::Test {
+class EditorTest : public DialogFixture {
   protected:
-    void SetUp() override {
-        state.nBaseFile = 0;
-        host.menuSource = [this] { return ArticleMenuState(state, program); };
-    }
-    void TearDown() override {
-        state.selection.clear();
-        state.results.clear();
-        EXPECT_FALSE(recordlists::ListPoolExists());
-    }
     // An editor filled in so that OK may be chosen.
     static ArticleEditor Complete(ArticleEditor editor) {
         editor.fields.name = "Trees";
@@ -163,12 +154,6 @@ class EditorTest : public ::testing::Test {
         for (const auto& box : messages->shown()) out.push_back(box.text);
         return out;
     }
-
-    FakeDialogCatalogue catalogue;
-    ArticleWindowState state;
-    shell::ProgramState program;
-    shell::RecordingWindowHost host{800, 400, 8, 16};
-    platform::ScopedRecordingMessages messages;
 };
 
 TEST_F(EditorTest, ANewEditorOffersTheWindowsLastLocationAndIssue) {

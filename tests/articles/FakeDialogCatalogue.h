@@ -1,12 +1,19 @@
 // An in-memory catalogue for the editor and the search dialog: articles by
 // record position, adds and edits that succeed or end as told, and a search
-// that hands back the positions it is given.
+// that hands back the positions it is given; and the fixture of the two
+// dialogs' tests over it.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <map>
 #include <vector>
 
+#include "articles/ArticleWindow.h"
 #include "articles/DialogCatalogue.h"
+#include "platform/MessageBox.h"
+#include "recordlists/RecordList.h"
+#include "shell/RecordingWindowHost.h"
 
 namespace articles::test {
 
@@ -61,6 +68,27 @@ class FakeDialogCatalogue : public EditorCatalogue, public SearchCatalogue {
     std::vector<std::uint32_t> matches;
     std::uint32_t found = 0;
     std::vector<store::SearchCriteria> searched;
+};
+
+// A window's state and host over the fake catalogue, with recorded message
+// boxes; no record list may outlive a test.
+class DialogFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        state.nBaseFile = 0;
+        host.menuSource = [this] { return ArticleMenuState(state, program); };
+    }
+    void TearDown() override {
+        state.selection.clear();
+        state.results.clear();
+        EXPECT_FALSE(recordlists::ListPoolExists());
+    }
+
+    FakeDialogCatalogue catalogue;
+    ArticleWindowState state;
+    shell::ProgramState program;
+    shell::RecordingWindowHost host{800, 400, 8, 16};
+    platform::ScopedRecordingMessages messages;
 };
 
 }  // namespace articles::test

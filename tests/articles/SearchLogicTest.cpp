@@ -86,28 +86,13 @@ TEST(SearchRules, YearsOfTheRule) {
     EXPECT_EQ(CriteriaOf(f).year, store::kAnyValue);
 }
 
-class SearchTest : public ::testing::Test {
+class SearchTest : public DialogFixture {
   protected:
-    void SetUp() override {
-        state.nBaseFile = 0;
-        host.menuSource = [this] { return ArticleMenuState(state, program); };
-    }
-    void TearDown() override {
-        state.selection.clear();
-        state.results.clear();
-        EXPECT_FALSE(recordlists::ListPoolExists());
-    }
     std::vector<std::uint32_t> results() const {
         std::vector<std::uint32_t> out;
         for (std::uint32_t p : state.results) out.push_back(p);
         return out;
     }
-
-    FakeDialogCatalogue catalogue;
-    ArticleWindowState state;
-    shell::ProgramState program;
-    shell::RecordingWindowHost host{800, 400, 8, 16};
-    platform::ScopedRecordingMessages messages;
 };
 
 // Narrow shows what the last OK kept, "*" fields and connectors included;
