@@ -28,8 +28,8 @@ struct Issue {
     std::uint8_t month = 0, day = 0, year = 0, volumeMajor = 0, volumeMinor = 0;
 };
 
-// An article record: its keywords fill the slots from the first; every other
-// field is zero.
+// An article record of these fields (the keywords in the slots from the
+// first); the page and every other field zero.
 store::ArticleRecord Article(std::string_view name, std::string_view location, Issue issue = {},
                              std::initializer_list<std::string_view> keywords = {},
                              std::string_view description = "");
