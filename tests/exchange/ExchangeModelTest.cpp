@@ -9,11 +9,9 @@
 // TABRIX_EXCHANGE_MODEL_SEEDS (runs, each with the next seed; 1 unless
 // given) give the long form; TABRIX_EXCHANGE_MODEL_SEED the first seed.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <random>
 #include <sstream>
@@ -27,8 +25,9 @@
 #include "platform/MessageBox.h"
 #include "recordlists/RecordList.h"
 #include "store/Catalogue.h"
-#include "store/FileHandler.h"
 #include "store/Records.h"
+#include "support/Catalogues.h"
+#include "support/Files.h"
 
 namespace exchange {
 namespace {
@@ -43,12 +42,7 @@ int EnvOr(const char* name, int fallback) {
     return v != nullptr ? std::atoi(v) : fallback;
 }
 
-std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+[[maybe_unused]] const bool kHandler = support::UseFileHandler();
 
 std::string KeyOf(const ArticleRecord& a) {
     const store::ArticleNameKey k = store::MakeArticleNameKey(a);
@@ -57,43 +51,35 @@ std::string KeyOf(const ArticleRecord& a) {
 
 class ExchangeModel : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(store::StartFileHandler().ok()); }
-    static void TearDownTestSuite() { store::StopFileHandler(); }
-
-    void SetUp() override {
-        char pattern[] = "/tmp/exchange-model-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
     void TearDown() override {
-        fs::remove_all(dir_);
         EXPECT_TRUE(boxes_->shown().empty());
         EXPECT_FALSE(recordlists::ListPoolExists());
     }
 
     std::unique_ptr<store::Catalogue> Create(int slot, const std::string& name) {
-        store::Catalogue::Opened created = store::Catalogue::Create(slot, (dir_ / name).string());
+        store::Catalogue::Opened created =
+            store::Catalogue::Create(slot, (dir_.path() / name).string());
         EXPECT_TRUE(created.status.ok());
         return std::move(created.value);
     }
 
     ImportReport Import(store::Catalogue& c, const std::string& bytes) {
-        const fs::path p = dir_ / ("in" + std::to_string(files_++) + ".txt");
-        std::ofstream(p, std::ios::binary) << bytes;
+        const fs::path p = dir_.path() / ("in" + std::to_string(files_++) + ".txt");
+        support::WriteFile(p, bytes);
         ExchangeControl control;
         return ImportArticles(c, p.string(), control);
     }
 
     std::string Export(store::Catalogue& c) {
-        const fs::path p = dir_ / ("out" + std::to_string(files_++) + ".txt");
+        const fs::path p = dir_.path() / ("out" + std::to_string(files_++) + ".txt");
         ExportSource source;
         source.catalogue = &c;
         ExchangeControl control;
         EXPECT_EQ(ExportArticles(source, p.string(), control).end, ExportEnd::Completed);
-        return Read(p);
+        return support::ReadFile(p);
     }
 
-    fs::path dir_;
+    support::TempDir dir_{"exchange-model"};
     int files_ = 0;
     platform::ScopedRecordingMessages boxes_;
 };

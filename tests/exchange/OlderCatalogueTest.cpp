@@ -5,10 +5,8 @@
 // years are those older files hold (0 to 99); it also holds what older
 // imports let through (a month code above 16, a negative page).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -16,8 +14,9 @@
 #include "platform/MessageBox.h"
 #include "recordlists/RecordList.h"
 #include "store/Catalogue.h"
-#include "store/FileHandler.h"
 #include "store/Records.h"
+#include "support/Catalogues.h"
+#include "support/Files.h"
 
 namespace exchange {
 namespace {
@@ -28,12 +27,9 @@ using store::TextOf;
 
 const fs::path kData = fs::path(TABRIX_EXCHANGE_TEST_DATA);
 
-std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using support::ReadFile;
+
+[[maybe_unused]] const bool kHandler = support::UseFileHandler();
 
 std::string Bytes(std::initializer_list<int> values) {
     std::string out;
@@ -99,13 +95,7 @@ std::string RawDump(store::Catalogue& c) {
 
 class OlderCatalogue : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(store::StartFileHandler().ok()); }
-    static void TearDownTestSuite() { store::StopFileHandler(); }
-
     void SetUp() override {
-        char pattern[] = "/tmp/older-catalogue-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         // Opened for reading only: the fixture itself stays as it is.
         store::Catalogue::Opened opened =
             store::Catalogue::Open(0, (kData / "older.dat").string(), store::Access::ReadOnly);
@@ -115,28 +105,27 @@ class OlderCatalogue : public ::testing::Test {
 
     void TearDown() override {
         catalogue_.reset();
-        fs::remove_all(dir_);
         EXPECT_TRUE(boxes_->shown().empty());
         EXPECT_FALSE(recordlists::ListPoolExists());
     }
 
-    fs::path dir_;
+    support::TempDir dir_{"older-catalogue"};
     std::unique_ptr<store::Catalogue> catalogue_;
     platform::ScopedRecordingMessages boxes_;
 };
 
 TEST_F(OlderCatalogue, ReadsAndSortsAsBefore) {
-    EXPECT_EQ(RawDump(*catalogue_), Read(kData / "older.dump"));
+    EXPECT_EQ(RawDump(*catalogue_), ReadFile(kData / "older.dump"));
     EXPECT_TRUE(catalogue_->verify().empty());
 }
 
 TEST_F(OlderCatalogue, ExportsAsBefore) {
-    const fs::path out = dir_ / "out.txt";
+    const fs::path out = dir_.path() / "out.txt";
     ExportSource source;
     source.catalogue = catalogue_.get();
     ExchangeControl control;
     ASSERT_EQ(ExportArticles(source, out.string(), control).end, ExportEnd::Completed);
-    EXPECT_EQ(Read(out), Read(kData / "older.txt"));
+    EXPECT_EQ(ReadFile(out), ReadFile(kData / "older.txt"));
 }
 
 }  // namespace
