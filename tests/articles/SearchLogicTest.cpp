@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "FakeDialogCatalogue.h"
-#include "YearCases.h"
 #include "articles/ArticleSearch.h"
 #include "articles/ArticleWindow.h"
 #include "platform/MessageBox.h"
@@ -21,6 +20,7 @@
 #include "store/Catalogue.h"
 #include "support/Catalogues.h"
 #include "support/Files.h"
+#include "support/YearCases.h"
 
 namespace articles::test {
 namespace {

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "YearCases.h"
 #include "display/Regional.h"
 #include "display/Year.h"
 #include "platform/MessageBox.h"
 #include "support/Files.h"
+#include "support/YearCases.h"
 
 namespace display {
 namespace {

@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "YearCases.h"
 #include "exchange/ExchangeInput.h"
 #include "exchange/ExchangeLine.h"
 #include "exchange/TextEncoding.h"
 #include "platform/MessageBox.h"
+#include "support/YearCases.h"
 
 namespace exchange {
 namespace {

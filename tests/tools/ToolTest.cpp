@@ -19,9 +19,9 @@
 #include <tuple>
 #include <vector>
 
-#include "YearCases.h"
 #include "platform/Cp1252.h"
 #include "support/Files.h"
+#include "support/YearCases.h"
 
 #ifndef TABRIX_TOOL
 #error "TABRIX_TOOL must name the tabrix-tool executable"
