@@ -37,10 +37,7 @@ using store::ArticleRecord;
 using store::RecPos;
 using store::TextOf;
 
-int EnvOr(const char* name, int fallback) {
-    const char* v = std::getenv(name);
-    return v != nullptr ? std::atoi(v) : fallback;
-}
+using support::EnvNumber;
 
 [[maybe_unused]] const bool kHandler = support::UseFileHandler();
 
@@ -125,9 +122,9 @@ ArticleRecord RandomArticle(std::mt19937& rng, int n) {
 }
 
 TEST_F(ExchangeModel, RandomArticlesOverEveryValueSurviveExportAndImport) {
-    const int articles = EnvOr("TABRIX_EXCHANGE_MODEL_ARTICLES", 500);
-    const int seeds = EnvOr("TABRIX_EXCHANGE_MODEL_SEEDS", 1);
-    const int firstSeed = EnvOr("TABRIX_EXCHANGE_MODEL_SEED", 2154);
+    const int articles = EnvNumber("TABRIX_EXCHANGE_MODEL_ARTICLES", 500);
+    const int seeds = EnvNumber("TABRIX_EXCHANGE_MODEL_SEEDS", 1);
+    const int firstSeed = EnvNumber("TABRIX_EXCHANGE_MODEL_SEED", 2154);
     for (int seed = firstSeed; seed < firstSeed + seeds; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 rng(static_cast<std::uint32_t>(seed));

@@ -30,6 +30,7 @@
 #include "store/Catalogue.h"
 #include "store/FileHandler.h"
 #include "store/Records.h"
+#include "support/Files.h"
 #include "tabrixdb/tabrixdb.h"
 #include "tabrixdb/testing/file_systems.h"
 
@@ -44,10 +45,7 @@ using Articles = std::map<std::string, std::string>;
 
 const std::string kPath = "/cat/KILL.DAT";
 
-int EnvOr(const char* name, int fallback) {
-    const char* v = std::getenv(name);
-    return v != nullptr ? std::atoi(v) : fallback;
-}
+using support::EnvNumber;
 
 std::string KeyOf(const store::ArticleRecord& a) {
     const store::ArticleNameKey k = store::MakeArticleNameKey(a);
@@ -277,8 +275,8 @@ class KillPointTest : public ::testing::Test {
 };
 
 TEST_F(KillPointTest, EveryPointOfPowerLossAndOfAnIoError) {
-    const int changeCount = EnvOr("TABRIX_KILLPOINT_OPS", 14);
-    const int seeds = EnvOr("TABRIX_KILLPOINT_SEEDS", 1);
+    const int changeCount = EnvNumber("TABRIX_KILLPOINT_OPS", 14);
+    const int seeds = EnvNumber("TABRIX_KILLPOINT_SEEDS", 1);
     long powerPoints = 0, errorPoints = 0, rolledBack = 0;
     for (int seed = 1; seed <= seeds; ++seed) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);

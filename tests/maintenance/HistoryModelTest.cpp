@@ -40,10 +40,7 @@ using store::TextOf;
 
 [[maybe_unused]] const bool kHandler = support::UseFileHandler();
 
-unsigned EnvNumber(const char* name, unsigned fallback) {
-    const char* v = std::getenv(name);
-    return v && *v ? static_cast<unsigned>(std::strtoul(v, nullptr, 10)) : fallback;
-}
+using support::EnvNumber;
 
 // The catalogue's way of comparing names: upper-cased, trailing blanks ignored.
 std::string Key(std::string_view text) {
@@ -163,8 +160,8 @@ class HistoryModelTest : public ::testing::Test {
 };
 
 TEST_F(HistoryModelTest, RandomChangesUndosAndRedosFollowTheModel) {
-    const unsigned seed = EnvNumber("TABRIX_HISTORY_SEED", 18);
-    const unsigned steps = EnvNumber("TABRIX_HISTORY_STEPS", 300);
+    const auto seed = static_cast<unsigned>(EnvNumber("TABRIX_HISTORY_SEED", 18));
+    const auto steps = static_cast<unsigned>(EnvNumber("TABRIX_HISTORY_STEPS", 300));
     std::mt19937 random(seed);
     auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
 

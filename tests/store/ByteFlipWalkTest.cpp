@@ -19,6 +19,7 @@
 #include "TestCatalogue.h"
 #include "store/Catalogue.h"
 #include "store/Records.h"
+#include "support/Files.h"
 #include "tabrixdb/tabrixdb.h"
 #include "tabrixdb/testing/file_systems.h"
 
@@ -29,10 +30,7 @@ using store::Catalogue;
 using store::Order;
 using store::RecPos;
 
-int EnvOr(const char* name, int fallback) {
-    const char* v = std::getenv(name);
-    return v != nullptr ? std::atoi(v) : fallback;
-}
+using support::EnvNumber;
 
 const std::string kPath = "/flips/CAT.DAT";
 constexpr int kSlot = 3;
@@ -78,8 +76,8 @@ bool StoreWalk(Catalogue& c, Order order, int bound, Next next) {
 }
 
 TEST(ByteFlipWalkTest, NoWalkGoesRoundAfterOneChangedByte) {
-    const int flips = EnvOr("TABRIX_FLIPS", 300);
-    const int articles = EnvOr("TABRIX_FLIP_ARTICLES", 400);
+    const int flips = EnvNumber("TABRIX_FLIPS", 300);
+    const int articles = EnvNumber("TABRIX_FLIP_ARTICLES", 400);
     platform::ScopedRecordingMessages boxes;
     tabrixdb::MemoryFileSystem disk;
     tabrixdb::SetFileSystem(&disk);
@@ -111,7 +109,7 @@ TEST(ByteFlipWalkTest, NoWalkGoesRoundAfterOneChangedByte) {
     const std::uint32_t end = pristine[8] | pristine[9] << 8 | pristine[10] << 16 |
                               static_cast<std::uint32_t>(pristine[11]) << 24;
     const int base = kSlot * store::kFilesPerCatalogue;
-    std::mt19937 rng(static_cast<std::uint32_t>(EnvOr("TABRIX_FLIPSEED", 1990)));
+    std::mt19937 rng(static_cast<std::uint32_t>(EnvNumber("TABRIX_FLIPSEED", 1990)));
     int refused = 0, looping = 0, endedWithError = 0, loopingFlips = 0;
     for (int flip = 0; flip < flips; ++flip) {
         std::vector<std::uint8_t> f = pristine;

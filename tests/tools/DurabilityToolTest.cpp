@@ -34,10 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int EnvOr(const char* name, int fallback) {
-    const char* v = std::getenv(name);
-    return v != nullptr ? std::atoi(v) : fallback;
-}
+using support::EnvNumber;
 
 // A started tabrix-tool whose standard output is read as it comes.
 class Running {
@@ -185,8 +182,8 @@ class DurabilityToolTest : public ::testing::Test {
 // that holds every article reported as committed, and no more than the
 // articles read: the first ones of the file, in one piece.
 TEST_F(DurabilityToolTest, SigkillDuringAnImportNeverDamagesTheCatalogue) {
-    const int runs = EnvOr("TABRIX_SIGKILL_RUNS", 3);
-    const int count = EnvOr("TABRIX_SIGKILL_ARTICLES", 12000);
+    const int runs = EnvNumber("TABRIX_SIGKILL_RUNS", 3);
+    const int count = EnvNumber("TABRIX_SIGKILL_ARTICLES", 12000);
     const std::string text = Articles(count);
     // How long a whole import takes here (sanitizers make it much slower).
     ASSERT_EQ(Tool({"create", cat_}).status, 0);

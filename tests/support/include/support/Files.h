@@ -1,6 +1,6 @@
 // Folders and files for tests: a temporary folder of the test's own, whole
-// files read and written in one call, and environment variables set for a
-// scope.
+// files read and written in one call, and environment variables read as
+// numbers and set for a scope.
 #pragma once
 
 #include <filesystem>
@@ -35,6 +35,10 @@ std::string ReadFile(const std::filesystem::path& path);
 // Makes `bytes` the whole file, and its folder when missing. A file that
 // cannot be written fails the test.
 void WriteFile(const std::filesystem::path& path, std::string_view bytes);
+
+// The whole number an environment variable holds (how a long test is asked
+// for more runs or another seed); `fallback` when it is unset or empty.
+int EnvNumber(const char* name, int fallback);
 
 // Gives an environment variable back the value it had (or unsets it again)
 // when the object goes; the second form also sets it (unsets it, for
