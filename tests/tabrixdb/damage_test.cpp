@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "catalogue_fixture.h"
+#include "support/Files.h"
 
 namespace tabrixdb::test {
 namespace {
@@ -441,9 +442,9 @@ TEST_F(DamageTest, RandomByteFlips) {
     MakeGood(80);
     const std::uint32_t logicalEnd =
         good_[8] | good_[9] << 8 | good_[10] << 16 | static_cast<std::uint32_t>(good_[11]) << 24;
-    std::mt19937 rng(std::getenv("FLIPSEED") ? std::atoi(std::getenv("FLIPSEED")) : 777);
+    std::mt19937 rng(static_cast<std::uint32_t>(support::EnvNumber("FLIPSEED", 777)));
     int refused = 0, reported = 0;
-    const int rounds = std::getenv("FLIPROUNDS") ? std::atoi(std::getenv("FLIPROUNDS")) : 150;
+    const int rounds = support::EnvNumber("FLIPROUNDS", 150);
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE(round);
         Bytes f = good_;

@@ -16,6 +16,7 @@
 
 #include "catalogue_fixture.h"
 #include "globals.h"
+#include "support/Files.h"
 #include "tabrixdb/testing/file_systems.h"
 
 namespace tabrixdb::test {
@@ -64,9 +65,7 @@ Key RandomKey(std::mt19937& rng, const MemberDef& m, int alphabet) {
 
 TEST_P(PropertyTest, IndexesAgreeWithModel) {
     const Config cfg = GetParam();
-    std::uint32_t seed = 12345;
-    if (const char* s = std::getenv("TABRIXDB_SEED"))
-        seed = static_cast<std::uint32_t>(std::atoi(s));
+    const auto seed = static_cast<std::uint32_t>(support::EnvNumber("TABRIXDB_SEED", 12345));
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 rng(seed);
     MemoryFileSystem memory;
