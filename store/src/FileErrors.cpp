@@ -33,6 +33,8 @@ std::optional<resources::StringId> FileErrorReasonId(int error) {
             return resources::kFileErrorMemory;
         case tabrixdb::kFileCompacted:
             return resources::kFileErrorCompacted;
+        case tabrixdb::kUnsafeName:
+            return resources::kFileErrorUnsafeName;
         default:
             return std::nullopt;
     }

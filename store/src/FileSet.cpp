@@ -122,8 +122,12 @@ void TellRecovery(int nBaseFile, const std::string& path) {
             internal::FileNoticeId(resources::kUnfinishedChangeUndoneForReading, {shown});
             break;
         case tabrixdb::Recovery::kForeignJournal:
-            internal::FileNoticeId(resources::kForeignJournal,
-                                   {shown, platform::PathForText(path + "-journal-other")});
+            internal::FileNoticeId(
+                resources::kForeignJournal,
+                {shown, platform::PathForText(tabrixdb::JournalPathOf(path) + "-other")});
+            break;
+        case tabrixdb::Recovery::kForeignJournalLeft:
+            internal::FileNoticeId(resources::kForeignJournalLeft, {shown});
             break;
         case tabrixdb::Recovery::kLeftOpen:
             internal::FileNoticeId(resources::kLeftOpen, {shown});
@@ -137,7 +141,23 @@ void TellRecovery(int nBaseFile, const std::string& path) {
 // Returns the open's result, or -1 when nothing was opened and the user has
 // been told or has refused.
 int OpenAfterCheck(int nBaseFile, const std::string& path, bool* forReading) {
-    const std::vector<std::string> problems = internal::VerifyContents(path, nBaseFile);
+    std::vector<std::string> problems = internal::VerifyContents(path, nBaseFile);
+    const std::string journal = tabrixdb::JournalPathOf(path);
+    const std::string aside = journal + "-other";
+    if (!problems.empty() && tabrixdb::FileExists(journal) &&
+        tabrixdb::RenameFile(journal, aside) == 0) {
+        // A copy with a journal that the check finds does not fit it: the
+        // file is judged without it. Sound, the journal was another file's
+        // and stays set aside; damaged either way, it goes back, and the
+        // repair reads the file as the journal makes it.
+        if (internal::VerifyContents(path, nBaseFile).empty()) {
+            internal::FileNoticeId(resources::kForeignJournal,
+                                   {platform::PathForText(path), platform::PathForText(aside)});
+            problems.clear();
+        } else {
+            tabrixdb::RenameFile(aside, journal);
+        }
+    }
     if (problems.empty())
         return internal::OpenHostQuietly(nBaseFile, path, tabrixdb::kOpenChecked);
     const std::string shown = platform::PathForText(path);
@@ -254,15 +274,26 @@ Status OpenFiles(int nBaseFile, const std::string& path, Access access, bool* re
         }
     }
 
-    const std::string journal = path + "-journal";
+    // The journal stands beside the file itself, whatever name opened it.
+    const std::string journal = tabrixdb::JournalPathOf(path);
     const bool hadJournal = tabrixdb::FileExists(journal);
     int rc = OpenHostQuietly(nBaseFile, path, forReading ? tabrixdb::kOpenReadOnly : 0);
-    if (rc == tabrixdb::kNoPermission && !forReading) {
-        // The file, its folder or its disk cannot be written.
+    if (!forReading && (rc == tabrixdb::kNoPermission || rc == tabrixdb::kHardLinked ||
+                        rc == tabrixdb::kUnsafeName)) {
+        // The file, its folder or its disk cannot be written; or it has more
+        // than one name, or no journal can be kept beside it: it can still
+        // be read.
+        const int why = rc;
         forReading = true;
         rc = OpenHostQuietly(nBaseFile, path, tabrixdb::kOpenReadOnly);
-        if (rc == 0)
+        if (rc == 0 && why == tabrixdb::kNoPermission)
             FileNoticeId(resources::kOpenedReadOnly, {shown});
+        if (rc == 0 && why == tabrixdb::kHardLinked)
+            FileNoticeId(resources::kHardLinked, {shown});
+        if (rc == 0 && why == tabrixdb::kUnsafeName) {
+            const std::string named = platform::PathForText(journal);
+            FileNoticeId(resources::kUnsafeJournal, {shown, named, named});
+        }
     }
     if (rc == tabrixdb::kNotClosedProperly) {
         // Left open for update by a program that keeps no journal, or with

@@ -554,6 +554,35 @@ int RemoveFile(const std::string& path) {
     return CurrentFileSystem().Remove(path);
 }
 
+int RenameFile(const std::string& from, const std::string& to) {
+    return CurrentFileSystem().Rename(from, to);
+}
+
+std::string JournalPathOf(const std::string& path) {
+    return CurrentFileSystem().Canonical(path) + "-journal";
+}
+
+std::string ResolvedPath(int filno) {
+    std::shared_ptr<Host> host;
+    if (ResolveHost(filno, &host) != 0)
+        return {};
+    return host->canonical();
+}
+
+int TakePermissions(int filno, const std::string& model) {
+    return Guarded<int>(kNoMemory, [&]() -> int {
+        std::shared_ptr<Host> host;
+        if (int rc = ResolveHost(filno, &host))
+            return SetError(rc);
+        if (host->readOnly())
+            return SetError(kReadOnly);
+        FileInfo info;
+        if (int rc = CurrentFileSystem().InfoOf(model, &info))
+            return SetError(rc);
+        return SetError(host->pager().TakePermissions(info));
+    });
+}
+
 Recovery RecoveryOf(int filno) {
     std::shared_ptr<Host> host;
     if (ResolveHost(filno, &host) != 0)

@@ -98,6 +98,14 @@ const char* ErrorText(int error) {
                    "catalogue";
         case kTransactionState:
             return "transaction call out of order";
+        case kUnsafeName:
+            return "a link, or something that is not a regular file, stands where the handler "
+                   "keeps a file beside the catalogue (its journal or a copy's temporary name); "
+                   "nothing was written through it: remove it, then try again";
+        case kHardLinked:
+            return "the file has more than one name (hard links), so a change made through one "
+                   "name could not be undone through another after a crash: it can only be read; "
+                   "copy it to a file of its own to change it";
         default:
             return "unknown error";
     }

@@ -38,6 +38,14 @@ int LockErrorFromErrno(int e) {
     return (e == EAGAIN || e == EACCES) ? kFileLocked : kFileNotOpened;
 }
 
+void FillInfo(const struct stat& st, FileInfo* info) {
+    info->id.device = static_cast<std::uint64_t>(st.st_dev);
+    info->id.inode = static_cast<std::uint64_t>(st.st_ino);
+    info->mode = static_cast<std::uint32_t>(st.st_mode & 07777);
+    info->group = static_cast<std::int64_t>(st.st_gid);
+    info->links = static_cast<std::uint32_t>(st.st_nlink);
+}
+
 class PosixFile : public File {
   public:
     explicit PosixFile(int fd) : fd_(fd) {}
@@ -109,12 +117,27 @@ class PosixFile : public File {
     }
 
     int Identity(FileId* id) override {
+        FileInfo info;
+        const int rc = Info(&info);
+        if (rc == 0)
+            *id = info.id;
+        return rc;
+    }
+
+    int Info(FileInfo* info) override {
         struct stat st;
         if (::fstat(fd_, &st) != 0)
             return kReadFailed;
-        id->device = static_cast<std::uint64_t>(st.st_dev);
-        id->inode = static_cast<std::uint64_t>(st.st_ino);
+        FillInfo(st, info);
         return 0;
+    }
+
+    int SetPermissions(std::uint32_t mode, std::int64_t group) override {
+        mode &= 0777;
+        // The group first: where it cannot be given, its bits go.
+        if (group >= 0 && ::fchown(fd_, static_cast<uid_t>(-1), static_cast<gid_t>(group)) != 0)
+            mode &= ~static_cast<std::uint32_t>(070);
+        return ::fchmod(fd_, static_cast<mode_t>(mode)) == 0 ? 0 : kNoPermission;
     }
 
   private:
@@ -135,32 +158,44 @@ class PosixFileSystemImpl : public FileSystem {
         // refused below as not a regular file.
         int flags = O_CLOEXEC | O_NONBLOCK;
         bool lock = true;
+        // A new file beside a catalogue is its owner's alone until it is
+        // given the catalogue's permissions.
+        mode_t created = 0666;
+        const bool journal = mode == OpenMode::kJournal || mode == OpenMode::kReadJournal;
         switch (mode) {
             case OpenMode::kReadWrite:
                 flags |= O_RDWR;
                 break;
             case OpenMode::kCreate:
-                flags |= O_RDWR | O_CREAT | O_EXCL;
+                // O_EXCL: never an existing file, and never through a link.
+                flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
                 break;
             case OpenMode::kReadShared:
                 flags |= O_RDONLY;
                 break;
+            case OpenMode::kNewBeside:
+                flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
+                created = 0600;
+                lock = false;
+                break;
             case OpenMode::kJournal:
-                flags |= O_RDWR | O_CREAT | O_TRUNC;
+                flags |= O_RDWR | O_NOFOLLOW;
                 lock = false;
                 break;
             case OpenMode::kReadJournal:
-                flags |= O_RDONLY;
+                flags |= O_RDONLY | O_NOFOLLOW;
                 lock = false;
                 break;
         }
-        int fd = ::open(path.c_str(), flags, 0666);
-        if (fd < 0)
-            return OpenErrorFromErrno(errno);
+        int fd = ::open(path.c_str(), flags, created);
+        if (fd < 0) {
+            const int rc = OpenErrorFromErrno(errno);
+            return journal && (errno == ELOOP || rc == kNotRegularFile) ? kUnsafeName : rc;
+        }
         struct stat st;
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             ::close(fd);
-            return kNotRegularFile;
+            return journal ? kUnsafeName : kNotRegularFile;
         }
         const int fl = ::fcntl(fd, F_GETFL);
         if (fl != -1)
@@ -207,6 +242,14 @@ class PosixFileSystemImpl : public FileSystem {
     bool Exists(const std::string& path) override {
         struct stat st;
         return ::lstat(path.c_str(), &st) == 0;
+    }
+
+    int InfoOf(const std::string& path, FileInfo* info) override {
+        struct stat st;
+        if (::stat(path.c_str(), &st) != 0)
+            return kFileNotOpened;
+        FillInfo(st, info);
+        return 0;
     }
 
     std::string Canonical(const std::string& path) override {

@@ -6,16 +6,20 @@
 #include <new>
 
 #include "codec.h"
+#include "format.h"
 #include "tabrixdb/errors.h"
 
 namespace tabrixdb {
 namespace {
 
-constexpr std::uint8_t kMagic[8] = {'T', 'b', 'x', 'J', 'r', 'n', 'l', '1'};
-constexpr std::uint32_t kJournalHeaderSize = 64;
-constexpr std::uint32_t kHeaderChecked = 56;  // bytes covered by the header's checksum
-constexpr std::uint32_t kRecordHead = 12;     // position and length
-constexpr std::uint32_t kRecordTail = 8;      // checksum
+constexpr std::uint8_t kMagic[8] = {'T', 'b', 'x', 'J', 'r', 'n', 'l', '2'};
+constexpr std::uint8_t kMagicV1[8] = {'T', 'b', 'x', 'J', 'r', 'n', 'l', '1'};
+constexpr std::uint32_t kJournalHeaderSize = 96;
+constexpr std::uint32_t kHeaderChecked = 88;  // bytes covered by the header's checksum
+constexpr std::uint32_t kHeaderSizeV1 = 64;
+constexpr std::uint32_t kHeaderCheckedV1 = 56;
+constexpr std::uint32_t kRecordHead = 12;  // position and length
+constexpr std::uint32_t kRecordTail = 8;   // checksum
 constexpr std::uint64_t kP = Pager::kPageSize;
 
 void PutU64(std::uint8_t* p, std::uint64_t v) {
@@ -46,7 +50,32 @@ std::uint32_t NewNonce() {
         Mix(now ^ Mix(++counter) ^ reinterpret_cast<std::uintptr_t>(&counter)));
 }
 
+// The checksum of a file's head (P3): its first `n` bytes (at most
+// kHeadBytes) as `head` holds them, but for the host's update flag, which is
+// written outside transactions (when the file is opened and closed) and may
+// be on the disk or not whatever a transaction wrote.
+std::uint64_t HeadSum(std::uint32_t nonce, std::uint8_t* head, std::uint64_t n) {
+    n = std::min<std::uint64_t>(n, Pager::kHeadBytes);
+    if (n > format::kUpdateFlagOffset)
+        head[format::kUpdateFlagOffset] = 0;
+    return JournalChecksum(nonce, head, static_cast<std::size_t>(n));
+}
+
+// The same of the file as it is on the disk; false when its head cannot be
+// read.
+bool HeadChecksum(File& file, std::uint32_t nonce, std::uint64_t n, std::uint64_t* sum) {
+    std::uint8_t head[Pager::kHeadBytes];
+    n = std::min<std::uint64_t>(n, sizeof head);
+    if (n > 0 && file.Read(0, head, static_cast<std::size_t>(n)) != 0)
+        return false;
+    *sum = HeadSum(nonce, head, n);
+    return true;
+}
+
 enum class JournalState { kNotHot, kForeign, kHot };
+
+// How a hot journal was found to belong to the file (P3).
+enum class Belongs { kByIdentity, kByHead };
 
 struct JournalPage {
     std::uint64_t pos = 0;
@@ -54,23 +83,26 @@ struct JournalPage {
 };
 
 // Reads and judges a journal (P3 to P5); the pages only when it is hot.
-int ReadJournal(File& journal, File& db, JournalState* state, std::vector<JournalPage>* pages,
-                std::uint64_t* origSize) {
+int ReadJournal(File& journal, File& db, JournalState* state, Belongs* belongs,
+                std::vector<JournalPage>* pages, std::uint64_t* origSize) {
     *state = JournalState::kNotHot;
     std::uint64_t size = 0;
     int rc = journal.Size(&size);
     if (rc != 0)
         return rc;
-    if (size < kJournalHeaderSize)
+    if (size < kHeaderSizeV1)
         return 0;
-    std::uint8_t h[kJournalHeaderSize];
-    rc = journal.Read(0, h, sizeof h);
+    std::uint8_t h[kJournalHeaderSize] = {};
+    rc = journal.Read(0, h, std::min<std::uint64_t>(size, sizeof h));
     if (rc != 0)
         return rc;
+    const bool v1 = std::memcmp(h, kMagicV1, sizeof kMagicV1) == 0;
+    if (!v1 && (std::memcmp(h, kMagic, sizeof kMagic) != 0 || size < kJournalHeaderSize))
+        return 0;
+    const std::uint32_t headerSize = v1 ? kHeaderSizeV1 : kJournalHeaderSize;
+    const std::uint32_t checked = v1 ? kHeaderCheckedV1 : kHeaderChecked;
     const std::uint32_t nonce = codec::GetU32(h + 12);
-    if (std::memcmp(h, kMagic, sizeof kMagic) != 0 ||
-        GetU64(h + kHeaderChecked) != JournalChecksum(nonce, h, kHeaderChecked) ||
-        codec::GetU32(h + 8) != kP)
+    if (GetU64(h + checked) != JournalChecksum(nonce, h, checked) || codec::GetU32(h + 8) != kP)
         return 0;
     *origSize = GetU64(h + 16);
     const std::uint32_t count = codec::GetU32(h + 40);
@@ -81,13 +113,25 @@ int ReadJournal(File& journal, File& db, JournalState* state, std::vector<Journa
         rc = db.Size(&dbSize);
     if (rc != 0)
         return rc;
-    if (id.device != GetU64(h + 24) || id.inode != GetU64(h + 32) || dbSize < *origSize) {
-        *state = JournalState::kForeign;
-        return 0;
+    if (id.device == GetU64(h + 24) && id.inode == GetU64(h + 32) && dbSize >= *origSize) {
+        *belongs = Belongs::kByIdentity;
+    } else {
+        // A copy: as long as the file was during the transaction, and its
+        // head as it was before it or after it.
+        const std::uint64_t newSize = v1 ? 0 : GetU64(h + 48);
+        std::uint64_t sum = 0;
+        const bool headMatches =
+            (HeadChecksum(db, nonce, *origSize, &sum) && sum == GetU64(h + 56)) ||
+            (HeadChecksum(db, nonce, newSize, &sum) && sum == GetU64(h + 64));
+        if (v1 || dbSize < *origSize || dbSize > newSize || !headMatches) {
+            *state = JournalState::kForeign;
+            return 0;
+        }
+        *belongs = Belongs::kByHead;
     }
-    if (count > (size - kJournalHeaderSize) / (kRecordHead + 1 + kRecordTail))
+    if (count > (size - headerSize) / (kRecordHead + 1 + kRecordTail))
         return 0;
-    std::uint64_t at = kJournalHeaderSize;
+    std::uint64_t at = headerSize;
     std::vector<std::uint8_t> buf;
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint8_t head[kRecordHead];
@@ -155,44 +199,28 @@ Pager::Pager(FileSystem& fs, std::string path, std::unique_ptr<File> db, bool re
       db_(std::move(db)),
       readOnly_(readOnly) {}
 
-int Pager::Open(FileSystem& fs, const std::string& path, bool readOnly,
-                std::unique_ptr<Pager>* out) {
-    const bool journal = fs.Exists(path + "-journal");
-    Recovery recovery = Recovery::kNone;
-    bool hadJournal = false;
-    bool recovered = false;
-    if (!readOnly || journal) {
-        // Undoing a journal takes the file locked for writing.
-        std::unique_ptr<File> db;
-        int rc = fs.Open(path, OpenMode::kReadWrite, &db);
-        if (rc == 0) {
-            std::unique_ptr<Pager> p(new Pager(fs, path, std::move(db), false));
-            p->forUpdate_ = !readOnly;
-            if (journal && (rc = p->Recover(true)) != 0)
-                return rc;
-            if ((rc = p->db_->Size(&p->size_)) != 0)
-                return rc;
-            if (!readOnly) {
-                *out = std::move(p);
-                return 0;
-            }
-            recovery = p->recovery_;
-            hadJournal = p->hadJournal_;
-            recovered = true;
-        } else if (!readOnly || rc != kNoPermission) {
-            return rc;
-        }
-    }
+int Pager::Open(FileSystem& fs, const std::string& path, bool readOnly, std::unique_ptr<Pager>* out,
+                bool checked) {
+    // The lock first, then the journal: a writer holds its lock while its
+    // journal is hot, so a journal found under the lock was left by a crash.
     std::unique_ptr<File> db;
-    int rc = fs.Open(path, OpenMode::kReadShared, &db);
+    int rc = fs.Open(path, readOnly ? OpenMode::kReadShared : OpenMode::kReadWrite, &db);
     if (rc != 0)
         return rc;
-    std::unique_ptr<Pager> p(new Pager(fs, path, std::move(db), true));
-    p->recovery_ = recovery;
-    p->hadJournal_ = hadJournal;
+    std::unique_ptr<Pager> p(new Pager(fs, path, std::move(db), readOnly));
+    p->checked_ = checked;
+    if ((rc = p->Locate()) != 0)
+        return rc;
+    if (!readOnly) {
+        FileInfo info;
+        if ((rc = p->db_->Info(&info)) != 0)
+            return rc;
+        if (info.links > 1)
+            return kHardLinked;  // P11
+    }
     if ((rc = p->db_->Size(&p->size_)) != 0)
         return rc;
-    if (journal && !recovered && (rc = p->Recover(false)) != 0)
+    if (fs.Exists(p->journalPath_) && (rc = p->Recover(!readOnly)) != 0)
         return rc;
     *out = std::move(p);
     return 0;
@@ -203,10 +231,24 @@ int Pager::Create(FileSystem& fs, const std::string& path, std::unique_ptr<Pager
     int rc = fs.Open(path, OpenMode::kCreate, &db);
     if (rc != 0)
         return rc;
-    // A journal left by an earlier file of this name is not this one's.
-    if (fs.Exists(path + "-journal"))
-        fs.Remove(path + "-journal");
-    out->reset(new Pager(fs, path, std::move(db), false));
+    std::unique_ptr<Pager> p(new Pager(fs, path, std::move(db), false));
+    rc = p->Locate();
+    // A journal left by an earlier file of this name is not this one's; a
+    // link or what is not a regular file there is left alone, and the new
+    // file goes again (P10).
+    if (rc == 0 && fs.Exists(p->journalPath_)) {
+        std::unique_ptr<File> old;
+        rc = fs.Open(p->journalPath_, OpenMode::kReadJournal, &old);
+        old.reset();
+        if (rc == 0 || rc == kFileNotOpened)
+            rc = fs.Remove(p->journalPath_) == kNoPermission ? kNoPermission : 0;
+    }
+    if (rc != 0) {
+        p.reset();
+        fs.Remove(path);
+        return rc;
+    }
+    *out = std::move(p);
     return 0;
 }
 
@@ -217,37 +259,74 @@ int Pager::Created() {
     return rc;
 }
 
+int Pager::Locate() {
+    // The name as the links resolve it now must still lead to the file that
+    // was opened; else it was changed in between, and the journal would be
+    // looked for beside another file.
+    resolved_ = fs_.Canonical(path_);
+    FileInfo opened, named;
+    int rc = db_->Info(&opened);
+    if (rc != 0)
+        return rc;
+    if (fs_.InfoOf(resolved_, &named) != 0 || !(named.id == opened.id))
+        return kFileNotOpened;
+    journalPath_ = resolved_ + "-journal";
+    return 0;
+}
+
+int Pager::TakePermissions(const FileInfo& info) {
+    const std::uint32_t mode = info.mode | 0600;
+    int rc = readOnly_ ? 0 : db_->SetPermissions(mode, info.group);
+    if (rc == 0 && journal_)
+        rc = journal_->SetPermissions(mode, info.group);
+    return rc;
+}
+
+int Pager::MakeJournal(std::unique_ptr<File>* out) {
+    int rc = fs_.Open(journalPath_, OpenMode::kNewBeside, out);
+    if (rc == kFileExists)
+        rc = kUnsafeName;  // something was put there since it was looked at
+    FileInfo info;
+    if (rc == 0)
+        rc = db_->Info(&info);
+    // It holds the file's bytes: it may be read by whoever may read the file.
+    if (rc == 0)
+        rc = (*out)->SetPermissions(info.mode | 0600, info.group);
+    if (rc == 0)
+        rc = fs_.SyncDirectory(path_);  // the journal's name must outlast a crash
+    if (rc != 0) {
+        out->reset();
+        fs_.Remove(journalPath_);
+    }
+    return rc;
+}
+
 int Pager::Recover(bool writable) {
     std::unique_ptr<File> j;
-    int rc = fs_.Open(journalPath_, OpenMode::kReadJournal, &j);
+    int rc = fs_.Open(journalPath_, writable ? OpenMode::kJournal : OpenMode::kReadJournal, &j);
     if (rc == kFileNotOpened)
         return 0;  // gone since it was seen
+    if (rc == kUnsafeName && !writable)
+        return 0;  // a link, or what is not a regular file, is no journal: nothing is read from it
     if (rc != 0)
-        return rc;
+        return rc;  // the same, for update: refused (P10)
     hadJournal_ = true;
     JournalState state = JournalState::kNotHot;
+    Belongs belongs = Belongs::kByIdentity;
     std::vector<JournalPage> pages;
     std::uint64_t origSize = 0;
-    rc = ReadJournal(*j, *db_, &state, &pages, &origSize);
-    j.reset();
+    rc = ReadJournal(*j, *db_, &state, &belongs, &pages, &origSize);
     if (rc != 0)
         return rc;
-    switch (state) {
-        case JournalState::kNotHot:
-            // Opened for update, it is emptied and kept when armed.
-            if (writable && !forUpdate_)
-                fs_.Remove(journalPath_);
-            return 0;
-        case JournalState::kForeign:
-            hadJournal_ = false;
-            recovery_ = Recovery::kForeignJournal;
-            if (writable)
-                fs_.Rename(journalPath_, journalPath_ + "-other");
-            return 0;
-        case JournalState::kHot:
-            break;
-    }
     if (!writable) {
+        // Reading writes nothing (P9): a hot journal is undone in memory,
+        // and every journal stays where it is.
+        if (state == JournalState::kForeign) {
+            hadJournal_ = false;
+            recovery_ = Recovery::kForeignJournalLeft;
+        }
+        if (state != JournalState::kHot)
+            return 0;
         for (JournalPage& page : pages) {
             Page& p = pages_[page.pos / kP];
             p.bytes.assign(kP, 0);
@@ -257,6 +336,37 @@ int Pager::Recover(bool writable) {
         recovery_ = Recovery::kRolledBackInMemory;
         return 0;
     }
+    switch (state) {
+        case JournalState::kNotHot: {
+            // Empty, it is the journal a crash left armed: it stays, and
+            // vouches for the file (P6). Else it undoes nothing and goes.
+            std::uint64_t size = 0;
+            FileInfo info;
+            if (j->Size(&size) == 0 && size == 0 && j->Info(&info) == 0 && info.links == 1) {
+                FileInfo own;
+                rc = db_->Info(&own);
+                if (rc == 0)
+                    rc = j->SetPermissions(own.mode | 0600, own.group);
+                if (rc != 0)
+                    return rc;
+                journal_ = std::move(j);
+                armed_ = true;
+                return 0;
+            }
+            j.reset();
+            return fs_.Remove(journalPath_) == 0 ? 0 : kNoPermission;
+        }
+        case JournalState::kForeign:
+            j.reset();
+            hadJournal_ = false;
+            recovery_ = Recovery::kForeignJournal;
+            fs_.Rename(journalPath_, journalPath_ + "-other");
+            return 0;
+        case JournalState::kHot:
+            break;
+    }
+    if (belongs == Belongs::kByHead && !checked_)
+        return kNotClosedProperly;  // a copy: checked before it is written (P8)
     for (const JournalPage& page : pages) {
         rc = db_->Write(page.pos, page.bytes.data(), page.bytes.size());
         if (rc != 0)
@@ -267,16 +377,20 @@ int Pager::Recover(bool writable) {
         rc = db_->Sync();
     if (rc != 0)
         return rc;
-    // Only now may the journal go (P3). Opened for update, the file keeps an
-    // empty journal (Arm), so that it is never without one from here on.
-    if (!forUpdate_) {
-        if (fs_.Remove(journalPath_) == 0)
-            fs_.SyncDirectory(path_);
-    } else {
-        rc = Arm();
-        if (rc != 0)
-            return rc;
-    }
+    // Only now may the journal go (P3): it is emptied and kept, armed, so
+    // that the file is never without one from here on (P6).
+    FileInfo own;
+    rc = j->Resize(0);
+    if (rc == 0)
+        rc = j->Sync();
+    if (rc == 0)
+        rc = db_->Info(&own);
+    if (rc == 0)
+        rc = j->SetPermissions(own.mode | 0600, own.group);
+    if (rc != 0)
+        return rc;
+    journal_ = std::move(j);
+    armed_ = true;
     size_ = origSize;
     recovery_ = Recovery::kRolledBack;
     return 0;
@@ -287,11 +401,9 @@ int Pager::Arm() {
         return kReadOnly;
     if (armed_)
         return 0;
-    int rc = fs_.Open(journalPath_, OpenMode::kJournal, &journal_);
+    int rc = MakeJournal(&journal_);
     if (rc == 0)
         rc = journal_->Sync();
-    if (rc == 0)
-        rc = fs_.SyncDirectory(path_);
     if (rc != 0) {
         journal_.reset();
         return rc;
@@ -491,14 +603,26 @@ int Pager::WriteJournal(std::uint32_t* records) {
         if (index * kP < origSize_)
             indexes.push_back(index);
     if (!journal_) {
-        int rc = fs_.Open(journalPath_, OpenMode::kJournal, &journal_);
-        if (rc == 0)
-            rc = fs_.SyncDirectory(path_);  // the journal's name must outlast a crash
-        if (rc != 0) {
-            journal_.reset();
+        if (int rc = MakeJournal(&journal_))
             return rc;
-        }
     }
+    // The head before and after the transaction (P3): the old bytes of the
+    // pages it changes, the file's of the others; then as reads see it.
+    std::uint8_t head[kHeadBytes] = {};
+    const std::uint64_t before = std::min<std::uint64_t>(origSize_, kHeadBytes);
+    for (std::uint64_t at = 0; at < before; at += kP) {
+        const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(kP, before - at));
+        auto it = pages_.find(at / kP);
+        if (it != pages_.end())
+            std::memcpy(head + at, it->second.original.data(), take);
+        else if (int rc = db_->Read(at, head + at, take))
+            return rc;
+    }
+    const std::uint64_t headBefore = HeadSum(nonce_, head, before);
+    const std::uint64_t after = std::min<std::uint64_t>(size_, kHeadBytes);
+    if (int rc = Read(0, head, static_cast<std::size_t>(after)))
+        return rc;
+    const std::uint64_t headAfter = HeadSum(nonce_, head, after);
     std::size_t total = kJournalHeaderSize;
     for (std::uint64_t index : indexes)
         total += kRecordHead + pages_[index].original.size() + kRecordTail;
@@ -514,6 +638,9 @@ int Pager::WriteJournal(std::uint32_t* records) {
     PutU64(h + 24, id.device);
     PutU64(h + 32, id.inode);
     codec::PutU32(h + 40, static_cast<std::uint32_t>(indexes.size()));
+    PutU64(h + 48, size_);
+    PutU64(h + 56, headBefore);
+    PutU64(h + 64, headAfter);
     PutU64(h + kHeaderChecked, JournalChecksum(nonce_, h, kHeaderChecked));
     std::uint8_t* p = h + kJournalHeaderSize;
     std::size_t copied = 0;

@@ -1,22 +1,32 @@
 // The catalogue file as the host sees it: reads and writes at positions,
 // growth, and transactions made atomic by a rollback journal beside the file
-// (its path followed by "-journal").
+// itself: its own name, every link in the path resolved, followed by
+// "-journal", so that every name that leads to the file finds it.
 //
-// Journal layout (integers little-endian). A header of 64 bytes:
+// Journal layout (integers little-endian). A header of 96 bytes:
 //
 //   | Bytes | Width | Content                                               |
 //   |-------|-------|-------------------------------------------------------|
-//   | 0-7   | 8     | "TbxJrnl1"                                            |
+//   | 0-7   | 8     | "TbxJrnl2"                                            |
 //   | 8-11  | 4     | page size (1024)                                      |
 //   | 12-15 | 4     | nonce: a random number of this transaction            |
 //   | 16-23 | 8     | length of the catalogue before the transaction        |
 //   | 24-31 | 8     | device of the catalogue                               |
 //   | 32-39 | 8     | inode of the catalogue                                |
 //   | 40-43 | 4     | number of page records                                |
-//   | 44-55 | 12    | zero                                                  |
-//   | 56-63 | 8     | checksum of bytes 0-55                                |
+//   | 44-47 | 4     | zero                                                  |
+//   | 48-55 | 8     | length of the catalogue after the transaction         |
+//   | 56-63 | 8     | checksum of the catalogue's head before the transaction |
+//   | 64-71 | 8     | checksum of its head after the transaction            |
+//   | 72-87 | 16    | zero                                                  |
+//   | 88-95 | 8     | checksum of bytes 0-87                                |
 //
-// then one record per page of the catalogue that the transaction changes
+// The head is the first kHeadBytes bytes of the catalogue (fewer when it is
+// shorter): the host's header with the space reserved for it, which every
+// transaction that changes the file's layout rewrites; its checksum takes
+// the host's update flag as 0 (it is written outside transactions).
+//
+// Then one record per page of the catalogue that the transaction changes
 // below its old length, in ascending order:
 //
 //   | Width | Content                                                       |
@@ -27,7 +37,9 @@
 //   | 8     | checksum of the position, n and the bytes                     |
 //
 // Every checksum is seeded with the nonce, so that bytes left over from an
-// earlier journal never pass for this one's.
+// earlier journal never pass for this one's. Journals of the earlier form,
+// "TbxJrnl1", have a header of 64 bytes: bytes 0-43 as above, 44-55 zero,
+// 56-63 the checksum of bytes 0-55; they are still read (J1 below).
 //
 // Invariants:
 //  P1. Outside a transaction a write goes straight to the file. Inside one
@@ -40,15 +52,21 @@
 //      synced. A crash before (a) completes leaves the file untouched; after
 //      it, the journal undoes whatever part of (b) reached the disk.
 //  P3. A journal is hot when its header and every page record check out and
-//      it names this file (device, inode, and a file at least as long as its
-//      old length). Rolling it back writes every page's old bytes, cuts the
-//      file to the old length, syncs it, and only then removes the journal
-//      and syncs the folder. Rolling back again gives the same file, so a
-//      crash during a rollback is mended by the next open.
+//      it belongs to this file: either it names this file (device and inode)
+//      and the file is at least as long as its old length, or the file is a
+//      copy of the one it was written for (a copy of both, a restore, a move
+//      to another disk): its length lies between the journal's old and new
+//      length, and its head is the head before or the head after the
+//      transaction (J1: only by device and inode). Rolling it back writes
+//      every page's old bytes, cuts the file to the old length, syncs it, and
+//      only then removes or empties the journal. Rolling back again gives
+//      the same file, so a crash during a rollback is mended by the next
+//      open.
 //  P4. A journal that does not check out was never completely written, so
 //      by P2 the file was not written under it: it is discarded.
-//  P5. A journal naming another file is set aside as "-journal-other", not
-//      used: rolling it back would write another file's bytes into this one.
+//  P5. A journal that belongs to neither is another file's; it is set aside
+//      as "-journal-other", not used: rolling it back would write another
+//      file's bytes into this one.
 //  P6. Armed: while a file is open for update an empty journal stays beside
 //      it, so that after a crash its presence says that every change since
 //      the open was made in transactions (the file is whole by P2 to P4). A
@@ -58,6 +76,17 @@
 //  P7. Nested transactions are savepoints: the old bytes of each page are
 //      kept in memory when the page is first changed after the savepoint,
 //      so that the inner part can be undone alone.
+//  P8. A copy recovered by its head (P3) may be a copy of the file and its
+//      journal taken at two moments: it is undone in memory and refused for
+//      update until it has been checked (kNotClosedProperly); opened again
+//      as checked, it is rolled back on the disk.
+//  P9. Reading writes nothing: a read-only open undoes a hot journal in
+//      memory, and leaves every journal where it is for the next writer.
+//  P10. Files made beside the file are made new, never opened through a
+//      link nor over something that is there (kUnsafeName otherwise), and
+//      take the file's permission bits and group: they hold its bytes.
+//  P11. A file with more than one name (hard links) is not opened for
+//      update (kHardLinked): its journal would stand beside one name only.
 #pragma once
 
 #include <cstdint>
@@ -80,12 +109,15 @@ class Pager : public File {
   public:
     static constexpr std::uint32_t kPageSize = 1024;
 
+    // The length of the head whose checksums a journal keeps (P3).
+    static constexpr std::uint32_t kHeadBytes = 2048;
+
     // Opens an existing file for update (exclusive lock) or, with
     // `readOnly`, for reading (shared lock), after handling a journal beside
-    // it (P3 to P5). A read-only open rolls a hot journal back on the disk
-    // when the file can be written, else in memory only.
+    // it (P3 to P5, P8, P9). `checked`: the file has been checked, so that a
+    // copy recovered by its head may be rolled back on the disk (P8).
     static int Open(FileSystem& fs, const std::string& path, bool readOnly,
-                    std::unique_ptr<Pager>* out);
+                    std::unique_ptr<Pager>* out, bool checked = false);
     // Creates a new file (exclusive lock), synced with its folder once
     // `Created` is called after its first bytes are written.
     static int Create(FileSystem& fs, const std::string& path, std::unique_ptr<Pager>* out);
@@ -103,6 +135,12 @@ class Pager : public File {
     bool hadJournal() const { return hadJournal_; }
     bool readOnly() const { return readOnly_; }
     const std::string& path() const { return path_; }
+    // The file's own name, every link resolved: its journal and copies
+    // stand beside it.
+    const std::string& resolvedPath() const { return resolved_; }
+    // Gives the file and its journal the permission bits and group of
+    // `info` (the owner may always read and write them).
+    int TakePermissions(const FileInfo& info);
 
     // File. Write and Resize give kReadOnly on a read-only file.
     int Read(std::uint64_t pos, void* buf, std::size_t n) override;
@@ -111,6 +149,7 @@ class Pager : public File {
     int Resize(std::uint64_t size) override;
     int Sync() override;
     int Identity(FileId* id) override { return db_->Identity(id); }
+    int Info(FileInfo* info) override { return db_->Info(info); }
 
     // A write outside a transaction that leaves the file whole even when it
     // is torn (an update flag): it does not disarm the journal (P6).
@@ -143,7 +182,11 @@ class Pager : public File {
     };
 
     Pager(FileSystem& fs, std::string path, std::unique_ptr<File> db, bool readOnly);
+    // Finds the file's own name and its journal's (P10).
+    int Locate();
     int Recover(bool writable);
+    // Opens a new journal (P10).
+    int MakeJournal(std::unique_ptr<File>* out);
     int Disarm();
     Page* PageFor(std::uint64_t index, int* rc);
     int WriteJournal(std::uint32_t* records);
@@ -153,11 +196,12 @@ class Pager : public File {
 
     FileSystem& fs_;
     std::string path_;
+    std::string resolved_;
     std::string journalPath_;
     std::unique_ptr<File> db_;
     std::unique_ptr<File> journal_;  // open while armed or after a commit made it
     bool readOnly_;
-    bool forUpdate_ = false;  // opened for update (a read-only open may recover with write access)
+    bool checked_ = false;  // opened as checked (P8)
     bool armed_ = false;
     bool journalHot_ = false;  // the journal on the disk may be hot
     bool hadJournal_ = false;

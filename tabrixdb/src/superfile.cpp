@@ -269,11 +269,12 @@ int CreateHost(const std::string& path, int extension, int mode, const HostOptio
     int rc = Pager::Create(fs, path, &pager);
     if (rc != 0) {
         if (rc == kFileExists || rc == kFileLocked || rc == kNoPermission || rc == kFileNotOpened ||
-            rc == kNotRegularFile)
+            rc == kNotRegularFile || rc == kUnsafeName)
             return rc;
         return kCannotCreateData;
     }
-    auto host = std::make_shared<Host>(path, fs.Canonical(path), std::move(pager), opts);
+    const std::string resolved = pager->resolvedPath();
+    auto host = std::make_shared<Host>(path, resolved, std::move(pager), opts);
     FileHeader& h = host->self().hdr;
     h.physicalEnd = format::kHostReserved - 1;
     h.logicalEnd = format::kHostReserved - 1;
@@ -333,7 +334,7 @@ int OpenHost(const std::string& path, const HostOptions& opts, const OpenOptions
              std::shared_ptr<Host>* out) {
     FileSystem& fs = CurrentFileSystem();
     std::unique_ptr<Pager> pager;
-    int rc = Pager::Open(fs, path, how.readOnly, &pager);
+    int rc = Pager::Open(fs, path, how.readOnly, &pager, how.checked);
     if (rc != 0)
         return rc;
     std::uint64_t size = 0;
@@ -372,7 +373,8 @@ int OpenHost(const std::string& path, const HostOptions& opts, const OpenOptions
         return kNotClosedProperly;
     if (!how.readOnly && h.updateFlag != format::kFlagClosed && pager->hadJournal())
         pager->NoteLeftOpen();
-    auto host = std::make_shared<Host>(path, fs.Canonical(path), std::move(pager), opts);
+    const std::string resolved = pager->resolvedPath();
+    auto host = std::make_shared<Host>(path, resolved, std::move(pager), opts);
     if (!how.readOnly && size < static_cast<std::uint64_t>(h.physicalEnd) + 1) {
         // Only the unused tail is missing: extend the file to its physical end again.
         rc = host->file().Resize(static_cast<std::uint64_t>(h.physicalEnd) + 1);
@@ -464,9 +466,31 @@ int CopyHost(Host& host, const std::string& destination) {
     FileSystem& fs = CurrentFileSystem();
     const std::string temporary = destination + "-new";
     std::unique_ptr<File> out;
-    rc = fs.Open(temporary, OpenMode::kJournal, &out);
+    // A new file under the temporary name (never opened through a link or
+    // over a file that is there): one left by a copy that did not end is
+    // removed first, a link or what is not a regular file is refused.
+    rc = fs.Open(temporary, OpenMode::kNewBeside, &out);
+    if (rc == kFileExists) {
+        std::unique_ptr<File> old;
+        rc = fs.Open(temporary, OpenMode::kReadJournal, &old);
+        old.reset();
+        if (rc == 0 && fs.Remove(temporary) == 0)
+            rc = fs.Open(temporary, OpenMode::kNewBeside, &out);
+        if (rc == kFileExists || rc == kFileNotOpened)
+            rc = kUnsafeName;
+    }
     if (rc != 0)
         return rc;
+    // The copy holds the catalogue's bytes: it takes its permissions.
+    FileInfo info;
+    rc = host.file().Info(&info);
+    if (rc == 0)
+        rc = out->SetPermissions(info.mode | 0600, info.group);
+    if (rc != 0) {
+        out.reset();
+        fs.Remove(temporary);
+        return rc;
+    }
     std::uint64_t size = 0;
     host.file().Size(&size);
     std::vector<std::uint8_t> buf(1u << 20);

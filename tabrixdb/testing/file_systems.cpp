@@ -20,6 +20,7 @@ LockKind LockOf(OpenMode mode) {
             return LockKind::kExclusive;
         case OpenMode::kReadShared:
             return LockKind::kShared;
+        case OpenMode::kNewBeside:
         case OpenMode::kJournal:
         case OpenMode::kReadJournal:
             break;
@@ -107,12 +108,16 @@ class MemoryFile : public File {
     bool writable_;
 };
 
+bool Creates(OpenMode mode) {
+    return mode == OpenMode::kCreate || mode == OpenMode::kNewBeside;
+}
+
 }  // namespace
 
 int MemoryFileSystem::Open(const std::string& path, OpenMode mode, std::unique_ptr<File>* out) {
     auto it = files_.find(path);
-    const bool creates = mode == OpenMode::kCreate || mode == OpenMode::kJournal;
-    if (mode == OpenMode::kCreate && it != files_.end())
+    const bool creates = Creates(mode);
+    if (creates && it != files_.end())
         return kFileExists;
     if (it == files_.end()) {
         if (!creates)
@@ -125,9 +130,16 @@ int MemoryFileSystem::Open(const std::string& path, OpenMode mode, std::unique_p
     const LockKind lock = LockOf(mode);
     if (!s.locks.Take(lock))
         return kFileLocked;
-    if (mode == OpenMode::kJournal)
-        s.bytes.clear();
     *out = std::make_unique<MemoryFile>(it->second, lock, Writable(mode));
+    return 0;
+}
+
+int MemoryFileSystem::InfoOf(const std::string& path, FileInfo* info) {
+    auto it = files_.find(path);
+    if (it == files_.end())
+        return kFileNotOpened;
+    *info = FileInfo{};
+    info->id = FileId{1, it->second->inode};
     return 0;
 }
 
@@ -196,6 +208,10 @@ class FaultyFile : public File {
     }
     int Sync() override { return plan_->failSync ? kWriteFailed : base_->Sync(); }
     int Identity(FileId* id) override { return base_->Identity(id); }
+    int Info(FileInfo* info) override { return base_->Info(info); }
+    int SetPermissions(std::uint32_t mode, std::int64_t group) override {
+        return base_->SetPermissions(mode, group);
+    }
 
   private:
     std::unique_ptr<File> base_;
@@ -309,6 +325,12 @@ class PowerLossFile : public File {
         *id = FileId{2, n_->inode};
         return 0;
     }
+    int Info(FileInfo* info) override {
+        *info = FileInfo{};
+        info->id = FileId{2, n_->inode};
+        info->links = fs_->LinksOf(n_.get());
+        return 0;
+    }
 
   private:
     PowerLossFileSystem* fs_;
@@ -323,12 +345,18 @@ void PowerLossFileSystem::SetFiles(const std::map<std::string, std::vector<std::
                                    const std::map<std::string, std::uint64_t>& inodes) {
     names_.clear();
     pendingNames_.clear();
+    std::map<std::uint64_t, std::shared_ptr<Node>> byInode;
     for (const auto& [name, bytes] : files) {
+        auto it = inodes.find(name);
+        if (it != inodes.end() && byInode.count(it->second) != 0) {
+            names_[name] = byInode[it->second];  // another name of that file
+            continue;
+        }
         auto n = std::make_shared<Node>();
         n->current = bytes;
         n->durable = bytes;
-        auto it = inodes.find(name);
         n->inode = it != inodes.end() ? it->second : nextInode_++;
+        byInode[n->inode] = n;
         names_[name] = n;
     }
     durableNames_ = names_;
@@ -419,10 +447,91 @@ std::map<std::string, std::vector<std::uint8_t>> PowerLossFileSystem::AfterPower
     return out;
 }
 
+std::string PowerLossFileSystem::Resolve(const std::string& path) const {
+    std::string p = path;
+    for (int depth = 0; depth < 8; ++depth) {
+        // The longest leading part of the path that is a link.
+        std::string best;
+        for (const auto& [name, target] : symlinks_) {
+            if (name.size() > best.size() && p.compare(0, name.size(), name) == 0 &&
+                (p.size() == name.size() || p[name.size()] == '/'))
+                best = name;
+        }
+        if (best.empty())
+            return p;
+        p = symlinks_.at(best) + p.substr(best.size());
+    }
+    return p;
+}
+
+namespace {
+
+std::string FolderPart(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string LastPart(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash);
+}
+
+}  // namespace
+
+std::string PowerLossFileSystem::Named(const std::string& path) const {
+    return Resolve(FolderPart(path)) + LastPart(path);
+}
+
+bool PowerLossFileSystem::Exists(const std::string& path) {
+    const std::string named = Named(path);
+    return names_.count(named) != 0 || symlinks_.count(named) != 0;
+}
+
+void PowerLossFileSystem::Link(const std::string& existing, const std::string& name) {
+    auto node = names_.at(Resolve(existing));
+    names_[name] = node;
+    durableNames_[name] = node;
+}
+
+void PowerLossFileSystem::Symlink(const std::string& target, const std::string& name) {
+    symlinks_[name] = target;
+}
+
+std::uint32_t PowerLossFileSystem::LinksOf(const Node* node) const {
+    std::uint32_t n = 0;
+    for (const auto& [name, other] : names_)
+        if (other.get() == node)
+            ++n;
+    return n;
+}
+
+std::string PowerLossFileSystem::Canonical(const std::string& path) {
+    return Resolve(path);
+}
+
+int PowerLossFileSystem::InfoOf(const std::string& path, FileInfo* info) {
+    auto it = names_.find(Resolve(path));
+    if (it == names_.end())
+        return kFileNotOpened;
+    *info = FileInfo{};
+    info->id = FileId{2, it->second->inode};
+    info->links = LinksOf(it->second.get());
+    return 0;
+}
+
 int PowerLossFileSystem::Open(const std::string& path, OpenMode mode, std::unique_ptr<File>* out) {
-    auto it = names_.find(path);
-    const bool creates = mode == OpenMode::kCreate || mode == OpenMode::kJournal;
-    if (mode == OpenMode::kCreate && it != names_.end())
+    // The folders resolved; the name itself is followed only where the disk
+    // would follow it.
+    const std::string named = Named(path);
+    const bool link = symlinks_.count(named) != 0;
+    const bool creates = mode == OpenMode::kCreate || mode == OpenMode::kNewBeside;
+    if (link && creates)
+        return kFileExists;
+    if (link && (mode == OpenMode::kJournal || mode == OpenMode::kReadJournal))
+        return kUnsafeName;
+    const std::string at = link ? Resolve(named) : named;
+    auto it = names_.find(at);
+    if (creates && it != names_.end())
         return kFileExists;
     if (it == names_.end() && !creates)
         return kFileNotOpened;
@@ -436,47 +545,42 @@ int PowerLossFileSystem::Open(const std::string& path, OpenMode mode, std::uniqu
         auto n = std::make_shared<Node>();
         n->inode = nextInode_++;
         n->locks.Take(lock);
-        it = names_.emplace(path, n).first;
-        pendingNames_.push_back(NameOp{"", path, n});
-    } else if (mode == OpenMode::kJournal && !it->second->current.empty()) {
-        bool torn = false;
-        if (int rc = Step(&torn, false)) {
-            it->second->locks.Drop(lock);
-            return rc;
-        }
-        Node::Op op;
-        op.resize = true;
-        op.pos = 0;
-        Node::Apply(&it->second->current, op);
-        it->second->pending.push_back(std::move(op));
+        it = names_.emplace(at, n).first;
+        pendingNames_.push_back(NameOp{"", at, n});
     }
     *out = std::make_unique<PowerLossFile>(this, it->second, lock, Writable(mode));
     return 0;
 }
 
 int PowerLossFileSystem::Remove(const std::string& path) {
-    auto it = names_.find(path);
+    const std::string named = Named(path);
+    if (symlinks_.erase(named) != 0)
+        return 0;
+    auto it = names_.find(named);
     if (it == names_.end())
         return kFileNotOpened;
     bool torn = false;
     if (int rc = Step(&torn, false))
         return rc;
-    pendingNames_.push_back(NameOp{path, "", it->second});
+    pendingNames_.push_back(NameOp{named, "", it->second});
     names_.erase(it);
     return 0;
 }
 
 int PowerLossFileSystem::Rename(const std::string& from, const std::string& to) {
-    auto it = names_.find(from);
+    const std::string source = Named(from);
+    const std::string target = Named(to);
+    auto it = names_.find(source);
     if (it == names_.end())
         return kFileNotOpened;
     bool torn = false;
     if (int rc = Step(&torn, false))
         return rc;
+    symlinks_.erase(target);  // a link there is replaced, not followed
     auto n = it->second;
     names_.erase(it);
-    names_[to] = n;
-    pendingNames_.push_back(NameOp{from, to, n});
+    names_[target] = n;
+    pendingNames_.push_back(NameOp{source, target, n});
     return 0;
 }
 

@@ -404,6 +404,9 @@ class OneReadFails : public tabrixdb::FileSystem {
     std::string Canonical(const std::string& path) override {
         return tabrixdb::PosixFileSystem().Canonical(path);
     }
+    int InfoOf(const std::string& path, tabrixdb::FileInfo* info) override {
+        return tabrixdb::PosixFileSystem().InfoOf(path, info);
+    }
     int Remove(const std::string& path) override {
         return tabrixdb::PosixFileSystem().Remove(path);
     }
@@ -439,6 +442,10 @@ class OneReadFails : public tabrixdb::FileSystem {
         int Resize(std::uint64_t size) override { return base_->Resize(size); }
         int Sync() override { return base_->Sync(); }
         int Identity(tabrixdb::FileId* id) override { return base_->Identity(id); }
+        int Info(tabrixdb::FileInfo* info) override { return base_->Info(info); }
+        int SetPermissions(std::uint32_t mode, std::int64_t group) override {
+            return base_->SetPermissions(mode, group);
+        }
 
       private:
         std::unique_ptr<tabrixdb::File> base_;

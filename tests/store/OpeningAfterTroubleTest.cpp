@@ -36,12 +36,13 @@ class OpeningAfterTroubleTest : public ::testing::Test {
         tabrixdb::SetFileSystem(nullptr);
     }
     // A catalogue of three articles, closed properly, on a disk in memory.
-    std::map<std::string, std::vector<std::uint8_t>> Made() {
+    std::map<std::string, std::vector<std::uint8_t>> Made(const std::vector<const char*>& names = {
+                                                              "a", "b", "c"}) {
         Disk& disk = NewDisk();
         tabrixdb::SetFileSystem(&disk);
         Catalogue::Opened made = Catalogue::Create(kSlot, kPath);
         EXPECT_TRUE(made.status.ok());
-        for (const char* name : {"a", "b", "c"})
+        for (const char* name : names)
             EXPECT_NE(made.value->addArticle(Article(name, "Mag", {}, {"k"})).value, 0u);
         EXPECT_TRUE(made.value->close().ok());
         tabrixdb::SetFileSystem(nullptr);
@@ -170,9 +171,8 @@ TEST_F(OpeningAfterTroubleTest, ADiskThatCannotBeWrittenOpensForReadingOnly) {
         if (crashed)
             told.push_back("The last change to " + kPath +
                            " was not finished when the program or the computer stopped; it is "
-                           "undone for reading, but the file cannot be written, so on the disk "
-                           "it stays unfinished until the file is opened where it can be "
-                           "written.");
+                           "undone for reading. The file itself stays as it was left until the "
+                           "catalogue is opened for changes where it can be written.");
         EXPECT_EQ(Texts(), told);
         EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c"}));
         messages_->clear();
@@ -196,12 +196,15 @@ class ReadOnlyFolder : public tabrixdb::FileSystem {
     explicit ReadOnlyFolder(tabrixdb::FileSystem& disk) : disk_(disk) {}
     int Open(const std::string& path, tabrixdb::OpenMode mode,
              std::unique_ptr<tabrixdb::File>* out) override {
-        if ((mode == tabrixdb::OpenMode::kJournal || mode == tabrixdb::OpenMode::kCreate) &&
+        if ((mode == tabrixdb::OpenMode::kNewBeside || mode == tabrixdb::OpenMode::kCreate) &&
             !disk_.Exists(path))
             return tabrixdb::kNoPermission;
         return disk_.Open(path, mode, out);
     }
     std::string Canonical(const std::string& path) override { return disk_.Canonical(path); }
+    int InfoOf(const std::string& path, tabrixdb::FileInfo* info) override {
+        return disk_.InfoOf(path, info);
+    }
     int Remove(const std::string&) override { return tabrixdb::kNoPermission; }
     int Rename(const std::string&, const std::string&) override { return tabrixdb::kNoPermission; }
     int SyncDirectory(const std::string& path) override { return disk_.SyncDirectory(path); }
@@ -324,11 +327,16 @@ TEST_F(OpeningAfterTroubleTest, RepairChosenOnOpening) {
     EXPECT_TRUE(std::filesystem::exists(path + ".damaged"));
 }
 
+// The hot journal of a crashed catalogue beside another catalogue (one made
+// alike, but of other articles, so that its length and header are those of
+// the crashed one): undone in memory it does not fit, so it is set aside and
+// the catalogue opens as it is.
 TEST_F(OpeningAfterTroubleTest, AnotherFilesJournalIsSetAside) {
     std::map<std::string, std::uint64_t> inodes;
     auto image = Crashed(&inodes);
     const auto journal = image[kPath + "-journal"];
-    image = Made();
+    image = Made({"x", "y", "z"});
+    image[kPath].at(56) = 255;            // left open, as the crashed one was
     image[kPath + "-journal"] = journal;  // beside a file it was not made for
     inodes[kPath] += 7;
     Disk& disk = NewDisk();
@@ -341,13 +349,15 @@ TEST_F(OpeningAfterTroubleTest, AnotherFilesJournalIsSetAside) {
                                                 " belonged to another file; it was not used and "
                                                 "has been kept as " +
                                                 kPath + "-journal-other."});
-    EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"x", "y", "z"}));
+    EXPECT_EQ(disk.Current()[kPath + "-journal-other"], journal);
 }
 
-// A crashed catalogue copied with its journal (the copy is another file):
-// the journal is set aside and the user told so, also though the file was
-// left open and is checked before it opens.
-TEST_F(OpeningAfterTroubleTest, ACopiedCrashedCatalogueSaysItsJournalWasSetAside) {
+// A crashed catalogue copied with its journal (the copy is another file, as
+// after "cp -a", a restore or a move to another disk): the journal is known
+// by the file's length and header, the copy is checked with the change
+// undone in memory, and only then undone on the disk; the user is told.
+TEST_F(OpeningAfterTroubleTest, ACopiedCrashedCatalogueIsUndoneWithItsJournal) {
     std::map<std::string, std::uint64_t> inodes;
     auto image = Crashed(&inodes);
     image[kPath].at(56) = 255;  // the host's update flag: left open, as on a real disk
@@ -357,13 +367,15 @@ TEST_F(OpeningAfterTroubleTest, ACopiedCrashedCatalogueSaysItsJournalWasSetAside
     tabrixdb::SetFileSystem(&disk);
     messages_->clear();
     cat_ = std::move(Catalogue::Open(kSlot, kPath).value);
-    const std::vector<std::string> told = Texts();
-    ASSERT_FALSE(told.empty());
-    EXPECT_EQ(told.front(), "A journal beside " + kPath +
-                                " belonged to another file; it was not used and has been kept "
-                                "as " +
-                                kPath + "-journal-other.");
-    EXPECT_TRUE(disk.Exists(kPath + "-journal-other"));
+    ASSERT_NE(cat_, nullptr);
+    EXPECT_FALSE(cat_->readOnly());
+    EXPECT_EQ(Texts(), std::vector<std::string>{
+                           "The last change to " + kPath +
+                           " was not finished when the program or the computer stopped; it has "
+                           "been undone."});
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(cat_->verify(), std::vector<std::string>{});
+    EXPECT_FALSE(disk.Exists(kPath + "-journal-other"));
 }
 
 TEST_F(OpeningAfterTroubleTest, CreatingWhereTheFolderMayNotBeWritten) {

@@ -280,52 +280,110 @@ TEST_F(JournalTest, AFailedCommitLeavesTheFileAsBefore) {
 
 // Power goes at every point of a few transactions: after the restart the
 // file is sound and holds the changes before the one running, or that one
-// too; and a journal that was hot is reported as rolled back.
+// too; and a journal that was hot is reported as rolled back. The changes
+// are made through the file's name, through a link to it or to its folder
+// (the file is then opened by its own name after the restart), or the file
+// and its journal are copied elsewhere after the power came back (a copy is
+// checked before the journal undoes anything on the disk). Through a name
+// that the file shares with another (a hard link) it is never opened for
+// changes, and nothing is written.
+enum class Way { kName, kLinkToFile, kLinkToFolder, kCopiedPair, kSecondName };
+
 TEST_F(JournalTest, PowerLossAtEveryPointOfACommit) {
     const Image image = MakeImage(20);
     constexpr int kChanges = 3;
-    long points = 0;
-    int rolledBack = 0;
-    for (long point = 0;; ++point) {
-        SCOPED_TRACE(testing::Message() << "power lost at " << point);
-        PowerLossFileSystem& fs = Disk(static_cast<std::uint64_t>(point) + 7);
-        fs.SetFiles(image);
-        Restart(&fs);
-        fs.FailAt(point, PowerLossFileSystem::Failure::kPowerLoss);
-        int done = 0;
-        if (OpenCatalogue(kBase, path_) == 0)
-            while (done < kChanges && AddName("NEW" + std::to_string(done)) == 0) ++done;
-        if (!fs.PowerLost()) {
-            EXPECT_EQ(done, kChanges);
-            points = point;
-            break;
+    const std::string linkToFile = dir_ + "/LINK.DAT";
+    const std::string linkToFolder = dir_ + "-link";
+    const std::string copied = dir_ + "/copy/BOOKS.DAT";
+    for (const Way way :
+         {Way::kName, Way::kLinkToFile, Way::kLinkToFolder, Way::kCopiedPair, Way::kSecondName}) {
+        SCOPED_TRACE(testing::Message() << "way " << static_cast<int>(way));
+        const std::string opened = way == Way::kLinkToFile     ? linkToFile
+                                   : way == Way::kLinkToFolder ? linkToFolder + "/BOOKS.DAT"
+                                   : way == Way::kSecondName   ? dir_ + "/SECOND.DAT"
+                                                               : path_;
+        const std::string reopened = way == Way::kCopiedPair ? copied : path_;
+        long points = 0;
+        int rolledBack = 0, checkedFirst = 0;
+        for (long point = 0;; ++point) {
+            SCOPED_TRACE(testing::Message() << "power lost at " << point);
+            PowerLossFileSystem& fs = Disk(static_cast<std::uint64_t>(point) + 7);
+            fs.SetFiles(image);
+            fs.Symlink(path_, linkToFile);
+            fs.Symlink(dir_, linkToFolder);
+            if (way == Way::kSecondName)
+                fs.Link(path_, opened);
+            Restart(&fs);
+            fs.FailAt(point, PowerLossFileSystem::Failure::kPowerLoss);
+            int done = 0;
+            const int open = OpenCatalogue(kBase, opened);
+            if (way == Way::kSecondName) {
+                EXPECT_EQ(open, kHardLinked);
+                EXPECT_EQ(fs.Points(), 0);  // not a byte written
+                EXPECT_EQ(OpenCatalogue(12, opened), kHardLinked);
+                ASSERT_EQ(OPNFIL(24, opened.c_str(), kOpenReadOnly), 0);
+                ASSERT_EQ(CLSFIL(24, 0), 0);
+                break;
+            }
+            if (open == 0)
+                while (done < kChanges && AddName("NEW" + std::to_string(done)) == 0) ++done;
+            if (!fs.PowerLost()) {
+                EXPECT_EQ(done, kChanges);
+                points = point;
+                break;
+            }
+            EXPECT_FALSE(fs.Exists(linkToFile + "-journal"));
+            Inodes inodes;
+            Image after = fs.AfterPowerLoss(&inodes);
+            if (way == Way::kCopiedPair) {
+                // Copied with new inodes to another folder, as "cp -a" does.
+                Image copy;
+                Inodes fresh;
+                for (auto& [name, bytes] : after) {
+                    if (name.rfind(path_, 0) != 0)
+                        continue;
+                    const std::string to = copied + name.substr(path_.size());
+                    copy[to] = bytes;
+                    fresh[to] = inodes[name] + 50000;
+                }
+                after = std::move(copy);
+                inodes = std::move(fresh);
+            }
+            KeptDisk& again = Disk();
+            again.SetFiles(after, inodes);
+            Restart(&again);
+            int rc = OPNFIL(kBase, reopened.c_str(), 0);
+            if (rc == kNotClosedProperly) {
+                // Lost before the journal stood armed, or a copy whose
+                // journal undoes something: checked (seeing the journal's
+                // work in memory), then opened.
+                EXPECT_EQ(CheckFileContents(reopened), std::vector<std::string>{});
+                rc = OPNFIL(kBase, reopened.c_str(), kOpenChecked);
+                ++checkedFirst;
+            }
+            ASSERT_EQ(rc, 0);
+            EXPECT_NE(RecoveryOf(kBase), Recovery::kForeignJournal);
+            if (RecoveryOf(kBase) == Recovery::kRolledBack)
+                ++rolledBack;
+            ASSERT_EQ(CLSFIL(kBase, 0), 0);
+            ASSERT_EQ(OpenCatalogue(kBase, reopened), 0);
+            std::set<std::string> expected = FirstNames(20);
+            for (int i = 0; i < done; ++i) expected.insert("NEW" + std::to_string(i));
+            const std::set<std::string> found = Names();
+            std::set<std::string> withRunning = expected;
+            withRunning.insert("NEW" + std::to_string(done));
+            EXPECT_TRUE(found == expected || found == withRunning) << found.size();
+            ASSERT_EQ(CloseCatalogue(kBase), 0);
+            EXPECT_EQ(CheckFile(reopened), std::vector<std::string>{});
         }
-        PowerLossFileSystem& again = DiskAfterPowerLoss(fs);
-        Restart(&again);
-        int rc = OPNFIL(kBase, path_.c_str(), 0);
-        if (rc == kNotClosedProperly) {
-            // Lost before the journal stood armed: checked, then opened.
-            EXPECT_EQ(CheckFileContents(path_), std::vector<std::string>{});
-            rc = OPNFIL(kBase, path_.c_str(), kOpenChecked);
-        }
-        ASSERT_EQ(rc, 0);
-        if (RecoveryOf(kBase) == Recovery::kRolledBack)
-            ++rolledBack;
-        ASSERT_EQ(CLSFIL(kBase, 0), 0);
-        ASSERT_EQ(OpenCatalogue(kBase, path_), 0);
-        std::set<std::string> expected = FirstNames(20);
-        for (int i = 0; i < done; ++i) expected.insert("NEW" + std::to_string(i));
-        const std::set<std::string> found = Names();
-        std::set<std::string> withRunning = expected;
-        withRunning.insert("NEW" + std::to_string(done));
-        EXPECT_TRUE(found == expected || found == withRunning) << found.size();
-        ASSERT_EQ(CloseCatalogue(kBase), 0);
-        EXPECT_EQ(CheckFile(path_), std::vector<std::string>{});
+        if (way == Way::kSecondName)
+            continue;
+        EXPECT_GT(points, 20);
+        EXPECT_GT(rolledBack, 0);
+        std::cout << "way " << static_cast<int>(way) << ": power lost at " << points << " points; "
+                  << rolledBack << " times a hot journal was rolled back, " << checkedFirst
+                  << " times checked first\n";
     }
-    EXPECT_GT(points, 20);
-    EXPECT_GT(rolledBack, 0);
-    std::cout << "power lost at " << points << " points; " << rolledBack
-              << " times a hot journal was rolled back\n";
 }
 
 class HotJournalTest : public JournalTest {
@@ -434,36 +492,147 @@ TEST_F(HotJournalTest, ATornOrTruncatedJournalIsDiscarded) {
 }
 
 TEST_F(HotJournalTest, AJournalOfAnotherFileIsSetAsideUnused) {
-    // The hot journal beside a file that is not the one it was made for
-    // (another inode; the same inode but shorter than the journal's old
-    // length): the file stays as it is, the journal is kept aside.
-    for (bool otherInode : {true, false}) {
-        SCOPED_TRACE(otherInode);
-        Image image = before_;
-        image[journal()] = hot_[journal()];
+    // The hot journal beside a file that is not the one it was made for,
+    // nor a copy of it: the same inode but shorter than the journal's old
+    // length; another inode and another header; another inode and longer
+    // than the file grew to. The file stays as it is, the journal is kept
+    // aside.
+    enum Other { kShorter, kOtherHeader, kLonger };
+    for (const Other other : {kShorter, kOtherHeader, kLonger}) {
+        SCOPED_TRACE(static_cast<int>(other));
+        Image image = hot_;
         Inodes inodes = inodes_;
-        if (otherInode) {
-            inodes[path_] += 99;
-        } else {
+        if (other == kShorter) {
             image[path_].resize(4096);
+        } else {
+            inodes[path_] += 99;
+            if (other == kOtherHeader)
+                image[path_][100] ^= 1;  // a byte of the host's header
+            else
+                image[path_].resize(image[path_].size() + 1024);
         }
         PowerLossFileSystem& fs = Disk();
         fs.SetFiles(image, inodes);
         Restart(&fs);
         const std::vector<std::uint8_t> file = image[path_];
-        const int rc = OPNFIL(kBase, path_.c_str(), 0);
-        if (otherInode) {
-            ASSERT_EQ(rc, 0);
-            EXPECT_EQ(RecoveryOf(kBase), Recovery::kForeignJournal);
+        // Read first: nothing is written, the journal stays where it is.
+        if (other != kShorter) {
+            ASSERT_EQ(OPNFIL(kBase, path_.c_str(), kOpenReadOnly), 0);
+            EXPECT_EQ(RecoveryOf(kBase), Recovery::kForeignJournalLeft);
             ASSERT_EQ(CLSFIL(kBase, 0), 0);
-        } else {
-            EXPECT_NE(rc, 0);  // 4096 bytes are no catalogue; nothing was written into them
-            EXPECT_EQ(fs.Current()[path_], file);
+            EXPECT_EQ(fs.Current(), image);
         }
+        // 4096 bytes are no catalogue; the others were left open, and
+        // without a journal of their own they are checked first.
+        EXPECT_EQ(OPNFIL(kBase, path_.c_str(), 0),
+                  other == kShorter ? kFileCorrupt : kNotClosedProperly);
+        EXPECT_EQ(fs.Current()[path_], file);  // not a byte written
         EXPECT_FALSE(fs.Exists(journal()));
         EXPECT_EQ(fs.Current()[journal() + "-other"], hot_[journal()]);
-        if (otherInode)
+    }
+}
+
+// The file and its journal copied (new inodes, as after "cp -a", a restore
+// or a move to another disk): the journal is known by the file's length and
+// header. For update the copy is refused until it has been checked, and
+// nothing is written; read, the journal's work is seen in memory; opened as
+// checked, it is rolled back on the disk.
+TEST_F(HotJournalTest, ACopiedPairIsUndoneOnceChecked) {
+    Image image = hot_;
+    Inodes inodes = inodes_;
+    inodes[path_] += 500;
+    inodes[journal()] += 500;
+    PowerLossFileSystem& fs = Disk();
+    fs.SetFiles(image, inodes);
+    Restart(&fs);
+    EXPECT_EQ(OPNFIL(kBase, path_.c_str(), 0), kNotClosedProperly);
+    EXPECT_EQ(fs.Current(), image);
+    ASSERT_EQ(OPNFIL(kBase, path_.c_str(), kOpenReadOnly), 0);
+    EXPECT_EQ(RecoveryOf(kBase), Recovery::kRolledBackInMemory);
+    ASSERT_EQ(CLSFIL(kBase, 0), 0);
+    std::vector<std::string> flags;
+    EXPECT_EQ(CheckFileContents(path_, &flags), std::vector<std::string>{});
+    EXPECT_EQ(fs.Current(), image);
+    ASSERT_EQ(OPNFIL(kBase, path_.c_str(), kOpenChecked), 0);
+    EXPECT_EQ(RecoveryOf(kBase), Recovery::kRolledBack);
+    ASSERT_EQ(CLSFIL(kBase, 0), 0);
+    EXPECT_FALSE(fs.Exists(journal()));
+    ExpectBefore(&fs);
+}
+
+// A journal written by the earlier form of the handler ("TbxJrnl1", a
+// 64-byte header naming the file by device and inode only) is still
+// undone beside the file it names; beside a copy it is set aside, as it
+// was.
+TEST_F(HotJournalTest, AJournalOfTheEarlierFormIsStillUndone) {
+    const std::vector<std::uint8_t>& now = hot_[journal()];
+    ASSERT_EQ(std::string(now.begin(), now.begin() + 8), "TbxJrnl2");
+    std::vector<std::uint8_t> earlier(now.begin(), now.begin() + 64);
+    earlier[7] = '1';
+    std::fill(earlier.begin() + 44, earlier.end(), 0);
+    std::uint32_t nonce = 0;
+    std::memcpy(&nonce, earlier.data() + 12, 4);
+    const std::uint64_t sum = JournalChecksum(nonce, earlier.data(), 56);
+    std::memcpy(earlier.data() + 56, &sum, 8);  // little-endian, as the handler writes it
+    earlier.insert(earlier.end(), now.begin() + 96, now.end());
+    for (bool copy : {false, true}) {
+        SCOPED_TRACE(copy);
+        Image image = hot_;
+        image[journal()] = earlier;
+        Inodes inodes = inodes_;
+        if (copy) {
+            inodes[path_] += 500;
+        }
+        PowerLossFileSystem& fs = Disk();
+        fs.SetFiles(image, inodes);
+        Restart(&fs);
+        const int rc = OPNFIL(kBase, path_.c_str(), 0);
+        if (!copy) {
+            ASSERT_EQ(rc, 0);
+            EXPECT_EQ(RecoveryOf(kBase), Recovery::kRolledBack);
+            ASSERT_EQ(CLSFIL(kBase, 0), 0);
             ExpectBefore(&fs);
+        } else {
+            EXPECT_EQ(rc, kNotClosedProperly);  // left open, without a journal of its own
+            EXPECT_EQ(fs.Current()[journal() + "-other"], earlier);
+        }
+    }
+}
+
+// Reading writes nothing: a hot journal is undone in memory, a journal that
+// undoes nothing and another file's stay where they are, for the next open
+// for update.
+TEST_F(HotJournalTest, ReadingLeavesEveryJournalWhereItIs) {
+    enum Kind { kHot, kTorn, kForeign };
+    for (const Kind kind : {kHot, kTorn, kForeign}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        Image image = kind == kHot ? hot_ : before_;
+        image[journal()] = hot_[journal()];
+        if (kind == kTorn)
+            image[journal()].resize(image[journal()].size() - 3);
+        Inodes inodes = inodes_;
+        if (kind == kForeign) {
+            inodes[path_] += 99;
+            image[path_][100] ^= 1;  // not the file, nor a copy of it
+        }
+        PowerLossFileSystem& fs = Disk();
+        fs.SetFiles(image, inodes);
+        Restart(&fs);
+        ASSERT_EQ(OPNFIL(kBase, path_.c_str(), kOpenReadOnly), 0);
+        EXPECT_EQ(RecoveryOf(kBase), kind == kHot       ? Recovery::kRolledBackInMemory
+                                     : kind == kForeign ? Recovery::kForeignJournalLeft
+                                                        : Recovery::kNone);
+        for (const MemberDef& m : CatalogueMembers())
+            ASSERT_EQ(OPNFIL(kBase + m.offset, (path_ + m.suffix).c_str(), 0), 0);
+        EXPECT_EQ(Names(), FirstNames(25));
+        ASSERT_EQ(CloseCatalogue(kBase), 0);
+        EXPECT_EQ(CheckFileContents(path_), std::vector<std::string>{});
+        SpaceReport space;
+        EXPECT_EQ(SpaceOf(path_, &space), 0);
+        SalvagedFile salvaged;
+        EXPECT_EQ(SalvageFile(path_, &salvaged), 0);
+        EXPECT_EQ(fs.Current(), image);
+        EXPECT_EQ(fs.Points(), 0);
     }
 }
 

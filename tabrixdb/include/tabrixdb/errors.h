@@ -50,6 +50,10 @@ enum Error : int {
     kNotRegularFile = 424,     // the name is a folder, pipe, device ...: no catalogue
     kDamagedIndex = 425,       // a search or step did not advance past where it started
     kTransactionState = 426,   // a transaction call out of order, or work refused inside one
+    kUnsafeName = 427,         // a link, or what is not a regular file, stands at a name the
+                               // handler makes beside a file (its journal, a copy's temporary
+                               // name): nothing is written through it
+    kHardLinked = 428,         // open for update: the file has more than one name (hard links)
 };
 
 // A short English text for an error number, for logs and the command-line tool.

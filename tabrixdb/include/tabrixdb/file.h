@@ -24,6 +24,14 @@ struct FileId {
     bool operator==(const FileId&) const = default;
 };
 
+// Who may read and write a file, and how many names it has.
+struct FileInfo {
+    FileId id;
+    std::uint32_t mode = 0600;  // permission bits (07777)
+    std::int64_t group = -1;    // -1: not known
+    std::uint32_t links = 1;    // names (hard links) of the file
+};
+
 class File {
   public:
     virtual ~File() = default;
@@ -48,15 +56,38 @@ class File {
         return 0;
     }
     virtual int Identity(FileId* id) = 0;
+    // The file's identity, permissions and number of names.
+    virtual int Info(FileInfo* info) {
+        *info = FileInfo{};
+        return Identity(&info->id);
+    }
+    // Gives the file the permission bits `mode` and the group `group` (-1:
+    // none). The group is given where the owner may give it; where it cannot
+    // be, the group's bits are cleared instead, so that the file is never
+    // open to more people than `mode` and `group` say.
+    virtual int SetPermissions(std::uint32_t mode, std::int64_t group) {
+        (void)mode;
+        (void)group;
+        return 0;
+    }
 };
 
+// Names the handler makes beside a catalogue (its journal, the temporary
+// name of a copy) are made new, never opened through a link or when
+// something is there already, so that a link planted there by someone who
+// may write the folder cannot make the handler write another file.
 enum class OpenMode {
     kReadWrite,    // existing regular file, read and write, exclusive lock
-    kCreate,       // new file (fails with kFileExists when it exists), exclusive lock
+    kCreate,       // new file (kFileExists when the name exists, also as a
+                   // link), exclusive lock
     kReadShared,   // existing regular file, read only, shared lock
-    kJournal,      // a journal: opened or created empty, read and write, no lock
-                   // (the lock on its catalogue covers it)
-    kReadJournal,  // an existing journal, read only, no lock
+    kNewBeside,    // a new file beside a catalogue (kFileExists when the name
+                   // exists, also as a link): read and write, no lock (the
+                   // lock on the catalogue covers it), readable by its owner
+                   // only until SetPermissions
+    kJournal,      // an existing journal, read and write, no lock;
+                   // kUnsafeName when the name is a link or not a regular file
+    kReadJournal,  // the same, read only
 };
 
 class FileSystem {
@@ -65,12 +96,18 @@ class FileSystem {
     // Opens `path`. Errors: kFileNotOpened (missing, or its folder is),
     // kNoPermission (may not be read or written as asked, read-only disk),
     // kNotRegularFile (a folder, pipe, device ...; found without blocking),
-    // kFileExists (kCreate on an existing name), kFileLocked (the file is
-    // held by another open, in this or another process), kWriteFailed (no
-    // space to create it).
+    // kFileExists (kCreate or kNewBeside on an existing name), kUnsafeName
+    // (a journal that is a link or not a regular file), kFileLocked (the
+    // file is held by another open, in this or another process),
+    // kWriteFailed (no space to create it).
     virtual int Open(const std::string& path, OpenMode mode, std::unique_ptr<File>* out) = 0;
-    // A name that is equal for two paths of the same file (realpath).
+    // The file's own name: every link in the path resolved (realpath), so
+    // that it is equal for two paths of the same file but for hard links.
+    // The path itself when it cannot be resolved.
     virtual std::string Canonical(const std::string& path) = 0;
+    // What File::Info gives, of the file that `path` names (links followed);
+    // 0 or kFileNotOpened.
+    virtual int InfoOf(const std::string& path, FileInfo* info) = 0;
     // Deletes a name. 0 or kFileNotOpened.
     virtual int Remove(const std::string& path) = 0;
     // Gives `from` the name `to`, replacing a file of that name.
@@ -78,6 +115,7 @@ class FileSystem {
     // Makes the names created, removed or renamed in the folder that holds
     // `path` survive a loss of power (fsync of the folder).
     virtual int SyncDirectory(const std::string& path) = 0;
+    // Whether the name exists (a link counts, whatever it points at).
     virtual bool Exists(const std::string& path) = 0;
 };
 

@@ -85,11 +85,24 @@ int CREIDX(int keyno, const char* name, int keylen, int keytyp, int keydup, int 
 // the same file, by this or another program, fails with kFileLocked (a
 // read-only open takes a shared lock instead). A name that is not a regular
 // file is refused at once with kNotRegularFile; one that may not be written
-// gives kNoPermission for update (open it read-only).
+// gives kNoPermission for update (open it read-only). A file with more than
+// one name (hard links) is refused for update with kHardLinked, nothing
+// written: a journal beside one of its names would not be found through
+// another (open it read-only).
 //
-// Before anything reads the file, a journal left beside it by a crash
-// ("NAME-journal") is rolled back, so that the file is as it was before the
-// change the crash interrupted (RecoveryOf tells what was found). A file for
+// The journal of a file stands beside the file itself: its path with every
+// link resolved (JournalPathOf), whatever name opened it. Before anything
+// reads the file, a journal left there by a crash is rolled back, so that
+// the file is as it was before the change the crash interrupted (RecoveryOf
+// tells what was found); for reading only, in memory: a read-only open
+// writes nothing and leaves every journal where it is. A journal belongs to
+// the file it was written for, and to a copy of it taken with the journal
+// (a copy of both, a restore, a move to another disk), known by its length
+// and its header; such a copy is refused for update with
+// kNotClosedProperly until it has been checked with the journal undone in
+// memory (a read-only open sees it so), and rolled back on the disk when it
+// is opened with kOpenChecked. A link, or what is not a regular file, at the
+// journal's name is refused with kUnsafeName, nothing written. A file for
 // update whose update flag says it was not closed properly and that had no
 // journal (a crash of a program that keeps none) is refused with
 // kNotClosedProperly and nothing written: check it (read-only open, or
@@ -109,10 +122,25 @@ int CREIDX(int keyno, const char* name, int keylen, int keytyp, int keydup, int 
 int OPNFIL(int filno, const char* name, int filmod);
 int CLSFIL(int filno, int filmod);
 
-// Whether a file of that name exists, and removing one (0, or
-// kFileNotOpened), on the disk the handler uses (tests may replace it).
+// Whether a file of that name exists (a link counts, whatever it points
+// at), removing one (0, or kFileNotOpened) and renaming one (replacing a
+// file of the new name), on the disk the handler uses (tests may replace
+// it).
 bool FileExists(const std::string& path);
 int RemoveFile(const std::string& path);
+int RenameFile(const std::string& from, const std::string& to);
+// Where the journal of the file at `path` stands: beside the file itself,
+// every link of the path resolved, "-journal" appended.
+std::string JournalPathOf(const std::string& path);
+// The path of the open host of `filno` with every link resolved: its
+// journal and its copies belong beside it. Empty when it is not open.
+std::string ResolvedPath(int filno);
+// Gives the host of `filno` (open for update) and its journal the
+// permission bits and the group of the file at `model`, the group only
+// where the user may give it (else the group may not read them): a file
+// made from another one's contents is no more open than it. The owner may
+// always read and write them.
+int TakePermissions(int filno, const std::string& model);
 
 // What opening the host of `filno` found beside it.
 enum class Recovery {
@@ -122,6 +150,9 @@ enum class Recovery {
                           // written, so the journal stays beside it
     kForeignJournal,      // the journal beside it belonged to another file;
                           // it was set aside as NAME-journal-other, unused
+    kForeignJournalLeft,  // the same, for reading only: it was left where it
+                          // is, unused (it is set aside when the file is
+                          // opened for update)
     kLeftOpen,            // opened for update, it had been left open (a
                           // crash) with nothing to undo: its empty journal
                           // says every finished change is in it
@@ -161,8 +192,11 @@ void SetWritingHook(WritingHook hook, void* data);
 // Copies the catalogue of `filno` to `destination` as it stands on the disk
 // between transactions (kTransactionState inside one), as a consistent
 // snapshot taken while the file is locked, marked closed properly. The copy
-// is made under a temporary name, synced and renamed, so that an old copy
-// of that name is replaced only by a whole one.
+// is made under a temporary name (DESTINATION-new, made new: one left by a
+// copy that did not end is removed, a link or what is not a regular file
+// there is refused with kUnsafeName), with the catalogue's permission bits
+// and group, synced and renamed, so that an old copy of that name is
+// replaced only by a whole one.
 int CopyCatalogue(int filno, const char* destination);
 
 // Variable-length records (data members only; other files: kWrongFileKind).

@@ -21,6 +21,7 @@ class MemoryFileSystem : public FileSystem {
   public:
     int Open(const std::string& path, OpenMode mode, std::unique_ptr<File>* out) override;
     std::string Canonical(const std::string& path) override { return path; }
+    int InfoOf(const std::string& path, FileInfo* info) override;
     int Remove(const std::string& path) override;
     int Rename(const std::string& from, const std::string& to) override;
     int SyncDirectory(const std::string&) override { return 0; }
@@ -55,6 +56,9 @@ class FaultyFileSystem : public FileSystem {
         : base_(base), plan_(std::move(plan)) {}
     int Open(const std::string& path, OpenMode mode, std::unique_ptr<File>* out) override;
     std::string Canonical(const std::string& path) override { return base_.Canonical(path); }
+    int InfoOf(const std::string& path, FileInfo* info) override {
+        return base_.InfoOf(path, info);
+    }
     int Remove(const std::string& path) override {
         return plan_->denyWrite ? kNoPermission : base_.Remove(path);
     }
@@ -93,7 +97,8 @@ class PowerLossFileSystem : public FileSystem {
 
     explicit PowerLossFileSystem(std::uint64_t seed = 1) : rng_(seed) {}
 
-    // Files as they are on the disk, all durable.
+    // Files as they are on the disk, all durable. Names given the same
+    // inode are names of one file (hard links).
     void SetFiles(const std::map<std::string, std::vector<std::uint8_t>>& files,
                   const std::map<std::string, std::uint64_t>& inodes = {});
     // The point (0 = the next operation) and what happens there.
@@ -106,15 +111,26 @@ class PowerLossFileSystem : public FileSystem {
     // (so that an identity check sees the same file).
     std::map<std::string, std::vector<std::uint8_t>> AfterPowerLoss(
         std::map<std::string, std::uint64_t>* inodes = nullptr);
+    // Links, made as the disk is set up. Link gives the file `existing` a
+    // second name (a hard link, durable at once; AfterPowerLoss gives both
+    // names with one inode). Symlink makes a name that stands for `target`
+    // (a symbolic link, which need not point at anything; SetFiles keeps it).
+    // A symbolic link at a folder's name stands for everything in it:
+    // "/a/LINK" -> "/b" makes "/a/LINK/X.DAT" name "/b/X.DAT".
+    void Link(const std::string& existing, const std::string& name);
+    void Symlink(const std::string& target, const std::string& name);
 
     int Open(const std::string& path, OpenMode mode, std::unique_ptr<File>* out) override;
-    std::string Canonical(const std::string& path) override { return path; }
+    std::string Canonical(const std::string& path) override;
+    int InfoOf(const std::string& path, FileInfo* info) override;
     int Remove(const std::string& path) override;
     int Rename(const std::string& from, const std::string& to) override;
     int SyncDirectory(const std::string& path) override;
-    bool Exists(const std::string& path) override { return names_.count(path) != 0; }
+    bool Exists(const std::string& path) override;
 
     struct Node;
+    // The number of names of a file.
+    std::uint32_t LinksOf(const Node* node) const;
     // Counts an operation: 0 to go ahead, else the error it fails with
     // (*torn set when it is the power-loss point).
     int Step(bool* torn, bool growth);
@@ -128,6 +144,7 @@ class PowerLossFileSystem : public FileSystem {
     };
     std::map<std::string, std::shared_ptr<Node>> names_;
     std::map<std::string, std::shared_ptr<Node>> durableNames_;
+    std::map<std::string, std::string> symlinks_;  // name -> target
     std::vector<NameOp> pendingNames_;
     std::mt19937_64 rng_;
     long points_ = 0;
@@ -140,6 +157,10 @@ class PowerLossFileSystem : public FileSystem {
     std::map<std::string, std::uint64_t> frozenInodes_;
 
     void Freeze();
+    // `path` with every symbolic link in it resolved (at most a few deep).
+    std::string Resolve(const std::string& path) const;
+    // `path` with the links in its folders resolved, the name itself not.
+    std::string Named(const std::string& path) const;
 };
 
 }  // namespace tabrixdb
