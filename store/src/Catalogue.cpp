@@ -251,12 +251,18 @@ Result<Edit> Catalogue::editArticle(RecPos old, const ArticleRecord& record) {
     return internal::EditArticle(*this, old, record);
 }
 
+std::string Catalogue::backupPath() const {
+    const std::string resolved = tabrixdb::ResolvedPath(baseFile());
+    return (resolved.empty() ? path_ : resolved) + ".bak";
+}
+
 Status Catalogue::backUpWhenOlder(std::chrono::seconds age, const platform::Clock& clock) {
     if (readOnly_)
         return {};
     struct stat st;
     const std::string copy = backupPath();
-    if (::stat(copy.c_str(), &st) == 0 &&
+    // The copy itself: a link there says nothing of its age (it is replaced).
+    if (::lstat(copy.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
         clock.wallTime() - std::chrono::system_clock::from_time_t(st.st_mtime) < age)
         return {};
     return backUp();
@@ -268,8 +274,15 @@ Status Catalogue::backUp() {
     const int rc = tabrixdb::CopyCatalogue(baseFile(), copy.c_str());
     if (rc == 0)
         return {};
-    internal::FileMessageId(resources::kBackupError, platform::Buttons::Ok, 0,
-                            {platform::PathForText(path_), platform::PathForText(copy), rc});
+    if (rc == tabrixdb::kUnsafeName) {
+        internal::FileMessageId(resources::kBackupUnsafeName, platform::Buttons::Ok, 0,
+                                {platform::PathForText(path_), platform::PathForText(copy),
+                                 platform::PathForText(copy + "-new")});
+    } else {
+        internal::FileErrorMessageId(
+            resources::kBackupError, rc, platform::Buttons::Ok, 0,
+            {platform::PathForText(path_), platform::PathForText(copy), rc});
+    }
     return Status::Failure(kWhere, Fault::Handler, rc, true);
 }
 

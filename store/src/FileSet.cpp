@@ -195,6 +195,10 @@ Status CreateFiles(int nBaseFile, const std::string& path) {
         } else if (error == tabrixdb::kNoPermission) {
             FileMessageId(resources::kCannotCreateNoPermission, Buttons::Ok, 0,
                           {platform::PathForText(name)});
+        } else if (error == tabrixdb::kUnsafeName) {
+            FileMessageId(resources::kCreateUnsafeName, Buttons::Ok, 0,
+                          {platform::PathForText(path),
+                           platform::PathForText(tabrixdb::JournalPathOf(path))});
         } else if (error == tabrixdb::kFileNotOpened && name == path) {
             FileMessageId(resources::kCannotCreateNoFolder, Buttons::Ok, 0,
                           {platform::PathForText(name)});

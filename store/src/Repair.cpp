@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <set>
@@ -114,10 +116,13 @@ RepairReport RepairCatalogue(const std::string& damaged, const std::string& outp
             return report;
         repaired = std::move(made.value);
         const int nBaseFile = repaired->baseFile();
+        // The articles of the damaged file are no more open in the new one.
+        if (const int taken = tabrixdb::TakePermissions(nBaseFile, damaged))
+            report.status = internal::OperationError(kWhere, resources::kGroupedWritesError, taken);
         std::set<ArticleNameKey> names;
         // Committed about once a second, as an import is.
         Transaction group(*repaired, kWhere);
-        if (!group.running())
+        if (report.status.ok() && !group.running())
             report.status = internal::OperationError(kWhere, resources::kGroupedWritesError,
                                                      group.begun().error);
         auto started = clock.now();
@@ -188,8 +193,12 @@ std::string DamagedPath(const std::string& path) {
     return path + ".damaged";
 }
 
-Status RepairInPlace(const std::string& path, int nBaseFile) {
-    const std::string shown = platform::PathForText(path);
+Status RepairInPlace(const std::string& named, int nBaseFile) {
+    const std::string shown = platform::PathForText(named);
+    // The file itself, a link that named it resolved: the repaired file
+    // takes its place, and the link leads to it.
+    char resolved[PATH_MAX];
+    const std::string path = ::realpath(named.c_str(), resolved) != nullptr ? resolved : named;
     const std::string repaired = path + "-repaired";
     ::unlink(repaired.c_str());
     const RepairReport r = RepairCatalogue(path, repaired, nBaseFile / kFilesPerCatalogue);

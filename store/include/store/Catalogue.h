@@ -222,10 +222,13 @@ class Catalogue {
     Result<Edit> editArticle(RecPos old, const ArticleRecord& record);
 
     // Keeps a copy of the catalogue as it stands between changes, taken
-    // while the file is locked, as backupPath() (replacing an older one);
-    // "Cannot keep a backup of %s as %s. Error %d." on failure.
+    // while the file is locked, as backupPath() (replacing an older one),
+    // with the catalogue's permissions; "Cannot keep a backup of %s as %s.
+    // Error %d." on failure.
     Status backUp();
-    std::string backupPath() const { return path_ + ".bak"; }
+    // Beside the catalogue file itself (a link that named it resolved):
+    // NAME.DAT.bak.
+    std::string backupPath() const;
     // The same when the copy there is older than `age` of `clock`'s
     // calendar time or missing; nothing for a catalogue that is open for
     // reading only.
