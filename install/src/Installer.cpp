@@ -67,9 +67,13 @@ std::string FileListText(resources::StringId heading, const std::vector<std::str
 }  // namespace
 
 std::vector<std::string> ScriptSearchDirectories(const std::string& programDir) {
-    std::vector<std::string> dirs{CurrentDirectory(), platform::WindowsDirectory()};
+    // The script of the installer's own install set first: started from
+    // another set's folder, it must not install that set.
+    std::vector<std::string> dirs;
     if (!programDir.empty())
         dirs.push_back(programDir);
+    dirs.push_back(CurrentDirectory());
+    dirs.push_back(platform::WindowsDirectory());
     return dirs;
 }
 

@@ -42,6 +42,34 @@ TEST(InstallerStartUp, ScriptFoundInAnyLetterCaseOrBoxAndFailure) {
     EXPECT_EQ(installer.context().sourceDir, dir.path("sub"));
 }
 
+// Started from the folder of another install set, the installer reads the
+// script beside itself; without one there it looks in the current folder.
+TEST(InstallerStartUp, TheScriptBesideTheInstallerComesFirst) {
+    TempDir dir;
+    WriteFile(dir.path() / "own/tabrix.inf", "[dialog]\ncaption=Own\n");
+    WriteFile(dir.path() / "other/tabrix.inf", "[dialog]\ncaption=Other\n");
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.path() / "other");
+    const std::vector<std::string> dirs = ScriptSearchDirectories(dir.path("own"));
+    ASSERT_GE(dirs.size(), 2u);
+    EXPECT_EQ(dirs[0], dir.path("own"));
+    EXPECT_EQ(dirs[1], dir.path("other"));
+    platform::ScopedRecordingMessages boxes;
+    ScriptedUi ui;
+    {
+        Installer installer(ui);
+        ASSERT_TRUE(installer.startUp(dirs));
+        EXPECT_EQ(installer.dialogText("dialog.caption"), "Own");
+        EXPECT_EQ(installer.context().sourceDir, dir.path("own"));
+    }
+    {
+        Installer installer(ui);
+        ASSERT_TRUE(installer.startUp(ScriptSearchDirectories(dir.path("none"))));
+        EXPECT_EQ(installer.dialogText("dialog.caption"), "Other");
+    }
+    fs::current_path(before);
+}
+
 TEST(TargetFolders, PathRules) {
     struct Case {
         const char* typed;

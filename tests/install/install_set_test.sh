@@ -34,6 +34,9 @@ mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$work/elsewhere"
 chmod 700 "$XDG_RUNTIME_DIR"
 umask 022
 cd "$work/elsewhere"
+# Another set's script in the folder it is started from: the installer reads
+# the one beside itself.
+printf '[dialog]\ncaption=Another set\n[data]\ndefdir=%s\n' "$work/wrong" > tabrix.inf
 
 target=$HOME/apps/new/tabrix
 "$set/tabrix-install" --target '~/apps/new/tabrix' --yes 2> "$work/messages" ||

@@ -51,7 +51,8 @@ class InstallerUi {
     }
 };
 
-// Where the script is looked for, in order.
+// Where the script is looked for, in order: beside the installer
+// (`programDir`), then the current directory, then the Windows directory.
 std::vector<std::string> ScriptSearchDirectories(const std::string& programDir);
 // The script file (its name matched without regard to case) in the first of
 // the directories that holds it; "" when none does.
