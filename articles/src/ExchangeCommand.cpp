@@ -147,6 +147,8 @@ std::string ImportEndMessage(const exchange::ImportReport& report, const std::st
         case ImportEnd::NoMemory:
             return {};
         case ImportEnd::CannotOpen:
+            if (report.error == exchange::ExchangeInput::kNotRegularFile)
+                return platform::FormatTextId(kImportNotRegularFile, {file});
             return platform::FormatTextId(kImportCannotOpen, {file, ReasonText(report.error)});
         case ImportEnd::BackupFailed:
             return platform::LoadText(kImportNotBegun);

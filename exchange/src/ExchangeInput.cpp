@@ -36,16 +36,24 @@ ExchangeInput::~ExchangeInput() {
 }
 
 std::unique_ptr<ExchangeInput> ExchangeInput::Open(const std::string& path) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a pipe must not wait for a writer; it is refused
+    // below.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         return nullptr;
     }
     struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        int saved = fstat(fd, &st) != 0 ? errno : EISDIR;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int saved = fstat(fd, &st) != 0   ? errno
+                          : S_ISDIR(st.st_mode) ? EISDIR
+                                                : kNotRegularFile;
         close(fd);
         errno = saved;
         return nullptr;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags != -1) {
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     }
     return std::make_unique<ExchangeInput>(fd, true);
 }

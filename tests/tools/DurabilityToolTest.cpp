@@ -180,7 +180,10 @@ class DurabilityToolTest : public ::testing::Test {
 
 // Killed with SIGKILL at random moments, the import leaves a sound catalogue
 // that holds every article reported as committed, and no more than the
-// articles read: the first ones of the file, in one piece.
+// articles read: the first ones of the file, in one piece. The import runs
+// through a link to the catalogue; the commands that read it afterwards
+// write nothing, and a copy of the catalogue with its journal reads the
+// same.
 TEST_F(DurabilityToolTest, SigkillDuringAnImportNeverDamagesTheCatalogue) {
     const int runs = EnvNumber("TABRIX_SIGKILL_RUNS", 3);
     const int count = EnvNumber("TABRIX_SIGKILL_ARTICLES", 12000);
@@ -195,13 +198,23 @@ TEST_F(DurabilityToolTest, SigkillDuringAnImportNeverDamagesTheCatalogue) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::mt19937 rng(2024);
     int damaged = 0, ended = 0;
+    // The import runs through a link to the catalogue: its journal stands
+    // beside the catalogue itself, where the reads below find it.
+    const std::string link = dir_.path("link.dat");
+    fs::create_symlink(cat_, link);
+    const fs::path copies = dir_.path() / "copies";
+    fs::create_directory(copies);
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
     for (int run = 0; run < runs; ++run) {
         SCOPED_TRACE(run);
         ASSERT_EQ(Tool({"create", cat_, "--replace"}).status, 0);
         const double at = whole * (0.05 + 0.75 * (rng() % 1000) / 1000.0);
         // In the short form commits come every 500 articles as well, so
         // that a kill falls between commits.
-        Running import({"import", cat_, text, "--report-commits", "--commit-every",
+        Running import({"import", link, text, "--report-commits", "--commit-every",
                         count < 50000 ? "500" : "1000000000"});
         std::this_thread::sleep_for(std::chrono::duration<double>(at));
         import.Kill(SIGKILL);
@@ -213,17 +226,35 @@ TEST_F(DurabilityToolTest, SigkillDuringAnImportNeverDamagesTheCatalogue) {
             ++ended;
         }
         const long committed = LastCommitted(import.output());
+        EXPECT_FALSE(fs::exists(link + "-journal"));
+        const std::string journal = cat_ + "-journal";
+        const bool hadJournal = fs::exists(journal);
+        const std::string file = bytes(cat_), journalBytes = bytes(journal);
+        // A copy of both, as "cp -a" makes it (new inodes, another folder).
+        const std::string copy = (copies / ("cat" + std::to_string(run) + ".dat")).string();
+        fs::copy_file(cat_, copy);
+        if (hadJournal)
+            fs::copy_file(journal, copy + "-journal");
         const Result check = Tool({"check", cat_});
         const std::vector<std::string> problems = Problems(check.out);
         if (!problems.empty())
             ++damaged;
         EXPECT_EQ(problems, std::vector<std::string>{});
         if (status == -SIGKILL) {
+            EXPECT_EQ(check.status, 3) << check.out;
             EXPECT_NE(check.out.find("Apart from its update flags the catalogue is sound"),
                       std::string::npos)
                 << check.out;
         }
         const std::vector<std::string> names = Names(cat_);
+        // The reads wrote nothing: the catalogue and its journal are as the
+        // kill left them, for the next command that changes it.
+        EXPECT_EQ(bytes(cat_), file);
+        EXPECT_EQ(fs::exists(journal), hadJournal);
+        EXPECT_EQ(bytes(journal), journalBytes);
+        // The copy reads as the catalogue does.
+        EXPECT_EQ(Problems(Tool({"check", copy}).out), std::vector<std::string>{});
+        EXPECT_EQ(Names(copy), names);
         EXPECT_GE(static_cast<long>(names.size()), committed);
         char name[32];
         for (std::size_t i = 0; i < names.size(); ++i) {
@@ -309,6 +340,25 @@ TEST_F(DurabilityToolTest, ReadCommandsWriteNothing) {
             EXPECT_FALSE(fs::exists(cat_ + "-journal"));
         }
     }
+    // A journal beside it that undoes nothing (left over, or cut short):
+    // left where it is, as it is, for the next command that changes the
+    // catalogue.
+    ::chmod(cat_.c_str(), 0644);
+    const std::string journal = cat_ + "-journal";
+    for (const std::string& stray :
+         {std::string("left over"), std::string("TbxJrnl2") + std::string(120, '\1')}) {
+        std::ofstream(journal, std::ios::binary) << stray;
+        for (const auto& args : commands) {
+            SCOPED_TRACE(args[0] + " beside a journal");
+            fs::remove(dir_.path() / "out.txt");
+            EXPECT_EQ(Tool(args).status, 0);
+            EXPECT_EQ(bytes(), before);
+            std::ifstream in(journal, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), stray);
+        }
+    }
+    ASSERT_EQ(Tool({"delete", cat_, "Article 0000000", "x"}).status, 1);  // no such article
+    EXPECT_FALSE(fs::exists(journal));                                    // a writer discards it
 }
 
 // 1000 random byte flips in the index nodes (record headers included): the

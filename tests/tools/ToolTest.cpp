@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -547,6 +548,55 @@ TEST_F(ToolTest, CheckReportsADamagedFile) {
     ToolRun junk = Tool({"check", File("junk.dat", "not a catalogue")});
     EXPECT_EQ(junk.status, 1);
     EXPECT_FALSE(junk.out.empty());
+}
+
+// A catalogue that is sound but was not closed properly (what a crash
+// leaves) has an exit status of its own, so that a script can tell it from a
+// damaged one; the next open for changes clears it.
+TEST_F(ToolTest, CheckTellsACatalogueLeftOpenFromADamagedOne) {
+    ASSERT_EQ(Tool({"create", cat_}).status, 0);
+    ASSERT_EQ(Tool({"import", cat_, File("a.txt", kArticles)}).status, 0);
+    auto setByte = [&](std::streamoff at, char value) {
+        std::fstream f(cat_, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(at);
+        f.put(value);
+    };
+    setByte(56, static_cast<char>(255));  // the host's update flag
+    ToolRun left = Tool({"check", cat_});
+    EXPECT_EQ(left.status, 3);
+    EXPECT_NE(left.out.find("the next open for changes (the program, add, delete or import) "
+                            "clears them"),
+              std::string::npos)
+        << left.out;
+    // Cleared by a change (the journal is gone, so it is checked first).
+    ASSERT_EQ(Tool({"delete", cat_, "Hashing", "Monthly Review", "--month", "6", "--day", "2",
+                    "--year", "90", "--major", "3", "--minor", "2"})
+                  .status,
+              0);
+    EXPECT_EQ(Tool({"check", cat_}).status, 0);
+    // Left open and damaged: 1.
+    setByte(56, static_cast<char>(255));
+    setByte(2048, '\xde');
+    EXPECT_EQ(Tool({"check", cat_}).status, 1);
+    EXPECT_NE(Tool({"help"}).out.find("2 for a wrong command line, 3 when check finds the"),
+              std::string::npos);
+}
+
+// The text to import is a regular file, or standard input given as "-":
+// a pipe without a writer, a folder or a device is refused at once.
+TEST_F(ToolTest, ImportReadsARegularFileOrStandardInput) {
+    ASSERT_EQ(Tool({"create", cat_}).status, 0);
+    const std::string fifo = dir_.path("pipe.txt");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& name : {fifo, dir_.path().string(), std::string("/dev/zero")}) {
+        SCOPED_TRACE(name);
+        ToolRun r = Tool({"import", cat_, name});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(name + " is not a regular file"), std::string::npos) << r.err;
+    }
+    ToolRun in = Tool({"import", cat_, "-"}, kArticles);
+    EXPECT_EQ(in.status, 0) << in.err;
+    EXPECT_NE(in.out.find("added 4 articles"), std::string::npos) << in.out;
 }
 
 // ---------------------------------------------------------------------------

@@ -70,8 +70,9 @@ free-space index and the unused tail.)",
                         {"--report-commits"}},
             .summary = "add the articles of an exchange file",
             .details = R"(
-Adds the articles of an exchange file: one article per line, fields
-separated by TAB: name, location, month, day, year, volume major,
+Adds the articles of an exchange file (a regular file, or - for
+standard input; a pipe or a device named is refused): one article per
+line, fields separated by TAB: name, location, month, day, year, volume major,
 volume minor, page, description, then one field per keyword (at most
 100). The year is 1901 to 2154, or 0 to 99 for no year and 1901 to
 1999 as older files hold them; a number field holds digits (a sign and
@@ -208,7 +209,8 @@ every article's index entries, every keyword and location count, and
 the record count of each data file. Prints one line per problem, or
 "No problems found.". A catalogue that was not closed properly is
 named so first, and its contents are checked all the same; when they
-are sound a last line says so.)",
+are sound a last line says so, and the exit status is 3 (1 when the
+catalogue is damaged).)",
             .run = Check,
         },
         {

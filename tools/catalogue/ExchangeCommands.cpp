@@ -1,5 +1,6 @@
 // import, export: the tab-separated exchange files.
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -84,9 +85,19 @@ int Import(const Invocation& line) {
     }
     const std::string& text = line.operands()[1];
     AddMessagePath(text);
-    std::unique_ptr<exchange::ExchangeInput> in = exchange::ExchangeInput::Open(text);
+    // "-" is standard input; any other name must be a regular file, as a
+    // catalogue must (a pipe would wait for a writer that may never come).
+    std::unique_ptr<exchange::ExchangeInput> in =
+        text == "-" ? std::make_unique<exchange::ExchangeInput>(STDIN_FILENO, false)
+                    : exchange::ExchangeInput::Open(text);
     if (!in) {
-        Fail("cannot open " + text + ": " + std::strerror(errno));
+        if (errno == exchange::ExchangeInput::kNotRegularFile || errno == EISDIR) {
+            Fail(text +
+                 " is not a regular file (a folder, a pipe or a device); give an exchange "
+                 "file, or - to read standard input");
+        } else {
+            Fail("cannot open " + text + ": " + std::strerror(errno));
+        }
         return kExitFailed;
     }
     std::unique_ptr<store::Catalogue> cat = OpenToChange(line.operands()[0]);

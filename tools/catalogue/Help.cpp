@@ -255,21 +255,30 @@ usage: tabrix-tool COMMAND FILE [ARGUMENTS]
 FILE is a catalogue (.DAT). Every command but create opens an existing
 catalogue and never creates one. The commands that only read (info, export,
 articles, keywords, locations, search, check) open it for reading only and
-write nothing to it, so they work on a catalogue that cannot be written;
-import, add and delete need to change it. Each change is whole or not at
-all, whatever moment the program dies or the machine loses its power: a
-change that a crash left unfinished is undone the next time the catalogue
-is opened (a message says so). Messages that the program would show in a
-box are written to standard error as "caption: text"; a question is answered
-with its default button (Cancel for "does not exist. Create it?" and for a
-write-protected file, which is then only read; No for repairing a catalogue
-that a crash left damaged). Catalogue text is written as UTF-8; arguments are
-read as UTF-8 and must fit code page 1252. Rows are tab-separated, with dates,
-volumes and counts written as the windows show them (the [intl] settings of
-win.ini apply).
+write nothing to it, nor beside it, so they work on a catalogue that cannot
+be written; import, add and delete need to change it. Each change is whole
+or not at all, whatever moment the program dies or the machine loses its
+power: a change that a crash left unfinished is undone the next time the
+catalogue is opened (a message says so); by a command that only reads, for
+its reading only, leaving the journal (FILE-journal) for the next command
+that changes the catalogue. The journal and the copies (FILE.bak) stand
+beside the catalogue file itself, also when FILE is a link to it, and take
+its permissions; a link or anything but a regular file where the journal
+goes, or a catalogue with a second name (a hard link), lets the catalogue be
+read but not changed (a message says why). A change that meets damage in
+the catalogue is refused and says so. Messages that the program would show
+in a box are written to standard error as "caption: text"; a question is
+answered with its default button (Cancel for "does not exist. Create it?"
+and for a write-protected file, which is then only read; No for repairing a
+catalogue that a crash left damaged). Catalogue text is written as UTF-8;
+arguments are read as UTF-8 and must fit code page 1252. Rows are
+tab-separated, with dates, volumes and counts written as the windows show
+them (the [intl] settings of win.ini apply).
 
 Exit status: 0 when the command did what was asked, 1 when it did not (a
-message says why), 2 for a wrong command line.
+message says why), 2 for a wrong command line, 3 when check finds the
+catalogue sound but not closed properly (a crash; the next open for changes
+clears it).
 
 Commands:
 )";

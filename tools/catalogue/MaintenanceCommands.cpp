@@ -33,14 +33,17 @@ int Check(const Invocation& line) {
         std::cout << "No problems found.\n";
         return kExitOk;
     }
-    // A crash leaves the update flags set on a file that is sound otherwise.
+    // A crash leaves the update flags set on a file that is sound otherwise:
+    // a status of its own, so that a script can tell it from damage.
     const bool onlyFlags = std::all_of(problems.begin(), problems.end(), [](const std::string& p) {
         return p.find("update flag is ") != std::string::npos;
     });
-    if (onlyFlags)
+    if (onlyFlags) {
         std::cout << "Apart from its update flags the catalogue is sound: it was not closed "
                      "properly, and the next open for changes (the program, add, delete or "
                      "import) clears them.\n";
+        return kExitNotClosed;
+    }
     return kExitFailed;
 }
 

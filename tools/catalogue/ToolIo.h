@@ -14,8 +14,9 @@ namespace tool {
 
 // Exit statuses.
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailed = 1;  // the command did not do what was asked
-inline constexpr int kExitUsage = 2;   // the command line was wrong
+inline constexpr int kExitFailed = 1;     // the command did not do what was asked
+inline constexpr int kExitUsage = 2;      // the command line was wrong
+inline constexpr int kExitNotClosed = 3;  // check: sound, but not closed properly
 
 // Writes every box to standard error as "caption: text" in UTF-8, with the
 // answer given when the box asks a question, and answers with the box's

@@ -7,6 +7,7 @@
 // TAB, CR or LF.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -33,8 +34,12 @@ class ExchangeInput {
     ExchangeInput& operator=(const ExchangeInput&) = delete;
 
     // Opens `path` for reading. Returns nullptr when it cannot be opened (errno
-    // tells why).
+    // tells why). Only a regular file is read: a folder (EISDIR), a pipe or a
+    // device (kNotRegularFile) is refused at once, without waiting for a
+    // writer that may never come.
     static std::unique_ptr<ExchangeInput> Open(const std::string& path);
+    // The errno of Open for what is neither a regular file nor a folder.
+    static constexpr int kNotRegularFile = EINVAL;
 
     // The next byte (0 to 255), or -1 at the end of the input or after a read
     // error.
