@@ -111,6 +111,10 @@ Status Catalogue::close() {
     return internal::CloseFiles(baseFile());
 }
 
+void Catalogue::setRepairOffer(std::function<void()> offer) {
+    repairOffer_ = std::move(offer);
+}
+
 int Catalogue::file(Order order) const {
     return baseFile() + kIndexOf[static_cast<int>(order)];
 }

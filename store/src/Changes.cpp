@@ -358,6 +358,9 @@ struct ChangeApplier {
             }
         } else {
             transaction.abort();
+            // Damage that a step met: refused and undone, as its message said.
+            if (failure.is(Fault::Damaged))
+                return {ChangeEnd::RolledBack, failure, {}};
         }
 
         // The transaction has put back what the steps changed, unless the

@@ -20,6 +20,7 @@
 // (AddArticleRecord, AddKeywordRecord, DeleteLocationRecord ...; running out
 // of memory shows the out-of-memory box). An outer step that sees an inner
 // one fail shows nothing more.
+#include <algorithm>
 #include <new>
 #include <string>
 #include <vector>
@@ -42,8 +43,10 @@ using tabrixdb::uerr_cod;
 namespace {
 
 // Status of an operation: 0 while every step succeeded, a handler error
-// number, -1 when an inner operation failed and has reported it, -2 when an
-// index walk ran off the end without meeting the entry it looked for.
+// number, -1 when an inner operation failed and has reported it (or, when
+// counting out, the record that should be there is not), -2 when an index
+// walk ran off the end without meeting the entry it looked for; damage that
+// a step meets (internal::IsDamage) is told by the change (ReportDamage).
 constexpr int kReported = -1;
 constexpr int kEntryNotFound = -2;
 
@@ -69,9 +72,12 @@ int PositionError() {
 
 // Removes this article's entry from a duplicates index: walks forward from
 // the entry's key (position bytes 0) until it meets an entry that points at
-// `position`. The walk passes over other articles' entries, whatever their key.
+// `position`. The walk passes over other articles' entries, whatever their
+// key; an entry of this article under another key than its record gives is
+// damage (kDamagedEntry), as is no entry at all (kEntryNotFound).
 template <std::size_t N>
 int RemoveDuplicateEntry(int indexFile, std::array<std::uint8_t, N> key, RecPos position) {
+    const std::array<std::uint8_t, N> wanted = key;
     std::array<std::uint8_t, N> found{};
     for (;;) {
         const RecPos at = tabrixdb::GTKEY(indexFile, key.data(), found.data());
@@ -79,8 +85,11 @@ int RemoveDuplicateEntry(int indexFile, std::array<std::uint8_t, N> key, RecPos 
             const int error = uerr_cod();
             return error != 0 ? error : kEntryNotFound;
         }
-        if (at == position)
+        if (at == position) {
+            if (!std::equal(found.begin(), found.end() - 4, wanted.begin()))
+                return internal::kDamagedEntry;
             return tabrixdb::DELCHK(indexFile, found.data(), position);
+        }
         key = found;
     }
 }
@@ -125,18 +134,22 @@ int DeleteKeys(int dataFile, const Keys& keys, RecPos position) {
     return status;
 }
 
-// Changes the count of the record at `position` by delta (+1 or -1). Its name
-// and usage entries are taken out first and, while the count stays above 0,
-// put back with the new count; at 0 the record is given back and "NumRecs"
-// counted down.
-template <typename Traits>
-int RecountRecord(int dataFile, RecPos position, int delta) {
+// Changes the count of the record at `position`, found under `nameKey`, by
+// delta (+1 or -1). Its name and usage entries are taken out first and,
+// while the count stays above 0, put back with the new count; at 0 the
+// record is given back and "NumRecs" counted down. A record that is not what
+// its key says, or whose count is not above 0, is damage.
+template <typename Traits, typename NameKey>
+int RecountRecord(int dataFile, RecPos position, const NameKey& nameKey, int delta) {
     std::uint8_t buffer[Traits::kBufferSize] = {};
     int status = tabrixdb::RDVREC(dataFile, position, buffer, sizeof buffer);
     if (status != 0)
         return status;
     typename Traits::Record record;
-    Traits::Decode(buffer, sizeof buffer, &record);
+    if (!Traits::Decode(buffer, sizeof buffer, &record) || !(Traits::Keys(record).name == nameKey))
+        return internal::kDamagedEntry;
+    if (record.count <= 0)
+        return internal::kDamagedCount;
     status = DeleteKeys(dataFile, Traits::Keys(record), position);
     if (status != 0)
         return status;
@@ -164,7 +177,7 @@ template <typename Traits, typename NameKey>
 int CountIn(int dataFile, const NameKey& nameKey, const typename Traits::Record& fresh) {
     const RecPos position = tabrixdb::EQLKEY(dataFile + kNameIndex, nameKey.data());
     if (position != 0)
-        return RecountRecord<Traits>(dataFile, position, +1);
+        return RecountRecord<Traits>(dataFile, position, nameKey, +1);
     if (uerr_cod() != 0)
         return uerr_cod();
 
@@ -186,7 +199,46 @@ int CountOut(int dataFile, const NameKey& nameKey) {
     const RecPos position = tabrixdb::EQLKEY(dataFile + kNameIndex, nameKey.data());
     if (position == 0)
         return uerr_cod() != 0 ? uerr_cod() : kReported;
-    return RecountRecord<Traits>(dataFile, position, -1);
+    return RecountRecord<Traits>(dataFile, position, nameKey, -1);
+}
+
+// The number of entries of a duplicates index whose key text is that of
+// `key` (all but its last 4 bytes, the position), from two ordinals.
+template <std::size_t N>
+int EntriesUnder(int indexFile, std::array<std::uint8_t, N> key, std::int32_t* entries) {
+    std::fill(key.end() - 4, key.end(), std::uint8_t{0x00});
+    const std::int32_t below = tabrixdb::ORDKEY(indexFile, key.data());
+    std::fill(key.end() - 4, key.end(), std::uint8_t{0xFF});
+    const std::int32_t upTo = tabrixdb::ORDKEY(indexFile, key.data());
+    if (below < 0 || upTo < 0)
+        return uerr_cod();
+    *entries = upTo - below;  // no record lies at position FFFFFFFF
+    return 0;
+}
+
+// Whether the record under `nameKey` (none: count 0) counts as many
+// articles as the article index holds entries under `articleKey`: a count
+// that does not is damage.
+template <typename Traits, typename NameKey, std::size_t N>
+int CheckCounted(int dataFile, const NameKey& nameKey, int articleIndex,
+                 const std::array<std::uint8_t, N>& articleKey) {
+    std::int32_t count = 0;
+    const RecPos at = tabrixdb::EQLKEY(dataFile + kNameIndex, nameKey.data());
+    if (at == 0 && uerr_cod() != 0)
+        return uerr_cod();
+    if (at != 0) {
+        std::uint8_t buffer[Traits::kBufferSize] = {};
+        if (const int rc = tabrixdb::RDVREC(dataFile, at, buffer, sizeof buffer))
+            return rc;
+        typename Traits::Record record;
+        if (!Traits::Decode(buffer, sizeof buffer, &record))
+            return internal::kDamagedEntry;
+        count = record.count;
+    }
+    std::int32_t entries = 0;
+    if (const int rc = EntriesUnder(articleIndex, articleKey, &entries))
+        return rc;
+    return entries == count ? 0 : internal::kDamagedCount;
 }
 
 }  // namespace
@@ -204,6 +256,8 @@ Status CountKeywordIn(int dataFile, std::string_view keyword) {
         return {};
     if (status == tabrixdb::kNoMemory)
         return NoMemory("AddKeywordRecord");
+    if (internal::IsDamage(status))  // told by the change
+        return Status::Failure("AddKeywordRecord", Fault::Damaged, status, false);
     ErrorBoxId("AddKeywordRecord", resources::kAddKeywordError, {keyword, status});
     return Status::Failure("AddKeywordRecord", FaultOf(status), status, true);
 }
@@ -214,6 +268,8 @@ Status CountKeywordOut(int dataFile, std::string_view keyword) {
         return {};
     if (status == tabrixdb::kNoMemory)
         return NoMemory("DeleteKeywordRecord");
+    if (internal::IsDamage(status))  // told by the change
+        return Status::Failure("DeleteKeywordRecord", Fault::Damaged, status, false);
     ErrorBoxId("DeleteKeywordRecord", resources::kDeleteKeywordError, {keyword, status});
     return Status::Failure("DeleteKeywordRecord", FaultOf(status), status, true);
 }
@@ -235,6 +291,8 @@ Status CountLocationIn(int dataFile, std::string_view location, std::uint8_t mon
         return {};
     if (status == tabrixdb::kNoMemory)
         return NoMemory("AddLocationRecord");
+    if (internal::IsDamage(status))  // told by the change
+        return Status::Failure("AddLocationRecord", Fault::Damaged, status, false);
     ErrorBoxId("AddLocationRecord", resources::kAddLocationError, {location, status});
     return Status::Failure("AddLocationRecord", FaultOf(status), status, true);
 }
@@ -248,27 +306,54 @@ Status CountLocationOut(int dataFile, std::string_view location, std::uint8_t mo
         return {};
     if (status == tabrixdb::kNoMemory)
         return NoMemory("DeleteLocationRecord");
+    if (internal::IsDamage(status))  // told by the change
+        return Status::Failure("DeleteLocationRecord", Fault::Damaged, status, false);
     ErrorBoxId("DeleteLocationRecord", resources::kDeleteLocationError, {location, status});
     return Status::Failure("DeleteLocationRecord", FaultOf(status), status, true);
+}
+
+// Whether a change checks the counts of the catalogue (CheckCounts) and,
+// for an article, the article index entries of its location and keywords
+// (CheckArticleCounts): when it is a transaction of its own (a change the
+// user makes, the tool's add and delete). Inside a caller's transaction (an
+// import's group, the keyword and location steps, a repair), which makes
+// many changes, the checks of each step's records do: the two ordinals of
+// each keyword would make an import about a quarter slower.
+bool CountsEntries(const Catalogue& catalogue) {
+    return !tabrixdb::InTransaction(catalogue.baseFile());
 }
 
 // Runs `steps` as one change: committed when they succeed, undone when they
 // fail, run out of memory or cannot be committed. `where` and `errorText`
 // are the operation's caption and error text for the failures it reports
-// itself (beginning, committing); the steps report their own.
+// itself (beginning, committing); the steps report their own, but for
+// damage: a change whose steps meet damage, or after which the counts of
+// the catalogue's records and index entries do not agree, is undone and
+// refused with the message to repair it (ReportDamage).
 template <typename T, typename Steps>
 Result<T> AsOneChange(Catalogue& catalogue, std::string_view where, resources::StringId errorText,
                       Steps steps) {
     if (catalogue.readOnly())
         return {T{}, internal::RefuseChange(catalogue, where)};
+    const bool alone = CountsEntries(catalogue);
     Transaction change(catalogue, where, Transaction::Nesting::Change, errorText);
     if (!change.running())
         return {T{}, internal::OperationError(where, errorText, change.begun().error)};
     Result<T> result;
     try {
-        result = steps(catalogue.baseFile() + kArticleData);
+        result = steps(catalogue.baseFile() + kArticleData, alone);
+        if (result.status.ok() && alone) {
+            if (const int counted = internal::CheckCounts(catalogue.baseFile()))
+                result.status = internal::IsDamage(counted)
+                                    ? Status::Failure(where, Fault::Damaged, counted, false)
+                                    : internal::OperationError(where, errorText, counted);
+        }
     } catch (const std::bad_alloc&) {
         return {T{}, NoMemory(where)};
+    }
+    if (result.status.is(Fault::Damaged) && !result.status.reported) {
+        change.abort();
+        return {T{}, internal::ReportDamage(catalogue, result.status.where, result.status.error)};
     }
     if (!result.status.ok())
         return {T{}, result.status};  // undone when `change` goes
@@ -280,15 +365,36 @@ Result<T> AsOneChange(Catalogue& catalogue, std::string_view where, resources::S
 constexpr std::string_view kAddWhere = "AddArticleRecord";
 constexpr std::string_view kDeleteWhere = "DeleteArticleRecord";
 
+// After the steps of adding or deleting `article`: its location and each of
+// its keywords count as many articles as their entries in the article
+// indexes say (logarithmic: two ordinals each).
+int CheckArticleCounts(int dataFile, const ArticleRecord& article,
+                       const std::vector<ArticleKeywordKey>& keywordKeys,
+                       const std::vector<std::size_t>& keywordSlots) {
+    int status = CheckCounted<LocationTraits>(
+        dataFile + kLocationDataFromArticleData,
+        MakeLocationNameKey(TextOf(article.location), article.month, article.day, article.year,
+                            article.volumeMajor, article.volumeMinor),
+        dataFile + kArticleLocationIndexFromData, MakeArticleLocationKey(article));
+    for (std::size_t i = 0; status == 0 && i < keywordKeys.size(); ++i)
+        status = CheckCounted<KeywordTraits>(
+            dataFile + kKeywordDataFromArticleData,
+            MakeKeywordNameKey(TextOf(article.keywords[keywordSlots[i]])),
+            dataFile + kArticleKeywordIndexFromData, keywordKeys[i]);
+    return status;
+}
+
 // The steps of adding an article, inside its transaction. The status is
 // the first failure (reported by the step that failed); the position 0
-// then.
+// then. `countEntries`: CheckArticleCounts at the end (CountsEntries).
 Result<RecPos> AddArticleSteps(int dataFile, const ArticleRecord& record,
-                               const std::vector<std::uint8_t>& stored) {
+                               const std::vector<std::uint8_t>& stored, bool countEntries) {
     std::vector<std::size_t> keywordSlots;
     const std::vector<ArticleKeywordKey> keywordKeys = DistinctKeywordKeys(record, &keywordSlots);
     const auto length = static_cast<std::uint32_t>(stored.size());
     auto failed = [](int status) -> Result<RecPos> {
+        if (internal::IsDamage(status))  // told by the change
+            return {0, Status::Failure(kAddWhere, Fault::Damaged, status, false)};
         return {0, internal::OperationError(kAddWhere, resources::kAddArticleError, status)};
     };
 
@@ -305,6 +411,10 @@ Result<RecPos> AddArticleSteps(int dataFile, const ArticleRecord& record,
                       {TextOf(record.name)});
         return {0, Status::Failure(kAddWhere, Fault::Duplicate, tabrixdb::kKeyExists, true)};
     }
+    // The entry just added must lead back to the article: an index that
+    // does not find it is damaged.
+    if (status == 0 && tabrixdb::EQLKEY(dataFile + kNameIndex, nameKey.data()) != position)
+        status = uerr_cod() != 0 ? uerr_cod() : internal::kDamagedEntry;
     if (status != 0)
         return failed(status);
     const ArticleLocationKey locationKey = MakeArticleLocationKey(record);
@@ -331,13 +441,15 @@ Result<RecPos> AddArticleSteps(int dataFile, const ArticleRecord& record,
     if (!inner.ok())
         return {0, inner};
     status = internal::CountNumRecs(dataFile, +1);
+    if (status == 0 && countEntries)
+        status = CheckArticleCounts(dataFile, record, keywordKeys, keywordSlots);
     if (status != 0)
         return failed(status);
     return {position, {}};
 }
 
 // The steps of deleting an article, inside its transaction.
-Result<bool> DeleteArticleSteps(int dataFile, RecPos position) {
+Result<bool> DeleteArticleSteps(int dataFile, RecPos position, bool countEntries) {
     ArticleRecord article;
     Status inner = internal::ReadArticle(dataFile, position, article);
     if (!inner.ok())
@@ -345,6 +457,8 @@ Result<bool> DeleteArticleSteps(int dataFile, RecPos position) {
     std::vector<std::size_t> keywordSlots;
     const std::vector<ArticleKeywordKey> keywordKeys = DistinctKeywordKeys(article, &keywordSlots);
     auto failed = [](int status) -> Result<bool> {
+        if (internal::IsDamage(status))  // told by the change
+            return {false, Status::Failure(kDeleteWhere, Fault::Damaged, status, false)};
         return {false,
                 internal::OperationError(kDeleteWhere, resources::kDeleteArticleError, status)};
     };
@@ -373,6 +487,8 @@ Result<bool> DeleteArticleSteps(int dataFile, RecPos position) {
         status = tabrixdb::RETVREC(dataFile, position);
     if (status == 0)
         status = internal::CountNumRecs(dataFile, -1);
+    if (status == 0 && countEntries)
+        status = CheckArticleCounts(dataFile, article, keywordKeys, keywordSlots);
     if (status != 0)
         return failed(status);
     return {true, {}};
@@ -385,25 +501,26 @@ namespace internal {
 Result<RecPos> AddArticle(Catalogue& catalogue, const ArticleRecord& record,
                           const std::vector<std::uint8_t>* stored) {
     return AsOneChange<RecPos>(
-        catalogue, kAddWhere, resources::kAddArticleError, [&](int dataFile) {
+        catalogue, kAddWhere, resources::kAddArticleError, [&](int dataFile, bool alone) {
             if (stored != nullptr && !stored->empty())
-                return AddArticleSteps(dataFile, record, *stored);
-            return AddArticleSteps(dataFile, record, EncodeArticleRecord(record));
+                return AddArticleSteps(dataFile, record, *stored, alone);
+            return AddArticleSteps(dataFile, record, EncodeArticleRecord(record), alone);
         });
 }
 
 Result<bool> DeleteArticle(Catalogue& catalogue, RecPos position) {
-    return AsOneChange<bool>(catalogue, kDeleteWhere, resources::kDeleteArticleError,
-                             [&](int dataFile) { return DeleteArticleSteps(dataFile, position); });
+    return AsOneChange<bool>(
+        catalogue, kDeleteWhere, resources::kDeleteArticleError,
+        [&](int dataFile, bool alone) { return DeleteArticleSteps(dataFile, position, alone); });
 }
 
 Result<RecPos> ReplaceArticle(Catalogue& catalogue, RecPos position, const ArticleRecord& record) {
     return AsOneChange<RecPos>(
-        catalogue, kAddWhere, resources::kAddArticleError, [&](int dataFile) {
-            const Result<bool> deleted = DeleteArticleSteps(dataFile, position);
+        catalogue, kAddWhere, resources::kAddArticleError, [&](int dataFile, bool alone) {
+            const Result<bool> deleted = DeleteArticleSteps(dataFile, position, alone);
             if (!deleted.status.ok())
                 return Result<RecPos>{0, deleted.status};
-            return AddArticleSteps(dataFile, record, EncodeArticleRecord(record));
+            return AddArticleSteps(dataFile, record, EncodeArticleRecord(record), alone);
         });
 }
 

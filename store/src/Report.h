@@ -14,6 +14,10 @@
 #include "resources/StringIds.h"
 #include "store/Status.h"
 
+namespace store {
+class Catalogue;
+}
+
 namespace store::internal {
 
 // String-table ids used by the store.
@@ -82,6 +86,27 @@ void PutResourceHeader(std::uint8_t* dst, std::uint32_t type, const char* name);
 int ReadNumRecs(int dataFile, std::int32_t* count);
 // Adds delta to "NumRecs" of dataFile. Returns 0 or the handler's error number.
 int CountNumRecs(int dataFile, int delta);
+
+// Damage that a change meets in its own steps (RecordOps.cpp): the change
+// is undone and refused with the message to repair the catalogue. Besides
+// the handler's numbers for damage (kDamagedIndex, kFileCorrupt, an index
+// entry that points at no record, a key the index holds already or lacks),
+// the store's own:
+inline constexpr int kDamagedEntry = -3;  // a record is not what the key that found it says
+inline constexpr int kDamagedCount = -4;  // a count does not agree with the records
+// Whether the status of a change's step is damage (-1 and -2 of a step
+// that counts out or walks an index: the record or entry that should be
+// there is not).
+bool IsDamage(int status);
+// 0 when the counts of the catalogue of `anyFile` agree: the "NumRecs" of
+// each data file, the entries of its name index and of its other index;
+// else kDamagedCount, or the handler's error when they cannot be read.
+int CheckCounts(int anyFile);
+// The message about damage met by a change of `catalogue` (`where` its
+// operation): the change was not made. When the catalogue offers a repair
+// (Catalogue::setRepairOffer), the user is asked whether to repair it now,
+// and the offer is called on Yes. Returns the reported failure.
+Status ReportDamage(const Catalogue& catalogue, std::string_view where, int error);
 
 // Opens the catalogue's host (OPNFIL `mode`) and members without any
 // message. Returns 0, or the handler's error number after closing whatever

@@ -271,8 +271,9 @@ TEST_F(CatalogueTest, FailuresComeBackWithTheirBoxes) {
               (std::vector<std::string>{"Tabrix|Could not add duplicate article 'A'"}));
     messages_->clear();
 
-    // An inner step's failure: the delete fails and is undone, the article
-    // stays, and the status is the step's, which showed the box.
+    // Damage that an inner step meets (the location record is not in its
+    // index): the delete is undone and refused, the article stays, and the
+    // status is the step's; the box says the catalogue is damaged.
     store::LocationRecord mag;
     store::SetText(mag.name, "Mag");
     mag.count = 1;
@@ -285,9 +286,8 @@ TEST_F(CatalogueTest, FailuresComeBackWithTheirBoxes) {
     const store::Result<bool> deleted = cat_->deleteArticle(pos[0]);
     EXPECT_FALSE(deleted.value);
     ExpectFailure(deleted.status, "DeleteLocationRecord", -1, true);
-    EXPECT_EQ(
-        Shown(messages_.service()),
-        (std::vector<std::string>{"DeleteLocationRecord|Error deleting location Mag, Error -1."}));
+    EXPECT_EQ(Shown(messages_.service()),
+              (std::vector<std::string>{DamageBox(cat_->path(), resources::kDamageMissingEntry)}));
     EXPECT_TRUE(cat_->find(Article("a", "Mag")));
 }
 

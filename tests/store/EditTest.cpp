@@ -94,9 +94,9 @@ TEST_F(EditTest, ADuplicateIsRefusedBeforeAnythingIsDeleted) {
     ExpectSound();
 }
 
-// The old article's delete stops at a location record that is missing (the
-// step reports it): the article is still stored, so the changed one is not
-// added beside it.
+// The old article's delete stops at a location record that is missing:
+// damage, refused with its message; the article is still stored, so the
+// changed one is not added beside it.
 TEST_F(EditTest, AnOldArticleThatStaysGetsNoSecondCopy) {
     const RecPos old = Add(Article("Trees", "Lost", {}, {"Heaps"}));
     store::LocationRecord lost;
@@ -113,9 +113,8 @@ TEST_F(EditTest, AnOldArticleThatStaysGetsNoSecondCopy) {
     EXPECT_EQ(edited.value.end, EditEnd::Unchanged);
     EXPECT_EQ(edited.value.position, old);
     EXPECT_EQ(edited.status.where, "DeleteLocationRecord");
-    EXPECT_EQ(
-        Shown(messages_.service()),
-        std::vector<std::string>{"DeleteLocationRecord|Error deleting location Lost, Error -1."});
+    EXPECT_EQ(Shown(messages_.service()),
+              std::vector<std::string>{DamageBox(cat_->path(), resources::kDamageMissingEntry)});
     EXPECT_EQ(Find(Article("Trees", "Lost")), old);
     EXPECT_EQ(Find(Article("Forests", "Lost")), 0u);
     EXPECT_EQ(Articles(), 1);

@@ -179,33 +179,33 @@ TEST_F(RecordOpsTest, DeleteFindsItsEntryAmongEqualKeys) {
     ExpectConsistent();
 }
 
-// The delete fails (it is one change, undone as a whole), and says so.
+// The article's location record is gone: damage, so the delete fails (it
+// is one change, undone as a whole) and says that the catalogue is damaged.
 TEST_F(RecordOpsTest, DeleteWithMissingLocationRecordLeavesTheArticle) {
     const auto pos = AddAll({Article("a", "Lost", kMay90, {"k"})});
     DropLocationRecord("Lost", kMay90);
     const store::Result<bool> deleted = cat_->deleteArticle(pos[0]);
     EXPECT_FALSE(deleted.value);
-    EXPECT_TRUE(deleted.status.is(store::Fault::Missing));
-    EXPECT_EQ(
-        Shown(messages_.service()),
-        std::vector<std::string>{"DeleteLocationRecord|Error deleting location Lost, Error -1."});
+    EXPECT_TRUE(deleted.status.is(store::Fault::Damaged));
+    EXPECT_EQ(Shown(messages_.service()),
+              std::vector<std::string>{DamageBox(cat_->path(), resources::kDamageMissingEntry)});
     const auto& box = messages_->shown()[0];
-    EXPECT_EQ(box.owner, platform::Owner::None);
-    EXPECT_EQ(box.icon, platform::Icon::None);
+    EXPECT_EQ(box.owner, platform::Owner::MdiClient);
+    EXPECT_EQ(box.icon, platform::Icon::Stop);
     EXPECT_EQ(Count(RecordKind::Article), 1);
     EXPECT_EQ(Keyword("k").count, 1);
     store::ArticleRecord back;
     EXPECT_TRUE(cat_->read(pos[0], back).ok());
 }
 
-// Counting out a keyword that has no record.
+// Counting out a keyword that has no record: damage, refused with its
+// message.
 TEST_F(RecordOpsTest, DeleteOfUnknownKeywordIsReported) {
     const auto pos = AddAll({Article("a", "l", {}, {"nothing"})});
     DropKeywordRecord("nothing");
     EXPECT_FALSE(Deleted(pos[0]));
-    EXPECT_EQ(
-        Shown(messages_.service()),
-        std::vector<std::string>{"DeleteKeywordRecord|Error deleting keyword nothing, Error -1."});
+    EXPECT_EQ(Shown(messages_.service()),
+              std::vector<std::string>{DamageBox(cat_->path(), resources::kDamageMissingEntry)});
     EXPECT_EQ(Location("l", {}).count, 1);
 }
 
@@ -251,8 +251,8 @@ TEST_F(RecordOpsTest, KeywordAndLocationFailuresNameTheirText) {
 }
 
 // An article entry missing from its index: the walk that looks for it runs
-// off the end, the delete reports -2 and fails, and the steps done before it
-// stay done.
+// off the end (-2), which is damage: the delete is refused with its message
+// and undone as a whole.
 TEST_F(RecordOpsTest, DeleteMissingItsKeywordEntryReportsMinusTwo) {
     const auto pos =
         AddAll({Article("a", "l", kMay90, {"k", "m"}), Article("b", "l", kMay90, {"m"})});
@@ -260,9 +260,9 @@ TEST_F(RecordOpsTest, DeleteMissingItsKeywordEntryReportsMinusTwo) {
     ASSERT_EQ(tabrixdb::DELCHK(kBase + store::kArticleKeywordIndex, key.data(), pos[0]), 0);
     const store::Result<bool> deleted = cat_->deleteArticle(pos[0]);
     EXPECT_FALSE(deleted.value);
-    EXPECT_TRUE(deleted.status.is(store::Fault::Missing));
+    EXPECT_TRUE(deleted.status.is(store::Fault::Damaged));
     EXPECT_EQ(Shown(messages_.service()),
-              std::vector<std::string>{"DeleteArticleRecord|Error deleting Article. Error -2."});
+              std::vector<std::string>{DamageBox(cat_->path(), resources::kDamageMissingEntry)});
     // Undone as a whole: the counts the delete had lowered are back.
     EXPECT_EQ(Count(RecordKind::Article), 2);
     EXPECT_EQ(cat_->find(Article("a", "l", kMay90)).position, pos[0]);
@@ -279,10 +279,10 @@ TEST_F(RecordOpsTest, DeleteAtBadPositionIsReportedOnce) {
     EXPECT_EQ(Count(RecordKind::Article), 1);
 }
 
-// When counting the location or a keyword in fails after the article has
-// been stored and indexed, the failing step reports it and the whole add is
-// undone: no record, no entry, "NumRecs" as before, and the add says it
-// failed.
+// When counting the location or a keyword in meets damage after the
+// article has been stored and indexed (a name entry that points at no
+// record), the whole add is undone and refused with the message that the
+// catalogue is damaged: no record, no entry, "NumRecs" as before.
 TEST_F(RecordOpsTest, AFailedCountingStepUndoesTheWholeAdd) {
     const auto badLocation = store::MakeLocationNameKey("Bad", 5, 0, 90, 0, 0);
     const auto badKeyword = store::MakeKeywordNameKey("bad");
@@ -290,7 +290,7 @@ TEST_F(RecordOpsTest, AFailedCountingStepUndoesTheWholeAdd) {
         int index;  // where a name entry pointing at no record is planted
         const std::uint8_t* key;
         store::ArticleRecord article;
-        const char* caption;  // of the step that fails and reports
+        const char* caption;  // of the step that meets the damage
     };
     const Case cases[] = {
         {store::kLocationNameIndex, badLocation.data(), Article("one", "Bad", kMay90, {"k"}),
@@ -302,8 +302,9 @@ TEST_F(RecordOpsTest, AFailedCountingStepUndoesTheWholeAdd) {
         messages_->clear();
         ASSERT_EQ(tabrixdb::ADDKEY(kBase + c.index, c.key, 3, 0), 0);
         EXPECT_FALSE(Added(c.article)) << c.caption;
-        ASSERT_EQ(messages_->shown().size(), 1u) << c.caption;
-        EXPECT_EQ(messages_->shown()[0].caption, c.caption);
+        EXPECT_EQ(Shown(messages_.service()),
+                  std::vector<std::string>{DamageBox(cat_->path(), resources::kDamageEntry)})
+            << c.caption;
         EXPECT_EQ(Count(RecordKind::Article), 0) << c.caption;
         EXPECT_EQ(Entries(Order::ArticleName), 0) << c.caption;
         EXPECT_EQ(Entries(Order::ArticleLocation), 0) << c.caption;

@@ -1,5 +1,6 @@
 #include "TestCatalogue.h"
 
+#include "platform/TextFormat.h"
 #include "store/Changes.h"
 #include "tabrixdb/tabrixdb.h"
 
@@ -11,6 +12,11 @@ std::vector<std::string> Shown(const platform::RecordingMessageBoxService& servi
     std::vector<std::string> out;
     for (const auto& box : service.shown()) out.push_back(box.caption + "|" + box.text);
     return out;
+}
+
+std::string DamageBox(const std::string& path, resources::StringId what) {
+    return "Tabrix|" +
+           platform::FormatTextId(resources::kDamageFound, {path, platform::LoadText(what), path});
 }
 
 void StoreTest::SetUp() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/MessageBox.h"
+#include "resources/StringIds.h"
 #include "store/Catalogue.h"
 #include "store/Records.h"
 #include "support/Catalogues.h"
@@ -24,6 +25,10 @@ using support::TempDir;
 
 // Texts of the boxes shown so far, "caption|text".
 std::vector<std::string> Shown(const platform::RecordingMessageBoxService& service);
+
+// The box that refuses a change which met damage of the kind `what` in the
+// catalogue at `path` (no repair offered), as Shown gives it.
+std::string DamageBox(const std::string& path, resources::StringId what);
 
 class StoreTest : public ::testing::Test {
   protected:

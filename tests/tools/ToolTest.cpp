@@ -582,6 +582,31 @@ TEST_F(ToolTest, CheckTellsACatalogueLeftOpenFromADamagedOne) {
               std::string::npos);
 }
 
+// A change that meets damage in its own steps is refused with the message
+// to repair, writes nothing and exits 1: here the keyword record of "hash"
+// has been given another name.
+TEST_F(ToolTest, AChangeThatMeetsDamageIsRefused) {
+    ASSERT_EQ(Tool({"create", cat_}).status, 0);
+    ASSERT_EQ(Tool({"import", cat_, File("a.txt", kArticles)}).status, 0);
+    std::string bytes = Contents(cat_);
+    const std::string record("\x01\0\0\0hash\0", 9);  // count 1, the name
+    const auto at = bytes.find(record);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 4] = 'x';
+    std::ofstream(cat_, std::ios::binary | std::ios::trunc) << bytes;
+    ToolRun add =
+        Tool({"add", cat_}, Line({"New", "Mag", "0", "0", "0", "0", "0", "0", " ", "hash"}));
+    EXPECT_EQ(add.status, 1);
+    EXPECT_NE(add.err.find(cat_ + " is damaged: an index entry does not match its record. The "
+                                  "change was not made"),
+              std::string::npos)
+        << add.err;
+    EXPECT_NE(add.err.find("tabrix-tool repair " + cat_ + " --output NEW.DAT"), std::string::npos);
+    EXPECT_EQ(Contents(cat_), bytes);
+    EXPECT_FALSE(fs::exists(cat_ + "-journal"));
+    EXPECT_EQ(Tool({"check", cat_}).status, 1);
+}
+
 // The text to import is a regular file, or standard input given as "-":
 // a pipe without a writer, a folder or a device is refused at once.
 TEST_F(ToolTest, ImportReadsARegularFileOrStandardInput) {

@@ -213,6 +213,17 @@ class Catalogue {
     // when it was an inner step (counting the location or a keyword) that
     // failed. Inside a Transaction a change is undone alone.
     Result<bool> deleteArticle(RecPos position);
+    // A change whose own steps meet damage (an index entry that does not
+    // match its record or is missing, an index walk that does not move on, a
+    // count that does not agree with the records) is undone and refused with
+    // a message saying that the catalogue is damaged and how to repair it;
+    // the status then has the error that showed the damage. With an offer
+    // set, the message asks instead whether to repair the catalogue now, and
+    // on Yes the offer is called: before the change has returned, so it
+    // must only arrange for the repair (close the catalogue, RepairInPlace,
+    // open it again) once the operation is over.
+    void setRepairOffer(std::function<void()> offer);
+    const std::function<void()>& repairOffer() const { return repairOffer_; }
     // Changes the article at `old` into `record`: deletes the old one and
     // adds the changed one, as one change (see EditEnd). A changed article
     // that would duplicate another one is refused before anything is deleted
@@ -267,6 +278,7 @@ class Catalogue {
     bool readOnly_ = false;
     std::array<std::uint8_t, kMaxKeyLength> key_{};  // the key of the last walk step
     std::unique_ptr<ArticleOrder> articles_;
+    std::function<void()> repairOffer_;
 };
 
 // A run of changes made whole or not at all (an import's group of about a

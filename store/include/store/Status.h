@@ -26,6 +26,8 @@ enum class Fault {
     Stale,      // a change refused: its articles are no longer as it left
                 // them (an undo or redo after other changes)
     NoMemory,   // memory, or a text of the string table, could not be had
+    Damaged,    // a change refused: its steps met damage in the catalogue;
+                // it was undone, and the user was told to repair it
     Declined,   // the user answered Cancel
     Other,      // none of these: a file that could not be deleted, a full
                 // record-list pool, a bad parameter
