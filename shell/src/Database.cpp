@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QTimer>
 #include <chrono>
 #include <new>
 
@@ -23,6 +24,7 @@
 #include "shell/Settings.h"
 #include "shell/Texts.h"
 #include "shell/Workspace.h"
+#include "store/Repair.h"
 
 namespace shell {
 
@@ -295,6 +297,10 @@ void OpenDatabase(bool create, const std::string& fileName, int remembered) {
     const Preferences& prefs = AppSettings().prefs;
     if (prefs.dailyBackup != 0 && !create)
         files.value->backUpWhenOlder(std::chrono::hours(24));
+    // A change that meets damage asks whether to repair the catalogue; on
+    // Yes it is repaired once the change is over, as when it is opened.
+    files.value->setRepairOffer(
+        [slot] { QTimer::singleShot(0, [slot] { RepairOpenCatalogue(slot); }); });
     auto owner = std::make_unique<OpenCatalogue>(std::move(files.value));
     OpenCatalogue& catalogue = *owner;
 
@@ -370,6 +376,21 @@ void OpenDatabase(bool create, const std::string& fileName, int remembered) {
         }
     }
     area->setActiveSubWindow(article->subWindow());
+}
+
+void RepairOpenCatalogue(int slot) {
+    OpenCatalogue* catalogue = App().catalogue(slot);
+    if (!catalogue || !catalogue->mayClose())
+        return;
+    const std::string path = catalogue->path();
+    // Its dialogs, its windows and then its files go; the repair builds the
+    // new file beside the damaged one, which it keeps, and says what it
+    // kept; the repaired catalogue opens in its place.
+    App().close(*catalogue);
+    RetitleCatalogues();
+    App().frame->windowsDestroyed();
+    if (store::RepairInPlace(path, slot * store::kFilesPerCatalogue).ok())
+        OpenDatabase(false, path, -1);
 }
 
 void SaveWindowPlacement() {

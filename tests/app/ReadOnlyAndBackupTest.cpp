@@ -17,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -162,6 +163,53 @@ TEST_F(ShellTest, TheDailyBackupIsKeptWhenThePreferencesAskForIt) {
     ASSERT_TRUE(start({file}));
     stop();
     EXPECT_FALSE(QFile::exists(QString::fromStdString(copy)));  // not asked for
+}
+
+// A change that meets damage asks whether to repair the catalogue, as
+// opening a damaged one does: on Yes the catalogue is closed, repaired in
+// place (the damaged file kept beside it) and opened again, whole.
+TEST_F(ShellTest, AChangeThatMeetsDamageOffersTheRepair) {
+    const std::string file = path("HURT.DAT");
+    makeCatalogue(file, 3);
+    // The keyword record of "Keyword" (counted by 3 articles) gets another
+    // name: its name entry no longer leads to a record of that name.
+    std::vector<char> bytes = Bytes(file);
+    const std::string record("\x03\0\0\0Keyword\0", 12);
+    const auto at = std::search(bytes.begin(), bytes.end(), record.begin(), record.end());
+    ASSERT_NE(at, bytes.end());
+    at[4] = 'X';
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    ASSERT_TRUE(start({file}));
+    ArticleWindow* a = article(0);
+    ASSERT_NE(a, nullptr);
+    frame()->mdiArea()->setActiveSubWindow(a->subWindow());
+    frame()->command(kCmdSelectAll);
+    boxes().clear();
+    boxes().queueAnswer(platform::Answer::Yes);  // delete the three articles?
+    boxes().queueAnswer(platform::Answer::Yes);  // repair now?
+    frame()->command(kCmdDeleteArticle);
+    QTRY_VERIFY(QFile::exists(QString::fromStdString(file + ".damaged")));
+    QTRY_VERIFY(catalogue(0) != nullptr);
+    std::vector<std::string> told;
+    for (const auto& box : boxes().shown()) told.push_back(box.text);
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_EQ(told[1], file +
+                           " is damaged: an index entry does not match its record. The change was "
+                           "not made; nothing of it was written. Repair it now into a new file "
+                           "(the damaged one is kept as " +
+                           file + ".damaged)?");
+    EXPECT_EQ(told[2], file +
+                           " was repaired: 3 articles kept, 0 dropped. The damaged file is "
+                           "kept as " +
+                           file + ".damaged.");
+    EXPECT_FALSE(catalogue(0)->files().readOnly());
+    EXPECT_EQ(catalogue(0)->files().recordCount(store::RecordKind::Article).value, 3);
+    EXPECT_EQ(catalogue(0)->files().verify(), std::vector<std::string>{});
+    EXPECT_EQ(Bytes(file + ".damaged"), bytes);  // as it was: the delete wrote nothing
+    stop();
 }
 
 }  // namespace

@@ -16,6 +16,11 @@ class OpenCatalogue;
 // Everything it reports it shows itself.
 void OpenDatabase(bool create, const std::string& fileName, int remembered);
 
+// Repairs the catalogue open in `slot` after a change met damage and the
+// user chose the repair: closes it (its windows may refuse), repairs it in
+// place (store::RepairInPlace, with its messages) and opens the repaired one.
+void RepairOpenCatalogue(int slot);
+
 // The name a given catalogue name stands for: ".DAT" appended when the file
 // name has no dot after its first character.
 std::string CatalogueFileName(const std::string& given);
