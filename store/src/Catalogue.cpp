@@ -274,6 +274,10 @@ Status Catalogue::backUpWhenOlder(std::chrono::seconds age, const platform::Cloc
 
 Status Catalogue::backUp() {
     constexpr std::string_view kWhere = "BackUpCatalogue";
+    // Nothing is written for a catalogue open for reading only, beside it
+    // neither (it may not be the only name of its file).
+    if (readOnly_)
+        return internal::RefuseChange(*this, kWhere);
     const std::string copy = backupPath();
     const int rc = tabrixdb::CopyCatalogue(baseFile(), copy.c_str());
     if (rc == 0)

@@ -242,9 +242,9 @@ class KillPointTest : public ::testing::Test {
     }
 
     // Opens the catalogue after a restart; it must open without damage.
-    bool Reopen() {
+    bool Reopen(const std::string& path = kPath) {
         boxes_.clear();
-        store::Catalogue::Opened opened = store::Catalogue::Open(0, kPath);
+        store::Catalogue::Opened opened = store::Catalogue::Open(0, path);
         for (const auto& box : boxes_.shown())
             EXPECT_EQ(box.text.find("damaged"), std::string::npos) << box.text;
         cat_ = std::move(opened.value);
@@ -274,10 +274,25 @@ class KillPointTest : public ::testing::Test {
     int nextName_ = 0;
 };
 
-TEST_F(KillPointTest, EveryPointOfPowerLossAndOfAnIoError) {
+// How the run reaches the catalogue: by its name; through a link to it
+// (opened by its own name after the restart, where its journal must be);
+// or by its name, and after the power came back the catalogue and its
+// journal are copied elsewhere (new inodes, as "cp -a" makes them) and the
+// copy is opened. Through a second name of the file (a hard link) it is
+// not opened for changes at all (ThroughASecondNameNothingIsWritten).
+enum class Way { kName, kLinkToFile, kCopiedPair };
+
+const std::string kLink = "/links/LINK.DAT";
+const std::string kCopy = "/copy/KILL.DAT";
+
+class KillPointWays : public KillPointTest, public ::testing::WithParamInterface<Way> {};
+
+TEST_P(KillPointWays, EveryPointOfPowerLossAndOfAnIoError) {
+    const Way way = GetParam();
     const int changeCount = EnvNumber("TABRIX_KILLPOINT_OPS", 14);
     const int seeds = EnvNumber("TABRIX_KILLPOINT_SEEDS", 1);
-    long powerPoints = 0, errorPoints = 0, rolledBack = 0;
+    const std::string opened = way == Way::kLinkToFile ? kLink : kPath;
+    long powerPoints = 0, errorPoints = 0, rolledBack = 0, setAside = 0;
     for (int seed = 1; seed <= seeds; ++seed) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         nextName_ = 0;
@@ -286,19 +301,22 @@ TEST_F(KillPointTest, EveryPointOfPowerLossAndOfAnIoError) {
         const std::vector<Change> changes =
             MakeChanges(static_cast<std::uint64_t>(seed), changeCount, start);
         for (const Disk::Failure failure : {Disk::Failure::kPowerLoss, Disk::Failure::kIoError}) {
+            if (way == Way::kCopiedPair && failure == Disk::Failure::kIoError)
+                continue;  // nothing to copy: the disk keeps working
             for (long point = 0;; ++point) {
                 SCOPED_TRACE(testing::Message()
                              << (failure == Disk::Failure::kPowerLoss ? "power lost" : "I/O error")
                              << " at " << point);
                 Disk& disk = NewDisk(static_cast<std::uint64_t>(seed * 100000 + point));
                 disk.SetFiles(image);
+                disk.Symlink(kPath, kLink);
                 Restart(&disk);
                 disk.FailAt(point, failure);
                 Articles model = start;
                 std::vector<Articles> running;  // what the catalogue may hold after a crash
-                bool opened = Reopen();
+                bool opened_ = Reopen(opened);
                 std::size_t i = 0;
-                for (; opened && i < changes.size() && !disk.PowerLost(); ++i) {
+                for (; opened_ && i < changes.size() && !disk.PowerLost(); ++i) {
                     std::vector<Articles> states;
                     Run(changes[i], &model, &states);
                     if (disk.PowerLost()) {
@@ -310,12 +328,25 @@ TEST_F(KillPointTest, EveryPointOfPowerLossAndOfAnIoError) {
                 cat_.reset();
                 if (!disk.PowerLost() && disk.Points() <= point)
                     break;  // past the last point of the run
+                EXPECT_FALSE(disk.Exists(kLink + "-journal"));
+                std::string reopened = kPath;
                 if (disk.PowerLost()) {
                     ++powerPoints;
                     if (running.empty())
                         running = {model};  // lost while opening, closing or between changes
                     Inodes inodes;
-                    const Image after = disk.AfterPowerLoss(&inodes);
+                    Image after = disk.AfterPowerLoss(&inodes);
+                    if (way == Way::kCopiedPair) {
+                        Image copy;
+                        Inodes fresh;
+                        for (const auto& [name, bytes] : after) {
+                            copy[kCopy + name.substr(kPath.size())] = bytes;
+                            fresh[kCopy + name.substr(kPath.size())] = inodes[name] + 50000;
+                        }
+                        after = std::move(copy);
+                        inodes = std::move(fresh);
+                        reopened = kCopy;
+                    }
                     Disk& again = NewDisk(1);
                     again.SetFiles(after, inodes);
                     Restart(&again);
@@ -325,10 +356,13 @@ TEST_F(KillPointTest, EveryPointOfPowerLossAndOfAnIoError) {
                     Restart(&disk);
                     disk.FailAt(-1, Disk::Failure::kNone);
                 }
-                ASSERT_TRUE(Reopen());
-                for (const auto& box : boxes_.shown())
+                ASSERT_TRUE(Reopen(reopened));
+                for (const auto& box : boxes_.shown()) {
                     if (box.text.find("has been undone") != std::string::npos)
                         ++rolledBack;
+                    if (box.text.find("belonged to another file") != std::string::npos)
+                        ++setAside;
+                }
                 EXPECT_EQ(cat_->verify(), std::vector<std::string>{});
                 const std::optional<Articles> held = Read(*cat_);
                 ASSERT_TRUE(held.has_value());
@@ -343,13 +377,48 @@ TEST_F(KillPointTest, EveryPointOfPowerLossAndOfAnIoError) {
             }
         }
     }
-    std::cout << "kill points tried: " << powerPoints << " power losses, " << errorPoints
-              << " I/O errors (" << changeCount << " changes, " << seeds
-              << " seeds); a change was undone on opening " << rolledBack << " times\n";
+    std::cout << "way " << static_cast<int>(way) << ": kill points tried: " << powerPoints
+              << " power losses, " << errorPoints << " I/O errors (" << changeCount << " changes, "
+              << seeds << " seeds); a change was undone on opening " << rolledBack
+              << " times, a journal set aside " << setAside << " times\n";
     RecordProperty("powerLossPoints", static_cast<int>(powerPoints));
     RecordProperty("ioErrorPoints", static_cast<int>(errorPoints));
     EXPECT_GT(powerPoints, 100);
     EXPECT_GT(rolledBack, 0);
+    EXPECT_EQ(setAside, 0);  // a copy's journal is its own
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, KillPointWays,
+                         ::testing::Values(Way::kName, Way::kLinkToFile, Way::kCopiedPair));
+
+// Through a second name of the catalogue (a hard link) the run opens it for
+// reading only, with the message that says why; every change is refused
+// and not a byte of the disk is written.
+TEST_F(KillPointTest, ThroughASecondNameNothingIsWritten) {
+    Articles start;
+    const Image image = MakeStart(&start);
+    const std::vector<Change> changes = MakeChanges(1, 14, start);
+    Disk& disk = NewDisk(1);
+    disk.SetFiles(image);
+    disk.Link(kPath, "/cat/SECOND.DAT");
+    Restart(&disk);
+    EXPECT_FALSE(Reopen("/cat/SECOND.DAT"));  // for reading only
+    ASSERT_NE(cat_, nullptr);
+    ASSERT_EQ(boxes_.shown().size(), 1u);
+    EXPECT_NE(boxes_.shown()[0].text.find("has more than one name"), std::string::npos);
+    Articles model = start;
+    for (const Change& c : changes) {
+        std::vector<Articles> states;
+        Run(c, &model, &states);
+    }
+    EXPECT_EQ(model, start);  // no change said it happened
+    cat_.reset();
+    EXPECT_EQ(disk.Points(), 0);
+    EXPECT_EQ(disk.Current(), [&] {
+        Image both = image;
+        both["/cat/SECOND.DAT"] = image.at(kPath);
+        return both;
+    }());
 }
 
 // A disk that fills up during an import, at points all through it: the

@@ -235,7 +235,8 @@ class Catalogue {
     // Keeps a copy of the catalogue as it stands between changes, taken
     // while the file is locked, as backupPath() (replacing an older one),
     // with the catalogue's permissions; "Cannot keep a backup of %s as %s.
-    // Error %d." on failure.
+    // Error %d." on failure. Refused, as a change is, when the catalogue is
+    // open for reading only.
     Status backUp();
     // Beside the catalogue file itself (a link that named it resolved):
     // NAME.DAT.bak.
