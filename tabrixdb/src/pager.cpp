@@ -286,12 +286,9 @@ int Pager::MakeJournal(std::unique_ptr<File>* out) {
     int rc = fs_.Open(journalPath_, OpenMode::kNewBeside, out);
     if (rc == kFileExists)
         rc = kUnsafeName;  // something was put there since it was looked at
-    FileInfo info;
-    if (rc == 0)
-        rc = db_->Info(&info);
     // It holds the file's bytes: it may be read by whoever may read the file.
     if (rc == 0)
-        rc = (*out)->SetPermissions(info.mode | 0600, info.group);
+        rc = GivePermissions(**out);
     if (rc == 0)
         rc = fs_.SyncDirectory(path_);  // the journal's name must outlast a crash
     if (rc != 0) {
@@ -342,17 +339,8 @@ int Pager::Recover(bool writable) {
             // vouches for the file (P6). Else it undoes nothing and goes.
             std::uint64_t size = 0;
             FileInfo info;
-            if (j->Size(&size) == 0 && size == 0 && j->Info(&info) == 0 && info.links == 1) {
-                FileInfo own;
-                rc = db_->Info(&own);
-                if (rc == 0)
-                    rc = j->SetPermissions(own.mode | 0600, own.group);
-                if (rc != 0)
-                    return rc;
-                journal_ = std::move(j);
-                armed_ = true;
-                return 0;
-            }
+            if (j->Size(&size) == 0 && size == 0 && j->Info(&info) == 0 && info.links == 1)
+                return KeepArmed(std::move(j));
             j.reset();
             return fs_.Remove(journalPath_) == 0 ? 0 : kNoPermission;
         }
@@ -379,20 +367,31 @@ int Pager::Recover(bool writable) {
         return rc;
     // Only now may the journal go (P3): it is emptied and kept, armed, so
     // that the file is never without one from here on (P6).
-    FileInfo own;
     rc = j->Resize(0);
     if (rc == 0)
         rc = j->Sync();
     if (rc == 0)
-        rc = db_->Info(&own);
-    if (rc == 0)
-        rc = j->SetPermissions(own.mode | 0600, own.group);
+        rc = KeepArmed(std::move(j));
     if (rc != 0)
         return rc;
-    journal_ = std::move(j);
-    armed_ = true;
     size_ = origSize;
     recovery_ = Recovery::kRolledBack;
+    return 0;
+}
+
+int Pager::GivePermissions(File& beside) {
+    FileInfo own;
+    int rc = db_->Info(&own);
+    if (rc == 0)
+        rc = beside.SetPermissions(own.mode | 0600, own.group);
+    return rc;
+}
+
+int Pager::KeepArmed(std::unique_ptr<File> journal) {
+    if (int rc = GivePermissions(*journal))
+        return rc;
+    journal_ = std::move(journal);
+    armed_ = true;
     return 0;
 }
 

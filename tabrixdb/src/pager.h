@@ -187,6 +187,10 @@ class Pager : public File {
     int Recover(bool writable);
     // Opens a new journal (P10).
     int MakeJournal(std::unique_ptr<File>* out);
+    // Gives a file made beside this one its permission bits and group (P10).
+    int GivePermissions(File& beside);
+    // Keeps `journal`, which undoes nothing, as the armed journal (P6).
+    int KeepArmed(std::unique_ptr<File> journal);
     int Disarm();
     Page* PageFor(std::uint64_t index, int* rc);
     int WriteJournal(std::uint32_t* records);

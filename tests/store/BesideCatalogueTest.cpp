@@ -53,11 +53,7 @@ class BesideCatalogueTest : public ::testing::Test {
         std::ofstream(victim_) << "mine";
         messages_->clear();
     }
-    std::vector<std::string> Texts() {
-        std::vector<std::string> out;
-        for (const auto& box : messages_->shown()) out.push_back(box.text);
-        return out;
-    }
+    std::vector<std::string> Texts() { return store_test::Texts(messages_.service()); }
 
     TempDir dir_;
     std::string path_;

@@ -47,11 +47,7 @@ class DamagedChangeTest : public ::testing::Test {
         store::SetText(k.name, name);
         return cat_->find(store::KeywordOrder::ByName, k).position;
     }
-    std::vector<std::string> Texts() {
-        std::vector<std::string> out;
-        for (const auto& box : messages_->shown()) out.push_back(box.text);
-        return out;
-    }
+    std::vector<std::string> Texts() { return store_test::Texts(messages_.service()); }
 
     TempDir dir_;
     std::string path_;

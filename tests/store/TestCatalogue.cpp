@@ -14,6 +14,12 @@ std::vector<std::string> Shown(const platform::RecordingMessageBoxService& servi
     return out;
 }
 
+std::vector<std::string> Texts(const platform::RecordingMessageBoxService& service) {
+    std::vector<std::string> out;
+    for (const auto& box : service.shown()) out.push_back(box.text);
+    return out;
+}
+
 std::string DamageBox(const std::string& path, resources::StringId what) {
     return "Tabrix|" +
            platform::FormatTextId(resources::kDamageFound, {path, platform::LoadText(what), path});

@@ -25,6 +25,8 @@ using support::TempDir;
 
 // Texts of the boxes shown so far, "caption|text".
 std::vector<std::string> Shown(const platform::RecordingMessageBoxService& service);
+// The texts alone.
+std::vector<std::string> Texts(const platform::RecordingMessageBoxService& service);
 
 // The box that refuses a change which met damage of the kind `what` in the
 // catalogue at `path` (no repair offered), as Shown gives it.
