@@ -137,7 +137,15 @@ class PosixFile : public File {
         // The group first: where it cannot be given, its bits go.
         if (group >= 0 && ::fchown(fd_, static_cast<uid_t>(-1), static_cast<gid_t>(group)) != 0)
             mode &= ~static_cast<std::uint32_t>(070);
-        return ::fchmod(fd_, static_cast<mode_t>(mode)) == 0 ? 0 : kNoPermission;
+        if (::fchmod(fd_, static_cast<mode_t>(mode)) == 0)
+            return 0;
+        // Another user's file (a journal left by someone who shares the
+        // catalogue keeps the permissions that user gave it), or a file
+        // system without permissions of its own (FAT, some network file
+        // systems), which gives every file the same, the catalogue's too.
+        if (errno == EPERM || errno == EOPNOTSUPP || errno == EINVAL)
+            return 0;
+        return kNoPermission;
     }
 
   private:

@@ -64,7 +64,9 @@ class File {
     // Gives the file the permission bits `mode` and the group `group` (-1:
     // none). The group is given where the owner may give it; where it cannot
     // be, the group's bits are cleared instead, so that the file is never
-    // open to more people than `mode` and `group` say.
+    // open to more people than `mode` and `group` say. Not an error where
+    // the permissions cannot be changed at all: another user's file, or a
+    // file system that has none of its own.
     virtual int SetPermissions(std::uint32_t mode, std::int64_t group) {
         (void)mode;
         (void)group;
