@@ -92,6 +92,15 @@ bool DecodeUtf8(std::string_view s, std::size_t* pos, char32_t* out) {
     return true;
 }
 
+// The letter of each lower-case byte of 0xE0 to 0xFF without its accent; 0
+// for 0xF7 (the division sign).
+constexpr char kUnaccented[32 + 1] =
+    "aaaaaa\xE6"
+    "ceeeeiiii"  // 0xE0: a grave .. a ring, ae, c cedilla, e .., i ..
+    "dnooooo\0"
+    "ouuuuy\xFEy";  // 0xF0: eth, n tilde, o .., (0xF7), o slash, u .., y, thorn, y
+static_assert(sizeof kUnaccented == 33);
+
 }  // namespace
 
 namespace {
@@ -207,6 +216,47 @@ bool FitsCp1252(std::string_view utf8) {
             return false;
     }
     return true;
+}
+
+bool IsAnsiWordChar(unsigned char c) {
+    return AnsiFoldChar(c) != 0;
+}
+
+unsigned char AnsiFoldChar(unsigned char c) {
+    if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))
+        return c;
+    if (c >= 'A' && c <= 'Z')
+        return static_cast<unsigned char>(c - 'A' + 'a');
+    if (c < 0x80)
+        return 0;
+    switch (c) {
+        case 0x83:  // f with hook
+            return 'f';
+        case 0x8A:  // S caron
+        case 0x9A:
+            return 's';
+        case 0x8E:  // Z caron
+        case 0x9E:
+            return 'z';
+        case 0x9F:  // Y diaeresis
+            return 'y';
+        case 0x8C:  // OE
+        case 0x9C:
+            return 0x9C;
+        case 0xAA:  // feminine ordinal
+            return 'a';
+        case 0xBA:  // masculine ordinal
+            return 'o';
+        case 0xB5:  // micro sign
+        case 0xDF:  // sharp s
+            return c;
+        default:
+            break;
+    }
+    if (c < 0xC0 || c == 0xD7)
+        return 0;
+    const unsigned char lower = c < 0xE0 && c != 0xDF ? static_cast<unsigned char>(c + 0x20) : c;
+    return static_cast<unsigned char>(kUnaccented[lower - 0xE0]);
 }
 
 }  // namespace platform

@@ -33,6 +33,40 @@ TEST(Cp1252Case, CharactersWithoutPartnerStay) {
     }
 }
 
+// Folding for finding words: case and accents go, other letters stay, and
+// what is no letter or digit gives 0.
+TEST(Cp1252Fold, AccentsAndCaseGoLettersStay) {
+    struct Case {
+        unsigned char in, folded;
+    };
+    const Case cases[] = {
+        {'a', 'a'},   {'Q', 'q'},   {'7', '7'},   {0xE9, 'e'},  {0xC9, 'e'},  {0xC0, 'a'},
+        {0xC5, 'a'},  {0xE5, 'a'},  {0xC7, 'c'},  {0xE7, 'c'},  {0xD1, 'n'},  {0xD6, 'o'},
+        {0xD8, 'o'},  {0xF8, 'o'},  {0xDC, 'u'},  {0xFC, 'u'},  {0xDD, 'y'},  {0xFD, 'y'},
+        {0xFF, 'y'},  {0x9F, 'y'},  {0x8A, 's'},  {0x9A, 's'},  {0x8E, 'z'},  {0x9E, 'z'},
+        {0xD0, 'd'},  {0xF0, 'd'},  {0xEF, 'i'},  {0xCC, 'i'},  {0x83, 'f'},  {0xAA, 'a'},
+        {0xBA, 'o'},  {0xC6, 0xE6}, {0xE6, 0xE6}, {0x8C, 0x9C}, {0x9C, 0x9C}, {0xDE, 0xFE},
+        {0xFE, 0xFE}, {0xDF, 0xDF}, {0xB5, 0xB5}, {' ', 0},     {'-', 0},     {'\'', 0},
+        {'*', 0},     {0xD7, 0},    {0xF7, 0},    {0x80, 0},    {0x96, 0},    {0xA0, 0},
+        {0xB2, 0},    {0xBF, 0},    {0x00, 0},    {'@', 0},     {'[', 0},     {'`', 0},
+        {'{', 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << int{c.in});
+        EXPECT_EQ(AnsiFoldChar(c.in), c.folded);
+        EXPECT_EQ(IsAnsiWordChar(c.in), c.folded != 0);
+    }
+    // A letter and its partner in the other case fold alike, and folding
+    // twice changes nothing.
+    for (int c = 0; c < 256; ++c) {
+        const auto b = static_cast<unsigned char>(c);
+        EXPECT_EQ(AnsiFoldChar(AnsiUpperChar(b)), AnsiFoldChar(AnsiLowerChar(b))) << c;
+        if (AnsiFoldChar(b) != 0) {
+            EXPECT_EQ(AnsiFoldChar(AnsiFoldChar(b)), AnsiFoldChar(b)) << c;
+        }
+    }
+}
+
 TEST(Cp1252Case, UpperAndLowerOverTheWholeCodePageAreInverse) {
     int pairs = 0;
     for (int c = 0; c < 256; ++c) {

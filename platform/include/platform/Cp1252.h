@@ -18,6 +18,18 @@ void AnsiLower(char* text);
 // in-place forms above.
 std::string AnsiUpper(std::string_view text);
 std::string AnsiLower(std::string_view text);
+
+// Letters and digits of the code page, the characters words are made of:
+// 0-9, a-z, A-Z and the code page's letters (accented letters, \xC6 \xE6,
+// \x8C \x9C, \xDE \xFE, \xDF, \xB5, the ordinals \xAA and \xBA, \x83).
+// Everything else (blanks, punctuation, symbols, \xD7 and \xF7) separates words.
+bool IsAnsiWordChar(unsigned char c);
+// A letter or digit folded for finding words: lower-cased (AnsiLowerChar),
+// then without its accent (\xE9 e acute gives e, \xC7 C cedilla gives c,
+// \xF8 o slash gives o, \x9A s caron gives s, \xFF y diaeresis gives y).
+// Letters that are no accented letter stay themselves in lower case (\xE6,
+// \x9C, \xFE, \xDF, \xB5). 0 for a byte that is no word character.
+unsigned char AnsiFoldChar(unsigned char c);
 inline std::string AnsiUpper(const char* text) {
     return AnsiUpper(std::string_view(text));
 }
