@@ -1,0 +1,129 @@
+// The words of catalogue text, as the filter box and the query language
+// find them. Text is code page 1252. A word is a run of letters and digits
+// (platform::IsAnsiWordChar); everything else separates words. Words are
+// compared folded: lower case, without accents (platform::AnsiFoldChar), so
+// "Résumé", "RESUME" and "resume" are one word.
+//
+// An article's words stand in four fields. Each word has a place in its
+// field, counted from 0; a phrase is words at consecutive places of one field.
+// The keywords of an article are one field, with a place left empty between
+// one keyword and the next, so that no phrase runs from a keyword into the
+// next one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Cp1252.h"
+#include "store/Records.h"
+
+namespace query {
+
+enum class Field : std::uint8_t { Name = 0, Description = 1, Keywords = 2, Location = 3 };
+inline constexpr int kFieldCount = 4;
+
+// A set of fields, one bit each.
+using FieldMask = std::uint8_t;
+constexpr FieldMask MaskOf(Field field) {
+    return static_cast<FieldMask>(1u << static_cast<unsigned>(field));
+}
+inline constexpr FieldMask kEveryField = 0x0F;
+
+// Where a word stands: its field in the top two bits, its place in the field
+// below them. Places beyond kLastPlace count as kLastPlace (a phrase that far
+// into a description is not found).
+using Place = std::uint16_t;
+inline constexpr unsigned kPlaceBits = 14;
+inline constexpr Place kLastPlace = (1u << kPlaceBits) - 1;
+constexpr Place MakePlace(Field field, std::size_t place) {
+    return static_cast<Place>((static_cast<unsigned>(field) << kPlaceBits) |
+                              (place < kLastPlace ? place : kLastPlace));
+}
+constexpr Field FieldOf(Place place) {
+    return static_cast<Field>(place >> kPlaceBits);
+}
+
+// Calls visit(folded, start) for each word of `text`: the folded word (valid
+// during the call) and the offset of its first character in `text`.
+template <typename Visit>
+void ForEachWord(std::string_view text, Visit&& visit) {
+    std::string folded;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (!platform::IsAnsiWordChar(static_cast<unsigned char>(text[i]))) {
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        folded.clear();
+        while (i < text.size()) {
+            const unsigned char f = platform::AnsiFoldChar(static_cast<unsigned char>(text[i]));
+            if (f == 0)
+                break;
+            folded.push_back(static_cast<char>(f));
+            ++i;
+        }
+        visit(std::string_view(folded), start);
+    }
+}
+
+// The folded words of a text, in order.
+std::vector<std::string> FoldedWords(std::string_view text);
+
+// Calls visit(folded, place) for each word of the article: its name, its
+// description, its keywords in slot order and its location.
+template <typename Visit>
+void ForEachArticleWord(const store::ArticleRecord& article, Visit&& visit) {
+    const auto field = [&](Field f, std::string_view text, std::size_t& place) {
+        ForEachWord(text, [&](std::string_view word, std::size_t) {
+            visit(word, MakePlace(f, place));
+            ++place;
+        });
+    };
+    std::size_t place = 0;
+    field(Field::Name, store::TextOf(article.name), place);
+    place = 0;
+    field(Field::Description, store::TextOf(article.description), place);
+    place = 0;
+    for (const auto& keyword : article.keywords) {
+        if (keyword[0] == 0)
+            continue;
+        const std::size_t before = place;
+        field(Field::Keywords, store::TextOf(keyword), place);
+        if (place != before)
+            ++place;  // the gap between two keywords
+    }
+    place = 0;
+    field(Field::Location, store::TextOf(article.location), place);
+}
+
+// A word to look for, folded, in which "*" stands for any run of letters and
+// digits (none too). Without "*" it is a word of its own.
+class WordPattern {
+  public:
+    WordPattern() = default;
+    // `folded` holds folded word characters and "*" only.
+    explicit WordPattern(std::string folded);
+
+    const std::string& text() const { return text_; }
+    bool hasWildcard() const { return wildcard_; }
+    // What every matching word begins with: the text before the first "*".
+    std::string_view literalPrefix() const;
+    bool matches(std::string_view folded) const;
+
+    bool operator==(const WordPattern&) const = default;
+
+  private:
+    std::string text_;
+    bool wildcard_ = false;
+};
+
+// Folds a word as typed in a query ("Hyph*" gives "hyph*"): each letter and
+// digit folded, each "*" kept, and nothing else (the caller has split the
+// text at the characters that separate words).
+std::string FoldPatternText(std::string_view typed);
+
+}  // namespace query

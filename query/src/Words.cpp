@@ -1,0 +1,62 @@
+#include "query/Words.h"
+
+#include <utility>
+
+namespace query {
+
+std::vector<std::string> FoldedWords(std::string_view text) {
+    std::vector<std::string> words;
+    ForEachWord(text, [&](std::string_view word, std::size_t) { words.emplace_back(word); });
+    return words;
+}
+
+WordPattern::WordPattern(std::string folded)
+    : text_(std::move(folded)), wildcard_(text_.find('*') != std::string::npos) {}
+
+std::string_view WordPattern::literalPrefix() const {
+    return std::string_view(text_).substr(0, text_.find('*'));
+}
+
+bool WordPattern::matches(std::string_view word) const {
+    if (!wildcard_)
+        return word == text_;
+    // Glob matching with "*" only: the last "*" seen may take one more
+    // character each time the rest fails, which is linear in practice.
+    const std::string_view p = text_;
+    std::size_t w = 0, i = 0;
+    std::size_t star = std::string_view::npos, resume = 0;
+    while (w < word.size()) {
+        if (i < p.size() && p[i] == '*') {
+            star = i++;
+            resume = w;
+        } else if (i < p.size() && p[i] == word[w]) {
+            ++i;
+            ++w;
+        } else if (star != std::string_view::npos) {
+            i = star + 1;
+            w = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (i < p.size() && p[i] == '*') ++i;
+    return i == p.size();
+}
+
+std::string FoldPatternText(std::string_view typed) {
+    std::string folded;
+    folded.reserve(typed.size());
+    for (const char c : typed) {
+        if (c == '*') {
+            // Two "*" in a row mean no more than one.
+            if (folded.empty() || folded.back() != '*')
+                folded.push_back('*');
+            continue;
+        }
+        if (const unsigned char f = platform::AnsiFoldChar(static_cast<unsigned char>(c)))
+            folded.push_back(static_cast<char>(f));
+    }
+    return folded;
+}
+
+}  // namespace query
