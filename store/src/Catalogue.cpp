@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "Ops.h"
@@ -200,6 +201,10 @@ Result<std::int32_t> Catalogue::ordinalOf(const ArticleRecord& record) {
     return internal::EntryOrdinal(file(Order::ArticleName), key.data());
 }
 
+Result<std::int32_t> Catalogue::ordinalOf(const ArticleNameKey& key) {
+    return internal::EntryOrdinal(file(Order::ArticleName), key.data());
+}
+
 Result<std::int32_t> Catalogue::ordinalOf(KeywordOrder order, const KeywordRecord& record) {
     const KeywordKeys keys = MakeKeywordKeys(record);
     return internal::EntryOrdinal(file(OrderOf(order)), order == KeywordOrder::ByUsage
@@ -259,6 +264,29 @@ std::string Catalogue::backupPath() const {
     const std::string resolved = tabrixdb::ResolvedPath(baseFile());
     return (resolved.empty() ? path_ : resolved) + ".bak";
 }
+
+void Catalogue::watch(ArticleWatcher* watcher) {
+    if (std::find(watchers_.begin(), watchers_.end(), watcher) == watchers_.end())
+        watchers_.push_back(watcher);
+}
+
+void Catalogue::unwatch(ArticleWatcher* watcher) {
+    std::erase(watchers_, watcher);
+}
+
+namespace internal {
+
+void Watching::Added(Catalogue& catalogue, RecPos position, const ArticleRecord& article) {
+    ++catalogue.told_;
+    for (ArticleWatcher* w : catalogue.watchers_) w->articleAdded(position, article);
+}
+
+void Watching::Removed(Catalogue& catalogue, RecPos position) {
+    ++catalogue.told_;
+    for (ArticleWatcher* w : catalogue.watchers_) w->articleRemoved(position);
+}
+
+}  // namespace internal
 
 Status Catalogue::backUpWhenOlder(std::chrono::seconds age, const platform::Clock& clock) {
     if (readOnly_)
@@ -330,6 +358,7 @@ Status Transaction::begin() {
         catalogue_.baseFile(), nesting_ == Nesting::Group ? tabrixdb::kTransactionGroup : 0);
     begun_ = rc != 0 ? Status::Failure(where_, Fault::Handler, rc, false) : Status{};
     running_ = rc == 0;
+    toldAtBegin_ = catalogue_.told_;
     return begun_;
 }
 
@@ -338,8 +367,10 @@ Status Transaction::commit(bool again) {
         return {};
     running_ = false;
     const int rc = tabrixdb::CommitTransaction(catalogue_.baseFile());
-    if (rc != 0)
+    if (rc != 0) {
+        undone();
         return internal::OperationError(where_, errorText_, rc);
+    }
     return again ? begin() : Status{};
 }
 
@@ -358,9 +389,18 @@ void WhileCommitting::Call(void* self) {
 }
 
 void Transaction::abort() {
-    if (running_)
+    if (running_) {
         tabrixdb::AbortTransaction(catalogue_.baseFile());
+        undone();
+    }
     running_ = false;
+}
+
+void Transaction::undone() {
+    if (catalogue_.told_ == toldAtBegin_)
+        return;
+    ++catalogue_.told_;
+    for (ArticleWatcher* w : catalogue_.watchers_) w->changesUndone();
 }
 
 }  // namespace store

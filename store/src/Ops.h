@@ -80,6 +80,13 @@ Result<std::int32_t> NumKeys(int indexFile);
 Result<std::int32_t> EntryOrdinal(int indexFile, const void* key);
 Result<std::int32_t> NumRecords(int dataFile);
 
+// What the changes of articles tell the catalogue's watchers (ArticleWatcher)
+// after their transaction committed.
+struct Watching {
+    static void Added(Catalogue& catalogue, RecPos position, const ArticleRecord& article);
+    static void Removed(Catalogue& catalogue, RecPos position);
+};
+
 // Adding and deleting (RecordOps.cpp). Each is one change of the catalogue,
 // whole or not at all: a transaction of its own, or a savepoint of the one
 // its caller runs (inside a group it is a part of it, and a failure dooms

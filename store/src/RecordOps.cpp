@@ -500,28 +500,39 @@ namespace internal {
 
 Result<RecPos> AddArticle(Catalogue& catalogue, const ArticleRecord& record,
                           const std::vector<std::uint8_t>* stored) {
-    return AsOneChange<RecPos>(
+    const Result<RecPos> added = AsOneChange<RecPos>(
         catalogue, kAddWhere, resources::kAddArticleError, [&](int dataFile, bool alone) {
             if (stored != nullptr && !stored->empty())
                 return AddArticleSteps(dataFile, record, *stored, alone);
             return AddArticleSteps(dataFile, record, EncodeArticleRecord(record), alone);
         });
+    if (added.value != 0)
+        Watching::Added(catalogue, added.value, record);
+    return added;
 }
 
 Result<bool> DeleteArticle(Catalogue& catalogue, RecPos position) {
-    return AsOneChange<bool>(
+    const Result<bool> deleted = AsOneChange<bool>(
         catalogue, kDeleteWhere, resources::kDeleteArticleError,
         [&](int dataFile, bool alone) { return DeleteArticleSteps(dataFile, position, alone); });
+    if (deleted.value)
+        Watching::Removed(catalogue, position);
+    return deleted;
 }
 
 Result<RecPos> ReplaceArticle(Catalogue& catalogue, RecPos position, const ArticleRecord& record) {
-    return AsOneChange<RecPos>(
+    const Result<RecPos> added = AsOneChange<RecPos>(
         catalogue, kAddWhere, resources::kAddArticleError, [&](int dataFile, bool alone) {
             const Result<bool> deleted = DeleteArticleSteps(dataFile, position, alone);
             if (!deleted.status.ok())
                 return Result<RecPos>{0, deleted.status};
             return AddArticleSteps(dataFile, record, EncodeArticleRecord(record), alone);
         });
+    if (added.value != 0) {
+        Watching::Removed(catalogue, position);
+        Watching::Added(catalogue, added.value, record);
+    }
+    return added;
 }
 
 Status RefuseChange(const Catalogue& catalogue, std::string_view where) {

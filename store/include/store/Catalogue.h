@@ -33,6 +33,27 @@
 
 namespace store {
 
+namespace internal {
+struct Watching;
+}  // namespace internal
+
+// Told of the articles that the changes of a catalogue add and take away
+// (Catalogue::watch), so that what is kept beside the catalogue (the word
+// index) follows it. Every change of an article (an add, a delete, an edit,
+// each step of a ChangeSet, the undo history's steps, an import) tells its
+// watchers when its own transaction has been committed; a change that fails
+// tells nothing. A transaction that held told changes and is then undone
+// (a group that is aborted, or whose commit fails) tells changesUndone: what
+// was told since it began is no longer so. The calls come while the store
+// runs: a watcher must not use the catalogue in them.
+class ArticleWatcher {
+  public:
+    virtual ~ArticleWatcher() = default;
+    virtual void articleAdded(RecPos position, const ArticleRecord& article) = 0;
+    virtual void articleRemoved(RecPos position) = 0;
+    virtual void changesUndone() = 0;
+};
+
 // The seven sort orders of a catalogue, one per index.
 enum class Order {
     ArticleName,      // article name, location, issue
@@ -166,6 +187,7 @@ class Catalogue {
     // entryCount it says where a view that starts at the record stands, for
     // example for a scroll thumb. Logarithmic; moves no current entry.
     Result<std::int32_t> ordinalOf(const ArticleRecord& record);
+    Result<std::int32_t> ordinalOf(const ArticleNameKey& key);
     Result<std::int32_t> ordinalOf(KeywordOrder order, const KeywordRecord& record);
     Result<std::int32_t> ordinalOf(LocationOrder order, const LocationRecord& record);
     // Calls `visit` with each position of the order from its first entry on,
@@ -269,7 +291,14 @@ class Catalogue {
     // handle lives.
     ArticleOrder& articles() { return *articles_; }
 
+    // Tells `watcher` of every change from now on (ArticleWatcher), until
+    // unwatch or the handle goes; the watcher must outlive its watching.
+    void watch(ArticleWatcher* watcher);
+    void unwatch(ArticleWatcher* watcher);
+
   private:
+    friend struct internal::Watching;
+    friend class Transaction;
     Catalogue(int slot, std::string path, bool readOnly);
     int file(Order order) const;
 
@@ -280,6 +309,10 @@ class Catalogue {
     std::array<std::uint8_t, kMaxKeyLength> key_{};  // the key of the last walk step
     std::unique_ptr<ArticleOrder> articles_;
     std::function<void()> repairOffer_;
+    std::vector<ArticleWatcher*> watchers_;
+    // How many changes have been told; a transaction that is undone after
+    // this grew tells changesUndone.
+    std::uint64_t told_ = 0;
 };
 
 // A run of changes made whole or not at all (an import's group of about a
@@ -334,6 +367,9 @@ class Transaction {
     resources::StringId errorText_;
     bool running_ = false;
     Status begun_;
+    std::uint64_t toldAtBegin_ = 0;
+    // Tells the watchers when changes were told since it began.
+    void undone();
 };
 
 // While one lives, `pump` is called every few milliseconds of work while a
