@@ -38,14 +38,18 @@ store::Status Finder::build() {
     index_.beginBuild(static_cast<std::size_t>(std::max(count.value, 0)));
     store::ArticleRecord article;
     store::Status failed;
+    std::chrono::steady_clock::duration indexing{};
     const store::Status walked =
         catalogue_.walk(store::Order::ArticleName, [&](store::RecPos position) {
             failed = catalogue_.read(position, article);
             if (!failed.ok())
                 return false;
+            const auto before = std::chrono::steady_clock::now();
             index_.addInNameOrder(position, article);
+            indexing += std::chrono::steady_clock::now() - before;
             return true;
         });
+    const auto read = std::chrono::steady_clock::now();
     index_.finishBuild();
     failed.keepFirst(walked);
     if (!failed.ok()) {
@@ -60,6 +64,7 @@ store::Status Finder::build() {
     lastBuild_.articles = index_.size();
     lastBuild_.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    lastBuild_.readingSeconds = std::chrono::duration<double>(read - start - indexing).count();
     return {};
 }
 

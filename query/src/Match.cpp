@@ -133,38 +133,98 @@ Docs DocsOf(const std::vector<Postings>& parts, FieldMask fields, const WordInde
     return out;
 }
 
-Docs WordsDocs(const Node& node, const WordIndex& index) {
-    std::vector<Docs> each;
-    for (const WordPattern& w : node.words)
-        each.push_back(DocsOf(Collect(w, index), node.fields, index));
-    std::sort(each.begin(), each.end(),
-              [](const Docs& a, const Docs& b) { return a.size() < b.size(); });
-    Docs result = std::move(each.front());
-    for (std::size_t i = 1; i < each.size() && !result.empty(); ++i)
-        result = Intersect(result, each[i]);
+// Those of `within` that have a word of the parts in the fields: each
+// looked up in the postings (for a common word, fewer steps than reading
+// all of them).
+Docs Narrow(const Docs& within, const std::vector<Postings>& parts, FieldMask fields) {
+    std::vector<bool> keep(within.size(), false);
+    for (const Postings& p : parts) {
+        auto from = p.docs.begin();
+        for (std::size_t c = 0; c < within.size(); ++c) {
+            from = std::lower_bound(from, p.docs.end(), within[c]);
+            if (from == p.docs.end())
+                break;
+            for (auto at = from; at != p.docs.end() && *at == within[c]; ++at) {
+                if (InFields(p.places[static_cast<std::size_t>(at - p.docs.begin())], fields)) {
+                    keep[c] = true;
+                    break;
+                }
+            }
+        }
+    }
+    Docs out;
+    for (std::size_t c = 0; c < within.size(); ++c) {
+        if (keep[c])
+            out.push_back(within[c]);
+    }
+    return out;
+}
+
+std::size_t Total(const std::vector<Postings>& parts) {
+    std::size_t total = 0;
+    for (const Postings& p : parts) total += p.docs.size();
+    return total;
+}
+
+// The articles (of `within`, when given) that hold a word of each of the
+// parts: the rarest first, then narrowed by the others.
+Docs AllOf(std::vector<std::vector<Postings>> words, FieldMask fields, const WordIndex& index,
+           const Docs* within) {
+    std::sort(words.begin(), words.end(),
+              [](const auto& a, const auto& b) { return Total(a) < Total(b); });
+    Docs result;
+    std::size_t i = 0;
+    if (within == nullptr) {
+        result = DocsOf(words[0], fields, index);
+        i = 1;
+    } else {
+        result = *within;
+    }
+    for (; i < words.size() && !result.empty(); ++i) {
+        if (Total(words[i]) > result.size() * words[i].size() * 16)
+            result = Narrow(result, words[i], fields);
+        else
+            result = Intersect(result, DocsOf(words[i], fields, index));
+    }
     return result;
 }
 
-Docs PhraseDocs(const Node& node, const WordIndex& index) {
+Docs WordsDocs(const Node& node, const WordIndex& index, const Docs* within) {
+    std::vector<std::vector<Postings>> words;
+    for (const WordPattern& w : node.words) words.push_back(Collect(w, index));
+    return AllOf(std::move(words), node.fields, index, within);
+}
+
+Docs PhraseDocs(const Node& node, const WordIndex& index, const Docs* within) {
     const std::size_t n = node.words.size();
     std::vector<std::vector<Postings>> parts;
-    Docs candidates;
-    for (std::size_t i = 0; i < n; ++i) {
-        parts.push_back(Collect(node.words[i], index));
-        Docs docs = DocsOf(parts.back(), node.fields, index);
-        candidates = i == 0 ? std::move(docs) : Intersect(candidates, docs);
-        if (candidates.empty())
-            return {};
-    }
+    for (std::size_t i = 0; i < n; ++i) parts.push_back(Collect(node.words[i], index));
+    const Docs candidates = AllOf(parts, node.fields, index, within);
+    if (candidates.empty())
+        return {};
     Bits isCandidate(index.docLimit());
     for (const Doc d : candidates) isCandidate.set(d);
     // For each word, its places in the candidates, by article and place.
     std::vector<std::vector<std::pair<Doc, Place>>> at(n);
     for (std::size_t i = 0; i < n; ++i) {
         for (const Postings& p : parts[i]) {
-            for (std::size_t k = 0; k < p.docs.size(); ++k) {
-                if (isCandidate.test(p.docs[k]) && InFields(p.places[k], node.fields))
+            const auto take = [&](std::size_t k) {
+                if (InFields(p.places[k], node.fields))
                     at[i].emplace_back(p.docs[k], p.places[k]);
+            };
+            if (p.docs.size() > candidates.size() * 16) {
+                // A common word: look up the few candidates in its postings.
+                auto from = p.docs.begin();
+                for (const Doc d : candidates) {
+                    from = std::lower_bound(from, p.docs.end(), d);
+                    for (; from != p.docs.end() && *from == d; ++from)
+                        take(static_cast<std::size_t>(from - p.docs.begin()));
+                }
+                continue;
+            }
+            for (std::size_t k = 0; k < p.docs.size(); ++k) {
+                if (isCandidate.test(p.docs[k]))
+                    take(k);
             }
         }
         if (parts[i].size() > 1)
@@ -233,26 +293,36 @@ Docs RangeDocs(const Node& node, const WordIndex& index) {
     return out;
 }
 
-Docs Evaluate(const Node& node, const WordIndex& index);
+Docs Evaluate(const Node& node, const WordIndex& index, const Docs* within = nullptr);
+
+// About how many articles a node may find, to ask the rarest first.
+std::size_t Estimate(const Node& node, const WordIndex& index) {
+    if (node.kind == Node::Kind::Words || node.kind == Node::Kind::Phrase) {
+        std::size_t least = index.docLimit();
+        for (const WordPattern& w : node.words) least = std::min(least, index.countMatches(w));
+        return least;
+    }
+    return index.docLimit();
+}
 
 Docs AndDocs(const Node& node, const WordIndex& index) {
-    std::vector<Docs> positive;
+    std::vector<std::pair<std::size_t, const Node*>> positive;
     std::vector<const Node*> negative;
     for (const Node& child : node.children) {
         if (child.kind == Node::Kind::Not)
             negative.push_back(&child.children.front());
         else
-            positive.push_back(Evaluate(child, index));
+            positive.emplace_back(Estimate(child, index), &child);
     }
     Docs result;
     if (positive.empty()) {
         result = AllDocs(index);
     } else {
         std::sort(positive.begin(), positive.end(),
-                  [](const Docs& a, const Docs& b) { return a.size() < b.size(); });
-        result = std::move(positive.front());
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        result = Evaluate(*positive.front().second, index);
         for (std::size_t i = 1; i < positive.size() && !result.empty(); ++i)
-            result = Intersect(result, positive[i]);
+            result = Evaluate(*positive[i].second, index, &result);
     }
     for (const Node* n : negative) {
         if (result.empty())
@@ -262,7 +332,18 @@ Docs AndDocs(const Node& node, const WordIndex& index) {
     return result;
 }
 
-Docs Evaluate(const Node& node, const WordIndex& index) {
+// The articles the node finds; of `within` only, when given.
+Docs Evaluate(const Node& node, const WordIndex& index, const Docs* within) {
+    switch (node.kind) {
+        case Node::Kind::Words:
+            return WordsDocs(node, index, within);
+        case Node::Kind::Phrase:
+            return PhraseDocs(node, index, within);
+        default:
+            break;
+    }
+    if (within != nullptr)
+        return Intersect(*within, Evaluate(node, index));
     switch (node.kind) {
         case Node::Kind::All:
             return AllDocs(index);
@@ -276,9 +357,8 @@ Docs Evaluate(const Node& node, const WordIndex& index) {
         case Node::Kind::Not:
             return Subtract(AllDocs(index), Evaluate(node.children.front(), index));
         case Node::Kind::Words:
-            return WordsDocs(node, index);
         case Node::Kind::Phrase:
-            return PhraseDocs(node, index);
+            break;  // above
         case Node::Kind::Range:
             return RangeDocs(node, index);
     }

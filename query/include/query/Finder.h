@@ -54,6 +54,7 @@ class Matches {
 struct BuildCost {
     std::size_t articles = 0;
     double seconds = 0;
+    double readingSeconds = 0;  // of which walking the name order and reading articles
 };
 
 class Finder final : public store::ArticleWatcher {
