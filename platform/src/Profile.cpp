@@ -290,6 +290,30 @@ int GetPrivateProfileString(const char* section, const char* key, const char* de
     return CopyOut(GetPrivateProfileString(section, key, defaultValue, fileName), buffer, size);
 }
 
+std::vector<std::pair<std::string, std::string>> GetPrivateProfileSection(const char* section,
+                                                                          const char* fileName) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::string content;
+    if (section == nullptr || fileName == nullptr ||
+        ReadFile(ProfilePath(fileName), &content) != ReadResult::Ok)
+        return entries;
+    const auto lines = SplitLines(content);
+    std::size_t header, end;
+    if (!FindSection(lines, section, &header, &end))
+        return entries;
+    for (std::size_t i = header + 1; i < end; ++i) {
+        std::string_view k, v;
+        if (!EntryOf(lines[i], &k, &v))
+            continue;
+        // The first of two keys that differ only in case wins, as in a lookup.
+        const bool seen = std::any_of(entries.begin(), entries.end(),
+                                      [&](const auto& e) { return EqualNoCase(e.first, k); });
+        if (!seen)
+            entries.emplace_back(std::string(k), std::string(v));
+    }
+    return entries;
+}
+
 int GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
                          const char* fileName) {
     const auto value = LookUp(section, key, fileName);

@@ -94,6 +94,20 @@ store::Result<Matches> Finder::find(const Query& query) {
     return {Matches(PositionsOf(MatchDocs(query.root(), index_), index_)), {}};
 }
 
+store::Result<Matches> Finder::inNameOrder(const std::vector<store::RecPos>& positions) {
+    if (const store::Status prepared = prepare(); !prepared.ok())
+        return {Matches(), prepared};
+    std::vector<Doc> docs;
+    docs.reserve(positions.size());
+    for (const store::RecPos p : positions) {
+        if (const std::optional<Doc> d = index_.docOf(p))
+            docs.push_back(*d);
+    }
+    std::sort(docs.begin(), docs.end());
+    docs.erase(std::unique(docs.begin(), docs.end()), docs.end());
+    return {Matches(PositionsOf(docs, index_)), {}};
+}
+
 void Finder::articleAdded(store::RecPos position, const store::ArticleRecord& article) {
     if (ready_)
         index_.add(position, article);

@@ -89,6 +89,17 @@ TEST_F(ProfileTest, ReadsWithoutRegardToCaseAndTheFirstMatchWins) {
     EXPECT_EQ(GetPrivateProfileString("\xE9T\xC9", "CL\xC9", "", "U.INI"), "\x9A");
 }
 
+TEST_F(ProfileTest, ASectionListsItsEntriesInFileOrderFirstMatchWinning) {
+    WriteFile("T.INI",
+              "[Other]\nA=0\n[Saved]\n; a comment\n  Zeta = last one  \nalpha=1\nnot an entry\n"
+              "ALPHA=2\n=empty key\n[saved]\nLater=3\n");
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Zeta", "last one"}, {"alpha", "1"}, {"", "empty key"}};
+    EXPECT_EQ(GetPrivateProfileSection("SAVED", "T.INI"), expected);
+    EXPECT_TRUE(GetPrivateProfileSection("Missing", "T.INI").empty());
+    EXPECT_TRUE(GetPrivateProfileSection("Saved", "NONE.INI").empty());
+}
+
 TEST_F(ProfileTest, BufferTakesAtMostSizeMinusOneCharacters) {
     WriteFile("T.INI", "[s]\nk=abcdefghij\n");
     char buffer[5];

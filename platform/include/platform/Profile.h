@@ -6,6 +6,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -28,6 +30,11 @@ std::string GetPrivateProfileString(const char* section, const char* key, const 
 // missing or the value does not begin with a number.
 int GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
                          const char* fileName);
+// Every entry of the file's first section of that name, in file order: the
+// keys as written (the first of two that differ only in letter case) and
+// their values, trimmed. Empty when the section or the file is missing.
+std::vector<std::pair<std::string, std::string>> GetPrivateProfileSection(const char* section,
+                                                                          const char* fileName);
 // value == nullptr removes the key; key == nullptr removes the section.
 // Returns false when the file could not be written.
 bool WritePrivateProfileString(const char* section, const char* key, const char* value,

@@ -72,6 +72,9 @@ class Finder final : public store::ArticleWatcher {
     // The articles the query finds, in name order. The status is that of
     // prepare (the matches are then empty).
     store::Result<Matches> find(const Query& query);
+    // Articles given by position (a result of the search dialog) in name
+    // order; those the catalogue does not hold are left out.
+    store::Result<Matches> inNameOrder(const std::vector<store::RecPos>& positions);
     // The filter box's words (Query::Filter): each keystroke's answer.
     store::Result<Matches> filter(std::string_view typed) { return find(Query::Filter(typed)); }
 

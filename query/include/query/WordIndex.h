@@ -81,6 +81,8 @@ class WordIndex {
     // The number of articles in the index.
     std::size_t size() const { return live_; }
     bool contains(store::RecPos position) const { return docOf(position).has_value(); }
+    // The number of the article at a position, nullopt when it is not in.
+    std::optional<Doc> docOf(store::RecPos position) const;
 
     // --- For the matcher. -------------------------------------------------
     // Numbers run from 0 to docLimit() - 1; those not in use have position 0.
@@ -139,7 +141,6 @@ class WordIndex {
     };
     class Builder;
 
-    std::optional<Doc> docOf(store::RecPos position) const;
     Doc newDoc(store::RecPos position, const store::ArticleRecord& article);
     void maybeCompact();
     void compact();
