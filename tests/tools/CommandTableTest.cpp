@@ -84,8 +84,19 @@ TEST(CommandTable, EachUsageLineNamesExactlyItsOptionsAndOperands) {
                 more = words[i].ends_with("...");
             }
         }
+        // An operand that may be left out stands alone in brackets
+        // ("[QUERY]").
+        std::size_t optional = 0;
+        for (std::size_t at = c.usage.find('['); at != std::string_view::npos;
+             at = c.usage.find('[', at + 1)) {
+            const std::size_t close = c.usage.find(']', at);
+            const std::string_view inner = c.usage.substr(at + 1, close - at - 1);
+            optional += !inner.empty() && std::all_of(inner.begin(), inner.end(), [](char ch) {
+                return std::isupper(static_cast<unsigned char>(ch)) || ch == '.';
+            });
+        }
         EXPECT_EQ(c.leastOperands, operands);
-        EXPECT_EQ(c.mostOperands, more ? kAnyNumber : operands);
+        EXPECT_EQ(c.mostOperands, more ? kAnyNumber : operands + optional);
     }
 }
 

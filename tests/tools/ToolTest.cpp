@@ -353,6 +353,47 @@ TEST_F(ToolTest, SearchCombinesCriteriaLikeTheDialog) {
               "Caf\xc3\xa9;");
 }
 
+// The query language finds by any word, without case or accents, in name
+// order; saved searches are kept, run, listed and deleted.
+TEST_F(ToolTest, QueryFindsByAnyWordAndKeepsSavedSearches) {
+    ASSERT_EQ(Tool({"create", cat_}).status, 0);
+    ASSERT_EQ(Tool({"import", cat_, File("a.txt", kArticles)}).status, 0);
+    auto names = [&](const std::vector<std::string>& args) {
+        std::vector<std::string> all = {"query", cat_};
+        all.insert(all.end(), args.begin(), args.end());
+        ToolRun r = Tool(all);
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::string out;
+        std::istringstream rows(r.out);
+        for (std::string row; std::getline(rows, row);) out += row.substr(0, row.find('\t')) + ";";
+        return r.out.empty() ? r.err : out;
+    };
+    EXPECT_EQ(names({"sort"}), "Hashing;Sorting Notes;");
+    EXPECT_EQ(names({"CAFE"}), "Caf\xc3\xa9;");
+    EXPECT_EQ(names({"loc:ecole"}), "Caf\xc3\xa9;");
+    EXPECT_EQ(names({"kw:tr* year:1990"}), "Balanced trees;Sorting Notes;");
+    EXPECT_EQ(names({"NOT kw:sort"}), "Balanced trees;Caf\xc3\xa9;");
+    EXPECT_EQ(names({"\"sorting notes\" OR page:1000.."}), "Balanced trees;Sorting Notes;");
+    EXPECT_EQ(names({"month:summer..winter"}), "Caf\xc3\xa9;");
+    EXPECT_EQ(names({"nothing"}), "No entries found.\n");
+
+    const ToolRun wrong = Tool({"query", cat_, "kw:(tex"});
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_NE(wrong.err.find("At column 4: expected a word"), std::string::npos) << wrong.err;
+    EXPECT_NE(wrong.err.find("  kw:(tex\n     ^\n"), std::string::npos) << wrong.err;
+    EXPECT_EQ(Tool({"query", cat_}).status, 2);
+    EXPECT_EQ(Tool({"query", cat_, "tex", "--saved", "Trees"}).status, 2);
+
+    EXPECT_EQ(names({"kw:tr*", "--save", "Trees"}), "Balanced trees;Sorting Notes;");
+    EXPECT_EQ(names({"--saved", "TREES"}), "Balanced trees;Sorting Notes;");
+    EXPECT_EQ(Tool({"query", cat_, "--list-saved"}).out, "Trees\tquery\tkw:tr*\n");
+    EXPECT_EQ(Tool({"query", cat_, "x", "--save", "a=b"}).status, 2);
+    EXPECT_EQ(Tool({"query", cat_, "--forget", "trees"}).status, 0);
+    const ToolRun gone = Tool({"query", cat_, "--saved", "Trees"});
+    EXPECT_EQ(gone.status, 1);
+    EXPECT_NE(gone.err.find("There is no saved search 'Trees'"), std::string::npos) << gone.err;
+}
+
 // More matches than a result can hold: the first 9999 are printed, and
 // standard error says how many matched.
 TEST_F(ToolTest, SearchSaysWhenTheResultIsIncomplete) {

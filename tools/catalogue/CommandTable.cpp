@@ -178,6 +178,34 @@ printed, standard error says how many matched, and the exit status is
             .run = Search,
         },
         {
+            .name = "query",
+            .usage = "FILE [QUERY] [--save NAME] [--saved NAME] [--forget NAME] [--list-saved]",
+            .mostOperands = 2,
+            .options =
+                {{"--save", kValue}, {"--saved", kValue}, {"--forget", kValue}, {"--list-saved"}},
+            .summary = "the articles a query finds; saved searches",
+            .details = R"(
+Prints the articles that QUERY finds, in name order, as the
+articles command does, or "No entries found." on standard error.
+Words are found as the start of a word of the name, description,
+keywords or location, letter case and accents not counting ("hyph"
+finds "Hyphenation", "e" finds an e with an accent). name:, desc:,
+kw: and loc: look in one field; year:, month:, day:, vol: and
+page: take a value or a range (year:1985..1991, page:100..,
+vol:3.1); AND, OR, NOT and parentheses combine terms (two terms
+side by side: AND); "quoted phrases" are words one after another;
+"*" stands for any letters in a word (*TeX, hyph*tion). A wrong
+query is refused with the column where it goes wrong and what was
+expected there (exit status 2).
+
+--save NAME keeps the query under NAME for FILE, as the program's
+saved searches (in TABRIX.INI, for the catalogue's full path), and
+then prints what it finds; --saved NAME runs a saved query or
+search dialog search again; --forget NAME deletes one; --list-
+saved lists them (name, kind, text).)",
+            .run = Query,
+        },
+        {
             .name = "add",
             .usage = "FILE",
             .summary = "add one exchange line from standard input as an article",

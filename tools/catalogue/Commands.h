@@ -16,6 +16,9 @@ int Keywords(const Invocation& line);
 int Locations(const Invocation& line);
 int Search(const Invocation& line);
 
+// QueryCommands.cpp: the query language and saved searches.
+int Query(const Invocation& line);
+
 // WritingCommands.cpp: making a catalogue, adding and deleting articles.
 int Create(const Invocation& line);
 int Add(const Invocation& line);

@@ -90,6 +90,8 @@ inline constexpr int kHelpPrintDialog = 4009;
 inline constexpr int kHelpRenameKeywordDialog = 4010;
 inline constexpr int kHelpMergeKeywordsDialog = 4011;
 inline constexpr int kHelpRenameLocationDialog = 4012;
+// The query language (the search dialog's advanced field, tabrix-tool query).
+inline constexpr int kHelpQueryLanguage = 4020;
 
 // A command and the help context it shows when chosen in help mode.
 struct CommandHelp {
@@ -250,6 +252,7 @@ inline constexpr int kAllHelpContexts[] = {
     kHelpRenameKeywordDialog,
     kHelpMergeKeywordsDialog,
     kHelpRenameLocationDialog,
+    kHelpQueryLanguage,
 };
 
 }  // namespace resources
