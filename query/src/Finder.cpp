@@ -1,7 +1,12 @@
 #include "query/Finder.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 #include "query/Match.h"
 
@@ -21,8 +26,74 @@ const std::vector<store::RecPos>& Matches::sorted() const {
     return sorted_;
 }
 
-Finder::Finder(store::Catalogue& catalogue) : catalogue_(catalogue) {
+namespace {
+
+std::string CacheFolder() {
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && cache[0] == '/')
+        return std::string(cache) + "/tabrix";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.cache/tabrix";
+}
+
+std::string FullPath(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    if (ec)
+        return path;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, ec);
+    return (ec ? absolute.lexically_normal() : canonical).string();
+}
+
+// The index file of a catalogue: named by a hash of its full path (the mark
+// inside holds the path itself).
+std::string IndexFileOf(const std::string& fullPath) {
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    for (const unsigned char c : fullPath) h = (h ^ c) * 0x100000001B3ull;
+    char name[40];
+    std::snprintf(name, sizeof name, "/words-%016llx.idx", static_cast<unsigned long long>(h));
+    return CacheFolder() + name;
+}
+
+}  // namespace
+
+Finder::Finder(store::Catalogue& catalogue)
+    : catalogue_(catalogue),
+      fullPath_(FullPath(catalogue.path())),
+      indexFile_(IndexFileOf(fullPath_)) {
     catalogue_.watch(this);
+}
+
+std::string Finder::markOf(const store::FileIdentity& id) const {
+    // Fixed-width numbers, so that every mark of a path has one length.
+    char numbers[5 * 17 + 1];
+    std::snprintf(
+        numbers, sizeof numbers, "%016llx %016llx %016llx %016llx %016llx",
+        static_cast<unsigned long long>(id.device), static_cast<unsigned long long>(id.inode),
+        static_cast<unsigned long long>(id.size), static_cast<unsigned long long>(id.modified),
+        static_cast<unsigned long long>(id.changed));
+    return fullPath_ + '\n' + numbers;
+}
+
+bool Finder::readKept() {
+    const std::optional<store::FileIdentity>& found = catalogue_.identityAtOpen();
+    if (!found || catalogue_.changesTold() != 0)
+        return false;
+    const auto start = std::chrono::steady_clock::now();
+    if (!index_.readFrom(indexFile_, markOf(*found)))
+        return false;
+    const store::Result<std::int32_t> count = catalogue_.recordCount(store::RecordKind::Article);
+    if (!count.status.ok()) {
+        index_.clear();
+        return false;
+    }
+    countOffset_ = static_cast<long long>(count.value) - static_cast<long long>(index_.size());
+    ready_ = true;
+    asKept_ = true;
+    ++builds_;
+    lastBuild_ = BuildCost{
+        index_.size(),
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0, true};
+    return true;
 }
 
 Finder::~Finder() {
@@ -30,8 +101,11 @@ Finder::~Finder() {
 }
 
 store::Status Finder::build() {
+    if (readKept())
+        return {};
     const auto start = std::chrono::steady_clock::now();
     ready_ = false;
+    asKept_ = false;
     const store::Result<std::int32_t> count = catalogue_.recordCount(store::RecordKind::Article);
     if (!count.status.ok())
         return count.status;
@@ -109,17 +183,48 @@ store::Result<Matches> Finder::inNameOrder(const std::vector<store::RecPos>& pos
 }
 
 void Finder::articleAdded(store::RecPos position, const store::ArticleRecord& article) {
+    asKept_ = false;
     if (ready_)
         index_.add(position, article);
 }
 
 void Finder::articleRemoved(store::RecPos position) {
+    asKept_ = false;
     if (ready_ && !index_.remove(position))
         ready_ = false;  // it did not hold what the catalogue held
 }
 
 void Finder::changesUndone() {
+    asKept_ = false;
     ready_ = false;
+    index_.clear();
+}
+
+void Finder::catalogueClosing() {
+    // The order is settled while the catalogue can still be asked.
+    keep_ = ready_ && fits() && index_.size() >= keepFrom_;
+}
+
+void Finder::catalogueClosed() {
+    const std::optional<store::FileIdentity> now = store::IdentityOf(catalogue_.path());
+    const std::optional<store::FileIdentity>& found = catalogue_.identityAtOpen();
+    bool kept = false;
+    if (now && (keep_ || catalogue_.changesTold() == 0)) {
+        // An index read from its file and not changed since, or not made
+        // at all while the catalogue did not change: the file keeps its
+        // body under the catalogue's new identity.
+        if ((asKept_ || !ready_) && found && catalogue_.changesTold() == 0)
+            kept = WordIndex::Remark(indexFile_, markOf(*found), markOf(*now));
+        if (!kept && keep_) {
+            std::error_code ec;
+            std::filesystem::create_directories(CacheFolder(), ec);
+            kept = index_.writeTo(indexFile_, markOf(*now));
+        }
+    }
+    if (!kept)
+        ::unlink(indexFile_.c_str());  // it no longer fits the catalogue
+    ready_ = false;
+    asKept_ = false;
     index_.clear();
 }
 

@@ -92,13 +92,28 @@ Catalogue::Opened Catalogue::Create(int slot, const std::string& path) {
     return {std::unique_ptr<Catalogue>(new Catalogue(slot, path, false)), {}};
 }
 
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    const auto ns = [](const timespec& t) {
+        return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+    };
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev),
+                        static_cast<std::uint64_t>(st.st_ino),
+                        static_cast<std::uint64_t>(st.st_size), ns(st.st_mtim), ns(st.st_ctim)};
+}
+
 Catalogue::Opened Catalogue::Open(int slot, const std::string& path, Access access) {
     TABRIX_ASSERT(slot >= 0 && slot < kMaxCatalogues);
+    const std::optional<FileIdentity> found = IdentityOf(path);
     bool readOnly = false;
     Status status = internal::OpenFiles(slot * kFilesPerCatalogue, path, access, &readOnly);
     if (!status.ok())
         return {nullptr, status};
-    return {std::unique_ptr<Catalogue>(new Catalogue(slot, path, readOnly)), {}};
+    std::unique_ptr<Catalogue> opened(new Catalogue(slot, path, readOnly));
+    opened->identityAtOpen_ = found;
+    return {std::move(opened), {}};
 }
 
 Catalogue::~Catalogue() {
@@ -108,8 +123,11 @@ Catalogue::~Catalogue() {
 Status Catalogue::close() {
     if (!open_)
         return {};
+    for (ArticleWatcher* w : watchers_) w->catalogueClosing();
     open_ = false;
-    return internal::CloseFiles(baseFile());
+    const Status closed = internal::CloseFiles(baseFile());
+    for (ArticleWatcher* w : watchers_) w->catalogueClosed();
+    return closed;
 }
 
 void Catalogue::setRepairOffer(std::function<void()> offer) {

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -145,6 +149,103 @@ TEST_F(FinderTest, AnUndoneGroupOfChangesMakesTheIndexAgain) {
     }
     EXPECT_EQ(Find(finder, "texture").size(), 1u);
     EXPECT_EQ(finder.builds(), 2u);
+}
+
+// The index kept in a file between openings: read back only when the
+// catalogue is found as it was closed, and never when the file is damaged.
+class KeptIndexTest : public FinderTest {
+  protected:
+    void SetUp() override {
+        FinderTest::SetUp();
+        ::setenv("XDG_CACHE_HOME", dir_.path("cache").c_str(), 1);
+        AddAll({
+            Article("Typesetting with TeX", "TUGboat", {5, 0, 87, 8, 2}, {"TeX", "Hyphenation"},
+                    "New ways of line breaking"),
+            Article("Line Breaking", "Software Practice", {11, 0, 81, 11, 11}, {"Algorithms"}),
+            Article("R\xE9sum\xE9s", "Monthly Review", {1, 2, 124, 3, 4}, {"CV"}, "in practice"),
+        });
+    }
+    void TearDown() override {
+        ::unsetenv("XDG_CACHE_HOME");
+        FinderTest::TearDown();
+    }
+    // Opens the catalogue again, as the next session does.
+    void Reopen() {
+        cat_.reset();
+        cat_ = std::move(store::Catalogue::Open(0, path_).value);
+        ASSERT_NE(cat_, nullptr);
+    }
+    // A session: a finder that answers the queries, then the catalogue
+    // closes. Whether its index came from the file.
+    bool Session(const std::vector<std::vector<RecPos>>& expected) {
+        Finder finder(*cat_);
+        finder.setKeepFrom(1);
+        const char* const queries[] = {"tex", "\"in practice\"", "year:2000..", "NOT kw:cv"};
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(Find(finder, queries[i]), expected[i]) << queries[i];
+        const bool fromFile = finder.lastBuild().fromFile;
+        EXPECT_EQ(finder.builds(), 1u);
+        indexFile_ = finder.indexFile();
+        cat_->close();
+        return fromFile;
+    }
+    std::vector<std::vector<RecPos>> Expected() {
+        std::vector<std::vector<RecPos>> e;
+        for (const char* q : {"tex", "\"in practice\"", "year:2000..", "NOT kw:cv"})
+            e.push_back(Fresh(*cat_, q));
+        return e;
+    }
+    std::string indexFile_;
+};
+
+TEST_F(KeptIndexTest, ReadBackWhenTheCatalogueIsFoundAsItWasClosed) {
+    const auto expected = Expected();
+    EXPECT_FALSE(Session(expected));
+    ASSERT_TRUE(std::filesystem::exists(indexFile_));
+    Reopen();
+    EXPECT_TRUE(Session(expected));
+    // Opened and closed again with no find asked (the program makes a
+    // finder for each catalogue it opens): the file still fits.
+    Reopen();
+    {
+        Finder idle(*cat_);
+        cat_->close();
+    }
+    Reopen();
+    EXPECT_TRUE(Session(expected));
+}
+
+TEST_F(KeptIndexTest, MadeAgainWhenTheCatalogueChangedOrTheFileIsDamaged) {
+    EXPECT_FALSE(Session(Expected()));
+    // Changed without a finder watching (another program, the tool).
+    Reopen();
+    ASSERT_NE(cat_->addArticle(Article("TeXbook", "TUGboat", {}, {"TeX"})).value, 0u);
+    cat_->close();
+    Reopen();
+    auto expected = Expected();
+    EXPECT_FALSE(Session(expected));
+    Reopen();
+    EXPECT_TRUE(Session(expected));
+
+    // One byte changed anywhere, or the file cut short: not trusted.
+    const auto size = std::filesystem::file_size(indexFile_);
+    for (const std::uintmax_t at : {std::uintmax_t{3}, std::uintmax_t{30}, size / 2, size - 1}) {
+        SCOPED_TRACE(at);
+        {
+            std::fstream f(indexFile_, std::ios::in | std::ios::out | std::ios::binary);
+            f.seekg(static_cast<std::streamoff>(at));
+            const char c = static_cast<char>(f.get() ^ 0x01);
+            f.seekp(static_cast<std::streamoff>(at));
+            f.put(c);
+        }
+        Reopen();
+        EXPECT_FALSE(Session(expected));
+    }
+    std::filesystem::resize_file(indexFile_, size - 8);
+    Reopen();
+    EXPECT_FALSE(Session(expected));
+    Reopen();
+    EXPECT_TRUE(Session(expected));
 }
 
 }  // namespace

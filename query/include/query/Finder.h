@@ -10,13 +10,30 @@
 // held changes was undone, when its article count differs from the
 // catalogue's, or when the name order of the catalogue does not fit it.
 //
+// For a large catalogue (keepFrom() articles or more) the index is also
+// kept in a file, so that the next opening need not read every article
+// before the first find: when the catalogue closes, the index is written to
+// the user's cache folder ($XDG_CACHE_HOME/tabrix, by default
+// ~/.cache/tabrix), marked with the catalogue's full path and the identity
+// of its file as closed (store::FileIdentity: device, inode, size,
+// modification and change times). At the next first use it is read instead
+// of the catalogue only when the catalogue has not been changed since it
+// was opened and its file was found at opening exactly as that mark says;
+// anything else (another program wrote the file, it was copied back, the
+// index file is damaged or of another catalogue) makes it again from the
+// catalogue. The index file is derived data: deleting it costs one reading
+// of the catalogue.
+//
 // A GUI owns one Finder per open catalogue, beside the catalogue's handle,
-// which must outlive it; the tool makes one for a command. No Qt, no boxes
-// of its own: reading the catalogue shows the store's boxes where it fails.
+// which must outlive it, and closes the catalogue (store::Catalogue::close,
+// or its destruction) while the Finder still lives, so that the index is
+// kept; the tool makes one for a command. No Qt, no boxes of its own:
+// reading the catalogue shows the store's boxes where it fails.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -55,6 +72,7 @@ struct BuildCost {
     std::size_t articles = 0;
     double seconds = 0;
     double readingSeconds = 0;  // of which walking the name order and reading articles
+    bool fromFile = false;      // read from the index file instead
 };
 
 class Finder final : public store::ArticleWatcher {
@@ -83,17 +101,30 @@ class Finder final : public store::ArticleWatcher {
     bool ready() const { return ready_; }
     IndexMemory memory() const { return index_.memory(); }
     const BuildCost& lastBuild() const { return lastBuild_; }
-    // How many times the index has been made.
+    // How many times the index has been made (or read from its file).
     std::size_t builds() const { return builds_; }
+
+    // Catalogues of this many articles or more keep their index in a file
+    // (20,000 unless set; reading a smaller one takes a tenth of a second).
+    std::size_t keepFrom() const { return keepFrom_; }
+    void setKeepFrom(std::size_t articles) { keepFrom_ = articles; }
+    // The index file of the catalogue.
+    const std::string& indexFile() const { return indexFile_; }
     const WordIndex& index() const { return index_; }
 
     // store::ArticleWatcher: the catalogue's changes.
     void articleAdded(store::RecPos position, const store::ArticleRecord& article) override;
     void articleRemoved(store::RecPos position) override;
     void changesUndone() override;
+    void catalogueClosing() override;
+    void catalogueClosed() override;
 
   private:
     store::Status build();
+    // Reads the index file when it may be trusted; false when it is not read.
+    bool readKept();
+    // The mark of an index made from the catalogue's file of that identity.
+    std::string markOf(const store::FileIdentity& identity) const;
     // Whether the index still fits the catalogue (its stored count moved as
     // the index's did), the name order settled.
     bool fits();
@@ -104,6 +135,13 @@ class Finder final : public store::ArticleWatcher {
     long long countOffset_ = 0;  // the stored count less the index's, at the build
     BuildCost lastBuild_;
     std::size_t builds_ = 0;
+    std::size_t keepFrom_ = 20000;
+    std::string fullPath_;
+    std::string indexFile_;
+    // Whether the index is as read from its file, unchanged since; and
+    // whether it is to be kept when the catalogue closes.
+    bool asKept_ = false;
+    bool keep_ = false;
 };
 
 }  // namespace query

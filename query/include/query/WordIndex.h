@@ -129,6 +129,22 @@ class WordIndex {
         compactUnused_ = unusedNumbers;
     }
 
+    // Writes the index to `file` (through a new file renamed over it),
+    // marked with `mark`, what it was made from. Its recent part is first
+    // made part of the main part; the name order must be settled. False
+    // when it could not be written (no file is left then).
+    bool writeTo(const std::string& file, std::string_view mark);
+    // Reads an index written so, in place of this one. False, with the index
+    // left empty, when the file is missing, was made from something else
+    // (another mark), or is damaged in any way (its checksums, or any value
+    // that does not fit the others): nothing of it is trusted then.
+    bool readFrom(const std::string& file, std::string_view mark);
+    // Gives an index file marked `oldMark` the mark `newMark` (of the same
+    // length), its body unchanged: what it was made from has been found
+    // again under another identity. False when the file is not one marked
+    // so or cannot be written.
+    static bool Remark(const std::string& file, std::string_view oldMark, std::string_view newMark);
+
     IndexMemory memory() const;
     // How many words the index holds (both parts; a word in both counts
     // twice).

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,7 +53,28 @@ class ArticleWatcher {
     virtual void articleAdded(RecPos position, const ArticleRecord& article) = 0;
     virtual void articleRemoved(RecPos position) = 0;
     virtual void changesUndone() = 0;
+    // The catalogue is about to be closed (it can still be read), and then
+    // its files were closed: the file on disk is as it will be found at its
+    // next opening, unless something else writes it.
+    virtual void catalogueClosing() {}
+    virtual void catalogueClosed() {}
 };
+
+// What identifies a file's state on disk without reading it: a write, a
+// truncation, a rename over it or a change of its permissions gives another
+// identity (the change time cannot be set back by any program).
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;  // nanoseconds since the epoch
+    std::int64_t changed = 0;   // nanoseconds since the epoch
+
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file at `path` now; nullopt when it cannot be had.
+std::optional<FileIdentity> IdentityOf(const std::string& path);
 
 // The seven sort orders of a catalogue, one per index.
 enum class Order {
@@ -144,6 +166,11 @@ class Catalogue {
 
     int slot() const { return slot_; }
     const std::string& path() const { return path_; }
+    // The file as it was found when it was opened, before anything was
+    // written to it (the flag that says it is open, a journal rolled back);
+    // nullopt for a catalogue that was created, or a file that could not be
+    // looked at.
+    const std::optional<FileIdentity>& identityAtOpen() const { return identityAtOpen_; }
     // The slot's first file number, for the handler's own calls (tests that
     // damage a catalogue, the check).
     int baseFile() const { return slot_ * kFilesPerCatalogue; }
@@ -295,6 +322,9 @@ class Catalogue {
     // unwatch or the handle goes; the watcher must outlive its watching.
     void watch(ArticleWatcher* watcher);
     void unwatch(ArticleWatcher* watcher);
+    // How many times watchers have been told of a change since the
+    // catalogue was opened: 0 while its articles are as they were found.
+    std::uint64_t changesTold() const { return told_; }
 
   private:
     friend struct internal::Watching;
@@ -310,6 +340,7 @@ class Catalogue {
     std::unique_ptr<ArticleOrder> articles_;
     std::function<void()> repairOffer_;
     std::vector<ArticleWatcher*> watchers_;
+    std::optional<FileIdentity> identityAtOpen_;
     // How many changes have been told; a transaction that is undone after
     // this grew tells changesUndone.
     std::uint64_t told_ = 0;
