@@ -18,8 +18,11 @@
 // Both sides must find the same number of articles for every query, or the
 // run stops.
 //
-// Besides the queries: the first find after opening a catalogue (the index
-// made from the catalogue's articles), and the memory the index takes.
+// Besides the queries: the first find after opening a catalogue, once with
+// the index made from the catalogue's articles and once with it read from
+// the file it was kept in when the catalogue closed (in the run's folder,
+// as XDG_CACHE_HOME), the time that closing takes, and the memory the index
+// takes.
 //
 // Not run by ctest:
 //   cmake --build BUILD --target query_benchmark && BUILD/benchmarks/query/query_benchmark
@@ -145,7 +148,8 @@ struct Set {
     std::unique_ptr<Fts5> fts5;
     std::vector<Case> cases;
     std::vector<std::string> keystrokes;  // the filter box, one keystroke after another
-    double openSeconds = 0, firstFindSeconds = 0;
+    double openSeconds = 0, firstFindSeconds = 0, keepSeconds = 0, keptFindSeconds = 0;
+    std::uintmax_t keptBytes = 0;
     query::IndexMemory memory;
     std::size_t residentGrowth = 0;
 };
@@ -181,7 +185,9 @@ class Fixture {
                 std::abort();
             fs::remove(text);
         }
-        // The first find after opening: the index is made then.
+        // The first find after opening: the index is made then, and kept
+        // when the catalogue closes; after the next opening it is read.
+        fs::remove_all(dir_ / "cache");
         const auto opened = Clock::now();
         s.catalogue = std::move(store::Catalogue::Open(slot, path).value);
         if (!s.catalogue)
@@ -190,11 +196,26 @@ class Fixture {
         const std::size_t before = ResidentBytes();
         const auto first = Clock::now();
         s.finder = std::make_unique<query::Finder>(*s.catalogue);
-        if (!s.finder->find(query::Query::Filter("about")).status.ok())
+        if (!s.finder->find(query::Query::Filter("about")).status.ok() ||
+            s.finder->lastBuild().fromFile)
             std::abort();
         s.firstFindSeconds = Seconds(first);
         s.residentGrowth = ResidentBytes() - before;
         s.memory = s.finder->memory();
+        const auto closing = Clock::now();
+        s.catalogue->close();
+        s.keepSeconds = Seconds(closing);
+        s.keptBytes = fs::file_size(s.finder->indexFile());
+        s.finder.reset();
+        s.catalogue = std::move(store::Catalogue::Open(slot, path).value);
+        if (!s.catalogue)
+            std::abort();
+        const auto again = Clock::now();
+        s.finder = std::make_unique<query::Finder>(*s.catalogue);
+        if (!s.finder->find(query::Query::Filter("about")).status.ok() ||
+            !s.finder->lastBuild().fromFile)
+            std::abort();
+        s.keptFindSeconds = Seconds(again);
 
         s.fts5 =
             std::make_unique<Fts5>((dir_ / ("fts5-" + std::to_string(count) + ".sqlite")).string());
@@ -226,6 +247,7 @@ class Fixture {
             dir_ = pattern;
             temporary_ = true;
         }
+        ::setenv("XDG_CACHE_HOME", (dir_ / "cache").c_str(), 1);
         if (!store::StartFileHandler().ok())
             std::abort();
     }
@@ -236,8 +258,8 @@ class Fixture {
             fs::remove_all(dir_);
         else
             for (const auto& e : fs::directory_iterator(dir_))
-                if (e.path().extension() == ".sqlite")
-                    fs::remove(e.path());
+                if (e.path().extension() == ".sqlite" || e.path().filename() == "cache")
+                    fs::remove_all(e.path());
     }
 
     // Queries made of the words of one article (the workload's names are two
@@ -385,12 +407,15 @@ void PrintTable() {
                         t.second * 1e3, t.second > 0 ? t.first / t.second : 0.0);
         }
     }
-    std::printf("\n%9s %10s %16s %12s %12s %12s %14s\n", "articles", "open s", "first find s",
-                "words MB", "postings MB", "articles MB", "resident +MB");
+    std::printf("\n%9s %8s %12s %9s %12s %9s %9s %11s %11s %12s\n", "articles", "open s",
+                "first find", "close s", "first find", "file MB", "words MB", "postings MB",
+                "articles MB", "resident +MB");
+    std::printf("%9s %8s %12s %9s %12s\n", "", "", "(made) s", "(keeps)", "(kept) s");
     for (const auto& [size, s] : gSets) {
-        std::printf("%9zu %10.3f %16.3f %12.1f %12.1f %12.1f %14.1f\n", size, s->openSeconds,
-                    s->firstFindSeconds, s->memory.words / 1e6, s->memory.postings / 1e6,
-                    s->memory.articles / 1e6, s->residentGrowth / 1e6);
+        std::printf("%9zu %8.3f %12.3f %9.3f %12.3f %9.1f %9.1f %11.1f %11.1f %12.1f\n", size,
+                    s->openSeconds, s->firstFindSeconds, s->keepSeconds, s->keptFindSeconds,
+                    static_cast<double>(s->keptBytes) / 1e6, s->memory.words / 1e6,
+                    s->memory.postings / 1e6, s->memory.articles / 1e6, s->residentGrowth / 1e6);
     }
 }
 
