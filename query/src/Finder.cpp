@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "FullPath.h"
 #include "query/Match.h"
 
 namespace query {
@@ -35,15 +36,6 @@ std::string CacheFolder() {
     return std::string(home && *home ? home : ".") + "/.cache/tabrix";
 }
 
-std::string FullPath(const std::string& path) {
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-    if (ec)
-        return path;
-    const std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, ec);
-    return (ec ? absolute.lexically_normal() : canonical).string();
-}
-
 // The index file of a catalogue: named by a hash of its full path (the mark
 // inside holds the path itself).
 std::string IndexFileOf(const std::string& fullPath) {
@@ -58,7 +50,7 @@ std::string IndexFileOf(const std::string& fullPath) {
 
 Finder::Finder(store::Catalogue& catalogue)
     : catalogue_(catalogue),
-      fullPath_(FullPath(catalogue.path())),
+      fullPath_(internal::FullPath(catalogue.path())),
       indexFile_(IndexFileOf(fullPath_)) {
     catalogue_.watch(this);
 }

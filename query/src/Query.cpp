@@ -141,6 +141,18 @@ class Parser {
     }
     bool atEndOfTerms() const { return i_ == s_.size() || s_[i_] == ')'; }
 
+    // After `what` (an operator or "(" that ends at i_, begun at `at`): a
+    // term must follow. Fails, at the term's place (or at `what` when the
+    // text ends), when none does.
+    bool termFollows(std::size_t at, const char* what) {
+        skipBlanks();
+        if (!atEndOfTerms() && !peekOperator("AND") && !peekOperator("OR"))
+            return true;
+        fail(i_ == s_.size() ? at : i_,
+             platform::FormatTextId(resources::kQueryExpectedTermAfter, {what}));
+        return false;
+    }
+
     // Joins `right` into `left` as kind (And, Or), flattening.
     static Node Join(Node::Kind kind, Node left, Node right) {
         Node joined;
@@ -163,12 +175,8 @@ class Parser {
                 break;
             const std::size_t at = i_;
             i_ += 2;
-            skipBlanks();
-            if (atEndOfTerms() || peekOperator("AND") || peekOperator("OR")) {
-                fail(i_ == s_.size() ? at : i_,
-                     platform::FormatTextId(resources::kQueryExpectedTermAfter, {"OR"}));
+            if (!termFollows(at, "OR"))
                 break;
-            }
             left = Join(Node::Kind::Or, std::move(left), parseAnd());
         }
         return left;
@@ -183,12 +191,8 @@ class Parser {
             if (peekOperator("AND")) {
                 const std::size_t at = i_;
                 i_ += 3;
-                skipBlanks();
-                if (atEndOfTerms() || peekOperator("AND") || peekOperator("OR")) {
-                    fail(i_ == s_.size() ? at : i_,
-                         platform::FormatTextId(resources::kQueryExpectedTermAfter, {"AND"}));
+                if (!termFollows(at, "AND"))
                     break;
-                }
             }
             left = Join(Node::Kind::And, std::move(left), parseUnary());
         }
@@ -200,12 +204,8 @@ class Parser {
         if (peekOperator("NOT")) {
             const std::size_t at = i_;
             i_ += 3;
-            skipBlanks();
-            if (atEndOfTerms() || peekOperator("AND") || peekOperator("OR")) {
-                fail(i_ == s_.size() ? at : i_,
-                     platform::FormatTextId(resources::kQueryExpectedTermAfter, {"NOT"}));
+            if (!termFollows(at, "NOT"))
                 return {};
-            }
             Node child = parseUnary();
             if (child.kind == Node::Kind::Not)  // NOT NOT a is a
                 return std::move(child.children.front());
@@ -229,12 +229,8 @@ class Parser {
         }
         if (s_[i_] == '(') {
             const std::size_t open = i_++;
-            skipBlanks();
-            if (atEndOfTerms() || peekOperator("AND") || peekOperator("OR")) {
-                fail(i_ == s_.size() ? open : i_,
-                     platform::FormatTextId(resources::kQueryExpectedTermAfter, {"\"(\""}));
+            if (!termFollows(open, "\"(\""))
                 return {};
-            }
             Node inner = parseOr();
             if (error_)
                 return {};

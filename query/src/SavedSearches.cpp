@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "FullPath.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "recordlists/RecordList.h"
@@ -20,15 +21,6 @@ constexpr std::size_t kLongestName = 63;
 
 bool SameName(std::string_view a, std::string_view b) {
     return platform::AnsiLower(a) == platform::AnsiLower(b);
-}
-
-std::string FullPath(const std::string& path) {
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-    if (ec)
-        return path;
-    const std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, ec);
-    return (ec ? absolute.lexically_normal() : canonical).string();
 }
 
 std::vector<std::string_view> SplitTabs(std::string_view text) {
@@ -133,7 +125,7 @@ std::optional<SavedSearch> Decode(std::string name, std::string_view text) {
 }
 
 SavedSearches::SavedSearches(const std::string& cataloguePath, std::string profile)
-    : catalogue_(FullPath(cataloguePath)), profile_(std::move(profile)) {}
+    : catalogue_(internal::FullPath(cataloguePath)), profile_(std::move(profile)) {}
 
 std::string SavedSearches::section(bool make) const {
     const auto entries = platform::GetPrivateProfileSection(kIndexSection, profile_.c_str());
