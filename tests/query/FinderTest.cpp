@@ -5,15 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "TestCatalogue.h"
 #include "store/History.h"
+#include "support/Files.h"
 
 namespace query {
 namespace {
@@ -157,17 +157,13 @@ class KeptIndexTest : public FinderTest {
   protected:
     void SetUp() override {
         FinderTest::SetUp();
-        ::setenv("XDG_CACHE_HOME", dir_.path("cache").c_str(), 1);
+        cache_.emplace("XDG_CACHE_HOME", dir_.path("cache"));
         AddAll({
             Article("Typesetting with TeX", "TUGboat", {5, 0, 87, 8, 2}, {"TeX", "Hyphenation"},
                     "New ways of line breaking"),
             Article("Line Breaking", "Software Practice", {11, 0, 81, 11, 11}, {"Algorithms"}),
             Article("R\xE9sum\xE9s", "Monthly Review", {1, 2, 124, 3, 4}, {"CV"}, "in practice"),
         });
-    }
-    void TearDown() override {
-        ::unsetenv("XDG_CACHE_HOME");
-        FinderTest::TearDown();
     }
     // Opens the catalogue again, as the next session does.
     void Reopen() {
@@ -196,6 +192,7 @@ class KeptIndexTest : public FinderTest {
         return e;
     }
     std::string indexFile_;
+    std::optional<support::ScopedEnv> cache_;
 };
 
 TEST_F(KeptIndexTest, ReadBackWhenTheCatalogueIsFoundAsItWasClosed) {

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <map>
 #include <random>
 #include <set>
@@ -18,6 +17,7 @@
 #include "query/Match.h"
 #include "query/Query.h"
 #include "query/WordIndex.h"
+#include "support/Files.h"
 
 namespace query {
 namespace {
@@ -329,11 +329,6 @@ std::string RandomQuery(std::mt19937& rng, const std::vector<ArticleRecord>& art
     }
 }
 
-int EnvInt(const char* name, int fallback) {
-    const char* v = std::getenv(name);
-    return v && *v ? std::atoi(v) : fallback;
-}
-
 class Model {
   public:
     void put(RecPos p, const ArticleRecord& a) { articles_[p] = a; }
@@ -398,8 +393,8 @@ void ExpectSameFinds(const WordIndex& index, const Model& model, std::mt19937& r
 }
 
 TEST(MatchModel, IndexAndModelFindTheSameArticlesInNameOrder) {
-    const int rounds = EnvInt("TABRIX_QUERY_MODEL_ROUNDS", 12);
-    const int fixedSeed = EnvInt("TABRIX_QUERY_MODEL_SEED", -1);
+    const int rounds = support::EnvNumber("TABRIX_QUERY_MODEL_ROUNDS", 12);
+    const int fixedSeed = support::EnvNumber("TABRIX_QUERY_MODEL_SEED", -1);
     for (int round = 0; round < rounds; ++round) {
         const unsigned seed = fixedSeed >= 0 ? static_cast<unsigned>(fixedSeed) : 1000u + round;
         SCOPED_TRACE("TABRIX_QUERY_MODEL_SEED=" + std::to_string(seed));

@@ -1,14 +1,15 @@
 #include "query/SavedSearches.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "TestCatalogue.h"
 #include "platform/MessageBox.h"
+#include "support/Files.h"
 
 namespace query {
 namespace {
@@ -42,12 +43,9 @@ class SavedSearchesTest : public store_test::StoreTest {
   protected:
     void SetUp() override {
         StoreTest::SetUp();
-        ::setenv("TABRIX_WINDIR", dir_.path("settings").c_str(), 1);
+        windir_.emplace("TABRIX_WINDIR", dir_.path("settings"));
     }
-    void TearDown() override {
-        ::unsetenv("TABRIX_WINDIR");
-        StoreTest::TearDown();
-    }
+    std::optional<support::ScopedEnv> windir_;
     std::string Settings() const {
         std::ifstream in(dir_.path("settings/TABRIX.INI"));
         std::stringstream s;
