@@ -210,6 +210,7 @@ SavedRun RunSaved(const SavedSearch& search, Finder& finder, store::Catalogue& c
     std::vector<store::RecPos> positions(results.begin(), results.end());
     run.matches = finder.inNameOrder(positions);
     run.matches.status.keepFirst(found.status);
+    run.dialogFound = found.value;
     return run;
 }
 

@@ -388,6 +388,12 @@ TEST_F(ToolTest, QueryFindsByAnyWordAndKeepsSavedSearches) {
     EXPECT_EQ(names({"--saved", "TREES"}), "Balanced trees;Sorting Notes;");
     EXPECT_EQ(Tool({"query", cat_, "--list-saved"}).out, "Trees\tquery\tkw:tr*\n");
     EXPECT_EQ(Tool({"query", cat_, "x", "--save", "a=b"}).status, 2);
+    // A search dialog's criteria saved by the program: monthly review, any
+    // issue, (hash Or trees) And sort.
+    const std::string settings = Contents(dir_.path("TABRIX.INI"));
+    File("TABRIX.INI", settings + "Dialog=search:monthly review\t255\t255\t255\t255\t255\tOAOO\t"
+                                  "hash\ttrees\tSORT\n");
+    EXPECT_EQ(names({"--saved", "dialog"}), "Hashing;Sorting Notes;");
     EXPECT_EQ(Tool({"query", cat_, "--forget", "trees"}).status, 0);
     const ToolRun gone = Tool({"query", cat_, "--saved", "Trees"});
     EXPECT_EQ(gone.status, 1);

@@ -93,6 +93,9 @@ std::optional<SavedSearch> Decode(std::string name, std::string_view text);
 struct SavedRun {
     store::Result<Matches> matches;
     std::optional<QueryError> error;
+    // A dialog search: how many articles matched; more than `matches` holds
+    // when the record lists had no room for them all.
+    std::uint32_t dialogFound = 0;
 };
 SavedRun RunSaved(const SavedSearch& search, Finder& finder, store::Catalogue& catalogue);
 
