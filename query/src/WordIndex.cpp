@@ -48,20 +48,46 @@ class WordIndex::Builder {
     }
 
     void add(const store::ArticleRecord& article) {
+        // The article's words first, each with its hash and its slot fetched
+        // ahead, so that looking them up does not wait for memory one by one.
+        pending_.clear();
+        pendingText_.clear();
+        const std::size_t mask = table_.size() - 1;
         ForEachArticleWord(article, [&](std::string_view word, Place place) {
-            words_.push_back(intern(word));
-            places_.push_back(place);
+            const std::size_t hash = std::hash<std::string_view>()(word);
+            __builtin_prefetch(&table_[hash & mask]);
+            pending_.push_back(Pending{hash, static_cast<std::uint32_t>(pendingText_.size()),
+                                       static_cast<std::uint32_t>(word.size()), place});
+            pendingText_.append(word);
         });
+        for (const Pending& p : pending_) {
+            words_.push_back(intern(std::string_view(pendingText_).substr(p.at, p.length), p.hash));
+            places_.push_back(p.place);
+        }
         docEnd_.push_back(words_.size());
     }
 
     // Makes the main part of `index` from the articles added, numbered from 0.
     void finish(WordIndex& index) {
         const std::size_t count = start_.size() - 1;
+        // Sorted by their first eight bytes as a number (most words differ
+        // there), then by the rest.
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed(count);
+        for (std::uint32_t id = 0; id < count; ++id) {
+            const std::string_view w = word(id);
+            std::uint64_t key = 0;
+            for (std::size_t i = 0; i < 8; ++i)
+                key = (key << 8) | (i < w.size() ? static_cast<unsigned char>(w[i]) : 0u);
+            keyed[id] = {key, id};
+        }
+        std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+            if (a.first != b.first)
+                return a.first < b.first;
+            return word(a.second) < word(b.second);
+        });
         std::vector<std::uint32_t> sorted(count);
-        std::iota(sorted.begin(), sorted.end(), 0u);
-        std::sort(sorted.begin(), sorted.end(),
-                  [&](std::uint32_t a, std::uint32_t b) { return word(a) < word(b); });
+        for (std::size_t r = 0; r < count; ++r) sorted[r] = keyed[r].second;
+        keyed = {};
         std::vector<std::uint32_t> rank(count);
         for (std::uint32_t r = 0; r < count; ++r) rank[sorted[r]] = r;
 
@@ -97,42 +123,54 @@ class WordIndex::Builder {
         return std::string_view(text_).substr(start_[id], start_[id + 1] - start_[id]);
     }
 
-    // The word's number; open addressing, the table at most half full.
-    std::uint32_t intern(std::string_view w) {
+    // The word's number; open addressing, the table at most half full. A
+    // slot holds the number + 1 and the hash's upper half, which rules out
+    // most other words without reading their text.
+    std::uint32_t intern(std::string_view w, std::size_t hash) {
         if ((start_.size() - 1) * 2 >= table_.size())
             grow();
         const std::size_t mask = table_.size() - 1;
-        for (std::size_t slot = std::hash<std::string_view>()(w) & mask;;
-             slot = (slot + 1) & mask) {
-            const std::uint32_t entry = table_[slot];
+        const auto tag = static_cast<std::uint32_t>(hash >> 32);
+        for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            const std::uint64_t entry = table_[slot];
             if (entry == 0) {
                 const auto id = static_cast<std::uint32_t>(start_.size() - 1);
                 text_.append(w);
                 start_.push_back(static_cast<std::uint32_t>(text_.size()));
-                table_[slot] = id + 1;
+                table_[slot] = (std::uint64_t{tag} << 32) | (id + 1);
                 return id;
             }
-            if (word(entry - 1) == w)
-                return entry - 1;
+            const auto id = static_cast<std::uint32_t>(entry) - 1;
+            if (static_cast<std::uint32_t>(entry >> 32) == tag && word(id) == w)
+                return id;
         }
     }
 
     void grow() {
-        std::vector<std::uint32_t> old = std::move(table_);
+        std::vector<std::uint64_t> old = std::move(table_);
         table_.assign(old.size() * 2, 0);
         const std::size_t mask = table_.size() - 1;
-        for (const std::uint32_t entry : old) {
+        for (const std::uint64_t entry : old) {
             if (entry == 0)
                 continue;
-            std::size_t slot = std::hash<std::string_view>()(word(entry - 1)) & mask;
+            std::size_t slot =
+                std::hash<std::string_view>()(word(static_cast<std::uint32_t>(entry) - 1)) & mask;
             while (table_[slot] != 0) slot = (slot + 1) & mask;
             table_[slot] = entry;
         }
     }
 
+    struct Pending {
+        std::size_t hash;
+        std::uint32_t at, length;
+        Place place;
+    };
+    std::vector<Pending> pending_;
+    std::string pendingText_;
+
     std::string text_;
     std::vector<std::uint32_t> start_{0};
-    std::vector<std::uint32_t> table_;
+    std::vector<std::uint64_t> table_;
     std::vector<std::uint32_t> words_;
     std::vector<Place> places_;
     std::vector<std::size_t> docEnd_;

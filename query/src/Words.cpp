@@ -1,8 +1,18 @@
 #include "query/Words.h"
 
+#include <array>
 #include <utility>
 
 namespace query {
+
+const unsigned char* FoldTable() {
+    static const auto table = [] {
+        std::array<unsigned char, 256> t{};
+        for (int c = 0; c < 256; ++c) t[c] = platform::AnsiFoldChar(static_cast<unsigned char>(c));
+        return t;
+    }();
+    return table.data();
+}
 
 std::vector<std::string> FoldedWords(std::string_view text) {
     std::vector<std::string> words;

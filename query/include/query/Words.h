@@ -46,21 +46,25 @@ constexpr Field FieldOf(Place place) {
     return static_cast<Field>(place >> kPlaceBits);
 }
 
+// AnsiFoldChar of every byte, looked up.
+const unsigned char* FoldTable();
+
 // Calls visit(folded, start) for each word of `text`: the folded word (valid
 // during the call) and the offset of its first character in `text`.
 template <typename Visit>
 void ForEachWord(std::string_view text, Visit&& visit) {
+    const unsigned char* const fold = FoldTable();
     std::string folded;
     std::size_t i = 0;
     while (i < text.size()) {
-        if (!platform::IsAnsiWordChar(static_cast<unsigned char>(text[i]))) {
+        if (fold[static_cast<unsigned char>(text[i])] == 0) {
             ++i;
             continue;
         }
         const std::size_t start = i;
         folded.clear();
         while (i < text.size()) {
-            const unsigned char f = platform::AnsiFoldChar(static_cast<unsigned char>(text[i]));
+            const unsigned char f = fold[static_cast<unsigned char>(text[i])];
             if (f == 0)
                 break;
             folded.push_back(static_cast<char>(f));
