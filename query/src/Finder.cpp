@@ -176,8 +176,18 @@ store::Result<Matches> Finder::inNameOrder(const std::vector<store::RecPos>& pos
 
 void Finder::articleAdded(store::RecPos position, const store::ArticleRecord& article) {
     asKept_ = false;
-    if (ready_)
-        index_.add(position, article);
+    if (!ready_)
+        return;
+    // A large import into a catalogue whose index is made: the articles
+    // waiting for their place in the name order hold their name keys (197
+    // bytes each); past a share of the catalogue, making the index again at
+    // the next find costs less than keeping them.
+    if (index_.awaitingOrder() >= std::max<std::size_t>(50000, index_.size() / 2)) {
+        ready_ = false;
+        index_.clear();
+        return;
+    }
+    index_.add(position, article);
 }
 
 void Finder::articleRemoved(store::RecPos position) {

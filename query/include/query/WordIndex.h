@@ -115,6 +115,8 @@ class WordIndex {
     // catalogue).
     bool settleOrder(const OrdinalOf& ordinalOf);
     bool orderSettled() const { return pending_.empty() && !orderDirty_; }
+    // How many articles put in wait for settleOrder (each with its name key).
+    std::size_t awaitingOrder() const { return pending_.size(); }
     // The articles' numbers in name order (after settleOrder), and the rank
     // of a number in it (for numbers in use).
     const std::vector<Doc>& nameOrder() const { return order_; }
