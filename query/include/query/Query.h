@@ -33,13 +33,13 @@
 //  4. Letter case and the accents of code page 1252 letters do not count:
 //     "é" finds "e" and "E" finds "é".
 //  5. Number fields compare the issue and the page: "year:1985" (a year
-//     1901 to 2154, or 0 to 99 as 1900 to 1999; 0 is no year), "month:May"
+//     1901 to 2154, or 1 to 99 for 1901 to 1999; 0 is no year), "month:May"
 //     or "month:5" (a month or season name, unambiguous from three letters,
 //     "none", or its code 0 to 16), "day:12" (0 to 31), "vol:3" (volume
 //     major 3, any minor) or "vol:3.1" (major 3, minor 1), "page:100" (0 to
 //     32767). A range includes both ends; an end left out is open
-//     ("page:100..", "year:..1990"). An open range of years holds no
-//     article without a year.
+//     ("page:100..", "year:..1990"). An open range of years, months or days
+//     holds no article without a year, month or day (value 0).
 //  6. NOT takes the articles of the catalogue that the term does not find.
 //     NOT binds closest, then AND, then OR: "a OR b c" is "a OR (b AND c)".
 //
