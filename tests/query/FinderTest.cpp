@@ -212,6 +212,28 @@ TEST_F(KeptIndexTest, ReadBackWhenTheCatalogueIsFoundAsItWasClosed) {
     EXPECT_TRUE(Session(expected));
 }
 
+TEST_F(KeptIndexTest, AnIndexThatFollowedChangesIsKeptWithThem) {
+    EXPECT_FALSE(Session(Expected()));
+    Reopen();
+    std::vector<std::vector<RecPos>> expected;
+    {
+        Finder finder(*cat_);
+        finder.setKeepFrom(1);
+        ASSERT_TRUE(finder.prepare().ok());
+        EXPECT_TRUE(finder.lastBuild().fromFile);
+        ASSERT_NE(cat_->addArticle(
+                          Article("TeXbook", "TUGboat", {0, 0, 104, 1, 1}, {"TeX"}, "in practice"))
+                      .value,
+                  0u);
+        ASSERT_TRUE(cat_->deleteArticle(cat_->first(store::Order::ArticleName).position).value);
+        EXPECT_EQ(finder.builds(), 1u);
+        expected = Expected();
+        cat_->close();
+    }
+    Reopen();
+    EXPECT_TRUE(Session(expected));
+}
+
 TEST_F(KeptIndexTest, MadeAgainWhenTheCatalogueChangedOrTheFileIsDamaged) {
     EXPECT_FALSE(Session(Expected()));
     // Changed without a finder watching (another program, the tool).
