@@ -391,8 +391,9 @@ TEST_F(ToolTest, QueryFindsByAnyWordAndKeepsSavedSearches) {
     // A search dialog's criteria saved by the program: monthly review, any
     // issue, (hash Or trees) And sort.
     const std::string settings = Contents(dir_.path("TABRIX.INI"));
-    File("TABRIX.INI", settings + "Dialog=search:monthly review\t255\t255\t255\t255\t255\tOAOO\t"
-                                  "hash\ttrees\tSORT\n");
+    File("TABRIX.INI", settings +
+                           "Dialog=search:monthly review\t255\t255\t255\t255\t255\tOAOO\t"
+                           "hash\ttrees\tSORT\n");
     EXPECT_EQ(names({"--saved", "dialog"}), "Hashing;Sorting Notes;");
     EXPECT_EQ(Tool({"query", cat_, "--forget", "trees"}).status, 0);
     const ToolRun gone = Tool({"query", cat_, "--saved", "Trees"});
