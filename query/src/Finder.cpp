@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include "FullPath.h"
 #include "query/Match.h"
@@ -102,20 +106,60 @@ store::Status Finder::build() {
     if (!count.status.ok())
         return count.status;
     index_.beginBuild(static_cast<std::size_t>(std::max(count.value, 0)));
+    // The articles are read here (the file handler has one thread) while a
+    // second thread finds their words, batch by batch.
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::string> batches;
+    bool read = false;
+    std::thread words([&] {
+        for (;;) {
+            std::string batch;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return !batches.empty() || read; });
+                if (batches.empty())
+                    return;
+                batch = std::move(batches.front());
+                batches.pop_front();
+            }
+            changed.notify_all();
+            index_.addPackedWords(batch);
+        }
+    });
+    const auto hand = [&](std::string& batch) {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return batches.size() < 4; });
+        batches.push_back(std::move(batch));
+        batch.clear();
+        changed.notify_all();
+    };
     store::ArticleRecord article;
     store::Status failed;
-    std::chrono::steady_clock::duration indexing{};
+    std::string batch;
+    std::size_t inBatch = 0;
     const store::Status walked =
         catalogue_.walk(store::Order::ArticleName, [&](store::RecPos position) {
             failed = catalogue_.read(position, article);
             if (!failed.ok())
                 return false;
-            const auto before = std::chrono::steady_clock::now();
-            index_.addInNameOrder(position, article);
-            indexing += std::chrono::steady_clock::now() - before;
+            index_.noteInNameOrder(position, article);
+            PackArticleTexts(article, batch);
+            if (++inBatch == 2048) {
+                hand(batch);
+                inBatch = 0;
+            }
             return true;
         });
-    const auto read = std::chrono::steady_clock::now();
+    const auto readAll = std::chrono::steady_clock::now();
+    if (!batch.empty())
+        hand(batch);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        read = true;
+    }
+    changed.notify_all();
+    words.join();
     index_.finishBuild();
     failed.keepFirst(walked);
     if (!failed.ok()) {
@@ -130,7 +174,7 @@ store::Status Finder::build() {
     lastBuild_.articles = index_.size();
     lastBuild_.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    lastBuild_.readingSeconds = std::chrono::duration<double>(read - start - indexing).count();
+    lastBuild_.readingSeconds = std::chrono::duration<double>(readAll - start).count();
     return {};
 }
 

@@ -48,23 +48,19 @@ class WordIndex::Builder {
     }
 
     void add(const store::ArticleRecord& article) {
-        // The article's words first, each with its hash and its slot fetched
-        // ahead, so that looking them up does not wait for memory one by one.
-        pending_.clear();
-        pendingText_.clear();
-        const std::size_t mask = table_.size() - 1;
-        ForEachArticleWord(article, [&](std::string_view word, Place place) {
-            const std::size_t hash = std::hash<std::string_view>()(word);
-            __builtin_prefetch(&table_[hash & mask]);
-            pending_.push_back(Pending{hash, static_cast<std::uint32_t>(pendingText_.size()),
-                                       static_cast<std::uint32_t>(word.size()), place});
-            pendingText_.append(word);
-        });
-        for (const Pending& p : pending_) {
-            words_.push_back(intern(std::string_view(pendingText_).substr(p.at, p.length), p.hash));
-            places_.push_back(p.place);
+        begin();
+        ForEachArticleWord(article, [&](std::string_view word, Place place) { hold(word, place); });
+        end();
+    }
+
+    // The articles packed one after another (PackArticleTexts).
+    void addPacked(std::string_view packed) {
+        for (std::size_t at = 0; at < packed.size();) {
+            begin();
+            ForEachPackedWord(packed, at,
+                              [&](std::string_view word, Place place) { hold(word, place); });
+            end();
         }
-        docEnd_.push_back(words_.size());
     }
 
     // Makes the main part of `index` from the articles added, numbered from 0.
@@ -160,6 +156,28 @@ class WordIndex::Builder {
         }
     }
 
+    // An article's words are held first, each with its hash and its slot
+    // fetched ahead, so that looking them up does not wait for memory one by
+    // one.
+    void begin() {
+        pending_.clear();
+        pendingText_.clear();
+    }
+    void hold(std::string_view word, Place place) {
+        const std::size_t hash = std::hash<std::string_view>()(word);
+        __builtin_prefetch(&table_[hash & (table_.size() - 1)]);
+        pending_.push_back(Pending{hash, static_cast<std::uint32_t>(pendingText_.size()),
+                                   static_cast<std::uint32_t>(word.size()), place});
+        pendingText_.append(word);
+    }
+    void end() {
+        for (const Pending& p : pending_) {
+            words_.push_back(intern(std::string_view(pendingText_).substr(p.at, p.length), p.hash));
+            places_.push_back(p.place);
+        }
+        docEnd_.push_back(words_.size());
+    }
+
     struct Pending {
         std::size_t hash;
         std::uint32_t at, length;
@@ -210,14 +228,22 @@ void WordIndex::beginBuild(std::size_t expectedArticles) {
 }
 
 void WordIndex::addInNameOrder(store::RecPos position, const store::ArticleRecord& article) {
+    noteInNameOrder(position, article);
+    builder_->add(article);
+}
+
+void WordIndex::noteInNameOrder(store::RecPos position, const store::ArticleRecord& article) {
     TABRIX_ASSERT(builder_ != nullptr && position != 0);
     const Doc doc = static_cast<Doc>(position_.size());
     position_.push_back(position);
     issue_.push_back(IssueOf(article));
     mainByPosition_.emplace_back(position, doc);
     order_.push_back(doc);
-    builder_->add(article);
     ++live_;
+}
+
+void WordIndex::addPackedWords(std::string_view packed) {
+    builder_->addPacked(packed);
 }
 
 void WordIndex::finishBuild() {

@@ -20,6 +20,24 @@ std::vector<std::string> FoldedWords(std::string_view text) {
     return words;
 }
 
+void PackArticleTexts(const store::ArticleRecord& article, std::string& packed) {
+    unsigned char keywords = 0;
+    for (const auto& k : article.keywords) keywords += k[0] != 0;
+    packed.push_back(static_cast<char>(keywords));
+    for (const std::string_view text :
+         {store::TextOf(article.name), store::TextOf(article.description),
+          store::TextOf(article.location)}) {
+        packed.append(text);
+        packed.push_back('\0');
+    }
+    for (const auto& k : article.keywords) {
+        if (k[0] == 0)
+            continue;
+        packed.append(store::TextOf(k));
+        packed.push_back('\0');
+    }
+}
+
 WordPattern::WordPattern(std::string folded)
     : text_(std::move(folded)), wildcard_(text_.find('*') != std::string::npos) {}
 

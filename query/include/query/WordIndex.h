@@ -69,6 +69,14 @@ class WordIndex {
     // then nothing may be asked.
     void beginBuild(std::size_t expectedArticles = 0);
     void addInNameOrder(store::RecPos position, const store::ArticleRecord& article);
+    // addInNameOrder in two halves, so that a build may find the words on
+    // another thread than the one that reads the articles: noteInNameOrder
+    // takes an article's position and issue; addPackedWords the words of
+    // articles packed with PackArticleTexts, in the same order. The two may
+    // run at the same time (they share nothing) but each on one thread, and
+    // both must be done before finishBuild.
+    void noteInNameOrder(store::RecPos position, const store::ArticleRecord& article);
+    void addPackedWords(std::string_view packed);
     void finishBuild();
 
     // Changes after a build. add() puts in an article (an article at the same

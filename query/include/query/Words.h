@@ -77,10 +77,12 @@ void ForEachWord(std::string_view text, Visit&& visit) {
 // The folded words of a text, in order.
 std::vector<std::string> FoldedWords(std::string_view text);
 
-// Calls visit(folded, place) for each word of the article: its name, its
-// description, its keywords in slot order and its location.
-template <typename Visit>
-void ForEachArticleWord(const store::ArticleRecord& article, Visit&& visit) {
+// Calls visit(folded, place) for each word of an article's fields: its
+// name, its description, its keywords in slot order (`keywords` calls its
+// argument with each keyword's text, empty ones included) and its location.
+template <typename Keywords, typename Visit>
+void ForEachWordOfFields(std::string_view name, std::string_view description, Keywords&& keywords,
+                         std::string_view location, Visit&& visit) {
     const auto field = [&](Field f, std::string_view text, std::size_t& place) {
         ForEachWord(text, [&](std::string_view word, std::size_t) {
             visit(word, MakePlace(f, place));
@@ -88,20 +90,58 @@ void ForEachArticleWord(const store::ArticleRecord& article, Visit&& visit) {
         });
     };
     std::size_t place = 0;
-    field(Field::Name, store::TextOf(article.name), place);
+    field(Field::Name, name, place);
     place = 0;
-    field(Field::Description, store::TextOf(article.description), place);
+    field(Field::Description, description, place);
     place = 0;
-    for (const auto& keyword : article.keywords) {
-        if (keyword[0] == 0)
-            continue;
+    keywords([&](std::string_view keyword) {
+        if (keyword.empty())
+            return;
         const std::size_t before = place;
-        field(Field::Keywords, store::TextOf(keyword), place);
+        field(Field::Keywords, keyword, place);
         if (place != before)
             ++place;  // the gap between two keywords
-    }
+    });
     place = 0;
-    field(Field::Location, store::TextOf(article.location), place);
+    field(Field::Location, location, place);
+}
+
+// The same for an article record.
+template <typename Visit>
+void ForEachArticleWord(const store::ArticleRecord& article, Visit&& visit) {
+    ForEachWordOfFields(
+        store::TextOf(article.name), store::TextOf(article.description),
+        [&](auto&& each) {
+            for (const auto& keyword : article.keywords) each(store::TextOf(keyword));
+        },
+        store::TextOf(article.location), visit);
+}
+
+// An article's texts packed one after another into a string, so that its
+// words can be found away from the record: the number of keywords in one
+// byte, then the name, the description, the location and each keyword that
+// is not empty, each followed by a NUL (no catalogue text holds one).
+void PackArticleTexts(const store::ArticleRecord& article, std::string& packed);
+// Calls visit(folded, place) for each word of the packed article at `at`,
+// as ForEachArticleWord would for the record; moves `at` past it.
+template <typename Visit>
+void ForEachPackedWord(std::string_view packed, std::size_t& at, Visit&& visit) {
+    const auto next = [&] {
+        const std::size_t end = packed.find('\0', at);
+        const std::string_view text = packed.substr(at, end - at);
+        at = end + 1;
+        return text;
+    };
+    const auto keywords = static_cast<unsigned char>(packed[at++]);
+    const std::string_view name = next();
+    const std::string_view description = next();
+    const std::string_view location = next();
+    ForEachWordOfFields(
+        name, description,
+        [&](auto&& each) {
+            for (unsigned k = 0; k < keywords; ++k) each(next());
+        },
+        location, visit);
 }
 
 // A word to look for, folded, in which "*" stands for any run of letters and
