@@ -71,8 +71,10 @@ class Matches {
 struct BuildCost {
     std::size_t articles = 0;
     double seconds = 0;
-    double readingSeconds = 0;  // of which walking the name order and reading articles
-    bool fromFile = false;      // read from the index file instead
+    // Of which: until every article was read in name order (their words are
+    // found meanwhile on a second thread).
+    double readingSeconds = 0;
+    bool fromFile = false;  // read from the index file instead
 };
 
 class Finder final : public store::ArticleWatcher {
