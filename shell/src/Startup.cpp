@@ -202,17 +202,6 @@ void SetDefaultPrinterReader(std::function<void(ModuleLoad commonDialogs)> reade
     DefaultPrinterReader() = std::move(reader);
 }
 
-std::vector<std::string> CatalogueArguments(int argc, char** argv) {
-    // File names stay the file system's own bytes.
-    std::vector<std::string> files;
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i] && *argv[i]) {
-            files.push_back(argv[i]);
-        }
-    }
-    return files;
-}
-
 bool StartTabrix(const StartOptions& options) {
     ClearHelpLog();
     Application& app = App();

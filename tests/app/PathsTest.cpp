@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include "ShellFixture.h"
+#include "shell/CommandLine.h"
 #include "shell/Dialogs.h"
 #include "shell/Startup.h"
 
@@ -30,15 +31,6 @@ class PathsTest : public ShellTest, public ::testing::WithParamInterface<std::tu
     std::string file() const { return folder() + "/a.DAT"; }
 };
 
-TEST(CatalogueArguments, KeepTheBytesOfEveryName) {
-    char program[] = "tabrix";
-    char utf8[] = "/home/u/Katalog/jos\xC3\xA9/a.DAT";
-    char latin1[] = "/home/u/jos\xE9/b.DAT";  // not UTF-8 at all
-    char empty[] = "";
-    char* argv[] = {program, utf8, latin1, empty, nullptr};
-    EXPECT_EQ(shell::CatalogueArguments(4, argv), (std::vector<std::string>{utf8, latin1}));
-}
-
 TEST_P(PathsTest, ACatalogueInTheFolderOpensAndIsRemembered) {
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder())));
     makeCatalogue(file());
@@ -49,9 +41,9 @@ TEST_P(PathsTest, ACatalogueInTheFolderOpensAndIsRemembered) {
     std::string argument = file();
     char program[] = "tabrix";
     char* argv[] = {program, argument.data(), nullptr};
-    ASSERT_TRUE(start(
-        way == Way::CommandLine ? shell::CatalogueArguments(2, argv) : std::vector<std::string>{},
-        modules));
+    ASSERT_TRUE(start(way == Way::CommandLine ? shell::ReadProgramCommandLine(2, argv).files
+                                              : std::vector<std::string>{},
+                      modules));
     const QString shown = QString::fromStdString(file());
     switch (way) {
         case Way::CommandLine:

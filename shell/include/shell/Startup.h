@@ -43,7 +43,4 @@ int RunTabrix(QApplication& app, const StartOptions& options);
 // module sets it; without one the names stay empty).
 void SetDefaultPrinterReader(std::function<void(ModuleLoad commonDialogs)> reader);
 
-// The arguments of the command line that name catalogues.
-std::vector<std::string> CatalogueArguments(int argc, char** argv);
-
 }  // namespace shell
