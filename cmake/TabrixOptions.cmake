@@ -1,3 +1,10 @@
+# Where the programs go under the install prefix (cmake/Install.cmake): the
+# users' commands in bin/, the program with its modules and the helper that
+# tabrix-tool runs in a folder of their own.
+include(GNUInstallDirs)
+set(TABRIX_INSTALL_PROGRAMDIR lib/tabrix CACHE STRING
+    "Folder (under the prefix) of the program, its modules, its help file and tabrix-print")
+
 # One interface target carries the language level, warnings and defines that
 # every Tabrix target uses. Link it PRIVATE from each target.
 add_library(tabrix_options INTERFACE)

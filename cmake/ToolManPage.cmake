@@ -1,6 +1,7 @@
-# Writes the man page of tabrix-tool: the template with the COMMANDS section
-# that the tool makes from its command table (tabrix-tool --man-commands),
-# so that the page describes the commands and options that --help does.
+# Writes the man page of tabrix-tool: the template with the COMMANDS and
+# OPTIONS sections that the tool makes from its command table (tabrix-tool
+# --man-commands, --man-options), so that the page describes the commands
+# and options that --help does.
 #
 #   cmake -DTOOL=tabrix-tool -DTEMPLATE=tabrix-tool.1.in -DOUTPUT=tabrix-tool.1
 #         -DPROJECT_VERSION=1.3 -P ToolManPage.cmake
@@ -9,11 +10,14 @@ foreach(variable TOOL TEMPLATE OUTPUT PROJECT_VERSION)
     message(FATAL_ERROR "ToolManPage.cmake needs -D${variable}=...")
   endif()
 endforeach()
-execute_process(COMMAND ${TOOL} --man-commands
-                OUTPUT_VARIABLE TOOL_COMMANDS
-                RESULT_VARIABLE result
-                OUTPUT_STRIP_TRAILING_WHITESPACE)
-if(NOT result EQUAL 0 OR TOOL_COMMANDS STREQUAL "")
-  message(FATAL_ERROR "${TOOL} --man-commands failed (${result})")
-endif()
+foreach(section COMMANDS OPTIONS)
+  string(TOLOWER ${section} option)
+  execute_process(COMMAND ${TOOL} --man-${option}
+                  OUTPUT_VARIABLE TOOL_${section}
+                  RESULT_VARIABLE result
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT result EQUAL 0 OR TOOL_${section} STREQUAL "")
+    message(FATAL_ERROR "${TOOL} --man-${option} failed (${result})")
+  endif()
+endforeach()
 configure_file(${TEMPLATE} ${OUTPUT} @ONLY)

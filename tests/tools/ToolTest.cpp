@@ -152,7 +152,15 @@ TEST_F(ToolTest, HelpDescribesEveryCommand) {
           "delete-keyword FILE NAME", "rename-location FILE OLD NEW", "duplicates FILE"}) {
         EXPECT_NE(r.out.find(std::string("  ") + c), std::string::npos) << c;
     }
-    EXPECT_EQ(Tool({"import", "--help"}).out, r.out);
+    // After a command, --help describes that command alone.
+    ToolRun import = Tool({"import", "--help"});
+    EXPECT_EQ(import.status, 0);
+    EXPECT_EQ(import.out.rfind("usage: tabrix-tool import FILE TEXTFILE", 0), 0u) << import.out;
+    EXPECT_NE(import.out.find("--skip-duplicates"), std::string::npos);
+    EXPECT_EQ(import.out.find("rename-keyword"), std::string::npos);
+    ToolRun version = Tool({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("tabrix-tool (Tabrix) ", 0), 0u) << version.out;
 }
 
 TEST_F(ToolTest, WrongCommandLinesExitWithTwo) {
@@ -160,6 +168,7 @@ TEST_F(ToolTest, WrongCommandLinesExitWithTwo) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{}, "usage"},
         {{"frobnicate", cat_}, "unknown command"},
+        {{"--frob"}, "unknown option \"--frob\""},
         {{"info"}, "usage: tabrix-tool info FILE"},
         {{"keywords", cat_, "--by-size"}, "unknown option --by-size"},
         {{"search", cat_}, "Need a Location or at least one Keyword"},
@@ -236,16 +245,20 @@ TEST_F(ToolTest, MissingCatalogueIsNeverCreated) {
         ToolRun r = Tool(args);
         EXPECT_EQ(r.status, 1);
         EXPECT_FALSE(fs::exists(cat_));
-        if (args[0] != "check") {
-            EXPECT_NE(r.err.find("Tabrix: File " + cat_ +
-                                 " does not exist. Create it? [answered Cancel]"),
-                      std::string::npos)
-                << r.err;
-        }
+        // Said as a tool says it, without a question that nobody answers.
+        EXPECT_EQ(r.err, "tabrix-tool: " + cat_ + ": no such catalogue\n");
     }
     ToolRun add = Tool({"add", cat_}, Line({"a", "b", "0", "0", "0", "0", "0", "0", " ", "k"}));
     EXPECT_EQ(add.status, 1);
     EXPECT_FALSE(fs::exists(cat_));
+#ifdef TABRIX_PRINT_BUILT
+    // The printing helper names itself.
+    const std::string pdf = dir_.path("out.pdf");
+    ToolRun print = Tool({"print", cat_, "--window", "articles", "--pdf", pdf});
+    EXPECT_EQ(print.status, 1);
+    EXPECT_EQ(print.err, "tabrix-print: " + cat_ + ": no such catalogue\n");
+    EXPECT_FALSE(fs::exists(pdf));
+#endif
 }
 
 TEST_F(ToolTest, CreateImportListAndExport) {
@@ -515,8 +528,7 @@ TEST_F(ToolTest, MessagesShowPathsAsTheFileSystemHasThem) {
         const std::string missing = (dir_.path() / folder / "gone.DAT").string();
         ToolRun info = Tool({"info", missing});
         EXPECT_EQ(info.status, 1);
-        EXPECT_EQ(info.err,
-                  "Tabrix: File " + missing + " does not exist. Create it? [answered Cancel]\n");
+        EXPECT_EQ(info.err, "tabrix-tool: " + missing + ": no such catalogue\n");
         const std::string cat = (dir_.path() / folder / "cat.DAT").string();
         ASSERT_EQ(Tool({"create", cat}).status, 0);
         const std::string text = File(folder + "/dup.txt", kArticles + kArticles);

@@ -280,8 +280,8 @@ win.ini's [windows] "Device" (device,driver,port; the driver pdf
 writes the file named by the port), else to the system's default
 printer, else to Tabrix.pdf in the home folder. Each copy counts its
 pages from 1. Prints the number of pages; a page too small for one
-entry prints nothing (exit 1). Runs tabrix-print, which is built and
-installed beside tabrix-tool.)",
+entry prints nothing (exit 1). Runs tabrix-print, a helper that is
+installed with the program (beside tabrix-tool in the build).)",
             .run = Print,
             .usesStore = false,
         },
@@ -368,6 +368,14 @@ neighbouring issues of a location (no issue of it lies between them).)",
 }
 
 }  // namespace
+
+const std::vector<ToolOptionEntry>& ToolOptions() {
+    static const std::vector<ToolOptionEntry> options = {
+        {{"-h", "--help"}, "describes every command; after a command, that command"},
+        {{"--version"}, "prints the version"},
+    };
+    return options;
+}
 
 const std::vector<CommandEntry>& CommandTable() {
     static const std::vector<CommandEntry> table = MakeTable();

@@ -44,6 +44,13 @@ struct CommandEntry {
     bool usesStore = true;
 };
 
+// The tool's own options, which stand in place of a command.
+struct ToolOptionEntry {
+    std::vector<std::string_view> names;  // {"-h", "--help"}
+    std::string_view summary;             // one line
+};
+const std::vector<ToolOptionEntry>& ToolOptions();
+
 // Every command, in the order --help lists them.
 const std::vector<CommandEntry>& CommandTable();
 // The command of that name, or nullptr.

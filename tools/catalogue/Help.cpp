@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CommandTable.h"
+#include "resources/Version.h"
 
 namespace tool {
 
@@ -234,9 +235,40 @@ std::string Wrapped(std::string_view text, std::size_t indent, std::size_t width
     return out;
 }
 
+namespace {
+
+// "-h, --help".
+std::string OptionNames(const ToolOptionEntry& option) {
+    std::string names;
+    for (std::string_view name : option.names) {
+        names += (names.empty() ? "" : ", ") + std::string(name);
+    }
+    return names;
+}
+
+// The tool's own options, one line each.
+std::string OptionLines() {
+    std::string out;
+    for (const ToolOptionEntry& o : ToolOptions()) {
+        std::string names = OptionNames(o);
+        names.resize(std::max<std::size_t>(names.size() + 1, 17), ' ');
+        out += "  " + names + std::string(o.summary) + "\n";
+    }
+    return out;
+}
+
+// The details of a command, as --help shows them.
+std::string CommandText(const CommandEntry& c) {
+    return Fill(UsageWords(c.usage), "  " + std::string(c.name), 14, kWidth) +
+           Wrapped(c.details, 6, kWidth);
+}
+
+}  // namespace
+
 std::string Usage() {
     std::string out =
         "usage: tabrix-tool COMMAND FILE [ARGUMENTS]\n"
+        "       tabrix-tool --help | --version\n"
         "\n"
         "commands:\n";
     for (const CommandEntry& c : CommandTable()) {
@@ -247,10 +279,20 @@ std::string Usage() {
     return out + "\ntabrix-tool --help describes them.\n";
 }
 
+std::string Version() {
+    return std::string("tabrix-tool (Tabrix) ") + resources::kVersionText + "\n";
+}
+
+std::string CommandHelp(const CommandEntry& command) {
+    return "usage: tabrix-tool " + std::string(command.name) + " " + std::string(command.usage) +
+           "\n\n" + Wrapped(command.details, 2, kWidth);
+}
+
 std::string Help() {
     std::string out = R"(tabrix-tool: script, check and time Tabrix catalogues without the program.
 
 usage: tabrix-tool COMMAND FILE [ARGUMENTS]
+       tabrix-tool --help | --version
 
 FILE is a catalogue (.DAT). Every command but create opens an existing
 catalogue and never creates one. The commands that only read (info, export,
@@ -280,12 +322,27 @@ message says why), 2 for a wrong command line, 3 when check finds the
 catalogue sound but not closed properly (a crash; the next open for changes
 clears it).
 
-Commands:
+Options:
 )";
+    out += OptionLines();
+    out += "\nCommands:\n";
     for (const CommandEntry& c : CommandTable()) {
-        out += '\n';
-        out += Fill(UsageWords(c.usage), "  " + std::string(c.name), 14, kWidth);
-        out += Wrapped(c.details, 6, kWidth);
+        out += '\n' + CommandText(c);
+    }
+    return out;
+}
+
+std::string ManOptions() {
+    std::string out;
+    for (const ToolOptionEntry& o : ToolOptions()) {
+        out += ".TP\n";
+        std::string names;
+        for (std::string_view name : o.names) {
+            names += (names.empty() ? "" : ", ") + Bold(name);
+        }
+        std::string summary(o.summary);
+        summary[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(summary[0])));
+        out += names + "\n" + Escaped(summary) + ".\n";
     }
     return out;
 }

@@ -20,8 +20,7 @@ namespace tool {
 
 int Check(const Invocation& line) {
     const std::string& path = line.operands()[0];
-    if (!Exists(path)) {
-        Fail(path + " does not exist");
+    if (NoSuchCatalogue(path)) {
         return kExitFailed;
     }
     // The check shows no boxes: what it finds is its output.
@@ -53,8 +52,7 @@ int Repair(const Invocation& line) {
     }
     const std::string& damaged = line.operands()[0];
     const std::string& output = line.find("--output")->value;
-    if (!Exists(damaged)) {
-        Fail(damaged + " does not exist");
+    if (NoSuchCatalogue(damaged)) {
         return kExitFailed;
     }
     if (SameFile(damaged, output)) {

@@ -1,5 +1,5 @@
 // print: a window's list on paper or in a PDF, drawn by tabrix-print (the
-// one part of the tool that needs Qt), which lies beside this program.
+// one part of the tool that needs Qt), a helper installed with the program.
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,18 +13,32 @@
 
 namespace tool {
 
-// Runs tabrix-print from this program's folder with the arguments after
-// "print". Returns only when it cannot be run.
-int Print(const Invocation& line) {
+namespace {
+
+// tabrix-print beside this program (the build, an install set), else where
+// an installation puts it: the program's folder (../lib/tabrix from bin/).
+std::string PrintProgram() {
     char self[4096];
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string program;
+    std::string folder;
     if (n > 0) {
         self[n] = '\0';
-        program = self;
-        program = program.substr(0, program.rfind('/') + 1);
+        folder = self;
+        folder = folder.substr(0, folder.rfind('/') + 1);
     }
-    program += "tabrix-print";
+    const std::string beside = folder + "tabrix-print";
+    if (::access(beside.c_str(), X_OK) == 0) {
+        return beside;
+    }
+    return folder + TABRIX_PRINT_FROM_BIN;
+}
+
+}  // namespace
+
+// Runs tabrix-print with the arguments after "print". Returns only when it
+// cannot be run.
+int Print(const Invocation& line) {
+    std::string program = PrintProgram();
     std::vector<std::string> arguments = line.arguments();
     std::vector<char*> argv{program.data()};
     for (std::string& a : arguments) {

@@ -48,18 +48,26 @@ int RunTool(int argc, char** argv) {
         std::cout << Help();
         return kExitOk;
     }
+    if (args[0] == "--version") {
+        std::cout << Version();
+        return kExitOk;
+    }
     // For the build, which writes the man page from the command table.
-    if (args[0] == "--man-commands") {
-        std::cout << ManCommands();
+    if (args[0] == "--man-commands" || args[0] == "--man-options") {
+        std::cout << (args[0] == "--man-commands" ? ManCommands() : ManOptions());
         return kExitOk;
     }
     const CommandEntry* command = FindCommand(args[0]);
     if (command == nullptr) {
-        Fail("unknown command \"" + args[0] + "\"; tabrix-tool --help lists the commands");
+        Fail((args[0].starts_with("-") ? "unknown option \"" : "unknown command \"") + args[0] +
+             "\"; tabrix-tool --help lists the commands and options");
         return kExitUsage;
     }
-    if (std::find(args.begin(), args.end(), "--help") != args.end()) {
-        std::cout << Help();
+    // COMMAND --help (before a "--", after which it would be an operand).
+    const auto optionsEnd = std::find(args.begin(), args.end(), "--");
+    if (std::find(args.begin(), optionsEnd, "--help") != optionsEnd ||
+        std::find(args.begin(), optionsEnd, "-h") != optionsEnd) {
+        std::cout << CommandHelp(*command);
         return kExitOk;
     }
     args.erase(args.begin());

@@ -11,11 +11,17 @@ int Outcome::exit() const {
 }
 
 std::unique_ptr<store::Catalogue> Open(const std::string& path) {
+    if (NoSuchCatalogue(path)) {
+        return nullptr;
+    }
     AddMessagePath(path);
     return std::move(store::Catalogue::Open(kSlot, path, store::Access::ReadOnly).value);
 }
 
 std::unique_ptr<store::Catalogue> OpenToChange(const std::string& path) {
+    if (NoSuchCatalogue(path)) {
+        return nullptr;
+    }
     AddMessagePath(path);
     std::unique_ptr<store::Catalogue> cat =
         std::move(store::Catalogue::Open(kSlot, path, store::Access::Update).value);

@@ -37,13 +37,13 @@ class Outcome {
 
 // Opens an existing catalogue for reading: nothing is written to it (not
 // even the flag that says it is open), so it works on files, folders and
-// disks that cannot be written. Null after the store's message.
+// disks that cannot be written. Null after the store's message, or after
+// "FILE: no such catalogue" when there is none.
 std::unique_ptr<store::Catalogue> Open(const std::string& path);
 
 // Opens an existing catalogue to change it; a missing one is not created
-// (the store's question is answered Cancel). Null after the store's
-// message, and when it could only be opened for reading (then closed again,
-// with a message saying why).
+// (nor asked about). Null after the store's message or that one, and when it could only be opened
+// for reading (then closed again, with a message saying why).
 std::unique_ptr<store::Catalogue> OpenToChange(const std::string& path);
 
 // Closes the catalogue (a failure to close is a failure of the command) and

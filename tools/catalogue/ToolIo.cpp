@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include <sys/stat.h>
+
 #include "platform/Cp1252.h"
 #include "platform/PathText.h"
 
@@ -106,9 +108,28 @@ std::optional<std::string> CatalogueText(std::string_view utf8, const char* what
     return out;
 }
 
+namespace {
+
+const char* g_programName = "tabrix-tool";
+
+}  // namespace
+
+void SetProgramName(const char* name) {
+    g_programName = name;
+}
+
 void Fail(const std::string& message) {
     std::cout.flush();
-    std::cerr << "tabrix-tool: " << message << '\n';
+    std::cerr << g_programName << ": " << message << '\n';
+}
+
+bool NoSuchCatalogue(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR)) {
+        return false;  // there is something, or the store says why it cannot be read
+    }
+    Fail(path + ": no such catalogue");
+    return true;
 }
 
 std::optional<int> WholeNumber(std::string_view text, int low, int high) {

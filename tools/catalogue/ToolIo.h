@@ -43,8 +43,15 @@ std::string Utf8(std::string_view cp1252);
 // 1252.
 std::optional<std::string> CatalogueText(std::string_view utf8, const char* what);
 
-// Writes "tabrix-tool: " and the message to standard error.
+// Writes the program's name ("tabrix-tool: " unless SetProgramName says
+// another), then the message to standard error.
 void Fail(const std::string& message);
+void SetProgramName(const char* name);
+
+// Says "FILE: no such catalogue" and gives true when nothing is at the path,
+// so that a command that works on an existing catalogue neither asks to
+// create one nor answers its own question.
+bool NoSuchCatalogue(const std::string& path);
 
 // A whole decimal number from `low` to `high`; nullopt when the text is not a
 // number in full or lies outside.

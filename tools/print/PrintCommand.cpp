@@ -1,5 +1,6 @@
 #include "PrintCommand.h"
 
+#include <QGuiApplication>
 #include <csignal>
 #include <iostream>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "print/PrintJob.h"
 #include "print/PrinterOutput.h"
 #include "resources/StringIds.h"
+#include "resources/Version.h"
 #include "store/Catalogue.h"
 #include "store/FileHandler.h"
 
@@ -36,8 +38,7 @@ struct Options {
     articles::ArticleViews views;
 };
 
-bool Parse(int argc, char** argv, Options* o) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+bool Parse(const std::vector<std::string>& args, Options* o) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string* to) {
@@ -170,17 +171,41 @@ int Print(const Options& o, store::Catalogue& catalogue) {
 
 }  // namespace
 
+constexpr char kUsage[] =
+    "usage: tabrix-print FILE --window articles|keywords|locations [--pdf OUT.pdf]\n"
+    "                    [--copies N] [--by-usage] [--locations] [--keywords]\n"
+    "                    [--descriptions]\n"
+    "       tabrix-print --help | --version\n"
+    "\n"
+    "tabrix-print draws the pages of \"tabrix-tool print\", which runs it: see\n"
+    "tabrix-tool print --help for what it prints and where.\n";
+
 int RunPrint(int argc, char** argv) {
+    SetProgramName("tabrix-print");
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::cout << kUsage;
+        return kExitOk;
+    }
+    if (args.size() == 1 && args[0] == "--version") {
+        std::cout << "tabrix-print (Tabrix) " << resources::kVersionText << '\n';
+        return kExitOk;
+    }
     Options options;
-    if (!Parse(argc, argv, &options))
+    if (!Parse(args, &options))
         return kExitUsage;
+    if (NoSuchCatalogue(options.file))
+        return kExitFailed;
+    // No window is shown: the pages are drawn without a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QGuiApplication application(qtArgc, argv);
     StderrBoxes boxes;
     platform::SetMessageBoxService(&boxes);
     display::ReadRegionalSettings();
     int status = kExitFailed;
     if (store::StartFileHandler().ok()) {
-        // A missing catalogue is not created (the store's question is
-        // answered Cancel).
         if (std::unique_ptr<store::Catalogue> catalogue =
                 std::move(store::Catalogue::Open(0, options.file, store::Access::ReadOnly).value)) {
             status = Print(options, *catalogue);
