@@ -11,9 +11,9 @@
 #
 # Installed layout (under the prefix):
 #   lib/tabrix/              tabrix with the modules it loads from its own
-#                            folder, and tabrix.hlp (a link into share/tabrix)
-#   bin/tabrix               a link to lib/tabrix/tabrix; bin/tabrix-tool and
-#                            bin/tabrix-print (which tabrix-tool print runs)
+#                            folder, tabrix.hlp (a link into share/tabrix) and
+#                            tabrix-print (which tabrix-tool print runs)
+#   bin/tabrix               a link to lib/tabrix/tabrix; bin/tabrix-tool
 #   share/applications, share/icons/hicolor, share/metainfo,
 #   share/mime/packages, share/man/man1, share/tabrix/tabrix.hlp
 include(GNUInstallDirs)
@@ -23,8 +23,6 @@ set(TABRIX_APP_ID org.tabrix.Tabrix)
 # application name), for the desktop entry's StartupWMClass.
 set(TABRIX_WM_CLASS Tabrix)
 set(TABRIX_RELEASE_DATE 2026-12-20)
-set(TABRIX_INSTALL_PROGRAMDIR lib/tabrix CACHE STRING
-    "Folder (under the prefix) of the program, its modules and its help file")
 
 set(packaging_src ${CMAKE_SOURCE_DIR}/packaging)
 set(packaging_out ${CMAKE_BINARY_DIR}/packaging)
@@ -87,9 +85,10 @@ if(TARGET tabrix)
 endif()
 if(TARGET tabrix-tool)
   install(TARGETS tabrix-tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  # tabrix-tool print runs tabrix-print from its own folder.
+  # tabrix-print, which tabrix-tool print runs, is a helper: it goes into
+  # the program's folder, not among the users' commands.
   if(TARGET tabrix-print)
-    install(TARGETS tabrix-print RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(TARGETS tabrix-print RUNTIME DESTINATION ${TABRIX_INSTALL_PROGRAMDIR})
   endif()
   install(FILES ${packaging_out}/tabrix-tool.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
@@ -125,8 +124,14 @@ add_test(NAME packaging_metainfo
          COMMAND ${check_script} metainfo ${packaging_out}/${TABRIX_APP_ID}.metainfo.xml)
 add_test(NAME packaging_man_pages
          COMMAND ${check_script} man ${packaging_out}/tabrix-tool.1 ${packaging_out}/tabrix.1
-                 $<TARGET_FILE:tabrix-tool>)
+                 $<TARGET_FILE:tabrix-tool> $<$<TARGET_EXISTS:tabrix>:$<TARGET_FILE:tabrix>>)
 add_test(NAME packaging_mime_type
          COMMAND ${check_script} mime ${packaging_src}/tabrix.xml $<TARGET_FILE:tabrix-tool>)
+if(TARGET tabrix AND TARGET tabrix-install AND TARGET tabrix-print)
+  add_test(NAME packaging_programs_answer_help_and_version
+           COMMAND ${check_script} programs ${PROJECT_VERSION} $<TARGET_FILE:tabrix>
+                   $<TARGET_FILE:tabrix-tool> $<TARGET_FILE:tabrix-print>
+                   $<TARGET_FILE:tabrix-install> $<TARGET_FILE:tabrix-progman>)
+endif()
 set_tests_properties(packaging_desktop_entry packaging_metainfo packaging_man_pages
                      packaging_mime_type PROPERTIES SKIP_RETURN_CODE 77)

@@ -1,16 +1,22 @@
 // tabrix-progman: the Program Manager stand-in. It answers conversations on
 // the application and topic "PROGMAN" and applies their commands to the
 // desktop menu. It says "ready" on standard output once it listens, and ends
-// on "exitprogman".
+// on "exitprogman", SIGTERM, SIGINT or SIGHUP (taking its socket away).
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "install/DdeChannel.h"
 #include "progman/ProgmanMenu.h"
+#include "resources/Version.h"
 
 namespace {
 
@@ -81,9 +87,38 @@ class Conversation : public QObject {
     bool initiated_ = false;
 };
 
+constexpr char kUsage[] =
+    "usage: tabrix-progman\n"
+    "       tabrix-progman --help | --version\n"
+    "\n"
+    "tabrix-progman answers the menu commands of tabrix-install (which starts it)\n"
+    "and makes its groups and items as menu folders and desktop entries in\n"
+    "$XDG_DATA_HOME/applications/tabrix-progman and $XDG_CONFIG_HOME/menus. It\n"
+    "prints \"ready\" once it listens and ends when it is told to, or on SIGTERM.\n";
+
+// A signal ends the loop, so that the server takes its socket away.
+int g_signalPipe[2] = {-1, -1};
+
+void OnSignal(int number) {
+    const unsigned char byte = static_cast<unsigned char>(number);
+    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("tabrix-progman (Tabrix) %s\n", resources::kVersionText);
+        return 0;
+    }
+    if (argc > 1) {
+        std::fprintf(stderr, "tabrix-progman: unknown argument \"%s\"\n\n%s", argv[1], kUsage);
+        return 2;
+    }
     QCoreApplication app(argc, argv);
     const QString name = QString::fromStdString(install::DdeServerName("PROGMAN", "PROGMAN"));
     // Another stand-in already answers: it serves the caller.
@@ -103,6 +138,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tabrix-progman: cannot listen on %s: %s\n", qPrintable(name),
                      qPrintable(server.errorString()));
         return 1;
+    }
+    if (::pipe(g_signalPipe) == 0) {
+        auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+        for (int number : {SIGTERM, SIGINT, SIGHUP}) std::signal(number, OnSignal);
     }
     progman::ProgmanMenu menu = progman::ProgmanMenu::FromEnvironment();
     QObject::connect(&server, &QLocalServer::newConnection, [&]() {

@@ -9,6 +9,7 @@
 
 #include "install/Text.h"
 #include "resources/StringIds.h"
+#include "resources/Version.h"
 
 namespace install {
 
@@ -34,6 +35,7 @@ const std::vector<OptionText>& Options() {
          "asks first unless --yes is given"},
         {QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}),
          "prints this text"},
+        {QCommandLineOption(QStringLiteral("version")), "prints the version"},
     };
     return options;
 }
@@ -84,6 +86,7 @@ InstallOptions ParseInstallArguments(const std::vector<std::string>& arguments) 
         return options;
     }
     options.help = parser.isSet(Option("help"));
+    options.version = parser.isSet(Option("version"));
     options.yes = parser.isSet(Option("yes"));
     if (!parser.positionalArguments().isEmpty()) {
         options.error = "unknown argument: " + Utf8(parser.positionalArguments().first());
@@ -113,6 +116,7 @@ std::string InstallUsage() {
         "\n"
         "usage: tabrix-install [--target DIR] [--yes]\n"
         "       tabrix-install --uninstall DIR [--yes]\n"
+        "       tabrix-install --help | --version\n"
         "\n"
         "  (nothing)          asks for the directory to install into, then copies the\n"
         "                     files disk by disk and makes the menu group\n";
@@ -137,6 +141,10 @@ std::string InstallUsage() {
            "Exit status: 0 done, 1 cancelled by the user, 2 failed or not complete\n"
            "(the message says which files were not copied and whether the menu\n"
            "groups were made), also for a wrong command line.\n";
+}
+
+std::string InstallVersion() {
+    return std::string("tabrix-install (Tabrix) ") + resources::kVersionText + "\n";
 }
 
 std::optional<std::string> UnattendedUi::diskPrompt(Installer&, const std::string& label,

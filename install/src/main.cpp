@@ -38,8 +38,9 @@ int main(int argc, char** argv) {
                      install::InstallUsage().c_str());
         return install::kExitFailed;
     }
-    if (options.help) {
-        std::fputs(install::InstallUsage().c_str(), stdout);
+    if (options.help || options.version) {
+        std::fputs((options.help ? install::InstallUsage() : install::InstallVersion()).c_str(),
+                   stdout);
         return install::kExitComplete;
     }
     if (options.yes) {

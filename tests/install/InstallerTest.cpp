@@ -150,6 +150,8 @@ TEST(CommandLine, Arguments) {
             EXPECT_EQ(o.uninstall, k.uninstall);
         }
     }
+    EXPECT_TRUE(ParseInstallArguments({"--version"}).version);
+    EXPECT_NE(InstallUsage().find("--version"), std::string::npos);
     EXPECT_NE(InstallUsage().find("Exit status: 0 done, 1 cancelled by the user, 2 failed"),
               std::string::npos);
     EXPECT_NE(InstallUsage().find("UTF-8"), std::string::npos);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+
+#include <QProcess>
 
 #include <cstdlib>
 #include <filesystem>
@@ -223,4 +226,22 @@ TEST(InstallerRun, CopiesThenBuildsTheGroupThroughTheStandIn) {
     EXPECT_EQ(boxes->shown()[0].text, "Tabrix installation complete.");
     EXPECT_EQ(installer.progress().openCount(), 1);  // the copy level stays open to the end
     EXPECT_EQ(installer.groups().made, (std::vector<std::string>{"Tabrix"}));
+}
+
+TEST(ProgmanStandIn, EndedBySignalItTakesItsSocketAway) {
+    Environment env;
+    const fs::path socket = DdeServerName("PROGMAN", "PROGMAN");
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        QProcess standIn;
+        standIn.start(QStringLiteral(TABRIX_PROGMAN_PROGRAM), QStringList());
+        ASSERT_TRUE(standIn.waitForStarted());
+        while (!standIn.canReadLine()) ASSERT_TRUE(standIn.waitForReadyRead(5000));
+        ASSERT_EQ(standIn.readLine().trimmed(), "ready");
+        ASSERT_TRUE(fs::exists(socket));
+        ::kill(static_cast<pid_t>(standIn.processId()), signal);
+        ASSERT_TRUE(standIn.waitForFinished(5000));
+        EXPECT_EQ(standIn.exitStatus(), QProcess::NormalExit);
+        EXPECT_FALSE(fs::exists(socket));
+    }
 }

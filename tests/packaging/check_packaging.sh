@@ -4,8 +4,9 @@
 #
 #   check_packaging.sh desktop FILE.desktop
 #   check_packaging.sh metainfo FILE.metainfo.xml
-#   check_packaging.sh man TABRIX-TOOL.1 TABRIX.1 TABRIX-TOOL
+#   check_packaging.sh man TABRIX-TOOL.1 TABRIX.1 TABRIX-TOOL TABRIX
 #   check_packaging.sh mime MIME.xml TABRIX-TOOL
+#   check_packaging.sh programs VERSION PROGRAM...
 set -euo pipefail
 need() { command -v "$1" > /dev/null || { echo "skipped: $1 is not installed"; exit 77; }; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -37,6 +38,16 @@ case $1 in
     while IFS= read -r usage; do
       printf '%s\n' "$plain" | grep -qxF -- "$usage" || fail "the man page lacks: $usage"
     done <<< "$usages"
+    # The program's page names every option that tabrix --help lists.
+    if [ -n "${5:-}" ]; then
+      plain=$(sed 's/\\f[BIR]//g; s/\\%//g; s/\\-/-/g' "$3")
+      options=$(env -u DISPLAY -u WAYLAND_DISPLAY "$5" --help | sed -n '/^Options:/,/^$/p' |
+                grep -oE '^  (-[a-z-]*)(, -[a-z-]*)*' | tr ',' '\n' | tr -d ' ')
+      [ -n "$options" ] || fail "tabrix --help lists no options"
+      for option in $options; do
+        printf '%s\n' "$plain" | grep -qE -- "(^|[ \"(])$option([ ,\"]|$)" || fail "tabrix.1 lacks $option"
+      done
+    fi
     need man
     for page in "$2" "$3"; do
       warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 > /dev/null)
@@ -63,6 +74,24 @@ case $1 in
     [ "$(content_type "$work/no-extension")" = application/x-tabrix-catalogue ] || fail "no extension: $(content_type "$work/no-extension")"
     for other in other.DAT zeros.DAT; do
       [ "$(content_type "$work/$other")" != application/x-tabrix-catalogue ] || fail "$other taken for a catalogue"
+    done
+    ;;
+  programs)
+    # Every program answers --help and --version at once, without a display,
+    # with exit status 0, and names itself.
+    version=$2
+    shift 2
+    for program in "$@"; do
+      name=$(basename "$program")
+      for option in --help --version; do
+        status=0
+        out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 20 "$program" "$option" 2>&1) || status=$?
+        [ "$status" = 0 ] || fail "$name $option: exit status $status: $out"
+        case $option in
+          --help) printf '%s\n' "$out" | grep -q "^ *usage: $name" || fail "$name --help: $out" ;;
+          --version) [ "$(printf '%s\n' "$out" | head -1)" = "$name (Tabrix) $version" ] || fail "$name --version: $out" ;;
+        esac
+      done
     done
     ;;
   *)

@@ -12,6 +12,7 @@ namespace install {
 
 struct InstallOptions {
     bool help = false;
+    bool version = false;
     bool yes = false;       // --yes: no dialogs, no questions
     std::string target;     // --target DIR
     std::string uninstall;  // --uninstall DIR
@@ -24,6 +25,8 @@ InstallOptions ParseInstallArguments(const std::vector<std::string>& arguments);
 // What --help prints; the lines of the options come from the same table
 // that the parser reads them with.
 std::string InstallUsage();
+// What --version prints.
+std::string InstallVersion();
 
 class UnattendedUi : public InstallerUi {
   public:
