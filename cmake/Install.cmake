@@ -3,34 +3,77 @@
 #
 #   cmake --install BUILD [--prefix P]   the programs, the help file, the
 #                                        desktop entry, the icons, the
-#                                        AppStream metainfo, the MIME type
-#                                        and the man pages
+#                                        AppStream metainfo with its
+#                                        screenshots, the MIME type, the man
+#                                        pages, the copyright and changelog;
+#                                        then the MIME and desktop databases
+#                                        of P are refreshed
+#   cmake --build BUILD --target uninstall  removes what cmake --install put
+#                                        there (cmake/InstallSteps.cmake)
 #   cmake --build BUILD --target package the same as a Debian package
 #   cmake --build BUILD --target dist    the install set for tabrix-install
 #                                        (cmake/InstallSet.cmake)
 #
 # Installed layout (under the prefix):
-#   lib/tabrix/              tabrix with the modules it loads from its own
+#   libexec/tabrix/          tabrix with the modules it loads from its own
 #                            folder, tabrix.hlp (a link into share/tabrix) and
 #                            tabrix-print (which tabrix-tool print runs)
-#   bin/tabrix               a link to lib/tabrix/tabrix; bin/tabrix-tool
+#   bin/tabrix               a link to libexec/tabrix/tabrix; bin/tabrix-tool
 #   share/applications, share/icons/hicolor, share/metainfo,
-#   share/mime/packages, share/man/man1, share/tabrix/tabrix.hlp
+#   share/mime/packages, share/man/man1, share/tabrix/tabrix.hlp,
+#   share/tabrix/screenshots, share/doc/tabrix/{copyright,changelog.gz}
 include(GNUInstallDirs)
 
 set(TABRIX_APP_ID org.tabrix.Tabrix)
 # The X11 window class of the program's windows (Qt takes it from the
 # application name), for the desktop entry's StartupWMClass.
 set(TABRIX_WM_CLASS Tabrix)
+# The release: its date as the metainfo and the changelog write it.
 set(TABRIX_RELEASE_DATE 2026-12-20)
+set(TABRIX_RELEASE_DATE_RFC2822 "Sun, 20 Dec 2026 12:00:00 +0000")
+string(SUBSTRING ${TABRIX_RELEASE_DATE} 0 4 TABRIX_RELEASE_YEAR)
+set(TABRIX_MAINTAINER "The Tabrix developers <dev@tabrix.invalid>")
+# Where the project publishes the screenshots that the metainfo names (it
+# names each by a web address; the package ships the same files in
+# share/tabrix/screenshots). The project has no web site yet.
+set(TABRIX_SCREENSHOT_URL "https://tabrix.invalid/screenshots" CACHE STRING
+    "Web folder that holds the screenshots named in the AppStream metainfo")
+# The screenshots: a file of docs/ and its caption; the first is the default.
+set(TABRIX_SCREENSHOTS
+  "years-windows-1903-to-2024.png|A catalogue's articles, keywords and locations"
+  "dialogs-editor-edit.png|Editing an article and its keywords"
+  "dialogs-search-location-result.png|The articles of one magazine's issues")
+set(TABRIX_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/tabrix)
 
 set(packaging_src ${CMAKE_SOURCE_DIR}/packaging)
 set(packaging_out ${CMAKE_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${packaging_out})
+# The desktop entry as the package installs it (the checks validate it); an
+# installation elsewhere writes its own at install time.
+set(TABRIX_EXEC tabrix)
+set(TABRIX_ICON tabrix)
 configure_file(${packaging_src}/${TABRIX_APP_ID}.desktop ${packaging_out}/${TABRIX_APP_ID}.desktop
                @ONLY)
+set(TABRIX_SCREENSHOT_ELEMENTS "")
+set(screenshot_files)
+foreach(entry IN LISTS TABRIX_SCREENSHOTS)
+  string(REPLACE "|" ";" fields "${entry}")
+  list(GET fields 0 file)
+  list(GET fields 1 caption)
+  if(TABRIX_SCREENSHOT_ELEMENTS STREQUAL "")
+    set(kind " type=\"default\"")
+  else()
+    set(kind "")
+  endif()
+  string(APPEND TABRIX_SCREENSHOT_ELEMENTS
+         "    <screenshot${kind}>\n      <caption>${caption}</caption>\n"
+         "      <image>${TABRIX_SCREENSHOT_URL}/${file}</image>\n    </screenshot>\n")
+  list(APPEND screenshot_files ${CMAKE_SOURCE_DIR}/docs/${file})
+endforeach()
 configure_file(${packaging_src}/${TABRIX_APP_ID}.metainfo.xml
                ${packaging_out}/${TABRIX_APP_ID}.metainfo.xml @ONLY)
+configure_file(${packaging_src}/copyright ${packaging_out}/copyright @ONLY)
+configure_file(${packaging_src}/changelog ${packaging_out}/changelog @ONLY)
 set(man_pages)
 configure_file(${packaging_src}/tabrix.1 ${packaging_out}/tabrix.1 @ONLY)
 # tabrix-tool's page takes its COMMANDS section from the tool's command table.
@@ -48,6 +91,11 @@ foreach(page tabrix tabrix-tool)
   list(APPEND man_pages ${packaging_out}/${page}.1.gz)
 endforeach()
 add_custom_target(tabrix_man_pages ALL DEPENDS ${man_pages})
+add_custom_command(OUTPUT ${packaging_out}/changelog.gz
+  COMMAND gzip -9 -n -c ${packaging_out}/changelog > ${packaging_out}/changelog.gz
+  DEPENDS ${packaging_out}/changelog
+  COMMENT "Compressing the changelog")
+add_custom_target(tabrix_changelog ALL DEPENDS ${packaging_out}/changelog.gz)
 
 # Links made in the build folder and installed as links.
 function(tabrix_install_link name target destination)
@@ -69,10 +117,18 @@ if(TARGET tabrix)
   tabrix_relative_path(to_help ${TABRIX_INSTALL_PROGRAMDIR} ${CMAKE_INSTALL_DATADIR}/tabrix/tabrix.hlp)
   tabrix_install_link(tabrix.hlp ${to_help} ${TABRIX_INSTALL_PROGRAMDIR})
 
-  install(FILES ${packaging_out}/${TABRIX_APP_ID}.desktop
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  # The desktop entry names the installed program (InstallSteps.cmake).
+  install(CODE "set(TABRIX_DESKTOP_TEMPLATE \"${packaging_src}/${TABRIX_APP_ID}.desktop\")
+    set(TABRIX_DESKTOP_STAGING \"${packaging_out}/installed\")
+    set(TABRIX_APP_ID ${TABRIX_APP_ID})
+    set(TABRIX_WM_CLASS ${TABRIX_WM_CLASS})
+    set(TABRIX_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+    set(TABRIX_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
+    include(\"${CMAKE_CURRENT_LIST_DIR}/InstallSteps.cmake\")
+    tabrix_install_desktop_entry()")
   install(FILES ${packaging_out}/${TABRIX_APP_ID}.metainfo.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  install(FILES ${screenshot_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/tabrix/screenshots)
   install(FILES ${packaging_src}/tabrix.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
   foreach(size IN LISTS TABRIX_ICON_SIZES)
     install(FILES ${TABRIX_ICON_DIR}/tabrix-${size}.png
@@ -92,13 +148,14 @@ if(TARGET tabrix-tool)
   endif()
   install(FILES ${packaging_out}/tabrix-tool.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
+install(FILES ${packaging_out}/copyright ${packaging_out}/changelog.gz DESTINATION ${TABRIX_DOCDIR})
 
 # The Debian package: the same install rules under /usr.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tabrix)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Tabrix developers")
-set(CPACK_PACKAGE_CONTACT "The Tabrix developers <dev@tabrix.invalid>")
+set(CPACK_PACKAGE_CONTACT "${TABRIX_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "catalogues of magazine articles")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Tabrix keeps catalogues of magazine articles: each article records the
 magazine and the issue it appeared in, a page, up to 100 keywords and a
@@ -110,10 +167,29 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR})
+# The package has no maintainer scripts: the desktop, MIME and icon
+# databases follow from dpkg's triggers, and the modules are the program's
+# own (no ldconfig), so that a removed package leaves nothing behind.
 include(CPack)
 
 include(${CMAKE_CURRENT_LIST_DIR}/InstallSet.cmake)
+
+# Last of the install rules: the record of what was installed and the
+# databases of the prefix. The record is the build's own, apart from
+# install_manifest.txt (which CPack writes over with the package's files).
+set(install_record ${CMAKE_BINARY_DIR}/installed-files.txt)
+install(CODE "if(NOT DEFINED TABRIX_INSTALL_RECORD)
+      set(TABRIX_INSTALL_RECORD \"${install_record}\")
+    endif()
+    set(TABRIX_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
+    include(\"${CMAKE_CURRENT_LIST_DIR}/InstallSteps.cmake\")
+    tabrix_after_install()")
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -DTABRIX_UNINSTALL_RECORD=${install_record}
+          -DDATADIR=${CMAKE_INSTALL_DATADIR} -DPROGRAMDIR=${TABRIX_INSTALL_PROGRAMDIR}
+          -DDOCDIR=${TABRIX_DOCDIR} -P ${CMAKE_CURRENT_LIST_DIR}/InstallSteps.cmake
+  COMMENT "Removing what cmake --install put into its prefix"
+  VERBATIM)
 
 # Checks of what is installed, with the tools that Debian's desktop and
 # AppStream packages bring (skipped when they are missing).
@@ -132,6 +208,26 @@ if(TARGET tabrix AND TARGET tabrix-install AND TARGET tabrix-print)
            COMMAND ${check_script} programs ${PROJECT_VERSION} $<TARGET_FILE:tabrix>
                    $<TARGET_FILE:tabrix-tool> $<TARGET_FILE:tabrix-print>
                    $<TARGET_FILE:tabrix-install> $<TARGET_FILE:tabrix-progman>)
+endif()
+if(TARGET tabrix AND TARGET tabrix-install AND TARGET tabrix-print)
+  add_test(NAME packaging_programs_hardened
+           COMMAND ${check_script} hardening $<TARGET_FILE:tabrix> $<TARGET_FILE:tabrix-tool>
+                   $<TARGET_FILE:tabrix-print> $<TARGET_FILE:tabrix-install>
+                   $<TARGET_FILE:tabrix-progman> -- $<TARGET_FILE:tabrixshelldrop>
+                   $<TARGET_FILE:tabrixcommdlg>)
+  # Builds the package anew (a few seconds) and runs lintian on it; the
+  # sanitizer build makes no package to ship.
+  if(NOT TABRIX_SANITIZE)
+    add_test(NAME packaging_deb_lintian
+             COMMAND ${check_script} deb ${CMAKE_BINARY_DIR} ${CMAKE_CPACK_COMMAND})
+    set_tests_properties(packaging_deb_lintian PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+  endif()
+  add_test(NAME packaging_install_and_uninstall
+           COMMAND ${check_script} install ${CMAKE_BINARY_DIR} ${CMAKE_COMMAND}
+                   ${CMAKE_CURRENT_LIST_DIR}/InstallSteps.cmake ${CMAKE_INSTALL_DATADIR}
+                   ${TABRIX_INSTALL_PROGRAMDIR} ${TABRIX_DOCDIR})
+  set_tests_properties(packaging_install_and_uninstall PROPERTIES TIMEOUT 300
+                       SKIP_RETURN_CODE 77)
 endif()
 set_tests_properties(packaging_desktop_entry packaging_metainfo packaging_man_pages
                      packaging_mime_type PROPERTIES SKIP_RETURN_CODE 77)

@@ -1,9 +1,20 @@
 # Where the programs go under the install prefix (cmake/Install.cmake): the
 # users' commands in bin/, the program with its modules and the helper that
-# tabrix-tool runs in a folder of their own.
+# tabrix-tool runs in a folder of their own under libexec/ (not lib/: the
+# modules there are the program's own, not libraries for the linker's search
+# path).
 include(GNUInstallDirs)
-set(TABRIX_INSTALL_PROGRAMDIR lib/tabrix CACHE STRING
+set(TABRIX_INSTALL_PROGRAMDIR ${CMAKE_INSTALL_LIBEXECDIR}/tabrix CACHE STRING
     "Folder (under the prefix) of the program, its modules, its help file and tabrix-print")
+
+# Every program and module is hardened as Debian builds its packages
+# (dpkg-buildflags): position-independent executables, the stack protector,
+# format checks, read-only relocations bound at start (relro, now), and the
+# checked variants of the C library's functions wherever the build
+# optimizes (the sanitizers do that checking themselves).
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+include(CheckPIESupported)
+check_pie_supported(LANGUAGES CXX)
 
 # One interface target carries the language level, warnings and defines that
 # every Tabrix target uses. Link it PRIVATE from each target.
@@ -11,6 +22,13 @@ add_library(tabrix_options INTERFACE)
 target_compile_features(tabrix_options INTERFACE cxx_std_20)
 set(CMAKE_CXX_EXTENSIONS OFF)
 target_compile_options(tabrix_options INTERFACE -Wall -Wextra -Wshadow=local -Wnon-virtual-dtor)
+target_compile_options(tabrix_options INTERFACE -fstack-protector-strong -Wformat
+                       -Werror=format-security)
+if(NOT TABRIX_SANITIZE)
+  target_compile_options(tabrix_options INTERFACE
+    "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+endif()
+target_link_options(tabrix_options INTERFACE LINKER:-z,relro LINKER:-z,now)
 if(TABRIX_WERROR)
   target_compile_options(tabrix_options INTERFACE -Werror)
 endif()

@@ -7,6 +7,9 @@
 #   check_packaging.sh man TABRIX-TOOL.1 TABRIX.1 TABRIX-TOOL TABRIX
 #   check_packaging.sh mime MIME.xml TABRIX-TOOL
 #   check_packaging.sh programs VERSION PROGRAM...
+#   check_packaging.sh hardening PROGRAM... [-- MODULE...]
+#   check_packaging.sh deb BUILD CPACK
+#   check_packaging.sh install BUILD CMAKE INSTALLSTEPS DATADIR PROGRAMDIR DOCDIR
 set -euo pipefail
 need() { command -v "$1" > /dev/null || { echo "skipped: $1 is not installed"; exit 77; }; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -93,6 +96,111 @@ case $1 in
         esac
       done
     done
+    ;;
+  hardening)
+    # Every program is a position-independent executable with read-only
+    # relocations bound at start and the C library's checked functions;
+    # every module has the relocations.
+    need readelf
+    shift
+    modules=0
+    for file in "$@"; do
+      if [ "$file" = -- ]; then modules=1; continue; fi
+      name=$(basename "$file")
+      readelf -lW "$file" | grep -q GNU_RELRO || fail "$name: no relro"
+      readelf -dW "$file" | grep -Eq 'BIND_NOW|FLAGS_1.*NOW' || fail "$name: not bound now"
+      [ "$modules" = 1 ] && continue
+      readelf -hW "$file" | grep -Eq 'Type: +DYN' || fail "$name: not position-independent"
+      readelf --dyn-syms -W "$file" | grep -q '__[a-z0-9_]*_chk' || fail "$name: no checked functions (_FORTIFY_SOURCE)"
+    done
+    ;;
+  deb)
+    # The Debian package, made anew in a folder of its own: lintian finds no
+    # error and no warning; it has no maintainer scripts (so that a removed
+    # package leaves nothing behind); it ships its copyright, changelog and
+    # the screenshots its metainfo names, with the helper tabrix-print in the
+    # program's folder and not in /usr/bin.
+    need lintian
+    need dpkg-deb
+    work=$(mktemp -d "${TMPDIR:-/tmp}/tabrix-deb-XXXXXX")
+    trap 'rm -rf "$work"' EXIT
+    "$3" --config "$2/CPackConfig.cmake" -B "$work" > "$work/cpack.log" 2>&1 ||
+      { cat "$work/cpack.log"; fail "cpack failed"; }
+    deb=$(ls "$work"/*.deb)
+    status=0
+    report=$(lintian --fail-on error,warning --no-tag-display-limit "$deb" 2>&1) || status=$?
+    printf '%s\n' "$report" | grep -v '^running with root privileges' || true
+    [ "$status" = 0 ] || fail "lintian: $(basename "$deb")"
+    dpkg-deb -e "$deb" "$work/control"
+    for script in preinst postinst prerm postrm; do
+      [ ! -e "$work/control/$script" ] || fail "the package has a $script script"
+    done
+    dpkg-deb -x "$deb" "$work/root"
+    root=$work/root/usr
+    for file in share/doc/tabrix/copyright share/doc/tabrix/changelog.gz libexec/tabrix/tabrix \
+                libexec/tabrix/tabrix-print bin/tabrix bin/tabrix-tool; do
+      [ -e "$root/$file" ] || fail "the package lacks /usr/$file"
+    done
+    [ ! -e "$root/bin/tabrix-print" ] || fail "tabrix-print is in /usr/bin"
+    grep -qxF 'Exec=tabrix %F' "$root/share/applications/org.tabrix.Tabrix.desktop" ||
+      fail "the package's desktop entry does not start tabrix"
+    images=$(sed -n 's|.*<image>.*/\([^/<]*\)</image>.*|\1|p' "$root/share/metainfo/org.tabrix.Tabrix.metainfo.xml")
+    [ "$(printf '%s\n' "$images" | grep -c .)" -ge 2 ] || fail "the metainfo names fewer than two screenshots"
+    for image in $images; do
+      [ -f "$root/share/tabrix/screenshots/$image" ] || fail "the screenshot $image is not shipped"
+    done
+    ;;
+  install)
+    # cmake --install into a prefix whose name has a blank, beside a file
+    # that was there before: the desktop entry starts the installed program,
+    # catalogues have their MIME type at once, tabrix-tool print finds its
+    # helper; the uninstall removes every file installed and nothing else.
+    need update-mime-database
+    need gio
+    build=$2 cmake=$3 steps=$4 datadir=$5 programdir=$6 docdir=$7
+    work=$(mktemp -d "${TMPDIR:-/tmp}/tabrix-install-XXXXXX")
+    trap 'rm -rf "$work"' EXIT
+    prefix="$work/my apps"
+    mkdir -p "$prefix" "$work/home"
+    echo "not ours" > "$prefix/keep-me"
+    export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share TABRIX_WINDIR=$work/settings
+    # The build's own install script, with a record of its own (the
+    # component keeps cmake's manifest apart from the developer's).
+    "$cmake" -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_COMPONENT=Unspecified \
+             -DTABRIX_INSTALL_RECORD="$work/record.txt" -P "$build/cmake_install.cmake" \
+             > "$work/install.log" 2>&1 || { cat "$work/install.log"; fail "the install failed"; }
+    entry="$prefix/$datadir/applications/org.tabrix.Tabrix.desktop"
+    exec_line=$(sed -n 's/^Exec=//p' "$entry")
+    [ "$exec_line" = "\"$prefix/bin/tabrix\" %F" ] || fail "Exec=$exec_line"
+    eval "set -- ${exec_line% %F}"
+    [ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$1" --version)" = "$(env -u DISPLAY "$build/app/tabrix" --version)" ] ||
+      fail "the desktop entry's program does not run"
+    if command -v desktop-file-validate > /dev/null; then desktop-file-validate "$entry"; fi
+    "$prefix/bin/tabrix-tool" create "$work/cat.DAT" > /dev/null
+    content=$(XDG_DATA_HOME="$prefix/$datadir" XDG_DATA_DIRS=/usr/share gio info -a standard::content-type "$work/cat.DAT" |
+              sed -n 's/.*standard::content-type: //p')
+    [ "$content" = application/x-tabrix-catalogue ] || fail "an installed catalogue is $content"
+    if command -v update-desktop-database > /dev/null; then
+      grep -q '^application/x-tabrix-catalogue=org.tabrix.Tabrix.desktop' "$prefix/$datadir/applications/mimeinfo.cache" ||
+        fail "the desktop database does not know the program for catalogues"
+    fi
+    printed=$("$prefix/bin/tabrix-tool" print "$work/cat.DAT" --window keywords --pdf "$work/out.pdf") ||
+      fail "tabrix-tool print does not find its helper: $printed"
+    installed=$(sed -n 's/^file //p' "$work/record.txt")
+    [ "$(printf '%s\n' "$installed" | grep -c .)" -ge 20 ] || fail "the record lists too few files"
+
+    "$cmake" -DTABRIX_UNINSTALL_RECORD="$work/record.txt" -DDATADIR="$datadir" \
+             -DPROGRAMDIR="$programdir" -DDOCDIR="$docdir" -P "$steps" > "$work/uninstall.log" 2>&1 ||
+      { cat "$work/uninstall.log"; fail "the uninstall failed"; }
+    while IFS= read -r file; do
+      [ ! -e "$file" ] && [ ! -L "$file" ] || fail "left after the uninstall: $file"
+    done <<< "$installed"
+    [ "$(cat "$prefix/keep-me")" = "not ours" ] || fail "the uninstall took what was not installed"
+    left=$(find "$prefix" -name '*tabrix*' -o -name '*Tabrix*')
+    [ -z "$left" ] || fail "left after the uninstall: $left"
+    ! grep -qs tabrix "$prefix/$datadir/applications/mimeinfo.cache" ||
+      fail "the desktop database still names the program"
+    [ ! -e "$work/record.txt" ] || fail "the record is left"
     ;;
   *)
     fail "unknown check $1"
