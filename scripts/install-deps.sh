@@ -14,9 +14,17 @@ packages=(
   dpkg-dev file desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db
   # the printing tests read the text of the PDFs they print (pdftotext)
   poppler-utils
+  # the packaging tests run lintian on the Debian package
+  lintian
+  # the README's commands: xvfb-run scripts/run.sh gives the program a
+  # virtual display; scripts/run.sh --sample makes its catalogue with
+  # scripts/sample-articles.py
+  xvfb xauth python3
 )
+# Trying the windows by hand under a virtual display: a window manager,
+# screenshots and simulated input.
 if [ "${TABRIX_WITH_X:-0}" = 1 ]; then
-  packages+=(xvfb xauth x11-utils imagemagick openbox xdotool)
+  packages+=(x11-utils imagemagick openbox xdotool)
 fi
 missing=()
 for p in "${packages[@]}"; do
@@ -25,9 +33,16 @@ done
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
-echo "Installing: ${missing[*]}"
+echo "Installing the Debian packages the build needs: ${missing[*]}"
 sudo_cmd=()
 if [ "$(id -u)" != 0 ]; then sudo_cmd=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -q
-"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+# apt's output goes to a log; a failure shows its end.
+log=$(mktemp "${TMPDIR:-/tmp}/tabrix-install-deps-XXXXXX.log")
+if ! { "${sudo_cmd[@]}" apt-get update -q &&
+       "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"; } > "$log" 2>&1; then
+  echo "Installing the packages failed; the end of $log:" >&2
+  tail -n 40 "$log" >&2
+  exit 1
+fi
+rm -f "$log"

@@ -2,9 +2,12 @@
 # Installs what is missing, builds everything with warnings as errors and runs
 # every test with ctest. SANITIZE=1 builds with AddressSanitizer and
 # UndefinedBehaviorSanitizer into build-sanitize instead. JOBS limits the
-# parallelism of the build and the tests (default: every core).
+# parallelism of the build and the tests (default: every core). The build's
+# and the tests' output go to BUILD/build.log and BUILD/tests.log, and a
+# failure shows what failed; VERBOSE=1 shows everything as it comes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/steps.sh
 scripts/install-deps.sh
 if [ "${SANITIZE:-0}" = 1 ]; then
   build=${BUILD_DIR:-build-sanitize}
@@ -19,9 +22,10 @@ else
   build=${BUILD_DIR:-build}
   extra=()
 fi
-cmake -S . -B "$build" -G Ninja -DTABRIX_WERROR=ON "${extra[@]}"
 jobs=${JOBS:-$(nproc)}
-cmake --build "$build" -j "$jobs"
+step "$build/build.log" "Building everything in $build" \
+  bash -c 'cmake -S . -B "$1" -G Ninja -DTABRIX_WERROR=ON "${@:3}" && cmake --build "$1" -j "$2"' \
+  build "$build" "$jobs" "${extra[@]}"
 # Under the sanitizers each test runs on its own only; the normal build also
 # runs every test program whole, shuffled and repeated (label "whole").
 if [ "${SANITIZE:-0}" = 1 ]; then
@@ -29,4 +33,14 @@ if [ "${SANITIZE:-0}" = 1 ]; then
 else
   select=()
 fi
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900 "${select[@]}"
+status=0
+LOG_LINES=0 step "$build/tests.log" "Running the tests" \
+  ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900 "${select[@]}" || status=$?
+if [ "$status" != 0 ]; then
+  # What failed, without the lines of the tests that passed.
+  grep -v -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .*( Passed|\*\*\*Skipped)' "$build/tests.log" >&2 || true
+  exit "$status"
+fi
+grep -E 'tests passed|tests failed' "$build/tests.log"
+grep -E 'Total Test time' "$build/tests.log" || true
+echo "Next: scripts/run.sh --sample starts Tabrix on a sample catalogue (xvfb-run scripts/run.sh --sample without a display)."
