@@ -51,6 +51,21 @@ char DiskIdOf(int n) {
 }
 constexpr int kLastDisk = 9 + 26;
 
+// Whether the last folders of `path` are `tail` ("a/DISK1" ends with
+// "disk1", not "mydisk1"), letters compared without regard to case.
+bool EndsWithFolders(const std::string& path, const std::string& tail) {
+    if (tail.empty() || tail.size() > path.size())
+        return false;
+    const size_t start = path.size() - tail.size();
+    if (start > 0 && path[start - 1] != '/')
+        return false;
+    for (size_t i = 0; i < tail.size(); ++i) {
+        if (Upper(path[start + i]) != Upper(tail[i]))
+            return false;
+    }
+    return true;
+}
+
 std::vector<char> TakeBuffer() {
     for (size_t size = g_bufferSize; size > 0; size /= 2) {
         try {
@@ -209,7 +224,12 @@ std::string DiskDirectory(const CopyContext& context, char diskId) {
         dir = Slashes(dir);
         if (!dir.empty() && dir[0] == '/')
             return dir;
-        return JoinSubPath(context.sourceDir, DropDotSlashes(dir));
+        dir = DropDotSlashes(dir);
+        while (!dir.empty() && dir.back() == '/') dir.pop_back();
+        // A script inside the disk's own folder: the folder is that disk.
+        if (EndsWithFolders(context.sourceDir, dir))
+            return context.sourceDir;
+        return JoinSubPath(context.sourceDir, dir);
     }
     return std::string();
 }

@@ -26,7 +26,7 @@ using support::WriteFile;
 TEST(CopyPaths, JoinResolveAndDiskDirectories) {
     InfScript script = CondenseInfScript(
         "[disks]\n1 = /media/disk1, \"Disk 1\"\n2 = .\\DISK2, \"Disk 2\"\n3 = , \"Disk 3\"\n"
-        "4 = disk4\n");
+        "4 = disk4\n6 = ./sets/one/\n");
     CopyContext c;
     c.script = &script;
     c.targetDir = "/opt/TABRIX";
@@ -39,9 +39,15 @@ TEST(CopyPaths, JoinResolveAndDiskDirectories) {
         {"/dist", "0:C:help\\en", "/opt/TABRIX/help/en"},
         {"/dist", "1:TABRIX.EXE", "/media/disk1/TABRIX.EXE"},
         {"/dist", "2:B.TXT", "/dist/DISK2/B.TXT"},
-        // Relative disk folders are under the script's folder, whatever its
-        // name holds.
-        {"/dist/disk2", "2:B.TXT", "/dist/disk2/DISK2/B.TXT"},
+        // A script inside the disk's folder finds the disk there: the
+        // folder's last part is the disk's folder, in any letter case.
+        {"/dist/DISK2", "2:B.TXT", "/dist/DISK2/B.TXT"},
+        {"/dist/disk2", "2:B.TXT", "/dist/disk2/B.TXT"},
+        {"/dist/sets/one", "6:F.TXT", "/dist/sets/one/F.TXT"},
+        // Only whole folder names count.
+        {"/dist/olddisk2", "2:B.TXT", "/dist/olddisk2/DISK2/B.TXT"},
+        {"/dist/disk2/x", "2:B.TXT", "/dist/disk2/x/DISK2/B.TXT"},
+        {"/dist/one", "6:F.TXT", "/dist/one/sets/one/F.TXT"},
         {"/dist", "3:C.TXT", "/dist/C.TXT"},
         {"/dist", "4:D.TXT", "/dist/disk4/D.TXT"},  // not the current folder's disk4
         {"/dist", "5:E.TXT", "5:E.TXT"},            // no such disk: unchanged

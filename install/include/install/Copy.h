@@ -60,8 +60,12 @@ struct CopyContext {
 // its colon are dropped; "" and "." add nothing.
 std::string JoinSubPath(const std::string& directory, const std::string& subPath);
 // The directory of a disk: the folder given at a disk prompt for it, else
-// field 1 of its [disks] line, a relative (or empty) one joined to the
-// script's folder; "" when the script has no line for it.
+// field 1 of its [disks] line: an absolute one as it stands; a relative one
+// (less its leading "./") is the script's folder itself when that folder
+// already ends with it (a script inside DISK1/ with 1=.\DISK1; letters
+// compared without regard to case), else joined to the script's folder;
+// an empty one is the script's folder. "" when the script has no line for
+// the disk.
 std::string DiskDirectory(const CopyContext& context, char diskId);
 // "0:sub" under the target, "n:name" on disk n, anything else unchanged.
 // Backslashes are taken as directory separators.
