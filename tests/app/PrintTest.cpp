@@ -32,6 +32,7 @@
 #include "shell/Database.h"
 #include "shell/Dialogs.h"
 #include "shell/Help.h"
+#include "support/Files.h"
 
 namespace {
 
@@ -283,16 +284,20 @@ TEST_F(PrintTest, OnlySelectedPrintsTheSelectionInItsOrder) {
             EXPECT_GE(at, 0) << text.toStdString();
         EXPECT_FALSE(text.contains(names({2})[0]));
     }
-    // Nothing selected: nothing printed, no file, no message.
-    QFile::remove(QString::fromStdString(pdf));
+    // Nothing selected: nothing is printed, the PDF of the last job stays as
+    // it was, and a message says why.
+    const std::string before = support::ReadFile(pdf);
+    ASSERT_FALSE(before.empty());
     selection.clear();
     shell::OnNextDialog([](QDialog* d) {
         Child<QCheckBox>(d, "onlySelectedCheck")->setChecked(true);
         Child<QPushButton>(d, "okButton")->click();
     });
     frame()->command(resources::kCmdPrint);
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(pdf)));
-    EXPECT_TRUE(boxes().shown().empty());
+    EXPECT_EQ(support::ReadFile(pdf), before);
+    ASSERT_EQ(boxes().shown().size(), 1u);
+    EXPECT_NE(boxes().shown()[0].text.find("nothing is selected"), std::string::npos)
+        << boxes().shown()[0].text;
 }
 
 TEST_F(PrintTest, CancelDuringAJobPrintsNothingAndNothingElseCanBeUsedMeanwhile) {

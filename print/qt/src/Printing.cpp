@@ -137,6 +137,12 @@ void PrintWindow(shell::CatalogueWindow& owner, int copies, bool onlySelected) {
             Tell(JobMessage(outcome));
             break;
         case JobEnd::Printed:
+            // No page at all: the printer (or the PDF file, which stays as it
+            // was) gets nothing, and the user is told why.
+            if (outcome.pages == 0)
+                Tell(platform::LoadText(onlySelected ? resources::kPrintNothingSelected
+                                                     : resources::kPrintListEmpty));
+            break;
         case JobEnd::Cancelled:
             break;
     }
