@@ -109,13 +109,13 @@ function(tabrix_relative_path out from to)
 endfunction()
 
 if(TARGET tabrix)
-  install(TARGETS tabrix RUNTIME DESTINATION ${TABRIX_INSTALL_PROGRAMDIR})
-  install(TARGETS tabrixshelldrop tabrixcommdlg LIBRARY DESTINATION ${TABRIX_INSTALL_PROGRAMDIR})
+  install(TARGETS tabrix RUNTIME DESTINATION ${TABRIX_INSTALL_LIBEXECDIR})
+  install(TARGETS tabrixshelldrop tabrixcommdlg LIBRARY DESTINATION ${TABRIX_INSTALL_LIBEXECDIR})
   install(FILES ${CMAKE_BINARY_DIR}/app/tabrix.hlp DESTINATION ${CMAKE_INSTALL_DATADIR}/tabrix)
-  tabrix_relative_path(to_program ${CMAKE_INSTALL_BINDIR} ${TABRIX_INSTALL_PROGRAMDIR}/tabrix)
+  tabrix_relative_path(to_program ${CMAKE_INSTALL_BINDIR} ${TABRIX_INSTALL_LIBEXECDIR}/tabrix)
   tabrix_install_link(tabrix ${to_program} ${CMAKE_INSTALL_BINDIR})
-  tabrix_relative_path(to_help ${TABRIX_INSTALL_PROGRAMDIR} ${CMAKE_INSTALL_DATADIR}/tabrix/tabrix.hlp)
-  tabrix_install_link(tabrix.hlp ${to_help} ${TABRIX_INSTALL_PROGRAMDIR})
+  tabrix_relative_path(to_help ${TABRIX_INSTALL_LIBEXECDIR} ${CMAKE_INSTALL_DATADIR}/tabrix/tabrix.hlp)
+  tabrix_install_link(tabrix.hlp ${to_help} ${TABRIX_INSTALL_LIBEXECDIR})
 
   # The desktop entry names the installed program (InstallSteps.cmake).
   install(CODE "set(TABRIX_DESKTOP_TEMPLATE \"${packaging_src}/${TABRIX_APP_ID}.desktop\")
@@ -144,7 +144,7 @@ if(TARGET tabrix-tool)
   # tabrix-print, which tabrix-tool print runs, is a helper: it goes into
   # the program's folder, not among the users' commands.
   if(TARGET tabrix-print)
-    install(TARGETS tabrix-print RUNTIME DESTINATION ${TABRIX_INSTALL_PROGRAMDIR})
+    install(TARGETS tabrix-print RUNTIME DESTINATION ${TABRIX_INSTALL_LIBEXECDIR})
   endif()
   install(FILES ${packaging_out}/tabrix-tool.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
@@ -186,7 +186,7 @@ install(CODE "if(NOT DEFINED TABRIX_INSTALL_RECORD)
     tabrix_after_install()")
 add_custom_target(uninstall
   COMMAND ${CMAKE_COMMAND} -DTABRIX_UNINSTALL_RECORD=${install_record}
-          -DDATADIR=${CMAKE_INSTALL_DATADIR} -DPROGRAMDIR=${TABRIX_INSTALL_PROGRAMDIR}
+          -DDATADIR=${CMAKE_INSTALL_DATADIR} -DPROGRAMDIR=${TABRIX_INSTALL_LIBEXECDIR}
           -DDOCDIR=${TABRIX_DOCDIR} -P ${CMAKE_CURRENT_LIST_DIR}/InstallSteps.cmake
   COMMENT "Removing what cmake --install put into its prefix"
   VERBATIM)
@@ -225,7 +225,7 @@ if(TARGET tabrix AND TARGET tabrix-install AND TARGET tabrix-print)
   add_test(NAME packaging_install_and_uninstall
            COMMAND ${check_script} install ${CMAKE_BINARY_DIR} ${CMAKE_COMMAND}
                    ${CMAKE_CURRENT_LIST_DIR}/InstallSteps.cmake ${CMAKE_INSTALL_DATADIR}
-                   ${TABRIX_INSTALL_PROGRAMDIR} ${TABRIX_DOCDIR})
+                   ${TABRIX_INSTALL_LIBEXECDIR} ${TABRIX_DOCDIR})
   set_tests_properties(packaging_install_and_uninstall PROPERTIES TIMEOUT 300
                        SKIP_RETURN_CODE 77)
 endif()

@@ -4,7 +4,7 @@
 # modules there are the program's own, not libraries for the linker's search
 # path).
 include(GNUInstallDirs)
-set(TABRIX_INSTALL_PROGRAMDIR ${CMAKE_INSTALL_LIBEXECDIR}/tabrix CACHE STRING
+set(TABRIX_INSTALL_LIBEXECDIR ${CMAKE_INSTALL_LIBEXECDIR}/tabrix CACHE STRING
     "Folder (under the prefix) of the program, its modules, its help file and tabrix-print")
 
 # Every program and module is hardened as Debian builds its packages

@@ -107,11 +107,14 @@ case $1 in
     for file in "$@"; do
       if [ "$file" = -- ]; then modules=1; continue; fi
       name=$(basename "$file")
-      readelf -lW "$file" | grep -q GNU_RELRO || fail "$name: no relro"
-      readelf -dW "$file" | grep -Eq 'BIND_NOW|FLAGS_1.*NOW' || fail "$name: not bound now"
+      # Read whole, then searched (grep -q would end a pipe early).
+      segments=$(readelf -lW "$file") dynamic=$(readelf -dW "$file")
+      grep -q GNU_RELRO <<< "$segments" || fail "$name: no relro"
+      grep -Eq 'BIND_NOW|FLAGS_1.*NOW' <<< "$dynamic" || fail "$name: not bound now"
       [ "$modules" = 1 ] && continue
-      readelf -hW "$file" | grep -Eq 'Type: +DYN' || fail "$name: not position-independent"
-      readelf --dyn-syms -W "$file" | grep -q '__[a-z0-9_]*_chk' || fail "$name: no checked functions (_FORTIFY_SOURCE)"
+      header=$(readelf -hW "$file") symbols=$(readelf --dyn-syms -W "$file")
+      grep -Eq 'Type: +DYN' <<< "$header" || fail "$name: not position-independent"
+      grep -q '__[a-z0-9_]*_chk' <<< "$symbols" || fail "$name: no checked functions (_FORTIFY_SOURCE)"
     done
     ;;
   deb)
@@ -128,7 +131,7 @@ case $1 in
       { cat "$work/cpack.log"; fail "cpack failed"; }
     deb=$(ls "$work"/*.deb)
     status=0
-    report=$(lintian --fail-on error,warning --no-tag-display-limit "$deb" 2>&1) || status=$?
+    report=$(lintian --fail-on error,warning --tag-display-limit 0 "$deb" 2>&1) || status=$?
     printf '%s\n' "$report" | grep -v '^running with root privileges' || true
     [ "$status" = 0 ] || fail "lintian: $(basename "$deb")"
     dpkg-deb -e "$deb" "$work/control"
