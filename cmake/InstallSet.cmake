@@ -13,6 +13,9 @@ set(TABRIX_DISK_BYTES 1457664 CACHE STRING "Bytes that fit on one disk of the in
 
 # What goes on the disks, in this order: file, name on the disk, the text
 # the installer shows while copying it, and whether it is a program to strip.
+# tabrix.desktop and tabrix.xml beside the program give its menu entry what
+# the package's entry says about catalogues, and the MIME type they have
+# (tabrix-progman reads them).
 set(set_list ${CMAKE_BINARY_DIR}/install-set/files.cmake)
 file(GENERATE OUTPUT ${set_list} CONTENT
 "# Written by the build (cmake/InstallSet.cmake): the files of the install set.
@@ -22,6 +25,8 @@ set(SET_FILES
   \"$<TARGET_FILE:tabrixcommdlg>|$<TARGET_FILE_NAME:tabrixcommdlg>|Tabrix dialog module|program\"
   \"${CMAKE_BINARY_DIR}/app/tabrix.hlp|tabrix.hlp|Tabrix help|data\"
   \"${TABRIX_ICON_DIR}/tabrix-128.png|tabrix.png|Tabrix icon|data\"
+  \"${packaging_out}/${TABRIX_APP_ID}.desktop|tabrix.desktop|Tabrix desktop entry|data\"
+  \"${packaging_src}/tabrix.xml|tabrix.xml|Tabrix catalogue type|data\"
   \"$<TARGET_FILE:tabrix-tool>|tabrix-tool|Tabrix catalogue tool|program\"
   \"$<TARGET_FILE:tabrix-print>|tabrix-print|Tabrix printer for tabrix-tool|program\"
   \"$<TARGET_FILE:tabrix-install>|tabrix-install|Tabrix installer|program\"

@@ -1,11 +1,18 @@
 #include "progman/ProgmanMenu.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <system_error>
+
+extern char** environ;
 
 namespace progman {
 namespace fs = std::filesystem;
@@ -107,6 +114,64 @@ std::string ExecLine(const std::string& path) {
                    DesktopExecArgument(path);
     }
     return "xdg-open " + DesktopExecArgument(path);
+}
+
+// The keys of a desktop entry's [Desktop Entry] group, as written.
+std::map<std::string, std::string> DesktopEntryKeys(const fs::path& file) {
+    std::map<std::string, std::string> keys;
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    bool inGroup = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line[0] == '[') {
+            inGroup = line == "[Desktop Entry]";
+            continue;
+        }
+        const size_t equals = line.find('=');
+        if (!inGroup || line.empty() || line[0] == '#' || equals == std::string::npos)
+            continue;
+        std::string key = line.substr(0, equals);
+        while (!key.empty() && key.back() == ' ') key.pop_back();
+        size_t start = equals + 1;
+        while (start < line.size() && line[start] == ' ') ++start;
+        keys.emplace(key, line.substr(start));  // the first one counts
+    }
+    return keys;
+}
+
+// The field code for files or URLs in an Exec value ("%F"), or "".
+std::string FieldCode(const std::string& exec) {
+    for (size_t at = exec.find('%'); at != std::string::npos && at + 1 < exec.size();
+         at = exec.find('%', at + 2)) {
+        const char code = exec[at + 1];
+        if (code == 'f' || code == 'F' || code == 'u' || code == 'U')
+            return std::string("%") + code;
+    }
+    return std::string();
+}
+
+// Runs a program found on PATH with its output thrown away; false when it is
+// not there or fails.
+bool RunQuietly(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    std::vector<std::string> copies = arguments;
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0)
+        return false;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace
@@ -262,6 +327,22 @@ fs::path ProgmanMenu::directoryFile(const std::string& group) const {
     return dataHome_ / "desktop-directories" / (kPrefix + safe + ".directory");
 }
 
+fs::path ProgmanMenu::mimePackage(const std::string& group, const std::string& title) const {
+    const std::string safeGroup = SafeFileName(group);
+    const std::string safeTitle = SafeFileName(title);
+    if (safeGroup.empty() || safeTitle.empty())
+        return {};
+    return dataHome_ / "mime" / "packages" / (kPrefix + safeGroup + "-" + safeTitle + ".xml");
+}
+
+void ProgmanMenu::refreshDatabases() const {
+    std::error_code ec;
+    if (fs::is_directory(dataHome_ / "mime" / "packages", ec))
+        RunQuietly({"update-mime-database", (dataHome_ / "mime").string()});
+    if (fs::is_directory(dataHome_ / "applications", ec))
+        RunQuietly({"update-desktop-database", "-q", (dataHome_ / "applications").string()});
+}
+
 bool ProgmanMenu::groupExists(const std::string& group) const {
     fs::path folder = groupFolder(group);
     std::error_code ec;
@@ -318,12 +399,30 @@ bool ProgmanMenu::deleteGroup(const std::string& group) {
     if (!groupExists(group))
         return false;
     std::error_code ec;
+    // The MIME packages its items brought go with them.
+    bool refresh = false;
+    for (const auto& item : fs::directory_iterator(groupFolder(group), ec)) {
+        if (item.path().extension() != ".desktop")
+            continue;
+        // The entry's file is named after the item's title, made safe.
+        const fs::path package = mimePackage(group, item.path().stem().string());
+        if (!package.empty() && fs::remove(package, ec))
+            refresh = true;
+        if (DesktopEntryKeys(item.path()).count("MimeType"))
+            refresh = true;
+    }
     fs::remove_all(groupFolder(group), ec);
     bool ok = !ec;
     fs::remove(menuFile(group), ec);
     fs::remove(directoryFile(group), ec);
+    // The stand-in's own folder of groups goes when its last group does.
+    const fs::path groups = groupFolder(group).parent_path();
+    if (fs::is_directory(groups, ec) && fs::is_empty(groups, ec))
+        fs::remove(groups, ec);
     if (current_ == group)
         current_.clear();
+    if (refresh)
+        refreshDatabases();
     return ok;
 }
 
@@ -338,15 +437,40 @@ bool ProgmanMenu::addItem(const std::vector<std::string>& args) {
     std::string safeTitle = SafeFileName(title);
     if (safeTitle.empty())
         return false;
+    // What the program's own desktop entry says about documents.
+    const fs::path own = fs::path(program + ".desktop");
+    std::error_code ec;
+    std::map<std::string, std::string> keys;
+    if (::access(program.c_str(), X_OK) == 0 && fs::is_regular_file(own, ec))
+        keys = DesktopEntryKeys(own);
+    const std::string fieldCode = FieldCode(keys["Exec"]);
     std::string entry = "[Desktop Entry]\nType=Application\nName=" + DesktopValue(title) +
-                        "\nExec=" + ExecLine(program) + "\n";
+                        "\nExec=" + ExecLine(program) +
+                        (fieldCode.empty() ? std::string() : " " + fieldCode) + "\n";
+    for (const char* key :
+         {"GenericName", "Comment", "MimeType", "Keywords", "StartupNotify", "StartupWMClass"}) {
+        if (auto it = keys.find(key); it != keys.end() && !it->second.empty())
+            entry += std::string(key) + "=" + it->second + "\n";
+    }
     if (args.size() > 2 && !args[2].empty())
         entry += "Icon=" + DesktopValue(args[2]) + "\n";
     std::string directory = fs::path(program).parent_path().string();
     if (!directory.empty())
         entry += "Path=" + DesktopValue(directory) + "\n";
     entry += "Categories=" + Category(current_) + ";\n";
-    return WriteFile(groupFolder(current_) / (safeTitle + ".desktop"), entry);
+    if (!WriteFile(groupFolder(current_) / (safeTitle + ".desktop"), entry))
+        return false;
+    // Its MIME package, so that its documents are known as its own.
+    if (keys.count("MimeType")) {
+        const fs::path package = fs::path(program + ".xml");
+        const fs::path installed = mimePackage(current_, title);
+        if (fs::is_regular_file(package, ec) && !installed.empty()) {
+            fs::create_directories(installed.parent_path(), ec);
+            fs::copy_file(package, installed, fs::copy_options::overwrite_existing, ec);
+        }
+        refreshDatabases();
+    }
+    return true;
 }
 
 }  // namespace progman

@@ -3,6 +3,7 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -27,8 +28,9 @@ const std::vector<OptionText>& Options() {
          "the directory offered in the install dialog"},
         {QCommandLineOption(QStringList{QStringLiteral("y"), QStringLiteral("yes")}),
          "installs into DIR (or the script's default) without\n"
-         "dialogs: a missing disk or a copy error ends the\n"
-         "installation; messages go to standard error"},
+         "dialogs: a file that cannot be copied (a missing disk,\n"
+         "a copy error) is passed over, and the end message names\n"
+         "every such file; messages go to standard error"},
         {QCommandLineOption(QStringLiteral("uninstall"), QString(), QStringLiteral("DIR")),
          "removes what an installation put into DIR (the files\n"
          "named in DIR/tabrix-install.list, and its menu groups);\n"
@@ -148,16 +150,21 @@ std::string InstallVersion() {
 }
 
 std::optional<std::string> UnattendedUi::diskPrompt(Installer&, const std::string& label,
-                                                    const std::string& directory) {
-    std::fprintf(stderr, "%s: %s is not in %s\n", InstallText(resources::kInstCaption).c_str(),
-                 label.c_str(), directory.c_str());
+                                                    const std::string& directory,
+                                                    const std::string&) {
+    const std::string said = label + '\n' + directory;
+    if (std::find(disksSaid_.begin(), disksSaid_.end(), said) == disksSaid_.end()) {
+        disksSaid_.push_back(said);
+        std::fprintf(stderr, "tabrix-install: %s is not in %s\n", label.c_str(), directory.c_str());
+    }
     return std::nullopt;
 }
 
 int UnattendedUi::copyErrorDialog(Installer&, const std::string& text) {
-    std::fprintf(stderr, "%s: %s\n", InstallText(resources::kInstCopyErrorCaption).c_str(),
-                 text.c_str());
-    return kAnswerExit;
+    std::string line = text;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    std::fprintf(stderr, "tabrix-install: %s\n", line.c_str());
+    return kAnswerIgnore;
 }
 
 }  // namespace install

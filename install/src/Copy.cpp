@@ -122,7 +122,7 @@ int CopyOne(const std::string& from, const std::string& to, std::vector<char>& b
     if (::lstat(to.c_str(), &old) == 0 && S_ISDIR(old.st_mode)) {
         failedPath = to;
         ::close(in);
-        return kDosAccessDenied;
+        return kDosFileExists;
     }
     std::string temporaryName = JoinSubPath(DirectoryPart(to), "." + NamePart(to) + ".XXXXXX");
     std::vector<char> temporary(temporaryName.begin(), temporaryName.end());

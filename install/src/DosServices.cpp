@@ -65,6 +65,9 @@ int DosErrorFromErrno(int error) {
             return kDosTooManyFiles;
         case ENOMEM:
             return kDosNoMemory;
+        case EISDIR:
+        case EEXIST:
+            return kDosFileExists;
         case ENOSPC:
         case EDQUOT:
         case EIO:

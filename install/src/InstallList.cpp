@@ -68,6 +68,10 @@ bool ReadInstallList(const std::string& folder, InstallList& list, std::string& 
             list.addFile(line.substr(5));
         else if (line.compare(0, 6, "group ") == 0 && line.size() > 6)
             list.addGroup(line.substr(6));
+        else if (line.compare(0, 13, "made-folders ") == 0 &&
+                 line.find_first_not_of("0123456789", 13) == std::string::npos &&
+                 line.size() > 13 && line.size() < 17)
+            list.madeFolders = std::stoi(line.substr(13));
         else if (refused)
             refused->push_back(line);
     }
@@ -93,6 +97,8 @@ bool WriteInstallList(const std::string& folder, const InstallList& list, std::s
             if (group.find_first_of("\r\n") == std::string::npos)
                 out << "group " << group << '\n';
         }
+        if (list.madeFolders >= 0)
+            out << "made-folders " << list.madeFolders << '\n';
         out.flush();
         if (!out) {
             why = std::strerror(errno ? errno : EIO);

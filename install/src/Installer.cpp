@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 
 #include "install/DosServices.h"
 #include "install/Progman.h"
@@ -18,9 +19,6 @@
 
 namespace install {
 namespace {
-
-// Files named in an end message; the rest are counted.
-constexpr size_t kFilesShown = 10;
 
 // Which installation made each menu group: a later installation into
 // another folder takes a group of the same name over, and an uninstall
@@ -46,21 +44,82 @@ void SetGroupOwner(const std::string& group, const char* folder) {
         platform::WritePrivateProfileString(kOwnersSection, group.c_str(), folder, kOwnersFile);
 }
 
+// The folder of the last installation, offered by the next run: section
+// [Install], key Folder, of the same file.
+constexpr const char* kLastSection = "Install";
+constexpr const char* kLastFolderKey = "Folder";
+
+std::string LastFolder() {
+    return platform::GetPrivateProfileString(kLastSection, kLastFolderKey, "", kOwnersFile);
+}
+
+// Takes away the sections of the installer's settings file that hold no key
+// any more, and the file when nothing is left in it: an uninstall leaves no
+// trace of what the installer kept.
+void DropEmptySettings() {
+    const std::string path = platform::ProfilePath(kOwnersFile);
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return;
+    std::vector<std::pair<std::string, bool>> sections;  // name, holds a key
+    bool anything = false;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == ';')
+            continue;
+        if (line[start] == '[') {
+            const size_t end = line.find(']', start);
+            sections.emplace_back(
+                line.substr(start + 1,
+                            end == std::string::npos ? std::string::npos : end - start - 1),
+                false);
+        } else {
+            anything = true;
+            if (!sections.empty())
+                sections.back().second = true;
+        }
+    }
+    in.close();
+    if (!anything) {
+        ::unlink(path.c_str());
+        return;
+    }
+    for (const auto& [name, holdsKey] : sections) {
+        if (!holdsKey)
+            platform::WritePrivateProfileString(name.c_str(), nullptr, nullptr, kOwnersFile);
+    }
+}
+
+// How many folders, from `folder` up, do not exist yet (and an installation
+// into it would make).
+int MissingFolders(const std::string& folder) {
+    int missing = 0;
+    struct stat st;
+    for (std::string dir = folder; !dir.empty() && dir != "/" && ::stat(dir.c_str(), &st) != 0;
+         dir = DirectoryPart(dir))
+        ++missing;
+    return missing;
+}
+
 void InstallBox(const std::string& text) {
     platform::MessageBoxRequest request;
-    request.caption = InstallText(resources::kInstCaption);
+    request.caption = InstallTitle();
     request.text = text;
     request.icon = platform::Icon::Exclamation;
     platform::Messages().show(request);
 }
 
-// "heading" and the files below it, the first few by name.
-std::string FileListText(resources::StringId heading, const std::vector<std::string>& files) {
+// "heading" and the files below it, the first `named` by name.
+std::string FileListText(resources::StringId heading, const std::vector<std::string>& files,
+                         size_t named = kFilesNamedInDialogs) {
     std::string text = InstallText(heading);
-    for (size_t i = 0; i < files.size() && i < kFilesShown; ++i) text += "\n    " + files[i];
-    if (files.size() > kFilesShown)
+    for (size_t i = 0; i < files.size() && i < named; ++i) text += "\n    " + files[i];
+    if (files.size() > named)
         text += "\n    " + FormatInstallText(resources::kInstMoreNotCopied,
-                                             {static_cast<int>(files.size() - kFilesShown)});
+                                             {static_cast<int>(files.size() - named)});
     return text;
 }
 
@@ -95,7 +154,7 @@ bool EnoughSpace(std::int64_t freeBytes, std::int64_t needed) {
 }
 
 EndReport InstallEndReport(const std::vector<std::string>& notCopied, const GroupsResult& groups,
-                           const std::string& listProblem) {
+                           const std::string& listProblem, size_t namedFiles) {
     EndReport report;
     const bool groupsDone = !groups.listed || groups.complete;
     report.complete = notCopied.empty() && groupsDone && listProblem.empty();
@@ -105,7 +164,7 @@ EndReport InstallEndReport(const std::vector<std::string>& notCopied, const Grou
     }
     report.text = InstallText(resources::kInstIncomplete);
     if (!notCopied.empty())
-        report.text += "\n\n" + FileListText(resources::kInstNotCopied, notCopied);
+        report.text += "\n\n" + FileListText(resources::kInstNotCopied, notCopied, namedFiles);
     if (groups.listed) {
         const resources::StringId groupsText = groups.complete   ? resources::kInstGroupsMade
                                                : groups.answered ? resources::kInstGroupsRefused
@@ -120,7 +179,7 @@ EndReport InstallEndReport(const std::vector<std::string>& notCopied, const Grou
 bool ConfirmExit() {
     platform::MessageBoxRequest request;
     request.owner = platform::Owner::SystemModal;
-    request.caption = InstallText(resources::kInstErrorCaption);
+    request.caption = InstallTitle();
     request.text = InstallText(resources::kInstExitQuestion);
     request.icon = platform::Icon::Exclamation;
     request.buttons = platform::Buttons::YesNo;
@@ -169,7 +228,7 @@ void Installer::useScript(std::unique_ptr<InfScript> script) {
 void Installer::box(const std::string& text, bool systemModal) {
     platform::MessageBoxRequest request;
     request.owner = systemModal ? platform::Owner::SystemModal : platform::Owner::None;
-    request.caption = InstallText(resources::kInstErrorCaption);
+    request.caption = InstallTitle();
     request.text = text;
     request.icon = platform::Icon::Exclamation;
     platform::Messages().show(request);
@@ -182,7 +241,15 @@ std::optional<std::string> Installer::chooseTarget(const RunOptions& options, in
     // the full path it stands for.
     const std::string expandedDefault =
         defaultDir.empty() ? defaultDir : ExpandTargetFolder(defaultDir, home_, startDir_);
-    std::string shown = options.target.empty() ? expandedDefault : options.target;
+    // A new installation is offered the folder of the last one while that
+    // one is still there.
+    std::string offered = expandedDefault;
+    const std::string last = LastFolder();
+    InstallList lastList;
+    std::string why;
+    if (!last.empty() && ReadInstallList(last, lastList, why))
+        offered = last;
+    std::string shown = options.target.empty() ? offered : options.target;
     for (;;) {
         std::string typed = shown;
         if (!options.unattended) {
@@ -202,8 +269,8 @@ std::optional<std::string> Installer::chooseTarget(const RunOptions& options, in
             if (EnoughSpace(free, needed))
                 return folder;
             box(InstallText(resources::kInstNoSpace), true);
-            // A new attempt starts again from the default.
-            shown = expandedDefault;
+            // A new attempt starts again from the folder offered first.
+            shown = offered;
         } else {
             // A refused folder says why, and the dialog keeps what was typed
             // so that it can be mended.
@@ -223,6 +290,7 @@ int Installer::run(const RunOptions& options) {
     if (!target)
         return code;
     context_.targetDir = *target;
+    madeFolders_ = MissingFolders(*target);
     context_.written.clear();
     context_.notCopied.clear();
     groups_ = GroupsResult();
@@ -233,13 +301,20 @@ int Installer::run(const RunOptions& options) {
     for (const std::string& group : groups_.made) SetGroupOwner(group, context_.targetDir.c_str());
     // Whatever happened, what is there can be uninstalled.
     const std::string listProblem = keepInstallList();
+    InstallList kept;
+    std::string why;
+    if (ReadInstallList(context_.targetDir, kept, why))
+        platform::WritePrivateProfileString(kLastSection, kLastFolderKey,
+                                            context_.targetDir.c_str(), kOwnersFile);
     if (quit_)
         return kExitCancelled;
     if (!copied)
         return kExitFailed;
-    EndReport report = InstallEndReport(context_.notCopied, groups_, listProblem);
+    EndReport report =
+        InstallEndReport(context_.notCopied, groups_, listProblem,
+                         options.unattended ? context_.notCopied.size() : kFilesNamedInDialogs);
     platform::MessageBoxRequest request;
-    request.caption = InstallText(resources::kInstCaption);
+    request.caption = InstallTitle();
     request.text = report.text;
     if (!report.complete)
         request.icon = platform::Icon::Exclamation;
@@ -251,7 +326,9 @@ std::string Installer::keepInstallList() {
     const std::string& folder = context_.targetDir;
     InstallList list;
     std::string why;
-    ReadInstallList(folder, list, why);  // none yet on a first install
+    // None yet on a first install, which records the folders it made.
+    if (!ReadInstallList(folder, list, why))
+        list.madeFolders = madeFolders_;
     size_t before = list.files.size() + list.groups.size();
     for (const std::string& path : context_.written) {
         std::string relative = PathUnder(folder, path);
@@ -280,7 +357,7 @@ int Installer::uninstall(const std::string& typedFolder, bool ask) {
     }
     if (ask) {
         platform::MessageBoxRequest request;
-        request.caption = InstallText(resources::kInstCaption);
+        request.caption = InstallTitle();
         request.text = FormatInstallText(resources::kInstUninstallQuestion, {folder});
         request.icon = platform::Icon::Question;
         request.buttons = platform::Buttons::YesNo;
@@ -300,6 +377,9 @@ int Installer::uninstall(const std::string& typedFolder, bool ask) {
     if (groups.complete) {
         for (const std::string& group : ownGroups) SetGroupOwner(group, nullptr);
     }
+    if (LastFolder() == folder)
+        platform::WritePrivateProfileString(kLastSection, kLastFolderKey, nullptr, kOwnersFile);
+    DropEmptySettings();
     std::vector<std::string> left = refused;
     std::vector<std::string> folders;
     for (const std::string& relative : list.files) {
@@ -325,7 +405,15 @@ int Installer::uninstall(const std::string& typedFolder, bool ask) {
     std::sort(folders.begin(), folders.end(),
               [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
     for (const std::string& dir : folders) ::rmdir(JoinSubPath(folder, dir).c_str());
-    ::rmdir(folder.c_str());
+    // The folder, and the folders above it that the installation made, each
+    // when nothing else is left in it.
+    std::string made = folder;
+    const int levels = list.madeFolders < 0 ? 1 : list.madeFolders;
+    for (int level = 0; level < levels; ++level) {
+        if (::rmdir(made.c_str()) != 0)
+            break;
+        made = DirectoryPart(made);
+    }
     const bool complete = left.empty() && groupsGone;
     std::string text = FormatInstallText(
         complete ? resources::kInstUninstalled : resources::kInstNotUninstalled, {folder});
@@ -334,7 +422,7 @@ int Installer::uninstall(const std::string& typedFolder, bool ask) {
     if (groups.listed && !groups.complete)
         text += "\n\n" + InstallText(resources::kInstGroupsNotRemoved);
     platform::MessageBoxRequest request;
-    request.caption = InstallText(resources::kInstCaption);
+    request.caption = InstallTitle();
     request.text = text;
     if (!complete)
         request.icon = platform::Icon::Exclamation;
@@ -393,6 +481,7 @@ int Installer::copyEvent(int event, int number, std::string& text) {
                                                                         {description}));
             } else {
                 progress_.step(1);
+                promptedFolder_.clear();  // that disk was found
             }
             ui_.pumpEvents(*this);
             return quit_ ? 0 : 1;
@@ -411,9 +500,17 @@ int Installer::copyEvent(int event, int number, std::string& text) {
             std::string label;
             if (line)
                 InfGetField(line, 2, label);
-            std::optional<std::string> dir = ui_.diskPrompt(*this, label, text);
+            // Asked again for the disk just given: the folder given lacks
+            // its files, and the prompt says so.
+            const std::string problem =
+                promptedDisk_ == number && !promptedFolder_.empty()
+                    ? FormatInstallText(resources::kInstDiskNotThere, {promptedFolder_})
+                    : std::string();
+            std::optional<std::string> dir = ui_.diskPrompt(*this, label, text, problem);
             const std::string folder =
                 dir ? ExpandTargetFolder(*dir, home_, startDir_) : std::string();
+            promptedDisk_ = number;
+            promptedFolder_ = folder;
             if (folder.empty())
                 return kDiskCancel;
             text = folder;

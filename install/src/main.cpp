@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
         return Run(ui, options);
     }
     QApplication app(argc, argv);
+    QApplication::setWindowIcon(install::qt::InstallerIcon());
     // The installer's texts are UTF-8, paths included.
     platform::qt::QtMessageBoxService boxes(
         [](platform::Owner owner) -> QWidget* {

@@ -88,8 +88,8 @@ TEST(CopyErrors, Texts) {
     EXPECT_EQ(CopyErrorText(40, "/d/A", -1), "Network error; unable to copy file\n/d/A");
     EXPECT_EQ(CopyErrorText(29, "/t/A", 100000), "Write error; unable to copy file\n/t/A");
     EXPECT_EQ(CopyErrorText(29, "/t/A", 49999),
-              "Write error; unable to copy file\nInsufficient disk space; exit Install and delete "
-              "one or more files to increase available disk space.\n/t/A");
+              "Write error; unable to copy file\nThere is not enough free space there: stop the "
+              "installation, make room and try again.\n/t/A");
 }
 
 namespace {
@@ -146,6 +146,7 @@ TEST_F(CopyFixture, DiskByDiskWithOnePromptPerMissingDisk) {
     ASSERT_EQ(ui.diskPrompts.size(), 1u);
     EXPECT_EQ(ui.diskPrompts[0].first, "Disk Two");
     EXPECT_EQ(ui.diskPrompts[0].second, dir.path("dist/disk2"));
+    EXPECT_EQ(ui.diskProblems, (std::vector<std::string>{""}));
     EXPECT_EQ(installer.context().sourceDir, dir.path("dist"));
     EXPECT_EQ(installer.context().diskDirs.at('2'), dir.path("moved/Disk2"));
     EXPECT_EQ(ReadFile(dir.path() / "target/D.TXT"), "delta");
@@ -167,7 +168,7 @@ TEST_F(CopyFixture, DiskByDiskWithOnePromptPerMissingDisk) {
     EXPECT_EQ(installer.progress().position(), 7u);
     EXPECT_TRUE(installer.context().notCopied.empty());
     EXPECT_EQ(installer.context().written.size(), 8u);
-    EXPECT_EQ(installer.progress().text(kProgressLine1), "Install is copying files...");
+    EXPECT_EQ(installer.progress().text(kProgressLine1), "Copying the files...");
 }
 
 TEST_F(CopyFixture, CopyErrorAnsweredRetryIgnoreOrExit) {
@@ -233,7 +234,8 @@ TEST_F(CopyFixture, DestinationFoldersAreMadeWholeAndARefusedOneIsAnswered) {
         EXPECT_EQ(installer.copyFileList("list"), k.result) << k.answer;
         ASSERT_EQ(ui.errorTexts.size(), 1u);
         EXPECT_EQ(ui.errorTexts[0],
-                  "Access denied; unable to copy file\n" + dir.path("target/deep/er/est"));
+                  "A file or folder of that name is in the way; unable to copy file\n" +
+                      dir.path("target/deep/er/est"));
         EXPECT_EQ(std::filesystem::exists(dir.path() / "target/deep/er/est/OK.TXT"), k.copied);
         EXPECT_EQ(installer.context().notCopied.size(), k.listed ? 1u : 0u);
     }
@@ -378,7 +380,9 @@ TEST_F(CopyFixture, DestinationFileThatCannotBeMadeIsReportedNotPassedOver) {
     ui.errorAnswers.push_back({kAnswerExit, nullptr});
     EXPECT_FALSE(installer.copyFileList("list"));
     ASSERT_EQ(ui.errorTexts.size(), 1u);
-    EXPECT_EQ(ui.errorTexts[0], "Access denied; unable to copy file\n" + dir.path("target/A.TXT"));
+    EXPECT_EQ(ui.errorTexts[0],
+              "A file or folder of that name is in the way; unable to copy file\n" +
+                  dir.path("target/A.TXT"));
 }
 
 TEST_F(CopyFixture, EntryOnADiskOutsideTheSequenceIsReportedAndPassesEnd) {
@@ -409,7 +413,7 @@ TEST_F(CopyFixture, ExitDuringCopyingAsksAndNoGoesOn) {
     EXPECT_FALSE(installer.copyFileList("list"));
     ASSERT_EQ(boxes->shown().size(), 2u);
     EXPECT_EQ(boxes->shown()[0].text,
-              "Tabrix installation is not yet complete.\nAre you sure you want to exit Install?");
+              "Tabrix is not completely installed yet.\nDo you want to stop the installation?");
     EXPECT_EQ(boxes->shown()[0].buttons, platform::Buttons::YesNo);
     EXPECT_EQ(boxes->shown()[0].defaultButton, 1);
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "target/B.TXT"));
@@ -427,4 +431,16 @@ TEST(FreeSpace, NearestExistingAncestorAndNothing) {
     EXPECT_FALSE(EnoughSpace(1000000, 1500000));
     EXPECT_FALSE(EnoughSpace(-1, 0));                 // a path on nothing always fails
     EXPECT_TRUE(EnoughSpace(5000000000LL, 1500000));  // beyond 32 bits
+}
+
+TEST_F(CopyFixture, ADiskPromptShownAgainSaysThatTheFolderGivenLacksTheDisksFiles) {
+    WriteFile(dir.path() / "elsewhere/B.TXT", "bravo");
+    std::filesystem::create_directories(dir.path() / "empty");
+    useScript("[disks]\n2 = ./disk2, \"Disk Two\"\n[list]\n2:B.TXT, 0:\n");
+    ui.diskAnswers = {dir.path("empty"), dir.path("elsewhere")};
+    ASSERT_TRUE(installer.copyFileList("list"));
+    EXPECT_EQ(ui.diskProblems,
+              (std::vector<std::string>{
+                  "", dir.path("empty") + " does not hold the files of this disk."}));
+    EXPECT_EQ(support::ReadFile(dir.path() / "target/B.TXT"), "bravo");
 }

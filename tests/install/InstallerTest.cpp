@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "TestSupport.h"
 #include "install/CommandLine.h"
@@ -11,6 +12,7 @@
 #include "install/Installer.h"
 #include "install/TargetFolder.h"
 #include "platform/MessageBox.h"
+#include "platform/Profile.h"
 
 using namespace install;
 using installtest::RecordingLink;
@@ -27,11 +29,11 @@ TEST(InstallerStartUp, ScriptFoundInAnyLetterCaseOrBoxAndFailure) {
     Installer installer(ui);
     EXPECT_FALSE(installer.startUp({dir.path().string()}));
     ASSERT_EQ(boxes->shown().size(), 1u);
-    EXPECT_EQ(boxes->shown()[0].caption, "Tabrix Install");
+    EXPECT_EQ(boxes->shown()[0].caption, "Tabrix Setup");
     EXPECT_EQ(boxes->shown()[0].icon, platform::Icon::Exclamation);
     EXPECT_EQ(boxes->shown()[0].text,
-              "Cannot find the file tabrix.inf that Install needs; make sure that it is in the "
-              "current directory or beside tabrix-install.");
+              "tabrix-install cannot find its script tabrix.inf, which belongs beside it in the "
+              "folder of the install set.");
 
     WriteFile(dir.path() / "sub/TABRIX.INF", "[dialog]\ncaption=Setup\n");
     EXPECT_TRUE(installer.startUp({dir.path().string(), dir.path("sub")}));
@@ -101,16 +103,16 @@ TEST(TargetFolders, ARefusedFolderSaysWhy) {
     EXPECT_EQ(TargetFolderProblem(dir.path("new/nested/folder")), "");
     EXPECT_EQ(TargetFolderProblem(dir.path().string()), "");
     EXPECT_EQ(TargetFolderProblem(dir.path("file/sub")),
-              "Install cannot use the directory\n" + dir.path("file/sub") + ":\n" +
-                  dir.path("file") + " is not a directory.");
-    EXPECT_EQ(TargetFolderProblem(dir.path("file")), "Install cannot use the directory\n" +
-                                                         dir.path("file") + ":\n" +
-                                                         dir.path("file") + " is not a directory.");
+              "Tabrix cannot be installed into the folder\n" + dir.path("file/sub") + ":\n" +
+                  dir.path("file") + " is not a folder.");
+    EXPECT_EQ(TargetFolderProblem(dir.path("file")),
+              "Tabrix cannot be installed into the folder\n" + dir.path("file") + ":\n" +
+                  dir.path("file") + " is not a folder.");
     if (::geteuid() != 0) {  // root may write anywhere
         fs::create_directories(dir.path() / "locked");
         ::chmod(dir.path("locked").c_str(), 0555);
         EXPECT_EQ(TargetFolderProblem(dir.path("locked/tabrix")),
-                  "Install cannot use the directory\n" + dir.path("locked/tabrix") +
+                  "Tabrix cannot be installed into the folder\n" + dir.path("locked/tabrix") +
                       ":\nyou may not write into " + dir.path("locked") + ".");
         ::chmod(dir.path("locked").c_str(), 0755);
     }
@@ -210,11 +212,11 @@ TEST_F(RunFixture, TooLittleSpaceAsksAgainFromTheDefaultDirectory) {
     EXPECT_EQ(ui.defaultDirs, (std::vector<std::string>{dir.path("default"), dir.path("default")}));
     ASSERT_EQ(boxes->shown().size(), 2u);
     EXPECT_EQ(boxes->shown()[0].text,
-              "Insufficient disk space in the\nspecified destination directory.");
-    EXPECT_EQ(boxes->shown()[0].caption, "Install Error");
+              "There is not enough free space in that folder\nto install Tabrix.");
+    EXPECT_EQ(boxes->shown()[0].caption, "Tabrix Setup");
     EXPECT_EQ(boxes->shown()[0].owner, platform::Owner::SystemModal);
     EXPECT_EQ(boxes->shown()[1].text, "Tabrix installation complete.");
-    EXPECT_EQ(boxes->shown()[1].caption, "Tabrix Install");
+    EXPECT_EQ(boxes->shown()[1].caption, "Tabrix Setup");
     EXPECT_TRUE(fs::exists(dir.path() / "target/A.TXT"));
 }
 
@@ -224,8 +226,8 @@ TEST_F(RunFixture, EmptyOrRefusedTargetsSayWhyAndKeepWhatWasTyped) {
     ui.installAnswers = {std::string("  "), dir.path("file/tabrix"), std::nullopt};
     EXPECT_EQ(installer.run(), kExitCancelled);
     ASSERT_EQ(boxes->shown().size(), 2u);
-    EXPECT_EQ(boxes->shown()[0].text, "Type the name of the directory to install Tabrix into.");
-    EXPECT_EQ(boxes->shown()[1].text.substr(0, 33), "Install cannot use the directory\n");
+    EXPECT_EQ(boxes->shown()[0].text, "Type or choose the folder to install Tabrix into.");
+    EXPECT_EQ(boxes->shown()[1].text.rfind("Tabrix cannot be installed into the folder\n", 0), 0u);
     EXPECT_EQ(ui.defaultDirs, (std::vector<std::string>{"/opt/x", "  ", dir.path("file/tabrix")}));
 
     // Unattended, a refused folder fails the run without a dialog.
@@ -346,7 +348,7 @@ TEST_F(RunFixture, UnattendedInstallKeepsAListThatUninstallRemoves) {
     const fs::path target = dir.path() / "home/tabrix";
     EXPECT_EQ(ReadFile(target / kInstallListName),
               "# What tabrix-install put here; \"tabrix-install --uninstall FOLDER\" removes it.\n"
-              "file tabrix\nfile tabrix.hlp\ngroup Tabrix Office\n");
+              "file tabrix\nfile tabrix.hlp\ngroup Tabrix Office\nmade-folders 0\n");
     // Installing again keeps one entry each.
     EXPECT_EQ(installer.run(options), kExitComplete);
     InstallList list;
@@ -370,7 +372,8 @@ TEST_F(RunFixture, UnattendedInstallKeepsAListThatUninstallRemoves) {
     EXPECT_NE(lastBox().find("These files are left:\n    file ../../outside"), std::string::npos)
         << lastBox();
 
-    // Once only what it installed is left, uninstall removes the folder too.
+    // Once only what it installed is left, uninstall removes it all; the
+    // folder, which was there before, stays.
     EXPECT_EQ(installer.run(options), kExitComplete);
     fs::remove(target / "mine.txt");
     boxes->clear();
@@ -379,7 +382,8 @@ TEST_F(RunFixture, UnattendedInstallKeepsAListThatUninstallRemoves) {
     EXPECT_TRUE(fs::exists(target / "tabrix"));
     EXPECT_EQ(installer.uninstall(target.string(), false), kExitComplete);
     EXPECT_EQ(lastBox(), "Tabrix was removed from " + target.string() + ".");
-    EXPECT_FALSE(fs::exists(target));
+    EXPECT_TRUE(fs::is_directory(target));
+    EXPECT_TRUE(fs::is_empty(target));
 
     EXPECT_EQ(installer.uninstall(target.string(), false), kExitFailed);
     EXPECT_EQ(lastBox().substr(0, 35), "There is no Tabrix installation in ");
@@ -402,4 +406,93 @@ TEST_F(RunFixture, UninstallLeavesAGroupThatALaterInstallationTookOver) {
                                                    "[exitprogman(1)]", "<close>"}));
     EXPECT_FALSE(fs::exists(dir.path() / "home/first"));
     EXPECT_FALSE(fs::exists(dir.path() / "home/second"));
+}
+
+TEST_F(RunFixture, TheNextRunOffersTheFolderOfTheLastInstallationUntilItIsRemoved) {
+    useProduct();
+    ui.installAnswers = {std::string("~/apps/tabrix")};
+    ASSERT_EQ(installer.run(), kExitComplete) << lastBox();
+    const std::string installed = dir.path("home/apps/tabrix");
+    ui.installAnswers = {std::nullopt};
+    boxes->queueAnswer(platform::Answer::Yes);  // cancel: yes, stop
+    EXPECT_EQ(installer.run(), kExitCancelled);
+    // A folder the user gave on the command line still comes first.
+    ui.installAnswers = {std::nullopt};
+    boxes->queueAnswer(platform::Answer::Yes);
+    RunOptions options;
+    options.target = "/opt/elsewhere";
+    EXPECT_EQ(installer.run(options), kExitCancelled);
+    EXPECT_EQ(ui.defaultDirs,
+              (std::vector<std::string>{dir.path("home/tabrix"), installed, "/opt/elsewhere"}));
+
+    ASSERT_EQ(installer.uninstall(installed, false), kExitComplete) << lastBox();
+    ui.installAnswers = {std::nullopt};
+    boxes->queueAnswer(platform::Answer::Yes);
+    EXPECT_EQ(installer.run(), kExitCancelled);
+    EXPECT_EQ(ui.defaultDirs.back(), dir.path("home/tabrix"));
+}
+
+TEST_F(RunFixture, UninstallRemovesTheFoldersTheInstallationMadeAndWhatItKeptAndNothingElse) {
+    useProduct();
+    fs::create_directories(dir.path() / "home/apps");  // there before
+    RunOptions options;
+    options.unattended = true;
+    options.target = "~/apps/new/deeper/tabrix";
+    ASSERT_EQ(installer.run(options), kExitComplete) << lastBox();
+    const std::string settings = platform::ProfilePath("tabrix-install.ini");
+    EXPECT_NE(ReadFile(settings).find("[Groups]"), std::string::npos) << ReadFile(settings);
+    // Another program's key in the installer's file stays.
+    ASSERT_EQ(installer.uninstall("~/apps/new/deeper/tabrix", false), kExitComplete) << lastBox();
+    EXPECT_FALSE(fs::exists(dir.path() / "home/apps/new"));
+    EXPECT_TRUE(fs::is_directory(dir.path() / "home/apps"));
+    // The installer's own settings went with the last installation.
+    EXPECT_FALSE(fs::exists(settings)) << ReadFile(settings);
+
+    // Folders made that hold something else by then stay, and so do the
+    // sections of the settings that still hold keys.
+    ASSERT_EQ(installer.run(options), kExitComplete) << lastBox();
+    WriteFile(dir.path() / "home/apps/new/notes.txt", "mine");
+    platform::WritePrivateProfileString("Other", "Key", "kept", "tabrix-install.ini");
+    ASSERT_EQ(installer.uninstall("~/apps/new/deeper/tabrix", false), kExitComplete) << lastBox();
+    EXPECT_FALSE(fs::exists(dir.path() / "home/apps/new/deeper"));
+    EXPECT_EQ(ReadFile(dir.path() / "home/apps/new/notes.txt"), "mine");
+    EXPECT_EQ(ReadFile(settings), "[Other]\nKey=kept\n");
+}
+
+TEST_F(RunFixture, UnattendedWithADiskMissingCopiesTheRestAndNamesEveryFileNotCopied) {
+    // Twelve files on disk 2, which is not there, between two on disk 1.
+    std::string files = "[files]\n1:first\n";
+    for (int i = 1; i <= 12; ++i) files += "2:file" + std::to_string(i) + "\n";
+    files += "1:last\n";
+    WriteFile(dir.path() / "disk1/first", "1");
+    WriteFile(dir.path() / "disk1/last", "2");
+    UnattendedUi unattended;
+    Installer run(unattended);
+    run.setFolders(dir.path("home"), dir.path("cwd"));
+    run.setProgmanLink(&link);
+    run.useScript(std::make_unique<InfScript>(CondenseInfScript(
+        "[disks]\n1=./disk1\n2=./disk2, \"Tabrix Disk 2\"\n[app.copy.appstuff]\n#files, 0:\n" +
+        files)));
+    run.context().sourceDir = dir.path().string();
+    RunOptions options;
+    options.unattended = true;
+    options.target = "~/t";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run.run(options), kExitFailed);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ReadFile(dir.path() / "home/t/first"), "1");
+    EXPECT_EQ(ReadFile(dir.path() / "home/t/last"), "2");
+    // The missing disk is said once; the end message names all twelve.
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n') - 12, 1) << said;
+    EXPECT_NE(said.find("Tabrix Disk 2 is not in " + dir.path("disk2")), std::string::npos) << said;
+    const std::string end = lastBox();
+    std::vector<std::string> lines;
+    for (std::istringstream in(end); std::getline(in, lines.emplace_back());) {
+    }
+    for (int i = 1; i <= 12; ++i)
+        EXPECT_NE(std::find(lines.begin(), lines.end(),
+                            "    " + dir.path("home/t/file" + std::to_string(i))),
+                  lines.end())
+            << end;
+    EXPECT_EQ(end.find("more"), std::string::npos) << end;
 }

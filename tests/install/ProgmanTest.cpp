@@ -245,3 +245,38 @@ TEST(ProgmanStandIn, EndedBySignalItTakesItsSocketAway) {
         EXPECT_FALSE(fs::exists(socket));
     }
 }
+
+TEST(ProgmanStandIn, AProgramWithItsOwnDesktopEntryGetsItsDocumentKeysAndMimeType) {
+    TempDir dir;
+    const fs::path program = dir.path() / "opt/tabrix";
+    support::WriteFile(program, "program");
+    ::chmod(program.c_str(), 0755);
+    support::WriteFile(dir.path() / "opt/tabrix.desktop",
+                       "[Desktop Entry]\nType=Application\nName=Tabrix\nExec=tabrix %F\n"
+                       "MimeType=application/x-tabrix-catalogue;\nStartupWMClass=Tabrix\n"
+                       "Comment=Keep catalogues\n[Desktop Action New]\nMimeType=ignored\n");
+    support::WriteFile(dir.path() / "opt/tabrix.xml", "<mime-info/>\n");
+    support::WriteFile(dir.path() / "opt/plain", "another program");
+    ::chmod((dir.path() / "opt/plain").c_str(), 0755);
+    progman::ProgmanMenu menu(dir.path() / "data", dir.path() / "config");
+    ASSERT_TRUE(menu.execute("[creategroup(Tabrix)][additem(" + program.string() +
+                             ",\"Tabrix\",,0)][additem(" + (dir.path() / "opt/plain").string() +
+                             ",\"Plain\",,0)]"));
+    const std::string entry = ReadFile(menu.groupFolder("Tabrix") / "Tabrix.desktop");
+    EXPECT_NE(entry.find("\nExec=\"" + program.string() + "\" %F\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nMimeType=application/x-tabrix-catalogue;\n"), std::string::npos)
+        << entry;
+    EXPECT_NE(entry.find("\nStartupWMClass=Tabrix\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nComment=Keep catalogues\n"), std::string::npos) << entry;
+    EXPECT_EQ(entry.find("ignored"), std::string::npos) << entry;
+    // A program without an entry of its own gets none of it.
+    const std::string plain = ReadFile(menu.groupFolder("Tabrix") / "Plain.desktop");
+    EXPECT_EQ(plain.find("MimeType"), std::string::npos) << plain;
+    EXPECT_EQ(plain.find("%F"), std::string::npos) << plain;
+    EXPECT_EQ(ReadFile(menu.mimePackage("Tabrix", "Tabrix")), "<mime-info/>\n");
+
+    // The group's going takes the MIME package and the stand-in's folder.
+    ASSERT_TRUE(menu.execute("[deletegroup(Tabrix)]"));
+    EXPECT_FALSE(fs::exists(menu.mimePackage("Tabrix", "Tabrix")));
+    EXPECT_FALSE(fs::exists(dir.path() / "data/applications/tabrix-progman"));
+}

@@ -34,6 +34,7 @@ class ScriptedUi : public install::InstallerUi {
     std::deque<ErrorAnswer> errorAnswers;
     std::vector<std::string> defaultDirs;
     std::vector<std::pair<std::string, std::string>> diskPrompts;  // label, directory
+    std::vector<std::string> diskProblems;                         // why asked again
     std::vector<std::string> errorTexts;
     int pumps = 0;
     std::function<void(install::Installer&)> onPump;
@@ -48,8 +49,10 @@ class ScriptedUi : public install::InstallerUi {
         return answer;
     }
     std::optional<std::string> diskPrompt(install::Installer&, const std::string& label,
-                                          const std::string& directory) override {
+                                          const std::string& directory,
+                                          const std::string& problem) override {
         diskPrompts.emplace_back(label, directory);
+        diskProblems.push_back(problem);
         if (diskAnswers.empty())
             return std::nullopt;
         auto answer = diskAnswers.front();

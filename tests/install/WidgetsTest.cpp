@@ -10,8 +10,11 @@
 #include <QPushButton>
 #include <functional>
 
+#include <filesystem>
+
 #include "InstallWidgets.h"
 #include "TestSupport.h"
+#include "install/Text.h"
 #include "platform/MessageBox.h"
 
 using namespace install;
@@ -69,7 +72,7 @@ struct WidgetFixture : ::testing::Test {
     Installer installer{ui};
     void SetUp() override {
         installer.useScript(std::make_unique<InfScript>(
-            CondenseInfScript("[dialog]\ncaption=\"Tabrix Setup\"\n[data]\ndefdir=/opt/x\n")));
+            CondenseInfScript("[dialog]\ncaption=\"Tabrix 1.3 Setup\"\n[data]\ndefdir=/opt/x\n")));
     }
 };
 
@@ -84,7 +87,7 @@ TEST(DialogPlacement, CentredAcrossAThirdDown) {
 
 TEST_F(WidgetFixture, InstallDialogContinueAndConfirmedCancel) {
     InstallDialog dialog(installer, "/opt/TABRIX");
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Tabrix Setup"));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Tabrix 1.3 Setup"));
     EXPECT_EQ(dialog.directoryEdit()->text(), QStringLiteral("/opt/TABRIX"));
     EXPECT_EQ(dialog.directoryEdit()->cursorPosition(), 11);
 
@@ -97,7 +100,8 @@ TEST_F(WidgetFixture, InstallDialogContinueAndConfirmedCancel) {
     dialog.cancelButton()->click();
     EXPECT_EQ(rejected, 1);
     ASSERT_EQ(boxes->shown().size(), 2u);
-    EXPECT_EQ(boxes->shown()[0].caption, "Install Error");
+    // The question has the title of the dialog it was asked from.
+    EXPECT_EQ(boxes->shown()[0].caption, "Tabrix 1.3 Setup");
 
     // Paths keep the letter case they were typed in.
     dialog.directoryEdit()->setText(QStringLiteral("/home/u/Tabrix"));
@@ -165,15 +169,17 @@ TEST_F(WidgetFixture, ScriptTextIsUtf8InEveryDialog) {
     CopyErrorDialog error(installer, "File not found; unable to copy file\n/d/" + description);
     EXPECT_EQ(error.message()->text(),
               QStringLiteral("File not found; unable to copy file\n/d/") + shown);
-    DiskDialog disk(installer, description, "/media/" + description);
+    DiskDialog disk(installer, description, "/media/" + description, "/x/" + description);
     EXPECT_EQ(disk.labelText()->text(), shown);
+    EXPECT_EQ(disk.problemText()->text(), QStringLiteral("/x/") + shown);
 }
 
 TEST_F(WidgetFixture, DiskPromptAndCopyErrorDialog) {
     DiskDialog disk(installer, "Tabrix Disk 2", "/media/disk2");
-    EXPECT_EQ(disk.windowTitle(), QStringLiteral("Tabrix Setup"));
+    EXPECT_EQ(disk.windowTitle(), QStringLiteral("Tabrix 1.3 Setup"));
     EXPECT_EQ(disk.labelText()->text(), QStringLiteral("Tabrix Disk 2"));
     EXPECT_EQ(disk.directoryEdit()->text(), QStringLiteral("/media/disk2"));
+    EXPECT_TRUE(disk.problemText()->isHidden());  // the first time, nothing to say
 
     for (int answer : {kAnswerExit, kAnswerIgnore, kAnswerRetry}) {
         CopyErrorDialog dialog(installer, "File not found; unable to copy file\n/d/A.TXT");
@@ -194,7 +200,7 @@ TEST_F(WidgetFixture, ProgressDialogFollowsTheStateAndCancelAsks) {
     auto* dialog = dynamic_cast<ProgressDialog*>(progress.view());
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Tabrix Setup"));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Tabrix 1.3 Setup"));
     progress.setText(kProgressLine2, "Copying Tabrix program");
     progress.setRange(7);
     progress.setPosition(3);
@@ -229,4 +235,41 @@ TEST_F(WidgetFixture, ProgressDialogFollowsTheStateAndCancelAsks) {
     EXPECT_EQ(progress.openCount(), 1);
     progress.close();
     EXPECT_EQ(progress.view(), nullptr);
+}
+
+TEST_F(WidgetFixture, BrowseChoosesTheFolderAndTheDiskPromptRefusesOneThatIsNotThere) {
+    support::TempDir dir;
+    QString startedIn;
+    SetFolderChooser([&](QWidget*, const QString& start) {
+        startedIn = start;
+        return QString::fromStdString(dir.path("chosen"));
+    });
+    InstallDialog install(installer, "/opt/TABRIX");
+    ASSERT_NE(install.browseButton(), nullptr);
+    install.browseButton()->click();
+    EXPECT_EQ(startedIn, QStringLiteral("/opt/TABRIX"));
+    EXPECT_EQ(install.directoryEdit()->text(), QString::fromStdString(dir.path("chosen")));
+
+    // The disk prompt: a folder that does not exist is said in the dialog,
+    // which stays; one that exists ends it.
+    DiskDialog disk(installer, "Tabrix Disk 2", dir.path("gone"),
+                    FormatInstallText(resources::kInstDiskNotThere, {dir.path("old")}));
+    EXPECT_TRUE(disk.problemText()->isVisibleTo(&disk));
+    EXPECT_EQ(disk.problemText()->text().remove(QChar(0x200B)),
+              QString::fromStdString(dir.path("old") + " does not hold the files of this disk."));
+    disk.okButton()->click();
+    EXPECT_NE(disk.result(), QDialog::Accepted);
+    EXPECT_EQ(disk.problemText()->text().remove(QChar(0x200B)),
+              QString::fromStdString("The folder " + dir.path("gone") + " does not exist."));
+    std::filesystem::create_directories(dir.path() / "chosen");
+    disk.browseButton()->click();
+    disk.okButton()->click();
+    EXPECT_EQ(disk.result(), QDialog::Accepted);
+    EXPECT_EQ(disk.directoryEdit()->text(), QString::fromStdString(dir.path("chosen")));
+    SetFolderChooser(nullptr);
+}
+
+TEST_F(WidgetFixture, EveryWindowHasTheProgramsIcon) {
+    EXPECT_FALSE(InstallerIcon().isNull());
+    EXPECT_TRUE(InstallerIcon().availableSizes().contains(QSize(48, 48)));
 }

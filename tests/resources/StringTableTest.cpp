@@ -22,10 +22,9 @@ constexpr Quoted kQuoted[] = {
     {317, "Copying %s"},
     {332, "app.copy.appstuff"},
     {359,
-     "Insufficient disk space; exit Install and delete one or more files to increase available "
-     "disk space.\n"},
-    {432, "Tabrix installation is not yet complete.\nAre you sure you want to exit Install?"},
-    {435, "Insufficient disk space in the\nspecified destination directory."},
+     "There is not enough free space there: stop the installation, make room and try again.\n"},
+    {432, "Tabrix is not completely installed yet.\nDo you want to stop the installation?"},
+    {435, "There is not enough free space in that folder\nto install Tabrix."},
     {436, "tabrix.inf"},
     {1000, "Tabrix"},
     {1001, ".HLP"},

@@ -33,11 +33,17 @@ class UnattendedUi : public InstallerUi {
     std::optional<std::string> installDialog(Installer&, const std::string&) override {
         return std::nullopt;
     }
-    // A missing disk: said, and cancelled.
+    // A missing disk: said once for each disk, and cancelled.
     std::optional<std::string> diskPrompt(Installer& installer, const std::string& label,
-                                          const std::string& directory) override;
-    // A copy error: said, and the installation ends (Exit).
+                                          const std::string& directory,
+                                          const std::string& problem) override;
+    // A copy error: said, and the file is passed over (Ignore), so that every
+    // file that can be copied is, and the end message names every one that
+    // was not.
     int copyErrorDialog(Installer& installer, const std::string& text) override;
+
+  private:
+    std::vector<std::string> disksSaid_;
 };
 
 }  // namespace install

@@ -16,6 +16,9 @@ inline constexpr int kDosTooManyFiles = 4;
 inline constexpr int kDosAccessDenied = 5;
 inline constexpr int kDosNoMemory = 8;
 inline constexpr int kDosWriteFault = 29;
+// "File exists": a folder stands where a file is to go, or a file where a
+// folder is to be made.
+inline constexpr int kDosFileExists = 80;
 
 // A DOS error number for an errno value.
 int DosErrorFromErrno(int error);

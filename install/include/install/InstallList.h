@@ -4,6 +4,12 @@
 //   # comment lines
 //   file <path relative to the folder>
 //   group <menu group name>
+//   made-folders <n>
+//
+// made-folders: how many folders the first installation made for the folder
+// (0: none, 1: the folder itself, 2: also its parent ...), which an
+// uninstall removes again when they are left empty. A list without it (of an
+// older installer) counts as 1.
 //
 // One entry a line, UTF-8. Entries that would reach outside the folder
 // (absolute paths, "..", empty parts) are never written and are refused when
@@ -20,6 +26,7 @@ inline constexpr const char* kInstallListName = "tabrix-install.list";
 struct InstallList {
     std::vector<std::string> files;  // relative to the folder, in install order
     std::vector<std::string> groups;
+    int madeFolders = -1;  // not recorded
 
     // Adds what is not there yet, keeping the order.
     void addFile(const std::string& relative);

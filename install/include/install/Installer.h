@@ -34,10 +34,13 @@ class InstallerUi {
     // directory, or nothing when the user cancelled (and confirmed).
     virtual std::optional<std::string> installDialog(Installer& installer,
                                                      const std::string& defaultDir) = 0;
-    // The disk prompt: the disk's label and the directory looked in; the
-    // directory entered, or nothing for Cancel.
+    // The disk prompt: the disk's label and the directory looked in, and
+    // why it is asked again ("" the first time; else that the folder given
+    // does not hold the disk's files); the directory entered, or nothing for
+    // Cancel.
     virtual std::optional<std::string> diskPrompt(Installer& installer, const std::string& label,
-                                                  const std::string& directory) = 0;
+                                                  const std::string& directory,
+                                                  const std::string& problem) = 0;
     // The copy error dialog: kAnswerExit, kAnswerIgnore or kAnswerRetry.
     virtual int copyErrorDialog(Installer& installer, const std::string& text) = 0;
     // Serves waiting user input while files are copied (Cancel, F3).
@@ -70,8 +73,12 @@ struct EndReport {
     std::string text;
     bool complete = false;
 };
+// A dialog names the first few files and counts the rest; an unattended
+// run names them all (`namedFiles`).
+inline constexpr size_t kFilesNamedInDialogs = 10;
 EndReport InstallEndReport(const std::vector<std::string>& notCopied, const GroupsResult& groups,
-                           const std::string& listProblem);
+                           const std::string& listProblem,
+                           size_t namedFiles = kFilesNamedInDialogs);
 
 // How a run goes.
 struct RunOptions {
@@ -155,6 +162,12 @@ class Installer {
     std::string home_;
     std::string startDir_;
     GroupsResult groups_;
+    // How many folders the running installation makes for its target.
+    int madeFolders_ = 0;
+    // The disk last asked for and the folder given for it, until one of its
+    // files is copied.
+    int promptedDisk_ = 0;
+    std::string promptedFolder_;
 };
 
 // Exit confirmation: true on Yes.

@@ -16,5 +16,8 @@ std::string InstallText(resources::StringId id);
 // The same with its %s and %d fields filled in.
 std::string FormatInstallText(resources::StringId id,
                               std::initializer_list<platform::TextArg> args);
+// The one title of the installer's dialogs and boxes: the [dialog] caption
+// of the script in use, else "Tabrix Setup".
+std::string InstallTitle();
 
 }  // namespace install

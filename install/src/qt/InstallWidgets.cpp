@@ -2,6 +2,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -40,6 +44,29 @@ QLabel* Label(resources::StringId id, QWidget* parent) {
     return label;
 }
 
+FolderChooser& Chooser() {
+    static FolderChooser chooser;
+    return chooser;
+}
+
+// A Browse button that puts the folder chosen into `edit`.
+QPushButton* BrowseButton(QWidget* dialog, QLineEdit* edit) {
+    QPushButton* browse = Button(resources::kInstBrowse, dialog);
+    browse->setObjectName(QStringLiteral("browseButton"));
+    QObject::connect(browse, &QPushButton::clicked, dialog, [dialog, edit]() {
+        const QString start = edit->text().trimmed();
+        const QString chosen = Chooser() ? Chooser()(dialog, start)
+                                         : QFileDialog::getExistingDirectory(
+                                               dialog, Text(resources::kInstChooseFolder),
+                                               start.isEmpty() ? QDir::homePath() : start);
+        if (!chosen.isEmpty()) {
+            edit->setText(QDir::toNativeSeparators(chosen));
+            edit->setFocus();
+        }
+    });
+    return browse;
+}
+
 // Asks for the exit from the event loop, as a posted exit command would: the
 // dialog may be destroyed by the answer.
 void PostExitRequest(Installer& installer) {
@@ -47,6 +74,20 @@ void PostExitRequest(Installer& installer) {
 }
 
 }  // namespace
+
+QIcon InstallerIcon() {
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString path = QStringLiteral(":/icons/tabrix-%1.png").arg(size);
+        if (QFile::exists(path))
+            icon.addFile(path, QSize(size, size));
+    }
+    return icon;
+}
+
+void SetFolderChooser(FolderChooser chooser) {
+    Chooser() = std::move(chooser);
+}
 
 QString FromScript(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -103,6 +144,10 @@ void SetUpDialog(QWidget* dialog, const Installer& installer) {
         button->setText(Replaced(installer, button->text()));
     for (QLineEdit* edit : dialog->findChildren<QLineEdit*>())
         edit->setText(Replaced(installer, edit->text()));
+    // A script without a caption: the installer's own title, not the
+    // reference.
+    if (dialog->windowTitle() == QStringLiteral("dialog.caption"))
+        dialog->setWindowTitle(FromScript(InstallTitle()));
     // Sized and placed once its texts are in.
     PlaceDialog(dialog);
 }
@@ -116,12 +161,17 @@ InstallDialog::InstallDialog(Installer& installer, const std::string& defaultDir
     layout->addWidget(Label(resources::kInstDlgOther, this));
     layout->addWidget(Label(resources::kInstDlgBegin, this));
     auto* row = new QHBoxLayout;
-    row->addWidget(Label(resources::kInstDlgCopyTo, this));
+    QLabel* folderLabel = Label(resources::kInstDlgCopyTo, this);
+    folderLabel->setWordWrap(false);
+    row->addWidget(folderLabel);
     edit_ = new QLineEdit(this);
     edit_->setMaxLength(255);
     // Wide enough for a path under the home folder.
     edit_->setMinimumWidth(edit_->fontMetrics().averageCharWidth() * 44);
+    folderLabel->setBuddy(edit_);
     row->addWidget(edit_, 1);
+    browse_ = BrowseButton(this, edit_);
+    row->addWidget(browse_);
     layout->addLayout(row);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -160,36 +210,72 @@ void InstallDialog::reject() {
 }
 
 DiskDialog::DiskDialog(Installer& installer, const std::string& label, const std::string& directory,
-                       QWidget* parent)
+                       const std::string& problem, QWidget* parent)
     : QDialog(parent) {
     setWindowTitle(QStringLiteral("dialog.caption"));
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     auto* icon = new QLabel(this);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_DriveFDIcon).pixmap(32, 32));
-    top->addWidget(icon);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_DirIcon).pixmap(32, 32));
+    top->addWidget(icon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->addWidget(Label(resources::kInstDiskNeeded, this));
     label_ = new QLabel(this);
+    label_->setObjectName(QStringLiteral("diskLabel"));
+    QFont bold = label_->font();
+    bold.setBold(true);
+    label_->setFont(bold);
     texts->addWidget(label_);
+    texts->addWidget(Label(resources::kInstDiskFolder, this));
     top->addLayout(texts, 1);
     layout->addLayout(top);
+    auto* row = new QHBoxLayout;
     edit_ = new QLineEdit(this);
-    layout->addWidget(edit_);
+    edit_->setObjectName(QStringLiteral("directoryEdit"));
+    row->addWidget(edit_, 1);
+    browse_ = BrowseButton(this, edit_);
+    row->addWidget(browse_);
+    layout->addLayout(row);
+    // Why the prompt is shown (again), or why OK was refused.
+    problem_ = new QLabel(this);
+    problem_->setObjectName(QStringLiteral("problemLabel"));
+    problem_->setWordWrap(true);
+    problem_->setTextFormat(Qt::PlainText);
+    QPalette warning = problem_->palette();
+    warning.setColor(QPalette::WindowText, QColor(0xb0, 0x00, 0x00));
+    problem_->setPalette(warning);
+    layout->addWidget(problem_);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    QPushButton* ok = Button(resources::kInstDiskOk, this);
-    ok->setDefault(true);
+    ok_ = Button(resources::kInstDiskOk, this);
+    ok_->setDefault(true);
     QPushButton* cancel = Button(resources::kInstDlgCancel, this);
-    buttons->addWidget(ok);
+    buttons->addWidget(ok_);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
     SetUpDialog(this, installer);
     label_->setText(FromScript(label));
     edit_->setText(FromScript(directory));
     edit_->setMinimumWidth(edit_->fontMetrics().averageCharWidth() * 40);
+    problem_->setText(WrappablePaths(FromScript(problem)));
+    problem_->setVisible(!problem.empty());
     PlaceDialog(this);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ok_, &QPushButton::clicked, this, [this]() {
+        const QString folder = edit_->text().trimmed();
+        // A folder that is not there is said here, not by the same prompt
+        // shown again.
+        const QString expanded =
+            folder.startsWith(QLatin1Char('~')) ? QDir::homePath() + folder.mid(1) : folder;
+        if (folder.isEmpty() || !QFileInfo(expanded).isDir()) {
+            problem_->setText(WrappablePaths(
+                FromScript(FormatInstallText(resources::kInstNoSuchFolder, {ToScript(folder)}))));
+            problem_->show();
+            edit_->setFocus();
+            edit_->selectAll();
+            return;
+        }
+        accept();
+    });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     QApplication::beep();
 }
@@ -326,8 +412,9 @@ std::optional<std::string> QtInstallerUi::installDialog(Installer& installer,
 }
 
 std::optional<std::string> QtInstallerUi::diskPrompt(Installer& installer, const std::string& label,
-                                                     const std::string& directory) {
-    DiskDialog dialog(installer, label, directory, QApplication::activeWindow());
+                                                     const std::string& directory,
+                                                     const std::string& problem) {
+    DiskDialog dialog(installer, label, directory, problem, QApplication::activeWindow());
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return ToScript(dialog.directoryEdit()->text().trimmed());

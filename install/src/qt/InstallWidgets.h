@@ -5,8 +5,10 @@
 #pragma once
 
 #include <QDialog>
+#include <QIcon>
 #include <QProgressBar>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -36,12 +38,22 @@ std::string ToScript(const QString& text);
 // space) after every "/" of a word longer than `longWord` characters.
 QString WrappablePaths(const QString& text, int longWord = 30);
 
+// The program's icon, for every window of the installer.
+QIcon InstallerIcon();
+
+// How Browse chooses a folder: the parent, the folder to start in; the
+// folder chosen, or "" for none. A file dialog unless a test sets another
+// (nullptr: the file dialog again).
+using FolderChooser = std::function<QString(QWidget* parent, const QString& start)>;
+void SetFolderChooser(FolderChooser chooser);
+
 class InstallDialog : public QDialog {
   public:
     InstallDialog(Installer& installer, const std::string& defaultDir, QWidget* parent = nullptr);
     QLineEdit* directoryEdit() const { return edit_; }
     QPushButton* continueButton() const { return continue_; }
     QPushButton* cancelButton() const { return cancel_; }
+    QPushButton* browseButton() const { return browse_; }
     std::string directory() const { return directory_; }
     void reject() override;  // asks first
     // Showing the dialog focuses the field as a Tab would, which selects its
@@ -52,19 +64,29 @@ class InstallDialog : public QDialog {
     QLineEdit* edit_;
     QPushButton* continue_;
     QPushButton* cancel_;
+    QPushButton* browse_;
     std::string directory_;
 };
 
+// The disk prompt. `problem` (why it is shown again) stands on its message
+// line; OK with a folder that does not exist says so there and keeps the
+// dialog open.
 class DiskDialog : public QDialog {
   public:
     DiskDialog(Installer& installer, const std::string& label, const std::string& directory,
-               QWidget* parent = nullptr);
+               const std::string& problem = std::string(), QWidget* parent = nullptr);
     QLineEdit* directoryEdit() const { return edit_; }
     QLabel* labelText() const { return label_; }
+    QLabel* problemText() const { return problem_; }
+    QPushButton* okButton() const { return ok_; }
+    QPushButton* browseButton() const { return browse_; }
 
   private:
     QLineEdit* edit_;
     QLabel* label_;
+    QLabel* problem_;
+    QPushButton* ok_;
+    QPushButton* browse_;
 };
 
 class CopyErrorDialog : public QDialog {
@@ -134,7 +156,8 @@ class QtInstallerUi : public InstallerUi {
     std::optional<std::string> installDialog(Installer& installer,
                                              const std::string& defaultDir) override;
     std::optional<std::string> diskPrompt(Installer& installer, const std::string& label,
-                                          const std::string& directory) override;
+                                          const std::string& directory,
+                                          const std::string& problem) override;
     int copyErrorDialog(Installer& installer, const std::string& text) override;
     void pumpEvents(Installer& installer) override;
     std::unique_ptr<ProgressView> makeProgressView(Installer& installer) override;

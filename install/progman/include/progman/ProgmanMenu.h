@@ -5,6 +5,14 @@
 // a .directory entry); an item is a .desktop entry in the group's folder of
 // applications. Names never become paths of their own: a "/" in a group or
 // item name is kept out of the file names.
+//
+// A program that brings its own desktop entry, PROGRAM.desktop beside it (the
+// one its package installs), gives its item what that entry says about
+// documents: the field code of its Exec (%F ...), MimeType, StartupWMClass,
+// Comment, GenericName, Keywords and StartupNotify; a MIME package beside it,
+// PROGRAM.xml, goes into the user's MIME database while the group is there.
+// The MIME and desktop databases are refreshed when such an item comes or
+// goes.
 #pragma once
 
 #include <filesystem>
@@ -38,6 +46,8 @@ class ProgmanMenu {
     std::filesystem::path groupFolder(const std::string& group) const;
     std::filesystem::path menuFile(const std::string& group) const;
     std::filesystem::path directoryFile(const std::string& group) const;
+    // The MIME package that an item of the group brought.
+    std::filesystem::path mimePackage(const std::string& group, const std::string& title) const;
     bool groupExists(const std::string& group) const;
 
   private:
@@ -45,6 +55,10 @@ class ProgmanMenu {
     bool createGroup(const std::string& group);
     bool deleteGroup(const std::string& group);
     bool addItem(const std::vector<std::string>& arguments);
+
+    // Runs update-mime-database and update-desktop-database on the data
+    // folder, when they are installed.
+    void refreshDatabases() const;
 
     std::filesystem::path dataHome_;
     std::filesystem::path configHome_;
