@@ -2,10 +2,12 @@
 // of platform/qt/CommonDialogs.h.
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -38,6 +40,23 @@ QStringList FiltersOf(const char* filter) {
         filters << QStringLiteral("%1 (%2)").arg(name, pattern);
     }
     return filters;
+}
+
+// A question or a refusal over the file dialog, as the common dialogs have
+// their own: the hook (the program's test seam) sees it as it runs.
+bool AskOver(QFileDialog& dialog, const TabrixOpenFileName* ofn, const QString& text,
+             bool question) {
+    QMessageBox box(question ? QMessageBox::Question : QMessageBox::Warning, dialog.windowTitle(),
+                    text, question ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok,
+                    &dialog);
+    box.setObjectName(QStringLiteral("fileDialogMessage"));
+    box.setDefaultButton(question ? QMessageBox::Yes : QMessageBox::Ok);
+    if (ofn->hook) {
+        auto* hook = ofn->hook;
+        void* data = ofn->hookData;
+        QTimer::singleShot(0, &box, [hook, data, &box] { hook(&box, data); });
+    }
+    return box.exec() == QMessageBox::Yes;
 }
 
 int RunFileDialog(TabrixOpenFileName* ofn, bool save) {
@@ -82,17 +101,33 @@ int RunFileDialog(TabrixOpenFileName* ofn, bool save) {
             grid->addWidget(templateCheck, grid->rowCount(), 0, 1, grid->columnCount());
         }
     }
-    if (ofn->hook) {
-        auto* hook = ofn->hook;
-        void* data = ofn->hookData;
-        QTimer::singleShot(0, &dialog, [hook, data, &dialog] { hook(&dialog, data); });
-    }
     for (;;) {
+        // Each time the dialog runs (again after a refusal), the hook sees it.
+        if (ofn->hook) {
+            auto* hook = ofn->hook;
+            void* data = ofn->hookData;
+            QTimer::singleShot(0, &dialog, [hook, data, &dialog] { hook(&dialog, data); });
+        }
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
             return 0;
         }
         const QString chosen = dialog.selectedFiles().constFirst();
-        if ((ofn->flags & kOfnPathMustExist) && !QFileInfo(chosen).absoluteDir().exists()) {
+        const QFileInfo info(chosen);
+        // A name in a folder that is not there: said, and the dialog again.
+        if ((ofn->flags & kOfnPathMustExist) && !info.absoluteDir().exists()) {
+            AskOver(
+                dialog, ofn,
+                QStringLiteral("%1\nThe folder %2 does not exist.\nCheck the name and try again.")
+                    .arg(info.fileName(), QDir::toNativeSeparators(info.absolutePath())),
+                false);
+            continue;
+        }
+        // A file that is not there yet is made only when the user says so.
+        if (save && (ofn->flags & kOfnCreatePrompt) && !info.exists() &&
+            !AskOver(dialog, ofn,
+                     QStringLiteral("%1\nThis file does not exist.\nDo you want to create it?")
+                         .arg(QDir::toNativeSeparators(info.absoluteFilePath())),
+                     true)) {
             continue;
         }
         const QByteArray bytes = QFile::encodeName(chosen);

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
@@ -408,6 +409,10 @@ TEST_F(ExchangeTest, CommonDialogsCarryTheirCheckBoxes) {
         EXPECT_FALSE(only->isChecked());
         only->setChecked(true);
         Child<QLineEdit>(dialog, "fileNameEdit")->setText(QString::fromStdString(path("sel.txt")));
+        // A new file: the dialog asks before it is created.
+        shell::OnNextDialog([](QDialog* box) {
+            qobject_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click();
+        });
         d->accept();
     });
     frame()->command(kCmdExport);

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
@@ -29,6 +30,7 @@ TEST_F(ShellTest, CommonDialogsCreateAndOpenCatalogues) {
     ASSERT_TRUE(shell::App().commonDialogs);
     std::vector<HelpRequest> helpShown;
     QString title;
+    QStringList said;
     shell::OnNextDialog([&](QDialog* d) {
         auto* dialog = qobject_cast<QFileDialog*>(d);
         ASSERT_NE(dialog, nullptr);
@@ -39,13 +41,40 @@ TEST_F(ShellTest, CommonDialogsCreateAndOpenCatalogues) {
         ASSERT_NE(help, nullptr);
         help->click();
         helpShown = shell::HelpLog();
-        // Typed into the name field, as a user would.
+        // Typed into the name field, as a user would: first in a folder that
+        // is not there, which is said, then a new file, which is asked
+        // about (No shows the dialog again, Yes creates it).
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(name, nullptr);
-        name->setText(QString::fromStdString(path("new.DAT")));
+        name->setText(QString::fromStdString(path("nowhere/new.DAT")));
+        shell::OnNextDialog([&](QDialog* box) {
+            said << qobject_cast<QMessageBox*>(box)->text();
+            box->accept();
+            shell::OnNextDialog([&](QDialog* again) {
+                qobject_cast<QLineEdit*>(
+                    again->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    ->setText(QString::fromStdString(path("new.DAT")));
+                shell::OnNextDialog([&](QDialog* question) {
+                    said << qobject_cast<QMessageBox*>(question)->text();
+                    qobject_cast<QMessageBox*>(question)->button(QMessageBox::No)->click();
+                    shell::OnNextDialog([&](QDialog* third) {
+                        shell::OnNextDialog([&](QDialog* yes) {
+                            qobject_cast<QMessageBox*>(yes)->button(QMessageBox::Yes)->click();
+                        });
+                        third->accept();
+                    });
+                });
+                again->accept();
+            });
+        });
         static_cast<QDialog*>(dialog)->accept();
     });
     frame()->command(100);
+    ASSERT_EQ(said.size(), 2);
+    EXPECT_TRUE(said[0].contains(QStringLiteral("does not exist"))) << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains(QString::fromStdString(path("nowhere"))));
+    EXPECT_TRUE(said[1].contains(QStringLiteral("Do you want to create it?")))
+        << said[1].toStdString();
     EXPECT_EQ(title, QStringLiteral("Create Tabrix Database File"));
     EXPECT_EQ(helpShown, (std::vector<HelpRequest>{{HelpCommand::Context, 4001}}));
     ASSERT_NE(article(0), nullptr);

@@ -18,7 +18,7 @@ enum : unsigned {
     kOfnHideReadOnly = 0x0004,     // no "open read-only" box
     kOfnShowHelp = 0x0010,         // a Help button, which calls help()
     kOfnEnableTemplate = 0x0020,   // the check box of templateCheckText
-    kOfnPathMustExist = 0x0800,    // the directory of the name must exist
+    kOfnPathMustExist = 0x0800,    // the directory of the name must exist (else said)
     kOfnFileMustExist = 0x1000,    // the file must exist
     kOfnCreatePrompt = 0x2000,     // ask before a file that does not exist is created
 };
@@ -35,8 +35,10 @@ struct TabrixOpenFileName {
     char* file;               // receives the chosen path (the file system's bytes), NUL-terminated
     std::size_t maxFile;      // size of file; a longer path fails the call
     unsigned flags;
-    // Called once the dialog runs, with the dialog (a QFileDialog*); the
-    // program's test seam drives the dialog from here.
+    // Called each time the dialog runs (a QFileDialog*; again after a
+    // refusal), and each time a question or refusal over it runs (a QMessageBox*, "Create it?",
+    // "The folder ... does not exist."); the program's test seam drives them
+    // from here.
     void (*hook)(void* dialog, void* hookData);
     void* hookData;
     // Called when the Help button is pressed; the dialog stays open.
