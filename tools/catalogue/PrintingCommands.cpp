@@ -16,7 +16,7 @@ namespace tool {
 namespace {
 
 // tabrix-print beside this program (the build, an install set), else where
-// an installation puts it: the program's folder (../lib/tabrix from bin/).
+// an installation puts it: the program's folder (../libexec/tabrix from bin/).
 std::string PrintProgram() {
     char self[4096];
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
