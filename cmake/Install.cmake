@@ -209,12 +209,17 @@ if(TARGET tabrix AND TARGET tabrix-install AND TARGET tabrix-print)
                    $<TARGET_FILE:tabrix-tool> $<TARGET_FILE:tabrix-print>
                    $<TARGET_FILE:tabrix-install> $<TARGET_FILE:tabrix-progman>)
 endif()
-if(TARGET tabrix AND TARGET tabrix-install AND TARGET tabrix-print)
+# The hardening of what ships: the sanitizer and debug builds do without
+# _FORTIFY_SOURCE (TabrixOptions.cmake).
+if(TARGET tabrix AND TARGET tabrix-install AND TARGET tabrix-print AND NOT TABRIX_SANITIZE
+   AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
   add_test(NAME packaging_programs_hardened
            COMMAND ${check_script} hardening $<TARGET_FILE:tabrix> $<TARGET_FILE:tabrix-tool>
                    $<TARGET_FILE:tabrix-print> $<TARGET_FILE:tabrix-install>
                    $<TARGET_FILE:tabrix-progman> -- $<TARGET_FILE:tabrixshelldrop>
                    $<TARGET_FILE:tabrixcommdlg>)
+endif()
+if(TARGET tabrix AND TARGET tabrix-install AND TARGET tabrix-print)
   # Builds the package anew (a few seconds) and runs lintian on it; the
   # sanitizer build makes no package to ship.
   if(NOT TABRIX_SANITIZE)
