@@ -310,12 +310,12 @@ goes, or a catalogue with a second name (a hard link), lets the catalogue be
 read but not changed (a message says why). A change that meets damage in
 the catalogue is refused and says so. Messages that the program would show
 in a box are written to standard error as "caption: text"; a question is
-answered with its default button (Cancel for "does not exist. Create it?"
-and for a write-protected file, which is then only read; No for repairing a
-catalogue that a crash left damaged). Catalogue text is written as UTF-8;
-arguments are read as UTF-8 and must fit code page 1252. Rows are
-tab-separated, with dates, volumes and counts written as the windows show
-them (the [intl] settings of win.ini apply).
+answered with its default button (Cancel for a write-protected file, which
+is then only read; No for repairing a catalogue that a crash left damaged).
+A FILE that is not there is said as "FILE: no such catalogue" (exit 1).
+Catalogue text is written as UTF-8; arguments are read as UTF-8 and must
+fit code page 1252. Rows are tab-separated, with dates, volumes and counts
+written as the windows show them (the [intl] settings of win.ini apply).
 
 Exit status: 0 when the command did what was asked, 1 when it did not (a
 message says why), 2 for a wrong command line, 3 when check finds the
