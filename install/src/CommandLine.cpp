@@ -134,9 +134,9 @@ std::string InstallUsage() {
     }
     return text +
            "\n"
-           "The script is looked for in the current directory, then in the settings\n"
-           "directory ($TABRIX_WINDIR, else ~/.config/tabrix), then beside\n"
-           "tabrix-install. Its text is UTF-8; the disk directories it names resolve\n"
+           "The script is looked for beside tabrix-install, then in the current\n"
+           "directory, then in the settings directory ($TABRIX_WINDIR, else\n"
+           "~/.config/tabrix). Its text is UTF-8; the disk directories it names resolve\n"
            "against its own directory. A target may start with ~ or $HOME; a relative\n"
            "one is taken from the current directory, and missing directories are made.\n"
            "\n"
