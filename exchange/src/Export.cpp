@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "TabFormat.h"
 #include "exchange/ExchangeLine.h"
 #include "platform/MessageBox.h"
 #include "resources/StringIds.h"
@@ -91,7 +92,7 @@ const recordlists::RecordList* ExportedList(const ExportSource& source) {
 
 // Writes the articles of the sequence; gives the number of lines still in
 // the buffer (not yet counted as written).
-std::uint32_t WriteArticles(const ExportSource& source, TextEncoding encoding,
+std::uint32_t WriteArticles(const ExportSource& source, ArticleWriter& writer,
                             store::ArticleRecord& record, OutputFile& out, ExchangeControl& control,
                             ExportReport& report) {
     const store::ArticleCursor cursor(source.catalogue->articles(), ExportedList(source));
@@ -112,7 +113,7 @@ std::uint32_t WriteArticles(const ExportSource& source, TextEncoding encoding,
             report.end = ExportEnd::ReadFailed;
             break;
         }
-        AppendExchangeLine(record, encoding, out.buffer());
+        writer.write(record, out.buffer());
         ++buffered;
         if (out.buffer().size() >= kFlushSize) {
             if (!out.flush(true)) {
@@ -141,6 +142,12 @@ std::uint32_t WriteArticles(const ExportSource& source, TextEncoding encoding,
 
 ExportReport ExportArticles(const ExportSource& source, const std::string& path,
                             ExchangeControl& control, TextEncoding encoding) {
+    TabWriter writer(encoding);
+    return ExportArticles(source, path, control, writer);
+}
+
+ExportReport ExportArticles(const ExportSource& source, const std::string& path,
+                            ExchangeControl& control, ArticleWriter& writer) {
     ExportReport report;
     control.stop = false;
     control.total = 0;
@@ -159,10 +166,12 @@ ExportReport ExportArticles(const ExportSource& source, const std::string& path,
         return report;
     }
 
+    writer.begin(out.buffer());
     const std::uint32_t buffered =
-        source.catalogue != nullptr ? WriteArticles(source, encoding, *record, out, control, report)
+        source.catalogue != nullptr ? WriteArticles(source, writer, *record, out, control, report)
                                     : 0;
     if (report.end != ExportEnd::WriteFailed) {
+        writer.finish(out.buffer());
         if (out.flush(true)) {
             report.written += buffered;
         } else {

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "TabFormat.h"
 #include "platform/MessageBox.h"
 #include "resources/StringIds.h"
 #include "store/Records.h"
@@ -53,9 +54,21 @@ void RedoGroup(store::Catalogue& catalogue, store::Transaction& group,
 
 ImportReport ImportArticles(store::Catalogue& catalogue, ExchangeInput& in,
                             ExchangeControl& control, const ImportOptions& options) {
+    // A byte-order mark says the file is UTF-8; it is no part of the first
+    // name in either character set.
+    const bool marked = in.skipPrefix(kUtf8Bom);
+    const TextEncoding encoding =
+        options.encoding.value_or(marked ? TextEncoding::Utf8 : TextEncoding::Cp1252);
+    TabReader reader(in, encoding);
+    return ImportArticles(catalogue, reader, control, options);
+}
+
+ImportReport ImportArticles(store::Catalogue& catalogue, ArticleReader& reader,
+                            ExchangeControl& control, const ImportOptions& options) {
     ImportReport report;
     control.stop = false;
-    report.fileSize = in.size();
+    report.fileSize = reader.size();
+    report.countsEntries = !reader.countsLines();
     control.total = report.fileSize;
     std::unique_ptr<store::ArticleRecord> record;
     try {
@@ -66,11 +79,6 @@ ImportReport ImportArticles(store::Catalogue& catalogue, ExchangeInput& in,
         return report;
     }
 
-    // A byte-order mark says the file is UTF-8; it is no part of the first
-    // name in either character set.
-    const bool marked = in.skipPrefix(kUtf8Bom);
-    const TextEncoding encoding =
-        options.encoding.value_or(marked ? TextEncoding::Utf8 : TextEncoding::Cp1252);
     // A copy first, of a catalogue that holds anything to keep.
     if (catalogue.recordCount(store::RecordKind::Article).value != 0) {
         if (const store::Status kept = catalogue.backUp(); !kept.ok()) {
@@ -109,27 +117,45 @@ ImportReport ImportArticles(store::Catalogue& catalogue, ExchangeInput& in,
         groupStart = control.clock->now();
         return written.ok();
     };
+    auto keepNotes = [&](std::vector<EntryNote>& notes) {
+        for (EntryNote& note : notes) {
+            if (!note.passedOver())
+                ++report.warnings;
+            if (report.notes.size() < kKeptNotes)
+                report.notes.push_back(std::move(note));
+        }
+    };
     for (;;) {
-        const std::uint64_t line = in.currentLine();
-        LineOutcome outcome = ReadExchangeLine(in, *record, encoding);
-        if (in.failed() || in.shrank()) {
-            // The input ended early: what was read of this line is not the line.
-            report.end = in.failed() ? ImportEnd::ReadFailed : ImportEnd::FileShrank;
-            report.error = in.error();
+        ReadEntry entry = reader.next(*record);
+        const std::uint64_t line = entry.place.line;
+        if (reader.failed() || reader.shrank()) {
+            // The input ended early: what was read of this entry is not the entry.
+            report.end = reader.failed() ? ImportEnd::ReadFailed : ImportEnd::FileShrank;
+            report.error = reader.error();
             report.line = line;
+            report.place = entry.place;
             break;
         }
-        if (outcome.bad()) {
+        if (entry.kind == EntryKind::Bad) {
             report.end = ImportEnd::BadLine;
             report.line = line;
-            report.badLine = outcome;
+            report.place = entry.place;
+            report.badLine = entry.fault;
             break;
         }
-        if (outcome.end == LineEnd::Complete) {
+        if (entry.kind == EntryKind::End) {
+            report.end = ImportEnd::EndOfFile;
+            break;
+        }
+        if (entry.kind == EntryKind::PassedOver) {
+            ++report.passedOver;
+            keepNotes(entry.notes);
+        } else if (entry.kind == EntryKind::Article) {
+            keepNotes(entry.notes);
             if (options.skipDuplicates && catalogue.find(*record).position != 0) {
                 if (report.skippedArticles.size() < kKeptSkipped)
                     report.skippedArticles.push_back(
-                        {line, std::string(store::TextOf(record->name))});
+                        {line, std::string(store::TextOf(record->name)), entry.place});
                 ++report.skipped;
             } else {
                 const store::Result<store::RecPos> added = catalogue.addArticle(*record);
@@ -137,6 +163,7 @@ ImportReport ImportArticles(store::Catalogue& catalogue, ExchangeInput& in,
                 if (added.value == 0) {
                     report.end = ImportEnd::Refused;
                     report.line = line;
+                    report.place = entry.place;
                     report.refusedName = store::TextOf(record->name);
                     // The store has said why; the report tells a duplicate from a failure.
                     report.refusedDuplicate = store::Catalogue::IsDuplicate(added.status);
@@ -155,16 +182,14 @@ ImportReport ImportArticles(store::Catalogue& catalogue, ExchangeInput& in,
                 }
                 ++inGroup;
             }
-        } else if (outcome.end == LineEnd::FileEnded) {
-            report.end = ImportEnd::EndOfFile;
-            break;
         }
         if (control.progress) {
-            control.progress(in.position());
+            control.progress(reader.position());
         }
         if (control.stop) {
             report.end = ImportEnd::Stopped;
             report.line = line;
+            report.place = entry.place;
             break;
         }
         if ((control.commitEvery != 0 && inGroup >= control.commitEvery) ||
@@ -175,8 +200,11 @@ ImportReport ImportArticles(store::Catalogue& catalogue, ExchangeInput& in,
     }
     if (group.running())
         commit(false);
-    report.position = in.position();
-    report.linesRead = in.lines();
+    report.position = reader.position();
+    if (report.countsEntries)
+        report.entriesRead = reader.read();
+    else
+        report.linesRead = reader.read();
     return report;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "exchange/ArticleFormat.h"
 #include "exchange/ExchangeControl.h"
 #include "exchange/TextEncoding.h"
 #include "recordlists/RecordList.h"
@@ -59,6 +60,11 @@ struct ExportReport {
 // catalogue holds its text, or converted to UTF-8.
 ExportReport ExportArticles(const ExportSource& source, const std::string& path,
                             ExchangeControl& control, TextEncoding encoding = TextEncoding::Cp1252);
+// The same in any format: the writer begins the file, writes each article
+// and finishes it (also after a stop or a read failure, so that the file is
+// whole in its format with the articles written).
+ExportReport ExportArticles(const ExportSource& source, const std::string& path,
+                            ExchangeControl& control, ArticleWriter& writer);
 
 // From the string table: "completed", "stopped", "an article could not be read" ...
 std::string ExportEndText(ExportEnd end);

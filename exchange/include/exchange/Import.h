@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/ArticleFormat.h"
 #include "exchange/ExchangeControl.h"
 #include "exchange/ExchangeInput.h"
 #include "exchange/ExchangeLine.h"
@@ -55,20 +56,32 @@ struct ImportOptions {
 
 // An article passed over because the catalogue holds it already.
 struct SkippedArticle {
-    std::uint64_t line = 0;
-    std::string name;  // code page 1252
+    std::uint64_t line = 0;  // 0 when the format has no lines (then `place` says where)
+    std::string name;        // code page 1252
+    EntryPlace place;
 };
 
 // The skipped articles a report keeps by name; the rest are only counted.
 inline constexpr std::size_t kKeptSkipped = 1000;
+// The notes on entries a report keeps; the rest are only counted.
+inline constexpr std::size_t kKeptNotes = 100000;
 
 struct ImportReport {
     ImportEnd end = ImportEnd::EndOfFile;
     std::uint64_t fileSize = 0;   // the total for a progress gauge
     std::uint64_t position = 0;   // bytes read
     std::uint64_t linesRead = 0;  // lines begun, a line break being CR LF, CR or LF
-    std::uint32_t added = 0;      // articles added and committed
-    std::uint32_t undone = 0;     // articles added, then undone with a group whose commit failed
+    // Formats of entries rather than lines (bibliographies): the entries
+    // read, those passed over (not articles, or lacking a title or a
+    // location) and the warnings on entries added all the same.
+    bool countsEntries = false;
+    std::uint64_t entriesRead = 0;
+    std::uint64_t passedOver = 0;
+    std::uint64_t warnings = 0;
+    std::vector<EntryNote> notes;  // the first kKeptNotes reasons and warnings, in file order
+    EntryPlace place;              // where `line` is, for formats of entries
+    std::uint32_t added = 0;       // articles added and committed
+    std::uint32_t undone = 0;      // articles added, then undone with a group whose commit failed
     // BadLine, Refused, ReadFailed, FileShrank, Stopped: the line (from 1)
     // that ended the import (Stopped: the last line read).
     std::uint64_t line = 0;
@@ -98,6 +111,13 @@ ImportReport ImportArticles(store::Catalogue& catalogue, const std::string& path
                             ExchangeControl& control, const ImportOptions& options = {});
 // The same over an input that is already open.
 ImportReport ImportArticles(store::Catalogue& catalogue, ExchangeInput& in,
+                            ExchangeControl& control, const ImportOptions& options = {});
+// The same over any reader: each Article entry is added (or, with
+// skipDuplicates, passed over when the catalogue holds it), PassedOver
+// entries are counted and their notes kept, a Bad entry ends the import as
+// a bad line does, and the end of the file or a read failure ends it. The
+// encoding of `options` is the reader's business.
+ImportReport ImportArticles(store::Catalogue& catalogue, ArticleReader& reader,
                             ExchangeControl& control, const ImportOptions& options = {});
 
 // From the string table: "end of file", "bad line", "article refused" ...
