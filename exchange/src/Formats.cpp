@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "BibTexFormat.h"
+#include "OtherFormats.h"
 #include "TabFormat.h"
 #include "exchange/ArticleFormat.h"
 #include "platform/Cp1252.h"
@@ -16,11 +18,16 @@ namespace {
 
 const std::vector<FormatInfo> kFormats = {
     {FormatId::Tab, "tab", "Tabrix exchange", {"txt", "tab"}},
+    {FormatId::BibTeX, "bibtex", "BibTeX", {"bib", "bibtex"}},
+    {FormatId::Ris, "ris", "RIS", {"ris"}},
+    {FormatId::CslJson, "csl-json", "CSL-JSON", {"json", "csl"}},
+    {FormatId::Csv, "csv", "CSV", {"csv"}},
 };
 
 // Other names --format takes.
-const std::pair<std::string_view, FormatId> kAliases[] = {{"text", FormatId::Tab},
-                                                          {"txt", FormatId::Tab}};
+const std::pair<std::string_view, FormatId> kAliases[] = {
+    {"biblatex", FormatId::BibTeX}, {"json", FormatId::CslJson}, {"csljson", FormatId::CslJson},
+    {"text", FormatId::Tab},        {"txt", FormatId::Tab},      {"bib", FormatId::BibTeX}};
 
 std::string LowerAscii(std::string_view text) {
     std::string lower(text);
@@ -82,8 +89,14 @@ std::unique_ptr<ArticleReader> OpenReader(FormatId format, const std::string& pa
                 options.encoding.value_or(marked ? TextEncoding::Utf8 : TextEncoding::Cp1252);
             return std::make_unique<TabReader>(std::move(in), encoding);
         }
-        default:
-            break;
+        case FormatId::BibTeX:
+            return OpenBibTexReader(path, options, failure);
+        case FormatId::Ris:
+            return OpenRisReader(path, options, failure);
+        case FormatId::CslJson:
+            return OpenCslJsonReader(path, options, failure);
+        case FormatId::Csv:
+            return OpenCsvReader(path, options, failure);
     }
     failure->error = EINVAL;
     return nullptr;
@@ -93,8 +106,14 @@ std::unique_ptr<ArticleWriter> MakeWriter(FormatId format, TextEncoding encoding
     switch (format) {
         case FormatId::Tab:
             return std::make_unique<TabWriter>(encoding);
-        default:
-            break;
+        case FormatId::BibTeX:
+            return MakeBibTexWriter();
+        case FormatId::Ris:
+            return MakeRisWriter();
+        case FormatId::CslJson:
+            return MakeCslJsonWriter();
+        case FormatId::Csv:
+            return MakeCsvWriter();
     }
     return nullptr;
 }
@@ -165,6 +184,8 @@ std::string NoteText(const EntryNote& note) {
             return platform::FormatTextId(kNoteValueLeftOut, {note.detail});
         case NoteKind::NoCrossref:
             return platform::FormatTextId(kNoteNoCrossref, {note.detail});
+        case NoteKind::ParserWarning:
+            return platform::FormatTextId(kNoteParserWarning, {note.detail});
     }
     return {};
 }

@@ -60,15 +60,20 @@ free-space index and the unused tail.)",
         },
         {
             .name = "import",
-            .usage = "FILE TEXTFILE [--skip-duplicates] [--encoding utf-8|cp1252] "
-                     "[--commit-every N] [--report-commits]",
+            .usage =
+                "FILE TEXTFILE [--format tab|bibtex|ris|csl-json|csv] [--skip-duplicates] "
+                "[--encoding utf-8|cp1252] [--authors-in-description] [--map FIELD=COLUMN,...] "
+                "[--commit-every N] [--report-commits]",
             .leastOperands = 2,
             .mostOperands = 2,
-            .options = {{"--skip-duplicates"},
+            .options = {{"--format", kValue},
+                        {"--skip-duplicates"},
                         {"--encoding", kValue},
+                        {"--authors-in-description"},
+                        {"--map", kValue},
                         {"--commit-every", kValue},
                         {"--report-commits"}},
-            .summary = "add the articles of an exchange file",
+            .summary = "add the articles of an exchange file or a bibliography",
             .details = R"(
 Adds the articles of an exchange file (a regular file, or - for
 standard input; a pipe or a device named is refused): one article per
@@ -93,24 +98,60 @@ articles). The articles are committed to the disk about once a second
 crash loses at most what came after the last commit and never damages
 the catalogue.
 
+Bibliographies: --format, or else the extension of TEXTFILE (.bib,
+.ris, .json, .csv; any other is the exchange format), names a BibTeX
+or BibLaTeX, RIS, CSL-JSON or CSV file. Their articles (@article,
+@inproceedings and @incollection with the book as the location; RIS
+JOUR, MGZN, CPAPER, CHAP ...; CSL-JSON article-journal,
+paper-conference, chapter ...) are added: the title is the name, the
+journal (or book title) the location, the year (1901 to 2154), month
+(a number, a name or a season), day, volume, number and first page the
+issue and page, the keywords and the authors and editors the keywords
+(with --authors-in-description the authors open the description
+instead), the abstract (or note) the description. TeX in BibTeX
+becomes letters ({\"u}, --); @string macros and crossref are resolved.
+Other entries, and those without a title or a journal, are passed over
+with their reason. What does not fit is cut or left out with a
+warning: texts longer than their field, keywords after the 100th,
+characters code page 1252 lacks (each becomes ?), a year, volume,
+number or page out of range. Every entry passed over and every warning
+is printed with its line (or entry number) and key. A duplicate ends
+the import as above unless --skip-duplicates is given. These files are
+read as UTF-8 when they are, else as code page 1252; CSL-JSON always as
+UTF-8. A CSV file has a header row whose column names say what each
+column holds (Title, Journal, Year, Month, Day, Volume, Number, Page,
+Keywords, Authors, Description, and names other programs use such as
+Publication or Issue); --map name=Title,location=Source,... names them
+where that does not work.
+
 Ctrl+C (SIGINT) or SIGTERM ends the import after the line it is on,
-keeping what was added. Prints the lines read, the articles added
-(only those committed; and skipped) and why the import ended;
---report-commits also prints "Committed N articles." after every
-commit.)",
+keeping what was added. Prints the lines (or entries) read, the
+articles added (only those committed; and skipped), the entries passed
+over and why the import ended; --report-commits also prints "Committed
+N articles." after every commit.)",
             .run = Import,
         },
         {
             .name = "export",
-            .usage = "FILE TEXTFILE [--replace] [--encoding utf-8|cp1252]",
+            .usage = "FILE TEXTFILE [--format tab|bibtex|ris|csl-json|csv] [--replace] "
+                     "[--encoding utf-8|cp1252]",
             .leastOperands = 2,
             .mostOperands = 2,
-            .options = {{"--replace"}, {"--encoding", kValue}},
-            .summary = "write every article to an exchange file",
+            .options = {{"--format", kValue}, {"--replace"}, {"--encoding", kValue}},
+            .summary = "write every article to an exchange file or a bibliography",
             .details = R"(
 Writes every article, in name order, to an exchange file (lines ended
 by CR LF, code page 1252 or, with --encoding utf-8, UTF-8). An
-existing TEXTFILE is replaced only with --replace.)",
+existing TEXTFILE is replaced only with --replace.
+
+--format, or else the extension of TEXTFILE (.bib, .ris, .json, .csv),
+writes a BibTeX file (@article entries with title, journal, year,
+month, day, volume, number, pages, keywords and abstract), RIS (JOUR
+records: TI, JO, PY, DA, VL, IS, SP, KW, AB), CSL-JSON (an array of
+article-journal items) or CSV (a header row, then one row per article,
+quoted as RFC 4180 says), all in UTF-8. Keywords are separated by
+commas, or in CSV and CSL-JSON by line breaks when a keyword holds a
+comma or a semicolon.)",
             .run = Export,
         },
         {

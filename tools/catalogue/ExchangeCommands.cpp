@@ -1,4 +1,5 @@
-// import, export: the tab-separated exchange files.
+// import, export: the tab-separated exchange files and the bibliographies
+// (BibTeX, RIS, CSL-JSON, CSV).
 #include <signal.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "Commands.h"
 #include "ToolCatalogue.h"
 #include "ToolIo.h"
+#include "exchange/ArticleFormat.h"
 #include "exchange/Export.h"
 #include "exchange/Import.h"
 #include "exchange/TextEncoding.h"
@@ -36,17 +38,91 @@ std::optional<exchange::TextEncoding> EncodingOption(const Invocation& line) {
     return encoding;
 }
 
+// The format of FILE: --format, else the file name's extension, else the
+// tab-separated format. Fails with a message for an unknown name.
+std::optional<exchange::FormatId> FormatOption(const Invocation& line, const std::string& path) {
+    if (const Option* o = line.find("--format")) {
+        const exchange::FormatInfo* format = exchange::FormatNamed(o->value);
+        if (!format) {
+            Fail("the format \"" + o->value +
+                 "\" is none of tab, bibtex, biblatex, ris, csl-json and csv");
+            return std::nullopt;
+        }
+        return format->id;
+    }
+    const exchange::FormatInfo* format = exchange::FormatOfPath(path);
+    return format ? format->id : exchange::FormatId::Tab;
+}
+
+// --map name=Title,location=Journal,...: which CSV column feeds each field.
+std::optional<exchange::ColumnMap> MapOption(const Invocation& line) {
+    exchange::ColumnMap map;
+    const Option* o = line.find("--map");
+    if (!o)
+        return map;
+    std::size_t start = 0;
+    const std::string& text = o->value;
+    while (start <= text.size()) {
+        std::size_t end = text.find(',', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string pair = text.substr(start, end - start);
+        start = end + 1;
+        const std::size_t eq = pair.find('=');
+        const auto field = eq == std::string::npos
+                               ? std::nullopt
+                               : exchange::ArticleFieldNamed(pair.substr(0, eq));
+        if (!field) {
+            Fail(
+                "--map takes FIELD=COLUMN pairs separated by commas, FIELD being one of name, "
+                "location, month, day, year, volume, number, page, keywords, authors and "
+                "description; \"" +
+                pair + "\" is not one");
+            return std::nullopt;
+        }
+        map.columns.emplace_back(*field, pair.substr(eq + 1));
+        if (end == text.size())
+            break;
+    }
+    return map;
+}
+
+// Every entry passed over and every warning, one line each.
+void PrintNotes(const exchange::ImportReport& r) {
+    for (const exchange::EntryNote& note : r.notes) {
+        std::cout << Utf8(exchange::PlaceText(note.place))
+                  << (note.passedOver() ? ": passed over: " : ": warning: ")
+                  << Utf8(exchange::NoteText(note)) << '\n';
+    }
+    const std::uint64_t all = r.passedOver + r.warnings;
+    if (all > r.notes.size())
+        std::cout << all - r.notes.size() << " more notes were not kept\n";
+}
+
 // "Read 3 lines, added 2 articles, skipped 1; ended: end of file." and the
 // skipped articles, one line each.
 void PrintImportSummary(const exchange::ImportReport& r, const exchange::ImportOptions& options) {
-    std::cout << "Read " << r.linesRead << (r.linesRead == 1 ? " line" : " lines") << ", added "
-              << r.added << (r.added == 1 ? " article" : " articles");
+    if (r.countsEntries) {
+        std::cout << "Read " << r.entriesRead << (r.entriesRead == 1 ? " entry" : " entries")
+                  << ", added " << r.added << (r.added == 1 ? " article" : " articles")
+                  << ", passed over " << r.passedOver;
+    } else {
+        std::cout << "Read " << r.linesRead << (r.linesRead == 1 ? " line" : " lines") << ", added "
+                  << r.added << (r.added == 1 ? " article" : " articles");
+    }
     if (options.skipDuplicates) {
         std::cout << ", skipped " << r.skipped << " already in the catalogue";
     }
+    if (r.countsEntries)
+        std::cout << ", " << r.warnings << (r.warnings == 1 ? " warning" : " warnings");
     std::cout << "; ended: " << exchange::ImportEndText(r.end) << ".\n";
+    PrintNotes(r);
     for (const exchange::SkippedArticle& a : r.skippedArticles) {
-        std::cout << "skipped line " << a.line << ": " << Utf8(a.name) << '\n';
+        if (a.line != 0)
+            std::cout << "skipped line " << a.line << ": " << Utf8(a.name) << '\n';
+        else
+            std::cout << "skipped " << Utf8(exchange::PlaceText(a.place)) << ": " << Utf8(a.name)
+                      << '\n';
     }
     if (r.skipped > r.skippedArticles.size()) {
         std::cout << "skipped " << r.skipped - r.skippedArticles.size() << " more\n";
@@ -85,20 +161,49 @@ int Import(const Invocation& line) {
     }
     const std::string& text = line.operands()[1];
     AddMessagePath(text);
-    // "-" is standard input; any other name must be a regular file, as a
-    // catalogue must (a pipe would wait for a writer that may never come).
-    std::unique_ptr<exchange::ExchangeInput> in =
-        text == "-" ? std::make_unique<exchange::ExchangeInput>(STDIN_FILENO, false)
-                    : exchange::ExchangeInput::Open(text);
-    if (!in) {
-        if (errno == exchange::ExchangeInput::kNotRegularFile || errno == EISDIR) {
+    const std::optional<exchange::FormatId> format = FormatOption(line, text);
+    const std::optional<exchange::ColumnMap> map = MapOption(line);
+    if (!format || !map) {
+        return kExitUsage;
+    }
+    auto cannotOpen = [&text](int error) {
+        if (error == exchange::ExchangeInput::kNotRegularFile || error == EISDIR) {
             Fail(text +
                  " is not a regular file (a folder, a pipe or a device); give an exchange "
                  "file, or - to read standard input");
         } else {
-            Fail("cannot open " + text + ": " + std::strerror(errno));
+            Fail("cannot open " + text + ": " + std::strerror(error));
         }
-        return kExitFailed;
+    };
+    std::unique_ptr<exchange::ExchangeInput> in;
+    std::unique_ptr<exchange::ArticleReader> reader;
+    if (*format == exchange::FormatId::Tab) {
+        // "-" is standard input; any other name must be a regular file, as a
+        // catalogue must (a pipe would wait for a writer that may never come).
+        in = text == "-" ? std::make_unique<exchange::ExchangeInput>(STDIN_FILENO, false)
+                         : exchange::ExchangeInput::Open(text);
+        if (!in) {
+            cannotOpen(errno);
+            return kExitFailed;
+        }
+    } else {
+        exchange::ReadOptions read;
+        read.encoding = options.encoding;
+        read.authorsInDescription = line.has("--authors-in-description");
+        if (line.has("--map"))
+            read.columns = *map;
+        exchange::OpenFailure failure;
+        reader = exchange::OpenReader(*format, text, read, &failure);
+        if (!reader) {
+            if (failure.error != 0)
+                cannotOpen(failure.error);
+            else
+                Fail("cannot read " + text + ": " + Utf8(failure.message) +
+                     (failure.missingColumns
+                          ? ". Name the columns with --map name=COLUMN,location=COLUMN,..."
+                          : ""));
+            return kExitFailed;
+        }
     }
     std::unique_ptr<store::Catalogue> cat = OpenToChange(line.operands()[0]);
     if (!cat) {
@@ -123,7 +228,9 @@ int Import(const Invocation& line) {
     struct sigaction oldTerm {};
     sigaction(SIGINT, &stop, &oldInt);
     sigaction(SIGTERM, &stop, &oldTerm);
-    const exchange::ImportReport r = exchange::ImportArticles(*cat, *in, control, options);
+    const exchange::ImportReport r = reader
+                                         ? exchange::ImportArticles(*cat, *reader, control, options)
+                                         : exchange::ImportArticles(*cat, *in, control, options);
     sigaction(SIGINT, &oldInt, nullptr);
     sigaction(SIGTERM, &oldTerm, nullptr);
     Outcome outcome;
@@ -136,7 +243,9 @@ int Import(const Invocation& line) {
              "catalogue failed (see above); the catalogue holds the " +
              std::to_string(r.added) + " before them. Free some space and import the rest.");
     }
-    const std::string where = "line " + std::to_string(r.line) + " of " + text;
+    const std::string where =
+        (r.countsEntries ? Utf8(exchange::PlaceText(r.place)) : "line " + std::to_string(r.line)) +
+        " of " + text;
     switch (r.end) {
         case exchange::ImportEnd::EndOfFile:
             return closed;
@@ -179,6 +288,16 @@ int Export(const Invocation& line) {
     const std::string& catalogue = line.operands()[0];
     const std::string& text = line.operands()[1];
     AddMessagePath(text);
+    const std::optional<exchange::FormatId> format = FormatOption(line, text);
+    if (!format) {
+        return kExitUsage;
+    }
+    if (*format != exchange::FormatId::Tab && line.has("--encoding") &&
+        *encoding != exchange::TextEncoding::Utf8) {
+        Fail("the " + std::string(exchange::FormatOf(*format).title) +
+             " format is written in UTF-8");
+        return kExitUsage;
+    }
     if (SameFile(catalogue, text)) {
         Fail("the export file is the catalogue itself; name another file");
         return kExitUsage;
@@ -194,7 +313,9 @@ int Export(const Invocation& line) {
     exchange::ExportSource source;
     source.catalogue = cat.get();
     exchange::ExchangeControl control;
-    const exchange::ExportReport r = exchange::ExportArticles(source, text, control, *encoding);
+    const std::unique_ptr<exchange::ArticleWriter> writer =
+        exchange::MakeWriter(*format, *encoding);
+    const exchange::ExportReport r = exchange::ExportArticles(source, text, control, *writer);
     Outcome outcome;
     outcome.note(r.status);
     const int closed = Finish(*cat, outcome);

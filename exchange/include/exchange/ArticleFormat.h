@@ -49,6 +49,7 @@ enum class NoteKind {
     NotCp1252,        // detail: the field; characters the code page lacks became '?'
     ValueLeftOut,     // detail: the field and its value, which the catalogue cannot hold
     NoCrossref,       // detail: the key that a crossref names and no entry has
+    ParserWarning,    // detail: what the parser said of the entry
 };
 
 // Where an entry stands in its file: the line it begins on (0 when the
@@ -182,6 +183,15 @@ std::unique_ptr<ArticleReader> OpenReader(FormatId format, const std::string& pa
 // A writer of `format`; the tab format writes `encoding`, the others UTF-8.
 std::unique_ptr<ArticleWriter> MakeWriter(FormatId format,
                                           TextEncoding encoding = TextEncoding::Cp1252);
+
+// CSV: the names of the header row's columns (UTF-8); false with `failure`
+// filled when the file cannot be read or has no rows.
+bool ReadCsvHeader(const std::string& path, std::optional<TextEncoding> encoding,
+                   std::vector<std::string>* columns, OpenFailure* failure);
+// The columns of a header row that known names give each field ("Title" or
+// "Name" the name, "Journal", "Publication" ... the location, "Issue" the
+// number); letter case, '_' and '-' ignored. Fields without one are left out.
+ColumnMap GuessColumns(const std::vector<std::string>& header);
 
 // The message of a note, without its place: "a @book entry is not an
 // article", "the title was cut to 127 characters" ... (code page 1252).
