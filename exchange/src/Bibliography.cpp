@@ -295,6 +295,9 @@ std::string JoinKeywords(const std::vector<std::string>& keywords) {
             joined += lines ? "\n" : ", ";
         joined += keyword;
     }
+    // One keyword alone still needs its line break to be read as one.
+    if (lines && keywords.size() == 1)
+        joined += '\n';
     return joined;
 }
 

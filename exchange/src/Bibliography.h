@@ -74,8 +74,10 @@ std::string JoinKeywords(const std::vector<std::string>& keywords);
 // other command leaves its name (\TeX gives TeX).
 std::string TexToUtf8(std::string_view tex);
 // Plain text made safe inside a braced BibTeX value, so that TexToUtf8 gives
-// it back: the specials escaped, "--", "``" and "''" broken with {}, a
-// no-break space as \nobreakspace{}. Letters outside ASCII stay UTF-8.
+// it back: the specials escaped (braces as \textbraceleft{} and
+// \textbraceright{}, which keep the value's braces balanced), "--", "``"
+// and "''" broken with {}, a no-break space as \nobreakspace{}. Letters
+// outside ASCII stay UTF-8.
 std::string Utf8ToTex(std::string_view text);
 
 // The text of a catalogue field (code page 1252) in UTF-8.

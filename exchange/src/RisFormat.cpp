@@ -88,6 +88,7 @@ std::vector<RisRecord> ParseRis(const std::string& text) {
             current.values.push_back(std::move(tagged));
         } else if (open && !current.values.empty() && !line.empty()) {
             // A value wrapped onto the next line.
+            while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
             current.values.back().value += ' ';
             current.values.back().value += line;
         }

@@ -591,7 +591,13 @@ std::string Utf8ToTex(std::string_view text) {
                 out += "\\textbackslash{}";
                 break;
             case '{':
+                // Braces count in BibTeX even after a backslash: these keep
+                // the value's braces balanced.
+                out += "\\textbraceleft{}";
+                break;
             case '}':
+                out += "\\textbraceright{}";
+                break;
             case '$':
             case '&':
             case '%':
