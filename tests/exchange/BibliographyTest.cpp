@@ -372,7 +372,11 @@ class RandomArticles {
 
     ArticleRecord next(int index) {
         ArticleRecord a;
-        store::SetText(a.name, std::to_string(index) + " " + text(1 + pick(126)));
+        // Cut to the name's width without a blank at its end, which the
+        // formats take off as they read.
+        std::string name = (std::to_string(index) + " " + text(1 + pick(126))).substr(0, 127);
+        while (name.back() == ' ') name.pop_back();
+        store::SetText(a.name, name);
         store::SetText(a.location, text(1 + pick(62)));
         const int year = pick(255);  // 0 none, else 1901 + year - 1
         a.year = static_cast<std::uint8_t>(year == 0 ? 0 : year);
