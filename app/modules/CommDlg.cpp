@@ -135,6 +135,7 @@ int RunFileDialog(TabrixOpenFileName* ofn, bool save) {
             return 0;
         }
         std::memcpy(ofn->file, bytes.constData(), static_cast<std::size_t>(bytes.size()) + 1);
+        ofn->filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
         if (templateCheck) {
             ofn->flags = templateCheck->isChecked() ? (ofn->flags | kOfnReadOnly)
                                                     : (ofn->flags & ~kOfnReadOnly);

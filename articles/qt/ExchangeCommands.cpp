@@ -2,11 +2,23 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cstring>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "articles/ArticleWindowWidget.h"
 #include "articles/ExchangeCommand.h"
 #include "articles/ExchangeStatusWindow.h"
+#include "exchange/ArticleFormat.h"
+#include "platform/Cp1252.h"
 #include "platform/MessageBox.h"
 #include "platform/PathText.h"
 #include "platform/TextFormat.h"
@@ -36,15 +48,25 @@ class CursorOverride {
     CursorOverride& operator=(const CursorOverride&) = delete;
 };
 
-// The filters of both common dialogs: text files first, then all files.
+// The filters of both common dialogs: text files first, then the other
+// formats in the order of exchange::Formats(), then all files.
 std::string ExchangeFilter() {
     using namespace std::string_literals;
-    return platform::LoadText(kTextExchangeFilterName) + "\0*.txt\0"s +
-           platform::LoadText(kTextAllFilesFilterName) + "\0*\0"s;
+    std::string filter = platform::LoadText(kTextExchangeFilterName) + "\0*.txt\0"s;
+    for (const exchange::FormatInfo& format : exchange::Formats()) {
+        if (format.id == exchange::FormatId::Tab)
+            continue;
+        std::string patterns;
+        for (std::string_view extension : format.extensions)
+            patterns += (patterns.empty() ? "*." : " *.") + std::string(extension);
+        filter += std::string(format.title) + " (" + patterns + ")" + '\0' + patterns + '\0';
+    }
+    return filter + platform::LoadText(kTextAllFilesFilterName) + "\0*\0"s;
 }
 
 struct Choice {
     std::string path;
+    exchange::FormatId format = exchange::FormatId::Tab;
     bool checked = false;      // Only Selected, or Skip articles already in the catalogue
     bool dialogAsked = false;  // the common Save dialog asked before replacing a file
 };
@@ -76,6 +98,7 @@ std::optional<Choice> RunOwnDialog(QWidget* owner, bool isExport) {
     if (!shell::RunFileListDialog(dialog, &choice.path))
         return std::nullopt;
     choice.checked = check->isChecked();
+    choice.format = ChosenFormat(&choice.path, 0, isExport);
     return choice;
 }
 
@@ -88,6 +111,7 @@ std::optional<Choice> AskForFile(QWidget* owner, bool isExport) {
     shell::FileDialogCheck check;
     check.text = platform::LoadText(isExport ? kTextOnlySelected : kTextSkipDuplicates);
     bool chosen = false;
+    int filterIndex = 1;
     if (isExport) {
         app.commonDialogKind = shell::CommonDialogKind::Export;
         const std::string initialName =
@@ -96,32 +120,145 @@ std::optional<Choice> AskForFile(QWidget* owner, bool isExport) {
             true, platform::LoadText(kTextExportFileTitle), filter.c_str(), initialName,
             kOfnOverwritePrompt | kOfnShowHelp | kOfnEnableTemplate | kOfnPathMustExist |
                 kOfnCreatePrompt,
-            &choice.path, &check, owner);
+            &choice.path, &check, owner, &filterIndex);
         choice.dialogAsked = true;
     } else {
         app.commonDialogKind = shell::CommonDialogKind::Import;
         chosen = shell::RunCommonFileDialog(
             false, platform::LoadText(kTextImportFileTitle), filter.c_str(), std::string(),
             kOfnFileMustExist | kOfnPathMustExist | kOfnShowHelp | kOfnEnableTemplate, &choice.path,
-            &check, owner);
+            &check, owner, &filterIndex);
     }
     app.commonDialogKind = shell::CommonDialogKind::None;
     if (!chosen || choice.path.empty())
         return std::nullopt;
     choice.checked = check.checked;
+    const std::string named = choice.path;
+    choice.format = ChosenFormat(&choice.path, filterIndex, isExport);
+    // The dialog asked about the name without the extension that the
+    // format added: the file itself has not been asked about.
+    if (choice.path != named)
+        choice.dialogAsked = false;
     return choice;
+}
+
+// Asks which CSV column holds each field, starting from what the column
+// names tell; nothing when the user cancels.
+std::optional<exchange::ColumnMap> AskColumns(QWidget* owner, const std::string& path,
+                                              const std::vector<std::string>& header) {
+    QDialog dialog(owner);
+    dialog.setObjectName(QStringLiteral("CsvColumnsDialog"));
+    dialog.setWindowTitle(shell::Text(kCsvMapCaption));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* intro = new QLabel(QString::fromStdString(platform::Cp1252ToUtf8(platform::FormatTextId(
+                                 kCsvMapText, {platform::PathForText(path)}))),
+                             &dialog);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+    auto* form = new QFormLayout;
+    layout->addLayout(form);
+    const exchange::ColumnMap guessed = exchange::GuessColumns(header);
+    std::vector<QComboBox*> boxes;
+    for (int f = 0; f < exchange::kArticleFieldCount; ++f) {
+        const auto field = static_cast<exchange::ArticleField>(f);
+        auto* box = new QComboBox(&dialog);
+        const QString name =
+            QString::fromUtf8(exchange::ArticleFieldName(field).data(),
+                              static_cast<qsizetype>(exchange::ArticleFieldName(field).size()));
+        box->setObjectName(name + QStringLiteral("Column"));
+        box->addItem(shell::Text(kCsvMapNone));
+        for (const std::string& column : header) box->addItem(QString::fromStdString(column));
+        if (const std::string* column = guessed.find(field)) {
+            const int at = box->findText(QString::fromStdString(*column));
+            if (at >= 0)
+                box->setCurrentIndex(at);
+        }
+        form->addRow(name, box);
+        boxes.push_back(box);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->setObjectName(QStringLiteral("buttons"));
+    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+    ok->setObjectName(QStringLiteral("okButton"));
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    // OK only while the name and the location have a column.
+    auto check = [&boxes, ok] {
+        ok->setEnabled(boxes[static_cast<int>(exchange::ArticleField::Name)]->currentIndex() > 0 &&
+                       boxes[static_cast<int>(exchange::ArticleField::Location)]->currentIndex() >
+                           0);
+    };
+    for (QComboBox* box : boxes)
+        QObject::connect(box, &QComboBox::currentIndexChanged, &dialog, check);
+    check();
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    exchange::ColumnMap map;
+    for (int f = 0; f < exchange::kArticleFieldCount; ++f)
+        if (boxes[static_cast<std::size_t>(f)]->currentIndex() > 0)
+            map.columns.emplace_back(
+                static_cast<exchange::ArticleField>(f),
+                boxes[static_cast<std::size_t>(f)]->currentText().toStdString());
+    return map;
+}
+
+// The reader of a bibliography or CSV file; for a CSV file whose column
+// names do not tell where the name and the location are, after asking.
+// Nothing (after a message) when the file cannot be read or the user
+// cancels.
+std::unique_ptr<exchange::ArticleReader> OpenBibliography(QWidget* owner, const Choice& choice) {
+    exchange::ReadOptions options;
+    exchange::OpenFailure failure;
+    std::unique_ptr<exchange::ArticleReader> reader;
+    {
+        CursorOverride wait(Qt::WaitCursor);
+        reader = exchange::OpenReader(choice.format, choice.path, options, &failure);
+    }
+    if (!reader && failure.missingColumns) {
+        std::vector<std::string> header;
+        if (exchange::ReadCsvHeader(choice.path, std::nullopt, &header, &failure)) {
+            const std::optional<exchange::ColumnMap> map = AskColumns(owner, choice.path, header);
+            if (!map)
+                return nullptr;
+            options.columns = *map;
+            failure = {};
+            reader = exchange::OpenReader(choice.format, choice.path, options, &failure);
+        }
+    }
+    if (!reader) {
+        const std::string file = platform::PathForText(choice.path);
+        const std::string why = failure.error != 0
+                                    ? platform::PathForText(std::strerror(failure.error))
+                                    : failure.message;
+        platform::MessageBoxRequest box;
+        box.owner = platform::Owner::ActiveWindow;
+        box.caption = platform::LoadText(kTextImportCaption);
+        box.text = platform::FormatTextId(
+            failure.error != 0 ? kImportCannotOpen : kImportCannotRead, {file, why});
+        box.icon = platform::Icon::Exclamation;
+        platform::Messages().show(box);
+    }
+    return reader;
 }
 
 }  // namespace
 
 exchange::ExportReport ExportWithStatus(QWidget* owner, const exchange::ExportSource& source,
                                         const std::string& path) {
+    const std::unique_ptr<exchange::ArticleWriter> writer =
+        exchange::MakeWriter(exchange::FormatId::Tab);
+    return ExportWithStatus(owner, source, path, *writer);
+}
+
+exchange::ExportReport ExportWithStatus(QWidget* owner, const exchange::ExportSource& source,
+                                        const std::string& path, exchange::ArticleWriter& writer) {
     const std::string database = source.catalogue ? source.catalogue->path() : std::string();
     const std::string text = platform::FormatTextId(
         kExportStatus, {platform::PathForText(database), platform::PathForText(path)});
     CursorOverride busy(Qt::BusyCursor);
     ExchangeStatusWindow status(owner, ExchangeStatusWindow::Kind::Export, text);
-    return exchange::ExportArticles(source, path, status.control());
+    return exchange::ExportArticles(source, path, status.control(), writer);
 }
 
 exchange::ImportReport ImportWithStatus(QWidget* owner, store::Catalogue& catalogue,
@@ -134,6 +271,16 @@ exchange::ImportReport ImportWithStatus(QWidget* owner, store::Catalogue& catalo
     return exchange::ImportArticles(catalogue, path, status.control(), options);
 }
 
+exchange::ImportReport ImportWithStatus(QWidget* owner, store::Catalogue& catalogue,
+                                        const std::string& path, exchange::ArticleReader& reader,
+                                        const exchange::ImportOptions& options) {
+    const std::string text = platform::FormatTextId(
+        kImportStatus, {platform::PathForText(path), platform::PathForText(catalogue.path())});
+    CursorOverride busy(Qt::BusyCursor);
+    ExchangeStatusWindow status(owner, ExchangeStatusWindow::Kind::Import, text);
+    return exchange::ImportArticles(catalogue, reader, status.control(), options);
+}
+
 void RunExportCommand(ArticleWindowWidget& window) {
     const std::optional<Choice> choice = AskForFile(&window, true);
     if (!choice)
@@ -143,9 +290,10 @@ void RunExportCommand(ArticleWindowWidget& window) {
         if (!PrepareExportFile(choice->path, choice->dialogAsked))
             return;
     }
+    const std::unique_ptr<exchange::ArticleWriter> writer = exchange::MakeWriter(choice->format);
     const exchange::ExportReport report = ExportWithStatus(
         &window, ExportSourceOf(window.state(), window.catalogue().files(), choice->checked),
-        choice->path);
+        choice->path, *writer);
     ReportExportEnd(report, choice->path);
 }
 
@@ -155,7 +303,12 @@ bool RunImportCommand(ArticleWindowWidget& window) {
         return false;
     exchange::ImportOptions options;
     options.skipDuplicates = choice->checked;
-    {
+    std::unique_ptr<exchange::ArticleReader> reader;
+    if (choice->format != exchange::FormatId::Tab) {
+        reader = OpenBibliography(&window, *choice);
+        if (!reader)
+            return true;
+    } else {
         std::optional<exchange::TextEncoding> encoding;
         {
             CursorOverride wait(Qt::WaitCursor);
@@ -166,7 +319,9 @@ bool RunImportCommand(ArticleWindowWidget& window) {
         options.encoding = *encoding;
     }
     const exchange::ImportReport report =
-        ImportWithStatus(&window, window.catalogue().files(), choice->path, options);
+        reader
+            ? ImportWithStatus(&window, window.catalogue().files(), choice->path, *reader, options)
+            : ImportWithStatus(&window, window.catalogue().files(), choice->path, options);
     // The import adds past the undo history, whose steps then no longer
     // know every article.
     if (report.added > 0)

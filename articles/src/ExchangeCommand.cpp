@@ -156,8 +156,12 @@ std::string ImportEndMessage(const exchange::ImportReport& report, const std::st
             break;
     }
     std::string text =
-        platform::FormatTextId(kImportSummary, {file, report.linesRead, report.added});
+        report.countsEntries
+            ? platform::FormatTextId(kImportSummaryEntries, {file, report.entriesRead, report.added,
+                                                             report.passedOver, report.warnings})
+            : platform::FormatTextId(kImportSummary, {file, report.linesRead, report.added});
     text += "\n\n";
+    const std::string where = exchange::PlaceText(report.place);
     switch (report.end) {
         case ImportEnd::EndOfFile:
             text += platform::LoadText(kImportEndedComplete);
@@ -167,9 +171,13 @@ std::string ImportEndMessage(const exchange::ImportReport& report, const std::st
                                            {report.line, exchange::LineFaultText(report.badLine)});
             break;
         case ImportEnd::Refused:
-            text += platform::FormatTextId(
-                report.refusedDuplicate ? kImportEndedDuplicate : kImportEndedRefused,
-                {report.line, report.refusedName});
+            if (report.countsEntries && report.refusedDuplicate)
+                text +=
+                    platform::FormatTextId(kImportEndedDuplicateAt, {where, report.refusedName});
+            else
+                text += platform::FormatTextId(
+                    report.refusedDuplicate ? kImportEndedDuplicate : kImportEndedRefused,
+                    {report.line, report.refusedName});
             break;
         case ImportEnd::Stopped:
             text += platform::FormatTextId(kImportEndedStopped, {report.line});
@@ -189,13 +197,31 @@ std::string ImportEndMessage(const exchange::ImportReport& report, const std::st
         case ImportEnd::BackupFailed:
             break;
     }
+    if (!report.notes.empty()) {
+        text += "\n\n" + platform::LoadText(kImportNotesHeading);
+        std::size_t named = 0;
+        for (const exchange::EntryNote& note : report.notes) {
+            if (named == kNamedNotes)
+                break;
+            text += "\n" + platform::FormatTextId(
+                               note.passedOver() ? kImportNotePassedOver : kImportNoteWarning,
+                               {exchange::PlaceText(note.place), exchange::NoteText(note)});
+            ++named;
+        }
+        const std::uint64_t all = report.passedOver + report.warnings;
+        if (all > named)
+            text += "\n" + platform::FormatTextId(kImportNotesMore, {all - named});
+    }
     if (report.skipped > 0) {
         text += "\n\n" + platform::FormatTextId(kImportSkippedCount, {report.skipped});
         std::size_t named = 0;
         for (const exchange::SkippedArticle& skipped : report.skippedArticles) {
             if (named == kNamedSkipped)
                 break;
-            text += "\n" + platform::FormatTextId(kImportSkippedLine, {skipped.line, skipped.name});
+            text += "\n" +
+                    (skipped.line != 0
+                         ? platform::FormatTextId(kImportSkippedLine, {skipped.line, skipped.name})
+                         : exchange::PlaceText(skipped.place) + ": " + skipped.name);
             ++named;
         }
         if (report.skipped > named)
@@ -212,6 +238,19 @@ void ReportImportEnd(const exchange::ImportReport& report, const std::string& pa
         report.end == exchange::ImportEnd::EndOfFile || report.end == exchange::ImportEnd::Stopped;
     Show(platform::LoadText(kTextImportCaption), text,
          asExpected ? platform::Icon::Information : platform::Icon::Exclamation);
+}
+
+exchange::FormatId ChosenFormat(std::string* path, int filterIndex, bool isExport) {
+    if (const exchange::FormatInfo* named = exchange::FormatOfPath(*path))
+        return named->id;
+    const std::vector<exchange::FormatInfo>& formats = exchange::Formats();
+    if (filterIndex >= 1 && static_cast<std::size_t>(filterIndex) <= formats.size()) {
+        const exchange::FormatInfo& chosen = formats[static_cast<std::size_t>(filterIndex) - 1];
+        if (isExport && chosen.id != exchange::FormatId::Tab)
+            *path += "." + std::string(chosen.extensions.front());
+        return chosen.id;
+    }
+    return exchange::FormatId::Tab;
 }
 
 }  // namespace articles

@@ -162,7 +162,7 @@ bool RunCommonPrintDialog(TabrixPrintDlg& pd) {
 
 bool RunCommonFileDialog(bool save, const std::string& title, const char* filter,
                          const std::string& initialName, unsigned flags, std::string* path,
-                         FileDialogCheck* check, QWidget* owner) {
+                         FileDialogCheck* check, QWidget* owner, int* filterIndex) {
     const CommonDialogModule& m = CommonDialogs();
     auto proc = save ? m.getSaveFileName : m.getOpenFileName;
     if (!proc) {
@@ -183,7 +183,7 @@ bool RunCommonFileDialog(bool save, const std::string& title, const char* filter
     utf8Filter += '\0';
     ofn.title = utf8Title.c_str();
     ofn.filter = utf8Filter.c_str();
-    ofn.filterIndex = 1;
+    ofn.filterIndex = filterIndex ? *filterIndex : 1;
     ofn.initialName = initialName.c_str();
     ofn.file = buffer.data();
     ofn.maxFile = buffer.size();
@@ -203,6 +203,8 @@ bool RunCommonFileDialog(bool save, const std::string& title, const char* filter
     if (check) {
         check->checked = (ofn.flags & kOfnReadOnly) != 0;
     }
+    if (filterIndex)
+        *filterIndex = ofn.filterIndex;
     buffer.resize(std::strlen(buffer.c_str()));
     *path = buffer;  // the file system's own name
     return true;

@@ -418,7 +418,8 @@ TEST_F(ExchangeTest, CommonDialogsCarryTheirCheckBoxes) {
     frame()->command(kCmdExport);
     EXPECT_EQ(title, QStringLiteral("Create Tabrix Export File"));
     EXPECT_EQ(name, QStringLiteral("TABRIX.TXT"));
-    EXPECT_EQ(filters, QStringLiteral("Text Files (*.txt);All files (*)"));
+    EXPECT_EQ(filters, QStringLiteral("Text Files (*.txt);BibTeX (*.bib *.bibtex);RIS "
+                                      "(*.ris);CSL-JSON (*.json *.csl);CSV (*.csv);All files (*)"));
     EXPECT_EQ(help, (std::vector<HelpRequest>{{HelpCommand::Context, 4003}}));
     EXPECT_EQ(NamesIn(ReadFile(path("sel.txt"))), "Article 2 ");
     EXPECT_TRUE(boxes().shown().empty());  // the Save dialog asks before replacing

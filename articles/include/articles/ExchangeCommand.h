@@ -70,6 +70,16 @@ std::string ImportEndMessage(const exchange::ImportReport& report, const std::st
 // stopped, a warning otherwise.
 void ReportImportEnd(const exchange::ImportReport& report, const std::string& path);
 
+// The format of the file chosen in a file dialog whose filters are the
+// formats in the order of exchange::Formats() and then all files: the
+// file name's extension when it names a format, else the chosen filter's
+// format (an export file then gets that format's extension), else the tab
+// format.
+exchange::FormatId ChosenFormat(std::string* path, int filterIndex, bool isExport);
+
+// The number of notes on entries the end-of-import message names.
+inline constexpr std::size_t kNamedNotes = 20;
+
 // The number of skipped articles the end-of-import message names.
 inline constexpr std::size_t kNamedSkipped = 20;
 

@@ -54,8 +54,11 @@ bool RunCommonPrintDialog(TabrixPrintDlg& pd);
 // Runs the common Save or Open dialog with the Help button leading to the
 // help of the current common-dialog kind. Returns true with *path set (and,
 // with a check box, check->checked). `owner` null: the frame's workspace.
+// `filterIndex`, when given, is the 1-based filter shown first and receives
+// the one chosen.
 bool RunCommonFileDialog(bool save, const std::string& title, const char* filter,
                          const std::string& initialName, unsigned flags, std::string* path,
-                         FileDialogCheck* check = nullptr, QWidget* owner = nullptr);
+                         FileDialogCheck* check = nullptr, QWidget* owner = nullptr,
+                         int* filterIndex = nullptr);
 
 }  // namespace shell

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "exchange/ArticleFormat.h"
 #include "exchange/Export.h"
 #include "exchange/Import.h"
 
@@ -35,6 +36,12 @@ exchange::ExportReport ExportWithStatus(QWidget* owner, const exchange::ExportSo
                                         const std::string& path);
 exchange::ImportReport ImportWithStatus(QWidget* owner, store::Catalogue& catalogue,
                                         const std::string& path,
+                                        const exchange::ImportOptions& options);
+// The same in any format.
+exchange::ExportReport ExportWithStatus(QWidget* owner, const exchange::ExportSource& source,
+                                        const std::string& path, exchange::ArticleWriter& writer);
+exchange::ImportReport ImportWithStatus(QWidget* owner, store::Catalogue& catalogue,
+                                        const std::string& path, exchange::ArticleReader& reader,
                                         const exchange::ImportOptions& options);
 
 }  // namespace articles::qt

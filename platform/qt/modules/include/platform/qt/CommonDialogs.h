@@ -30,7 +30,7 @@ struct TabrixOpenFileName {
     // empty description: "Text (*.TXT)\0*.txt\0\0". Patterns match without
     // regard to case.
     const char* filter;
-    int filterIndex;          // 1-based filter selected at first
+    int filterIndex;          // 1-based filter selected at first; on return the one chosen
     const char* initialName;  // a file name (the file system's bytes), may be empty
     char* file;               // receives the chosen path (the file system's bytes), NUL-terminated
     std::size_t maxFile;      // size of file; a longer path fails the call
