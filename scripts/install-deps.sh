@@ -20,6 +20,11 @@ packages=(
   # virtual display; scripts/run.sh --sample makes its catalogue with
   # scripts/sample-articles.py
   xvfb xauth python3
+  # the bibliography formats: BibTeX (btparse), CSV (libcsv), JSON
+  libbtparse-dev libcsv-dev nlohmann-json3-dev
+  # the programs that read our bibliography exports in the tests, and
+  # pybtex for the independent count of what a BibTeX file holds
+  bibutils python3-pybtex
 )
 # Trying the windows by hand under a virtual display: a window manager,
 # screenshots and simulated input.
