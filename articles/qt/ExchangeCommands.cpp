@@ -27,6 +27,7 @@
 #include "resources/HelpContexts.h"
 #include "resources/StringIds.h"
 #include "shell/Application.h"
+#include "shell/Dialogs.h"
 #include "shell/FileListDialog.h"
 #include "shell/Modules.h"
 #include "shell/OpenCatalogue.h"
@@ -192,7 +193,8 @@ std::optional<exchange::ColumnMap> AskColumns(QWidget* owner, const std::string&
     for (QComboBox* box : boxes)
         QObject::connect(box, &QComboBox::currentIndexChanged, &dialog, check);
     check();
-    if (dialog.exec() != QDialog::Accepted)
+    shell::CenterOverFrame(&dialog);
+    if (shell::RunModal(&dialog) != QDialog::Accepted)
         return std::nullopt;
     exchange::ColumnMap map;
     for (int f = 0; f < exchange::kArticleFieldCount; ++f)

@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -447,6 +448,69 @@ TEST_F(ExchangeTest, CommonDialogsCarryTheirCheckBoxes) {
     ASSERT_EQ(boxes().shown().size(), 1u);
     EXPECT_NE(boxes().shown()[0].text.find("Articles added: 1\n"), std::string::npos);
     EXPECT_NE(boxes().shown()[0].text.find("skipped: 1\nline 1: Article 2"), std::string::npos);
+}
+
+// Bibliographies through the common dialogs: a BibTeX file by its
+// extension, a RIS export by the chosen type (the name gets its extension),
+// and a CSV file whose columns the user names.
+TEST_F(ExchangeTest, BibliographiesByExtensionOrChosenTypeAndCsvColumnsAsked) {
+    makeCatalogue(path("mags.DAT"), 0);
+    ASSERT_TRUE(start({path("mags.DAT")}, true));
+    WriteFile(
+        path("refs.bib"),
+        "@string{tub = \"TUGboat\"}\n"
+        "@Article{a, title = {Fonts {\\\"u}ber alles}, journal = tub, year = 1990,\n"
+        "  month = may, volume = 11, number = 2, pages = \"12--14\", author = \"Ann Smith\"}\n"
+        "@Book{b, title = \"A book\"}\n");
+    auto open = [this](const std::string& file, int filter) {
+        shell::OnNextDialog([=, this](QDialog* d) {
+            auto* dialog = qobject_cast<QFileDialog*>(d);
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectNameFilter(dialog->nameFilters().at(filter));
+            Child<QLineEdit>(dialog, "fileNameEdit")->setText(QString::fromStdString(path(file)));
+            d->accept();
+        });
+    };
+    open("refs.bib", 0);  // the text filter: the extension decides
+    frame()->command(kCmdImport);
+    ASSERT_EQ(boxes().shown().size(), 1u);
+    EXPECT_EQ(boxes().shown()[0].text,
+              "Import from " + path("refs.bib") +
+                  "\n\nEntries read: 2\nArticles added: 1\nEntries passed over: 1\nWarnings: "
+                  "0\n\nThe whole file was read.\n\nPassed over and warnings:\nline 4 (b): passed "
+                  "over: a @book entry is not an article");
+
+    boxes().clear();
+    open("out", 2);  // RIS
+    frame()->command(kCmdExport);
+    EXPECT_TRUE(boxes().shown().empty());
+    EXPECT_EQ(ReadFile(path("out.ris")),
+              "TY  - JOUR\r\nID  - fonts1990\r\nTI  - Fonts \xC3\xBC"
+              "ber alles\r\nJO  - TUGboat\r\nPY  - 1990\r\nDA  - 1990/05//\r\nVL  - 11\r\nIS  - "
+              "2\r\nSP  - 12\r\nKW  - Smith, Ann\r\nER  - \r\n\r\n");
+
+    WriteFile(path("sheet.csv"), "Headline,Paper,When\r\nSorting,Monthly Review,1991\r\n");
+    boxes().clear();
+    open("sheet.csv", 4);
+    shell::OnNextDialog([](QDialog* d) {
+        EXPECT_EQ(d->objectName(), QStringLiteral("CsvColumnsDialog"));
+        auto* ok = Child<QPushButton>(d, "okButton");
+        EXPECT_FALSE(ok->isEnabled());  // the name and the location have no column yet
+        Child<QComboBox>(d, "yearColumn")->setCurrentText(QStringLiteral("When"));
+        Child<QComboBox>(d, "nameColumn")->setCurrentText(QStringLiteral("Headline"));
+        EXPECT_FALSE(ok->isEnabled());
+        Child<QComboBox>(d, "locationColumn")->setCurrentText(QStringLiteral("Paper"));
+        ASSERT_TRUE(ok->isEnabled());
+        ok->click();
+    });
+    frame()->command(kCmdImport);
+    ASSERT_EQ(boxes().shown().size(), 1u);
+    EXPECT_NE(boxes().shown()[0].text.find("Articles added: 1\n"), std::string::npos);
+    store::ArticleRecord a;
+    store::SetText(a.name, "Sorting");
+    store::SetText(a.location, "Monthly Review");
+    a.year = 91;
+    EXPECT_NE(catalogue(0)->files().find(a).position, 0u);
 }
 
 // A UTF-8 file: the program asks how to read it; read as UTF-8 its letters
