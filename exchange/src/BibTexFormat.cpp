@@ -17,6 +17,9 @@
 #include "Bibliography.h"
 #include "display/Year.h"
 #include "platform/Cp1252.h"
+#include "platform/MessageBox.h"
+#include "platform/TextFormat.h"
+#include "resources/StringIds.h"
 
 namespace exchange {
 
@@ -213,7 +216,7 @@ class BibTexReader : public ArticleReader {
                 if (m.find("error") != std::string::npos)
                     why = m;
             if (why.empty())
-                why = "a syntax error";
+                why = platform::LoadText(resources::kReadSyntaxError);
             std::string cp;
             platform::Utf8ToCp1252(why, &cp);
             out.notes.push_back({out.place, NoteKind::Unreadable, cp});

@@ -11,6 +11,9 @@
 #include "display/Year.h"
 #include "exchange/ExchangeInput.h"
 #include "platform/Cp1252.h"
+#include "platform/MessageBox.h"
+#include "platform/TextFormat.h"
+#include "resources/StringIds.h"
 
 namespace exchange::biblio {
 
@@ -360,7 +363,7 @@ bool ReadWholeFile(const std::string& path, std::optional<TextEncoding> encoding
                                                                 : TextEncoding::Utf8;
     if (*encoding == TextEncoding::Utf8) {
         if (ScanText(bytes) == exchange::FileText::Other) {
-            failure->message = "the file is not valid UTF-8";
+            failure->message = platform::LoadText(resources::kReadNotUtf8);
             return false;
         }
         file->text = std::move(bytes);

@@ -7,6 +7,9 @@
 #include "OtherFormats.h"
 #include "display/Year.h"
 #include "platform/Cp1252.h"
+#include "platform/MessageBox.h"
+#include "platform/TextFormat.h"
+#include "resources/StringIds.h"
 
 namespace exchange {
 
@@ -106,7 +109,8 @@ class CslJsonReader : public ArticleReader {
         out.place.entry = at_;
         if (!item.is_object()) {
             out.kind = EntryKind::PassedOver;
-            out.notes.push_back({out.place, NoteKind::Unreadable, "it is not a JSON object"});
+            out.notes.push_back(
+                {out.place, NoteKind::Unreadable, platform::LoadText(resources::kReadNotAnObject)});
             return out;
         }
         platform::Utf8ToCp1252(TextOf(item, "id"), &out.place.key);
@@ -115,7 +119,10 @@ class CslJsonReader : public ArticleReader {
         for (std::string_view t : kArticleTypes) known = known || t == type;
         if (!known) {
             std::string cp;
-            platform::Utf8ToCp1252(type.empty() ? "untyped" : type, &cp);
+            if (type.empty())
+                cp = platform::LoadText(resources::kReadUntyped);
+            else
+                platform::Utf8ToCp1252(type, &cp);
             out.kind = EntryKind::PassedOver;
             out.notes.push_back({out.place, NoteKind::NotAnArticle, cp});
             return out;
@@ -218,7 +225,7 @@ std::unique_ptr<ArticleReader> OpenCslJsonReader(const std::string& path,
             platform::Utf8ToCp1252(e.what(), &failure->message);
         }
         if (failure->message.empty())
-            failure->message = "the file is not JSON";
+            failure->message = platform::LoadText(resources::kReadNotJson);
         return nullptr;
     }
     // An object with "items" (as some programs write), or one item alone.
@@ -227,7 +234,7 @@ std::unique_ptr<ArticleReader> OpenCslJsonReader(const std::string& path,
     else if (items.is_object())
         items = json::array({items});
     if (!items.is_array()) {
-        failure->message = "the file holds no array of items";
+        failure->message = platform::LoadText(resources::kReadNoItems);
         return nullptr;
     }
     return std::make_unique<CslJsonReader>(std::move(items), file.size,

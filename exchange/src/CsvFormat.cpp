@@ -9,6 +9,9 @@
 #include "OtherFormats.h"
 #include "display/Year.h"
 #include "platform/Cp1252.h"
+#include "platform/MessageBox.h"
+#include "platform/TextFormat.h"
+#include "resources/StringIds.h"
 
 namespace exchange {
 
@@ -225,7 +228,7 @@ bool ReadCsvHeader(const std::string& path, std::optional<TextEncoding> encoding
     // inside quotes is parsed, which is at most the whole file.
     ParseCsv(file.text, &rows, &message);
     if (rows.empty()) {
-        failure->message = message.empty() ? "the file has no header row" : message;
+        failure->message = message.empty() ? platform::LoadText(resources::kReadNoHeader) : message;
         return false;
     }
     *columns = rows.front();
@@ -256,11 +259,11 @@ std::unique_ptr<ArticleReader> OpenCsvReader(const std::string& path, const Read
     std::vector<Row> rows;
     std::string message;
     if (!ParseCsv(file.text, &rows, &message)) {
-        failure->message = "the file is not CSV: " + message;
+        failure->message = platform::FormatTextId(resources::kReadNotCsv, {message});
         return nullptr;
     }
     if (rows.empty()) {
-        failure->message = "the file has no header row";
+        failure->message = platform::LoadText(resources::kReadNoHeader);
         return nullptr;
     }
     const ColumnMap map = options.columns ? *options.columns : GuessColumns(rows.front());
@@ -271,11 +274,13 @@ std::unique_ptr<ArticleReader> OpenCsvReader(const std::string& path, const Read
             std::any_of(rows.front().begin(), rows.front().end(),
                         [column](const std::string& h) { return Normal(h) == Normal(*column); });
         if (!present) {
-            std::string text = column == nullptr
-                                   ? "no column of the header row is known to hold the " +
-                                         std::string(ArticleFieldName(needed))
-                                   : "the header row has no column \"" + *column + "\"";
-            platform::Utf8ToCp1252(text, &failure->message);
+            std::string name;
+            if (column != nullptr)
+                platform::Utf8ToCp1252(*column, &name);
+            failure->message = column == nullptr
+                                   ? platform::FormatTextId(resources::kReadNoColumnFor,
+                                                            {std::string(ArticleFieldName(needed))})
+                                   : platform::FormatTextId(resources::kReadNoColumnNamed, {name});
             failure->missingColumns = true;
             return nullptr;
         }
