@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -80,6 +81,27 @@ int RunFileDialog(TabrixOpenFileName* ofn, bool save) {
     }
     if (ofn->initialName && *ofn->initialName) {
         dialog.selectFile(QFile::decodeName(ofn->initialName));
+    }
+    // Saving, a type chosen from the list gives the name typed so far that
+    // type's extension, as desktop file dialogs do ("*" keeps the name).
+    if (save) {
+        QObject::connect(
+            &dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& f) {
+                const qsizetype star = f.indexOf(QStringLiteral("(*."));
+                auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (star < 0 || !edit || edit->text().isEmpty())
+                    return;
+                qsizetype end = star + 3;
+                while (end < f.size() && f.at(end) != QLatin1Char(' ') &&
+                       f.at(end) != QLatin1Char(')'))
+                    ++end;
+                const QString extension = f.mid(star + 3, end - star - 3);
+                QString name = edit->text();
+                const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+                if (dot > 0 && name.indexOf(QLatin1Char('/'), dot) < 0)
+                    name.truncate(dot);
+                edit->setText(name + QLatin1Char('.') + extension);
+            });
     }
     if ((ofn->flags & kOfnShowHelp) && ofn->help) {
         if (auto* box = dialog.findChild<QDialogButtonBox*>()) {

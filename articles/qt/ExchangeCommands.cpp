@@ -297,6 +297,20 @@ void RunExportCommand(ArticleWindowWidget& window) {
         &window, ExportSourceOf(window.state(), window.catalogue().files(), choice->checked),
         choice->path, *writer);
     ReportExportEnd(report, choice->path);
+    // The tab format says nothing when it went well; a bibliography says
+    // what it wrote, for the reference manager that is to read it.
+    if (choice->format != exchange::FormatId::Tab &&
+        (report.end == exchange::ExportEnd::Completed ||
+         report.end == exchange::ExportEnd::Stopped)) {
+        platform::MessageBoxRequest box;
+        box.owner = platform::Owner::ActiveWindow;
+        box.caption = platform::LoadText(kTextExportCaption);
+        box.text = platform::FormatTextId(
+            kExportWrote, {report.written, report.total, platform::PathForText(choice->path),
+                           std::string(exchange::FormatOf(choice->format).title)});
+        box.icon = platform::Icon::Information;
+        platform::Messages().show(box);
+    }
 }
 
 bool RunImportCommand(ArticleWindowWidget& window) {

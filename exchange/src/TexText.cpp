@@ -237,6 +237,8 @@ constexpr Named kNamed[] = {
     {"neq", U"\u2260"},
     {"to", U"\u2192"},
     {"rightarrow", U"\u2192"},
+    {"Dash", U"\u2014"},  // the dash between words of TUGboat's bibliographies
+    {"thinspace", U" "},
     {"LaTeXe", U"LaTeX2e"},
     {"BibTeX", U"BibTeX"},
     {"quad", U" "},
@@ -335,6 +337,17 @@ constexpr std::string_view kFormatting[] = {
     "Big",
     "rlap",
     "llap",
+    // Markup of TUGboat's bibliographies (tugboat.def): the argument is
+    // the text.
+    "acro",
+    "pkg",
+    "macro",
+    "pgm",
+    "file",
+    "cs",
+    "smc",
+    "ssf",
+    "nth",
 };
 
 // Commands whose argument goes with them.

@@ -483,11 +483,29 @@ TEST_F(ExchangeTest, BibliographiesByExtensionOrChosenTypeAndCsvColumnsAsked) {
     boxes().clear();
     open("out", 2);  // RIS
     frame()->command(kCmdExport);
-    EXPECT_TRUE(boxes().shown().empty());
+    ASSERT_EQ(boxes().shown().size(), 1u);
+    EXPECT_EQ(boxes().shown()[0].text, "Wrote 1 of 1 articles to " + path("out.ris") + " (RIS).");
     EXPECT_EQ(ReadFile(path("out.ris")),
               "TY  - JOUR\r\nID  - fonts1990\r\nTI  - Fonts \xC3\xBC"
               "ber alles\r\nJO  - TUGboat\r\nPY  - 1990\r\nDA  - 1990/05//\r\nVL  - 11\r\nIS  - "
               "2\r\nSP  - 12\r\nKW  - Smith, Ann\r\nER  - \r\n\r\n");
+
+    // Choosing a type in the Save dialog gives the name its extension.
+    boxes().clear();
+    QString renamed;
+    shell::OnNextDialog([&](QDialog* d) {
+        auto* edit = Child<QLineEdit>(d, "fileNameEdit");
+        EXPECT_EQ(edit->text(), QStringLiteral("TABRIX.TXT"));
+        auto* types = Child<QComboBox>(d, "fileTypeCombo");
+        types->setCurrentIndex(3);
+        emit types->activated(3);  // as the user's choice does
+        renamed = edit->text();
+        edit->setText(QString::fromStdString(path(renamed.toStdString())));
+        d->accept();
+    });
+    frame()->command(kCmdExport);
+    EXPECT_EQ(renamed, QStringLiteral("TABRIX.json"));
+    EXPECT_EQ(ReadFile(path("TABRIX.json")).substr(0, 3), "[\n{");
 
     WriteFile(path("sheet.csv"), "Headline,Paper,When\r\nSorting,Monthly Review,1991\r\n");
     boxes().clear();

@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -57,15 +57,27 @@ bool PythonHas(const std::string& module) {
     return Shell("/usr/bin/python3 -c 'import " + module + "'").status == 0;
 }
 
+// The lines of a text.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
 // "Number of Articles: 4,815" and the like from `info`.
 std::map<std::string, long> InfoCounts(const std::string& catalogue) {
     std::map<std::string, long> counts;
-    const Ran info = Tool("info " + Quoted(catalogue));
-    const std::regex line(R"(Number of (\w+): ([\d,]+))");
-    for (std::sregex_iterator it(info.out.begin(), info.out.end(), line), end; it != end; ++it) {
-        std::string digits = (*it)[2];
-        digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
-        counts[(*it)[1]] = std::stol(digits);
+    const std::string prefix = "Number of ";
+    for (const std::string& line : Lines(Tool("info " + Quoted(catalogue)).out)) {
+        const std::size_t colon = line.find(':');
+        if (line.rfind(prefix, 0) != 0 || colon == std::string::npos)
+            continue;
+        std::string digits = line.substr(colon + 1);
+        digits.erase(
+            std::remove_if(digits.begin(), digits.end(), [](char c) { return c < '0' || c > '9'; }),
+            digits.end());
+        counts[line.substr(prefix.size(), colon - prefix.size())] = std::stol(digits);
     }
     return counts;
 }
@@ -112,19 +124,18 @@ TEST_F(BibliographyTool, TheBeebeBundleImportsAndItsCountsAgreeWithPybtex) {
                                   Quoted(entry.path().string()) + " --skip-duplicates");
         EXPECT_EQ(imported.status, 0) << entry.path() << "\n" << imported.out.substr(0, 2000);
         // The report names every entry passed over, and why.
-        std::smatch summary;
-        ASSERT_TRUE(std::regex_search(imported.out, summary,
-                                      std::regex(R"(Read (\d+) entr\w+, added (\d+) articles?, )"
-                                                 R"(passed over (\d+), skipped (\d+))")))
+        long read = -1, added = -1, passed = -1, skipped = -1;
+        ASSERT_EQ(std::sscanf(imported.out.c_str(),
+                              "Read %ld entr%*s added %ld articl%*s passed over %ld, skipped %ld",
+                              &read, &added, &passed, &skipped),
+                  4)
             << imported.out.substr(0, 500);
-        const long passed = std::stol(summary[3]);
         long named = 0;
         for (std::size_t at = imported.out.find(": passed over: "); at != std::string::npos;
              at = imported.out.find(": passed over: ", at + 1))
             ++named;
         EXPECT_EQ(named, passed) << entry.path();
-        EXPECT_EQ(std::stol(summary[1]), std::stol(summary[2]) + passed + std::stol(summary[4]))
-            << entry.path();
+        EXPECT_EQ(read, added + passed + skipped) << entry.path();
     }
     EXPECT_EQ(files, 13);
 
@@ -136,11 +147,14 @@ TEST_F(BibliographyTool, TheBeebeBundleImportsAndItsCountsAgreeWithPybtex) {
         ASSERT_EQ(counted.status, 0) << counted.out;
         // pybtex's warnings come first, the four counts last.
         std::map<std::string, long> expected;
-        const std::regex count(R"((articles|keywords|locations|passed) (\d+)\n)");
-        for (std::sregex_iterator it(counted.out.begin(), counted.out.end(), count), end; it != end;
-             ++it)
-            expected[(*it)[1]] = std::stol((*it)[2]);
-        ASSERT_EQ(expected.size(), 4u) << counted.out;
+        for (const std::string& line : Lines(counted.out)) {
+            char what[32];
+            long n;
+            if (std::sscanf(line.c_str(), "%31s %ld", what, &n) == 2)
+                expected[what] = n;
+        }
+        for (const char* what : {"articles", "keywords", "locations"})
+            ASSERT_EQ(expected.count(what), 1u) << counted.out;
         const std::map<std::string, long> ours = InfoCounts(Path(std::string(name) + ".dat"));
         EXPECT_EQ(ours.at("Articles"), expected.at("articles")) << name;
         EXPECT_EQ(ours.at("Keywords"), expected.at("keywords")) << name;

@@ -36,11 +36,13 @@ def plain(tex):
     text = codecs.decode(tex, "ulatex")
     # What latexcodec leaves: a dot accent, thin spaces, soft hyphens, and
     # commands it does not know, which Tabrix reads as their names
-    # (\rlap and \llap only place their argument).
+    # (\rlap, \llap and TUGboat's markup such as \acro only set their
+    # argument; \Dash is a dash).
     text = re.sub(r"\\\.\{?([A-Za-z])\}?",
                   lambda m: unicodedata.normalize("NFC", m.group(1) + "\u0307"), text)
     text = re.sub(r"\\[,;: ]", " ", text).replace("\u00ad", "")
-    text = re.sub(r"\\[rl]lap\b\s*", "", text)
+    text = re.sub(r"\\(?:[rl]lap|acro|pkg|macro|pgm|file|cs|smc|ssf|nth)\b\s*", "", text)
+    text = re.sub(r"\\Dash\b\s*", "\u2014", text)
     text = re.sub(r"\\([A-Za-z]+)", r"\1", text)
     text = text.replace("{", "").replace("}", "").replace("\u00a0", " ")
     return re.sub(r"\s+", " ", text).strip()
