@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <utility>
@@ -98,7 +99,11 @@ void StartBtparse() {
         {"sep", "September"}, {"oct", "October"},  {"nov", "November"}, {"dec", "December"}};
     for (const auto& month : kMonths)
         bt_add_macro_text(const_cast<char*>(month[0]), const_cast<char*>(month[1]), nullptr, 0);
-    bt_set_stringopts(BTE_REGULAR, BTO_FULL);
+    // Regular entries are parsed as they stand and each field's value is
+    // made (macros expanded, parts pasted, blanks collapsed) by a call whose
+    // result is ours to free: btparse loses the strings it makes when it
+    // replaces the values itself.
+    bt_set_stringopts(BTE_REGULAR, BTO_MINIMAL);
     bt_set_stringopts(BTE_MACRODEF, BTO_MACRO);
 }
 
@@ -348,8 +353,9 @@ std::vector<RawEntry> ParseAll(const std::string& text, const std::string& filen
             char* fieldName = nullptr;
             for (AST* field = bt_next_field(ast, nullptr, &fieldName); field != nullptr;
                  field = bt_next_field(ast, field, &fieldName)) {
-                const char* value = bt_get_text(field);
+                char* value = bt_postprocess_field(field, BTO_FULL, 0);
                 entry.fields.emplace_back(fieldName ? fieldName : "", value ? value : "");
+                std::free(value);
             }
             entries.push_back(std::move(entry));
         }
