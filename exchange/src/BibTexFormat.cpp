@@ -193,45 +193,37 @@ int MessageLine(const std::string& message, const std::string& filename) {
     return std::atoi(rest.c_str() + 7);
 }
 
-class BibTexReader : public ArticleReader {
+class BibTexReader : public biblio::ParsedReader {
   public:
     BibTexReader(std::vector<RawEntry> entries, std::uint64_t size, bool authorsInDescription)
-        : entries_(std::move(entries)), size_(size), authorsInDescription_(authorsInDescription) {
+        : ParsedReader(entries.size(), size, authorsInDescription), entries_(std::move(entries)) {
         for (std::size_t i = 0; i < entries_.size(); ++i) {
-            std::string key = entries_[i].key;
-            for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            byKey_.emplace(key, i);
+            byKey_.emplace(biblio::LowerAscii(entries_[i].key), i);
         }
     }
 
     ReadEntry next(store::ArticleRecord& record) override {
         ReadEntry out;
-        if (at_ >= entries_.size()) {
-            out.kind = EntryKind::End;
+        const std::optional<std::size_t> at = take(out);
+        if (!at)
             return out;
-        }
-        const RawEntry& raw = entries_[at_++];
+        const RawEntry& raw = entries_[*at];
         out.place.line = static_cast<std::uint64_t>(raw.line);
-        out.place.entry = at_;
         platform::Utf8ToCp1252(raw.key, &out.place.key);
         if (!raw.readable) {
-            out.kind = EntryKind::PassedOver;
             std::string why;
             for (const std::string& m : raw.messages)
                 if (m.find("error") != std::string::npos)
                     why = m;
             if (why.empty())
-                why = platform::LoadText(resources::kReadSyntaxError);
-            std::string cp;
-            platform::Utf8ToCp1252(why, &cp);
-            out.notes.push_back({out.place, NoteKind::Unreadable, cp});
+                why = platform::Cp1252ToUtf8(platform::LoadText(resources::kReadSyntaxError));
+            PassOver(out, NoteKind::Unreadable, why);
             return out;
         }
         const bool inBook =
             raw.type == "inproceedings" || raw.type == "incollection" || raw.type == "conference";
         if (raw.type != "article" && !inBook) {
-            out.kind = EntryKind::PassedOver;
-            out.notes.push_back({out.place, NoteKind::NotAnArticle, raw.type});
+            PassOver(out, NoteKind::NotAnArticle, raw.type);
             return out;
         }
         std::vector<EntryNote> early;
@@ -269,7 +261,7 @@ class BibTexReader : public ArticleReader {
         if (description.empty())
             description = merged.value("note");
         entry.description = biblio::TexToUtf8(description);
-        biblio::Fit(entry, authorsInDescription_, record, out);
+        fit(entry, record, out);
         if (out.kind == EntryKind::Article) {
             for (const std::string& message : raw.messages) {
                 std::string cp;
@@ -282,12 +274,6 @@ class BibTexReader : public ArticleReader {
         return out;
     }
 
-    std::uint64_t position() const override {
-        return entries_.empty() ? size_ : size_ * at_ / entries_.size();
-    }
-    std::uint64_t size() const override { return size_; }
-    std::uint64_t read() const override { return at_; }
-
     std::string filename_;
 
   private:
@@ -298,9 +284,7 @@ class BibTexReader : public ArticleReader {
         const std::string* crossref = raw.field("crossref");
         if (crossref == nullptr)
             return raw;
-        std::string key = *crossref;
-        for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        const auto found = byKey_.find(key);
+        const auto found = byKey_.find(biblio::LowerAscii(*crossref));
         if (found == byKey_.end()) {
             std::string cp;
             platform::Utf8ToCp1252(*crossref, &cp);
@@ -323,9 +307,6 @@ class BibTexReader : public ArticleReader {
 
     std::vector<RawEntry> entries_;
     std::multimap<std::string, std::size_t> byKey_;
-    std::size_t at_ = 0;
-    std::uint64_t size_;
-    bool authorsInDescription_;
 };
 
 // Parses every entry of the text. Comments, @preamble and @string are read

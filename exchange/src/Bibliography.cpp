@@ -42,14 +42,6 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-std::string LowerAscii(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
-
 constexpr std::string_view kMonthNames[] = {
     "",          "January", "February", "March",    "April",  "May",    "June", "July",  "August",
     "September", "October", "November", "December", "Spring", "Summer", "Fall", "Winter"};
@@ -157,6 +149,14 @@ std::string AuthorsSentence(const std::vector<std::string>& names) {
 }
 
 }  // namespace
+
+std::string LowerAscii(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
 
 std::optional<std::uint8_t> MonthCode(std::string_view word) {
     std::string w = LowerAscii(Trim(word));
@@ -371,6 +371,13 @@ bool ReadWholeFile(const std::string& path, std::optional<TextEncoding> encoding
         file->text = platform::Cp1252ToUtf8(bytes);
     }
     return true;
+}
+
+void ParsedReader::PassOver(ReadEntry& out, NoteKind kind, std::string_view detail) {
+    out.kind = EntryKind::PassedOver;
+    std::string cp;
+    platform::Utf8ToCp1252(detail, &cp);
+    out.notes.push_back({out.place, kind, cp});
 }
 
 std::string KeyMaker::make(const store::ArticleRecord& record) {

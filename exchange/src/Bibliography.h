@@ -46,6 +46,9 @@ struct Entry {
 void Fit(const Entry& entry, bool authorsInDescription, store::ArticleRecord& record,
          ReadEntry& out);
 
+// The letters A to Z made a to z; every other byte as it is.
+std::string LowerAscii(std::string_view text);
+
 // The month code (1 to 12, 13 to 16 for the seasons) of a month or season
 // name (English, full or its first three letters, letter case ignored; a
 // "." after it allowed; "Autumn" is Fall) or a number 1 to 12; nullopt for
@@ -95,6 +98,50 @@ struct WholeFile {
 };
 bool ReadWholeFile(const std::string& path, std::optional<TextEncoding> encoding, WholeFile* file,
                    OpenFailure* failure);
+
+// What the readers of files parsed whole share: `count` entries handed out
+// in their order, the gauge at the share of them handed out.
+class ParsedReader : public ArticleReader {
+  public:
+    std::uint64_t position() const override { return count_ == 0 ? size_ : size_ * at_ / count_; }
+    std::uint64_t size() const override { return size_; }
+    std::uint64_t read() const override { return at_; }
+
+  protected:
+    ParsedReader(std::size_t count, std::uint64_t size, bool authorsInDescription)
+        : count_(count), size_(size), authorsInDescription_(authorsInDescription) {}
+    // The index of the next entry, its number set in `out`; nullopt, with
+    // `out` the end, when none is left.
+    std::optional<std::size_t> take(ReadEntry& out) {
+        if (at_ >= count_) {
+            out.kind = EntryKind::End;
+            return std::nullopt;
+        }
+        out.place.entry = ++at_;
+        return at_ - 1;
+    }
+    // Passes the entry over with one note; `detail` is UTF-8.
+    static void PassOver(ReadEntry& out, NoteKind kind, std::string_view detail);
+    // Fits the entry (Fit) as the reader was asked to.
+    void fit(const Entry& entry, store::ArticleRecord& record, ReadEntry& out) const {
+        Fit(entry, authorsInDescription_, record, out);
+    }
+
+  private:
+    std::size_t at_ = 0;
+    std::size_t count_;
+    std::uint64_t size_;
+    bool authorsInDescription_;
+};
+
+// Whether `type` is one of `types`.
+template <std::size_t N>
+bool OneOf(std::string_view type, const std::string_view (&types)[N]) {
+    for (std::string_view t : types)
+        if (t == type)
+            return true;
+    return false;
+}
 
 // A citation key or item id made from an article for the writers: the
 // first word of the name (ASCII letters and digits) and the year, made

@@ -94,37 +94,29 @@ void ReadIssued(const json& item, biblio::Entry& entry) {
     }
 }
 
-class CslJsonReader : public ArticleReader {
+class CslJsonReader : public biblio::ParsedReader {
   public:
     CslJsonReader(json items, std::uint64_t size, bool authorsInDescription)
-        : items_(std::move(items)), size_(size), authorsInDescription_(authorsInDescription) {}
+        : ParsedReader(items.size(), size, authorsInDescription), items_(std::move(items)) {}
 
     ReadEntry next(store::ArticleRecord& record) override {
         ReadEntry out;
-        if (at_ >= items_.size()) {
-            out.kind = EntryKind::End;
+        const std::optional<std::size_t> at = take(out);
+        if (!at)
             return out;
-        }
-        const json& item = items_[at_++];
-        out.place.entry = at_;
+        const json& item = items_[*at];
         if (!item.is_object()) {
-            out.kind = EntryKind::PassedOver;
-            out.notes.push_back(
-                {out.place, NoteKind::Unreadable, platform::LoadText(resources::kReadNotAnObject)});
+            PassOver(out, NoteKind::Unreadable,
+                     platform::Cp1252ToUtf8(platform::LoadText(resources::kReadNotAnObject)));
             return out;
         }
         platform::Utf8ToCp1252(TextOf(item, "id"), &out.place.key);
         const std::string type = TextOf(item, "type");
-        bool known = false;
-        for (std::string_view t : kArticleTypes) known = known || t == type;
-        if (!known) {
-            std::string cp;
-            if (type.empty())
-                cp = platform::LoadText(resources::kReadUntyped);
-            else
-                platform::Utf8ToCp1252(type, &cp);
-            out.kind = EntryKind::PassedOver;
-            out.notes.push_back({out.place, NoteKind::NotAnArticle, cp});
+        if (!biblio::OneOf(type, kArticleTypes)) {
+            PassOver(out, NoteKind::NotAnArticle,
+                     type.empty()
+                         ? platform::Cp1252ToUtf8(platform::LoadText(resources::kReadUntyped))
+                         : type);
             return out;
         }
         biblio::Entry entry;
@@ -144,21 +136,12 @@ class CslJsonReader : public ArticleReader {
         entry.description = TextOf(item, "abstract");
         if (entry.description.empty())
             entry.description = TextOf(item, "note");
-        biblio::Fit(entry, authorsInDescription_, record, out);
+        fit(entry, record, out);
         return out;
     }
 
-    std::uint64_t position() const override {
-        return items_.empty() ? size_ : size_ * at_ / items_.size();
-    }
-    std::uint64_t size() const override { return size_; }
-    std::uint64_t read() const override { return at_; }
-
   private:
     json items_;
-    std::size_t at_ = 0;
-    std::uint64_t size_;
-    bool authorsInDescription_;
 };
 
 class CslJsonWriter : public ArticleWriter {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "BibTexFormat.h"
+#include "Bibliography.h"
 #include "OtherFormats.h"
 #include "TabFormat.h"
 #include "exchange/ArticleFormat.h"
@@ -29,14 +30,6 @@ const std::pair<std::string_view, FormatId> kAliases[] = {
     {"biblatex", FormatId::BibTeX}, {"json", FormatId::CslJson}, {"csljson", FormatId::CslJson},
     {"text", FormatId::Tab},        {"txt", FormatId::Tab},      {"bib", FormatId::BibTeX}};
 
-std::string LowerAscii(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
-
 }  // namespace
 
 const std::vector<FormatInfo>& Formats() {
@@ -51,7 +44,7 @@ const FormatInfo& FormatOf(FormatId id) {
 }
 
 const FormatInfo* FormatNamed(std::string_view name) {
-    const std::string lower = LowerAscii(name);
+    const std::string lower = biblio::LowerAscii(name);
     for (const FormatInfo& format : kFormats)
         if (format.name == lower)
             return &format;
@@ -67,7 +60,7 @@ const FormatInfo* FormatOfPath(std::string_view path) {
     const std::size_t dot = file.rfind('.');
     if (dot == std::string_view::npos || dot == 0)
         return nullptr;
-    const std::string extension = LowerAscii(file.substr(dot + 1));
+    const std::string extension = biblio::LowerAscii(file.substr(dot + 1));
     for (const FormatInfo& format : kFormats)
         for (std::string_view known : format.extensions)
             if (known == extension)
@@ -147,7 +140,7 @@ std::string_view ArticleFieldName(ArticleField field) {
 }
 
 std::optional<ArticleField> ArticleFieldNamed(std::string_view name) {
-    const std::string lower = LowerAscii(name);
+    const std::string lower = biblio::LowerAscii(name);
     for (int i = 0; i < kArticleFieldCount; ++i) {
         const auto field = static_cast<ArticleField>(i);
         if (ArticleFieldName(field) == lower)

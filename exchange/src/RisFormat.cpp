@@ -123,29 +123,22 @@ void ParseRisDate(const std::string& date, biblio::Entry& entry) {
 constexpr std::string_view kArticleTypes[] = {"JOUR", "JFULL",  "MGZN", "NEWS", "EJOUR", "INPR",
                                               "ABST", "CPAPER", "CONF", "CHAP", "SER",   "ELEC"};
 
-class RisReader : public ArticleReader {
+class RisReader : public biblio::ParsedReader {
   public:
     RisReader(std::vector<RisRecord> records, std::uint64_t size, bool authorsInDescription)
-        : records_(std::move(records)), size_(size), authorsInDescription_(authorsInDescription) {}
+        : ParsedReader(records.size(), size, authorsInDescription), records_(std::move(records)) {}
 
     ReadEntry next(store::ArticleRecord& record) override {
         ReadEntry out;
-        if (at_ >= records_.size()) {
-            out.kind = EntryKind::End;
+        const std::optional<std::size_t> at = take(out);
+        if (!at)
             return out;
-        }
-        const RisRecord& ris = records_[at_++];
+        const RisRecord& ris = records_[*at];
         out.place.line = ris.line;
-        out.place.entry = at_;
         platform::Utf8ToCp1252(ris.value({"ID"}), &out.place.key);
         const std::string type = ris.value({"TY"});
-        bool known = false;
-        for (std::string_view t : kArticleTypes) known = known || t == type;
-        if (!known) {
-            std::string cp;
-            platform::Utf8ToCp1252(type, &cp);
-            out.kind = EntryKind::PassedOver;
-            out.notes.push_back({out.place, NoteKind::NotAnArticle, cp});
+        if (!biblio::OneOf(type, kArticleTypes)) {
+            PassOver(out, NoteKind::NotAnArticle, type);
             return out;
         }
         biblio::Entry entry;
@@ -168,21 +161,12 @@ class RisReader : public ArticleReader {
             }
         }
         entry.description = ris.value({"AB", "N2"});
-        biblio::Fit(entry, authorsInDescription_, record, out);
+        fit(entry, record, out);
         return out;
     }
 
-    std::uint64_t position() const override {
-        return records_.empty() ? size_ : size_ * at_ / records_.size();
-    }
-    std::uint64_t size() const override { return size_; }
-    std::uint64_t read() const override { return at_; }
-
   private:
     std::vector<RisRecord> records_;
-    std::size_t at_ = 0;
-    std::uint64_t size_;
-    bool authorsInDescription_;
 };
 
 class RisWriter : public ArticleWriter {

@@ -2,12 +2,8 @@
 // BibTeX, RIS, CSL-JSON and CSV readers on small files, and round trips of
 // random articles through each format.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <set>
 #include <sstream>
@@ -22,12 +18,12 @@
 #include "platform/MessageBox.h"
 #include "recordlists/RecordList.h"
 #include "store/Catalogue.h"
-#include "store/FileHandler.h"
+#include "support/Catalogues.h"
+#include "support/Files.h"
 
 namespace exchange {
 namespace {
 
-namespace fs = std::filesystem;
 using store::ArticleRecord;
 using store::TextOf;
 
@@ -162,43 +158,28 @@ TEST(Formats, ChosenByNameOrExtension) {
     EXPECT_EQ(Formats().front().id, FormatId::Tab);
 }
 
+[[maybe_unused]] const bool kHandler = support::UseFileHandler();
+
 class BibliographyFiles : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(store::StartFileHandler().ok()); }
-    static void TearDownTestSuite() { store::StopFileHandler(); }
-
-    void SetUp() override {
-        char pattern[] = "/tmp/biblio-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
     void TearDown() override {
         catalogues_.clear();
-        fs::remove_all(dir_);
         EXPECT_FALSE(recordlists::ListPoolExists());
     }
 
     store::Catalogue& NewCatalogue() {
         const int slot = static_cast<int>(catalogues_.size());
-        store::Catalogue::Opened created =
-            store::Catalogue::Create(slot, (dir_ / ("c" + std::to_string(slot) + ".dat")).string());
-        EXPECT_TRUE(created.status.ok());
-        catalogues_.push_back(std::move(created.value));
+        catalogues_.push_back(
+            support::NewCatalogue(slot, dir_.path("c" + std::to_string(slot) + ".dat")));
         return *catalogues_.back();
     }
 
     std::string Write(const std::string& name, const std::string& text) {
-        const fs::path p = dir_ / name;
-        std::ofstream(p, std::ios::binary) << text;
-        return p.string();
+        support::WriteFile(dir_.path(name), text);
+        return dir_.path(name);
     }
 
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static std::string Read(const std::string& path) { return support::ReadFile(path); }
 
     ImportReport Import(store::Catalogue& catalogue, FormatId format, const std::string& path,
                         const ReadOptions& options = {}, bool skipDuplicates = false) {
@@ -215,7 +196,7 @@ class BibliographyFiles : public ::testing::Test {
 
     // The tab-separated export of the whole catalogue.
     std::string TabExport(store::Catalogue& catalogue) {
-        const std::string path = (dir_ / ("tab" + std::to_string(files_++) + ".txt")).string();
+        const std::string path = dir_.path("tab" + std::to_string(files_++) + ".txt");
         ExportSource source;
         source.catalogue = &catalogue;
         ExchangeControl control;
@@ -230,7 +211,7 @@ class BibliographyFiles : public ::testing::Test {
         return texts;
     }
 
-    fs::path dir_;
+    support::TempDir dir_{"biblio-test"};
     int files_ = 0;
     std::vector<std::unique_ptr<store::Catalogue>> catalogues_;
     platform::ScopedRecordingMessages boxes_;
@@ -423,8 +404,7 @@ class RandomArticles {
 };
 
 int RoundTripArticles() {
-    const char* n = std::getenv("TABRIX_ROUNDTRIP_ARTICLES");
-    return n ? std::atoi(n) : 60;
+    return support::EnvNumber("TABRIX_ROUNDTRIP_ARTICLES", 60);
 }
 
 class RoundTrip : public BibliographyFiles, public ::testing::WithParamInterface<FormatId> {};
@@ -437,8 +417,7 @@ TEST_P(RoundTrip, ExportedAndImportedAgainGivesTheSameCatalogue) {
     for (int i = 0; i < count; ++i) ASSERT_NE(original.addArticle(random.next(i)).value, 0u);
     const std::string before = TabExport(original);
 
-    const std::string path =
-        (dir_ / ("out." + std::string(FormatOf(format).extensions.front()))).string();
+    const std::string path = dir_.path("out." + std::string(FormatOf(format).extensions.front()));
     ExportSource source;
     source.catalogue = &original;
     ExchangeControl control;

@@ -10,11 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/Files.h"
 
 namespace {
 
@@ -84,16 +85,9 @@ std::map<std::string, long> InfoCounts(const std::string& catalogue) {
 
 class BibliographyTool : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/biblio-tool-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    std::string Path(const std::string& name) const { return dir_.path(name); }
 
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
-    fs::path dir_;
+    support::TempDir dir_{"biblio-tool"};
 };
 
 // Where scripts/fetch-beebe.sh puts the bundle, unless TABRIX_BEEBE_DIR
@@ -171,7 +165,7 @@ TEST_F(BibliographyTool, PeersReadOurExports) {
         "ller, J.\r\n"
         "Second\tQuarterly\t14\t0\t1950\t0\t0\t0\t \tx\r\n"
         "Third\tQuarterly\t0\t0\t0\t0\t0\t0\t \ty\r\n";
-    std::ofstream(Path("in.txt"), std::ios::binary) << articles;
+    support::WriteFile(Path("in.txt"), articles);
     const std::string catalogue = Quoted(Path("c.dat"));
     ASSERT_EQ(Tool("create " + catalogue).status, 0);
     ASSERT_EQ(Tool("import " + catalogue + " " + Quoted(Path("in.txt"))).status, 0);
