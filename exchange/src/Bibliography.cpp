@@ -65,10 +65,18 @@ class Fitter {
         return cp;
     }
 
+    // A text cut at the field's width loses the blanks it then ends with,
+    // as every text does.
     template <std::size_t N>
     void put(char (&dst)[N], const std::string& cp, std::string_view field) {
-        if (!store::SetText(dst, cp))
-            note(NoteKind::TextCut, std::string(field));
+        if (cp.size() < N) {
+            store::SetText(dst, cp);
+            return;
+        }
+        std::string cut = cp.substr(0, N - 1);
+        while (!cut.empty() && cut.back() == ' ') cut.pop_back();
+        store::SetText(dst, cut);
+        note(NoteKind::TextCut, std::string(field));
     }
 
     // A number of the issue: the first number of the value, `low` to `high`.

@@ -74,7 +74,7 @@ std::string JoinKeywords(const std::vector<std::string>& keywords);
 // \pounds, \textendash ...), "--" and "---", `` and '', ~ as a blank, the
 // escaped specials (\&, \%, \$, \#, \_, \{, \}); braces and $ go; a
 // formatting command (\emph, \textbf, \mbox ...) leaves its argument; any
-// other command leaves its name (\TeX gives TeX).
+// other command leaves its name (\TeX gives TeX); blanks in a row are one.
 std::string TexToUtf8(std::string_view tex);
 // Plain text made safe inside a braced BibTeX value, so that TexToUtf8 gives
 // it back: the specials escaped (braces as \textbraceleft{} and

@@ -348,6 +348,7 @@ constexpr std::string_view kFormatting[] = {
     "smc",
     "ssf",
     "nth",
+    "booktitle",
 };
 
 // Commands whose argument goes with them.
@@ -590,7 +591,14 @@ class TexReader {
 }  // namespace
 
 std::string TexToUtf8(std::string_view tex) {
-    return TexReader(tex).run();
+    // Blanks in a row are one, as TeX reads them.
+    std::string text = TexReader(tex).run();
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+        if (c != ' ' || out.empty() || out.back() != ' ')
+            out += c;
+    return out;
 }
 
 std::string Utf8ToTex(std::string_view text) {

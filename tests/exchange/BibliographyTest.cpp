@@ -47,6 +47,8 @@ TEST(TexText, AccentsSymbolsAndCommandsBecomeLetters) {
         {R"($x^2$)", "x^2"},
         {R"(\pounds 5 and \texteuro{}3)", "\u00A35 and \u20AC3"},
         {R"(Tolen{\.a})", "Tolen\u0227"},
+        {R"(and $ \Omega $Times)", "and \u03A9Times"},  // blanks in a row are one
+        {R"(election\Dash nomination, \acro{TUG})", "election\u2014nomination, TUG"},
     };
     for (const auto& c : cases) EXPECT_EQ(biblio::TexToUtf8(c.tex), c.text) << c.tex;
 }
@@ -79,7 +81,7 @@ TEST(Fit, MonthsSeasonsAndNumbers) {
 
 TEST(Fit, WhatDoesNotFitIsCutOrLeftOutWithANote) {
     biblio::Entry entry;
-    entry.title = std::string(130, 'T');
+    entry.title = std::string(126, 'T') + "  and more";  // cut after a blank
     entry.location = "Journal";
     entry.year = "1850";  // outside 1901 to 2154: left out, not folded
     entry.month = "Jan.\u2013Feb.";
@@ -95,7 +97,7 @@ TEST(Fit, WhatDoesNotFitIsCutOrLeftOutWithANote) {
     ArticleRecord record;
     biblio::Fit(entry, false, record, out);
     ASSERT_EQ(out.kind, EntryKind::Article);
-    EXPECT_EQ(TextOf(record.name).size(), 127u);
+    EXPECT_EQ(TextOf(record.name), std::string(126, 'T'));
     EXPECT_EQ(record.year, 0);
     EXPECT_EQ(record.month, 1);
     EXPECT_EQ(record.day, 17);

@@ -41,7 +41,7 @@ def plain(tex):
     text = re.sub(r"\\\.\{?([A-Za-z])\}?",
                   lambda m: unicodedata.normalize("NFC", m.group(1) + "\u0307"), text)
     text = re.sub(r"\\[,;: ]", " ", text).replace("\u00ad", "")
-    text = re.sub(r"\\(?:[rl]lap|acro|pkg|macro|pgm|file|cs|smc|ssf|nth)\b\s*", "", text)
+    text = re.sub(r"\\(?:[rl]lap|acro|pkg|macro|pgm|file|cs|smc|ssf|nth|booktitle)\b\s*", "", text)
     text = re.sub(r"\\Dash\b\s*", "\u2014", text)
     text = re.sub(r"\\([A-Za-z]+)", r"\1", text)
     text = text.replace("{", "").replace("}", "").replace("\u00a0", " ")
