@@ -166,18 +166,20 @@ int Import(const Invocation& line) {
     if (!format || !map) {
         return kExitUsage;
     }
-    auto cannotOpen = [&text](int error) {
+    // Standard input ("-") is read in the tab format only: the others are
+    // read whole from a file.
+    const bool tab = *format == exchange::FormatId::Tab;
+    auto cannotOpen = [&text, tab](int error) {
         if (error == exchange::ExchangeInput::kNotRegularFile || error == EISDIR) {
-            Fail(text +
-                 " is not a regular file (a folder, a pipe or a device); give an exchange "
-                 "file, or - to read standard input");
+            Fail(text + " is not a regular file (a folder, a pipe or a device); give " +
+                 (tab ? "an exchange file, or - to read standard input" : "a file"));
         } else {
             Fail("cannot open " + text + ": " + std::strerror(error));
         }
     };
     std::unique_ptr<exchange::ExchangeInput> in;
     std::unique_ptr<exchange::ArticleReader> reader;
-    if (*format == exchange::FormatId::Tab) {
+    if (tab) {
         // "-" is standard input; any other name must be a regular file, as a
         // catalogue must (a pipe would wait for a writer that may never come).
         in = text == "-" ? std::make_unique<exchange::ExchangeInput>(STDIN_FILENO, false)
