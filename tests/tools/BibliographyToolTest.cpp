@@ -133,6 +133,23 @@ TEST_F(BibliographyTool, TheBeebeBundleImportsAndItsCountsAgreeWithPybtex) {
     }
     EXPECT_EQ(files, 13);
 
+    // tugboat.bib's articles, written in each format and read again, are
+    // the same catalogue.
+    const std::string tugboat = Quoted(Path("tugboat.dat"));
+    ASSERT_EQ(Tool("export " + tugboat + " " + Quoted(Path("tugboat.txt"))).status, 0);
+    const std::string before = support::ReadFile(Path("tugboat.txt"));
+    for (const char* extension : {"bib", "ris", "json", "csv"}) {
+        const std::string file = Quoted(Path(std::string("tugboat.") + extension));
+        const std::string again = Quoted(Path(std::string("again-") + extension + ".dat"));
+        const std::string text = Path(std::string("again-") + extension + ".txt");
+        ASSERT_EQ(Tool("export " + tugboat + " " + file).status, 0) << extension;
+        ASSERT_EQ(Tool("create " + again).status, 0);
+        const Ran imported = Tool("import " + again + " " + file);
+        EXPECT_EQ(imported.status, 0) << imported.out.substr(0, 500);
+        ASSERT_EQ(Tool("export " + again + " " + Quoted(text)).status, 0);
+        EXPECT_TRUE(support::ReadFile(text) == before) << extension;
+    }
+
     if (!PythonHas("pybtex") || !PythonHas("latexcodec"))
         GTEST_SKIP() << "python3-pybtex is not installed: the counts are not compared";
     for (const char* name : {"tugboat", "texbook3", "typeset"}) {
