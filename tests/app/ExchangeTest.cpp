@@ -462,12 +462,20 @@ TEST_F(ExchangeTest, BibliographiesByExtensionOrChosenTypeAndCsvColumnsAsked) {
         "@Article{a, title = {Fonts {\\\"u}ber alles}, journal = tub, year = 1990,\n"
         "  month = may, volume = 11, number = 2, pages = \"12--14\", author = \"Ann Smith\"}\n"
         "@Book{b, title = \"A book\"}\n");
-    auto open = [this](const std::string& file, int filter) {
+    // A name the Save dialog does not find yet: it asks before creating it.
+    auto yesToCreate = [] {
+        shell::OnNextDialog([](QDialog* box) {
+            qobject_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click();
+        });
+    };
+    auto open = [=, this](const std::string& file, int filter, bool created = false) {
         shell::OnNextDialog([=, this](QDialog* d) {
             auto* dialog = qobject_cast<QFileDialog*>(d);
             ASSERT_NE(dialog, nullptr);
             dialog->selectNameFilter(dialog->nameFilters().at(filter));
             Child<QLineEdit>(dialog, "fileNameEdit")->setText(QString::fromStdString(path(file)));
+            if (created)
+                yesToCreate();
             d->accept();
         });
     };
@@ -481,7 +489,7 @@ TEST_F(ExchangeTest, BibliographiesByExtensionOrChosenTypeAndCsvColumnsAsked) {
                   "over: a @book entry is not an article");
 
     boxes().clear();
-    open("out", 2);  // RIS
+    open("out", 2, true);  // RIS
     frame()->command(kCmdExport);
     ASSERT_EQ(boxes().shown().size(), 1u);
     EXPECT_EQ(boxes().shown()[0].text, "Wrote 1 of 1 articles to " + path("out.ris") + " (RIS).");
@@ -501,6 +509,7 @@ TEST_F(ExchangeTest, BibliographiesByExtensionOrChosenTypeAndCsvColumnsAsked) {
         emit types->activated(3);  // as the user's choice does
         renamed = edit->text();
         edit->setText(QString::fromStdString(path(renamed.toStdString())));
+        yesToCreate();
         d->accept();
     });
     frame()->command(kCmdExport);
