@@ -301,6 +301,8 @@ Run InferRun(std::string name, std::vector<RunIssue> held) {
             run.nearestOn = nearest->onCount;
             run.nearestOff = nearest->offCount;
             run.nearestGaps = nearest->gaps;
+            if (nearest->candidate.kind == Kind::Volumes)
+                run.issuesPerVolume = settled.perVolume;
             run.doubt =
                 nearest->offCount > run.allowedOff ? RunDoubt::OffPattern : RunDoubt::TooManyGaps;
         }
@@ -351,6 +353,7 @@ RunSummary SummaryOf(const Run& run) {
     RunSummary s;
     s.name = run.name;
     s.pattern = run.pattern;
+    s.issuesPerVolume = run.issuesPerVolume;
     s.doubt = run.doubt;
     s.first = run.first();
     s.last = run.last();

@@ -101,7 +101,7 @@ RunIssue IssueOf(const LocationRecord& location);
 struct Run {
     std::string name;  // as the catalogue spells it (its first issue's record)
     RunPattern pattern = RunPattern::None;
-    int issuesPerVolume = 0;  // volumes: n
+    int issuesPerVolume = 0;  // volumes (the run's, or the nearest pattern's): n
     // Held issues and gaps in run order: by volume major and minor for
     // volumes (and for a run without a pattern whose issues have volume
     // numbers more often than years), else by year, month code, day, volume.
@@ -137,6 +137,7 @@ Result<Run> ReadRun(Catalogue& catalogue, std::string_view location);
 struct RunSummary {
     std::string name;
     RunPattern pattern = RunPattern::None;
+    int issuesPerVolume = 0;
     RunDoubt doubt = RunDoubt::TooFewIssues;
     RunIssue first;
     RunIssue last;
