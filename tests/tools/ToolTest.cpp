@@ -20,8 +20,12 @@
 #include <tuple>
 #include <vector>
 
+#include "display/Format.h"
+#include "display/Year.h"
 #include "platform/Cp1252.h"
+#include "runs/RunText.h"
 #include "support/Files.h"
+#include "support/Runs.h"
 #include "support/YearCases.h"
 
 #ifndef TABRIX_TOOL
@@ -147,9 +151,10 @@ TEST_F(ToolTest, HelpDescribesEveryCommand) {
     for (const char* c :
          {"create FILE", "info FILE", "import FILE TEXTFILE", "export FILE TEXTFILE",
           "articles FILE", "keywords FILE [--by-usage]", "locations FILE [--by-usage]",
-          "search FILE", "add FILE", "delete FILE NAME LOCATION", "check FILE", "print FILE",
-          "rename-keyword FILE OLD NEW", "merge-keywords FILE KEEP OTHER...",
-          "delete-keyword FILE NAME", "rename-location FILE OLD NEW", "duplicates FILE"}) {
+          "runs FILE [LOCATION] [--missing-only]", "search FILE", "add FILE",
+          "delete FILE NAME LOCATION", "check FILE", "print FILE", "rename-keyword FILE OLD NEW",
+          "merge-keywords FILE KEEP OTHER...", "delete-keyword FILE NAME",
+          "rename-location FILE OLD NEW", "duplicates FILE"}) {
         EXPECT_NE(r.out.find(std::string("  ") + c), std::string::npos) << c;
     }
     // After a command, --help describes that command alone.
@@ -1029,6 +1034,133 @@ TEST_F(ToolTest, KeepsKeywordsAndLocationsTidy) {
               "Sorting Notes, Monthly Reviews, May 1990, V03-01, page 42\tSorting notes, Monthly "
               "Reviews, June 02, 1990, V03-02, page 42\tsame name and page in neighbouring "
               "issues\n1 pair of similar articles.\n");
+}
+
+// Magazine runs of 300 generated magazines, each a pattern with known gaps
+// (some across 1999 and 2000), and some without a pattern: the summary gives
+// each magazine's pattern, issues held and missing and articles, and one
+// magazine's rows give its gaps.
+TEST_F(ToolTest, RunsOfThreeHundredMagazines) {
+    using store::RunIssue;
+    using store::RunPattern;
+    std::vector<support::MadeRun> made;
+    std::string lines;
+    for (int k = 0; k < 300; ++k) {
+        char name[24];
+        std::snprintf(name, sizeof name, "Magazine %03d", k);
+        const auto year = static_cast<std::uint8_t>(88 + k % 15);
+        const auto twelve = static_cast<std::uint8_t>(k % 12);
+        const std::vector<int> gaps =
+            k % 3 == 0 ? std::vector<int>{} : std::vector<int>{1 + k % 5, 8 + k % 4};
+        switch (k % 9) {
+            case 0:
+                made.push_back(support::MakeRun(name, RunPattern::Monthly,
+                                                {std::uint8_t(1 + twelve), 0, year}, 18, gaps));
+                break;
+            case 1:
+                made.push_back(support::MakeRun(name, RunPattern::BimonthlyOdd,
+                                                {std::uint8_t(1 + twelve / 2 * 2), 0, year}, 15,
+                                                gaps));
+                break;
+            case 2:
+                made.push_back(support::MakeRun(name, RunPattern::BimonthlyEven,
+                                                {std::uint8_t(2 + twelve / 2 * 2), 0, year}, 15,
+                                                gaps));
+                break;
+            case 3:
+                made.push_back(
+                    support::MakeRun(name, RunPattern::Quarterly, {3, 0, year}, 12, gaps));
+                break;
+            case 4:
+                made.push_back(support::MakeRun(name, RunPattern::Seasons,
+                                                {std::uint8_t(13 + k % 4), 0, year}, 14, gaps));
+                break;
+            case 5:
+                made.push_back(support::MakeRun(
+                    name, RunPattern::Weekly,
+                    {std::uint8_t(1 + twelve), std::uint8_t(1 + k % 28), year}, 20, gaps));
+                break;
+            case 6:
+                made.push_back(support::MakeRun(name, RunPattern::Annual, {0, 0, year}, 15, gaps));
+                break;
+            case 7:
+                made.push_back(support::MakeRun(name, RunPattern::Volumes,
+                                                {0, 0, 0, std::uint8_t(1 + k % 5), 1}, 20, gaps,
+                                                4 + k % 3));
+                break;
+            default: {
+                // Irregular: no pattern, nothing counted missing.
+                support::MadeRun irregular;
+                irregular.name = name;
+                for (RunIssue i : {RunIssue{1, 0, year}, RunIssue{6, 0, year}, RunIssue{7, 0, year},
+                                   RunIssue{11, 0, std::uint8_t(year + 1)},
+                                   RunIssue{2, 0, std::uint8_t(year + 3)}}) {
+                    i.articles = 1;
+                    irregular.held.push_back(i);
+                }
+                made.push_back(irregular);
+            }
+        }
+        int n = 0;
+        for (const RunIssue& i : made.back().held)
+            for (std::uint32_t a = 0; a < i.articles; ++a)
+                lines += Line({std::string(name) + " article " + std::to_string(++n), name,
+                               std::to_string(i.month), std::to_string(i.day),
+                               std::to_string(display::WrittenYear(i.year)),
+                               std::to_string(i.volumeMajor), std::to_string(i.volumeMinor), "1",
+                               " ", "Run"});
+    }
+    ASSERT_EQ(Tool({"create", cat_}).status, 0);
+    const ToolRun imported = Tool({"import", cat_, File("runs.txt", lines)});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+
+    const ToolRun summary = Tool({"runs", cat_});
+    ASSERT_EQ(summary.status, 0) << summary.err;
+    std::istringstream rows(summary.out);
+    std::string row;
+    std::size_t k = 0;
+    for (; std::getline(rows, row) && k < made.size(); ++k) {
+        const support::MadeRun& m = made[k];
+        SCOPED_TRACE(m.name);
+        std::uint32_t articles = 0;
+        for (const RunIssue& i : m.held) articles += i.articles;
+        const int perVolume = m.pattern == RunPattern::Volumes ? 4 + static_cast<int>(k) % 3 : 0;
+        const std::string missing =
+            m.pattern == RunPattern::None ? "" : std::to_string(m.gaps.size());
+        EXPECT_EQ(row, m.name + "\t" + runs::IssueText(m.held.front()) + "\t" +
+                           runs::IssueText(m.held.back()) + "\t" +
+                           runs::PatternName(m.pattern, perVolume) + "\t" +
+                           std::to_string(m.held.size()) + "\t" + missing + "\t" +
+                           std::to_string(articles));
+    }
+    EXPECT_EQ(k, made.size());
+    EXPECT_FALSE(std::getline(rows, row));
+
+    // Only the magazines with gaps.
+    std::string withGaps;
+    for (const support::MadeRun& m : made)
+        if (!m.gaps.empty())
+            withGaps += m.name + "\t";
+    std::string listed;
+    std::istringstream gapped(Tool({"runs", cat_, "--missing-only"}).out);
+    while (std::getline(gapped, row)) listed += row.substr(0, row.find('\t') + 1);
+    EXPECT_EQ(listed, withGaps);
+
+    // One magazine of each pattern: its gaps, as the run lists them.
+    for (std::size_t m = 1; m < 9; ++m) {
+        const support::MadeRun& run = made[m];
+        SCOPED_TRACE(run.name);
+        const ToolRun issues = Tool({"runs", cat_, run.name, "--missing-only"});
+        ASSERT_EQ(issues.status, 0) << issues.err;
+        std::string expected;
+        for (const RunIssue& gap : run.gaps)
+            expected += runs::DateText(gap) + "\t" +
+                        display::FormatVolume(gap.volumeMajor, gap.volumeMinor) + "\t\tmissing\n";
+        EXPECT_EQ(issues.out, expected);
+        EXPECT_EQ(issues.err.rfind(runs::PatternName(run.pattern, 4 + static_cast<int>(m) % 3), 0),
+                  0u)
+            << issues.err;
+    }
 }
 
 }  // namespace

@@ -188,6 +188,35 @@ usage.)",
             .run = Locations,
         },
         {
+            .name = "runs",
+            .usage = "FILE [LOCATION] [--missing-only]",
+            .mostOperands = 2,
+            .options = {{"--missing-only"}},
+            .summary = "the issues held and missing in each magazine's run",
+            .details = R"(
+Without LOCATION, one row per magazine: its name, its first and last
+issue, the pattern its issues follow, the issues held, the issues
+missing (empty when no pattern fits) and the articles. With
+--missing-only, only the magazines with issues missing.
+
+With LOCATION (a location name, letter case ignored), one row per
+issue of that magazine in the order of its run: the date, the
+volume, the articles and "held", "missing" or "off the pattern".
+Standard error gets the sentence that sums the run up, or says why
+no pattern fits. With --missing-only, only the missing issues. A
+LOCATION that the catalogue does not hold ends with exit status 1.
+
+The pattern is weekly, monthly, bimonthly (odd or even months),
+quarterly, seasonal (Spring to Winter), annual or numbered within
+volumes (volume minor 1 to n in each volume major). A pattern fits
+when at least three issues lie on its steps, at most one issue in
+ten lies off them (a special or a double issue), and the issues
+missing between the first and the last issue on it are no more
+than the issues on it; of those that fit, the one with the fewest
+missing and off-pattern issues is the run's.)",
+            .run = Runs,
+        },
+        {
             .name = "search",
             .usage = "FILE [--keyword K] [--and K | --or K]... [--location L [--month M] "
                      "[--day D] [--year Y] [--major V] [--minor V]]",

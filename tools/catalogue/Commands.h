@@ -14,6 +14,7 @@ int Info(const Invocation& line);
 int Articles(const Invocation& line);
 int Keywords(const Invocation& line);
 int Locations(const Invocation& line);
+int Runs(const Invocation& line);
 int Search(const Invocation& line);
 
 // QueryCommands.cpp: the query language and saved searches.

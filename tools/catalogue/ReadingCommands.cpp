@@ -1,4 +1,4 @@
-// info, articles, keywords, locations, search: what a catalogue holds,
+// info, articles, keywords, locations, runs, search: what a catalogue holds,
 // read without changing it.
 #include <cstdio>
 #include <iostream>
@@ -12,10 +12,14 @@
 #include "ToolCatalogue.h"
 #include "ToolIo.h"
 #include "display/Format.h"
+#include "platform/MessageBox.h"
 #include "platform/TextFormat.h"
 #include "recordlists/RecordList.h"
 #include "resources/StringIds.h"
+#include "runs/RunSummaries.h"
+#include "runs/RunText.h"
 #include "store/ArticleCursor.h"
+#include "store/Runs.h"
 #include "store/Search.h"
 #include "store/Space.h"
 
@@ -167,6 +171,58 @@ int Keywords(const Invocation& line) {
 
 int Locations(const Invocation& line) {
     return ListInOrder<store::LocationRecord, store::LocationOrder>(line, LocationRow);
+}
+
+int Runs(const Invocation& line) {
+    std::optional<std::string> location;
+    if (line.operands().size() > 1) {
+        location = CatalogueText(line.operands()[1], "location");
+        if (!location) {
+            return kExitUsage;
+        }
+    }
+    std::unique_ptr<store::Catalogue> cat = Open(line.operands()[0]);
+    if (!cat) {
+        return kExitFailed;
+    }
+    Outcome outcome;
+    const bool missingOnly = line.has("--missing-only");
+    if (!location) {
+        // One row per magazine, the columns of the run window's summary.
+        for (const store::RunSummary& row : outcome.note(store::ReadRunSummaries(*cat))) {
+            if (missingOnly && row.missing == 0) {
+                continue;
+            }
+            std::string text;
+            for (runs::SummaryColumn column : runs::kSummaryColumns) {
+                text += (text.empty() ? "" : "\t") + runs::Cell(row, column);
+            }
+            std::cout << Utf8(text) << '\n';
+        }
+        return Finish(*cat, outcome);
+    }
+    const store::Result<store::Run> read = store::ReadRun(*cat, *location);
+    outcome.note(read.status);
+    const store::Run& run = read.value;
+    if (run.held == 0 && read.status.ok()) {
+        Fail("the catalogue holds no location named \"" + line.operands()[1] + "\"");
+        Finish(*cat, outcome);
+        return kExitFailed;
+    }
+    std::cerr << Utf8(runs::RunSentence(run)) << '\n';
+    for (const store::RunIssue& issue : run.issues) {
+        if (missingOnly && !issue.missing) {
+            continue;
+        }
+        const std::string note = runs::NoteText(issue);
+        std::cout << Utf8(runs::DateText(issue) + '\t' +
+                          display::FormatVolume(issue.volumeMajor, issue.volumeMinor) + '\t' +
+                          (issue.missing ? std::string() : display::FormatCount(issue.articles)) +
+                          '\t' +
+                          (note.empty() ? platform::LoadText(resources::kRunNoteHeld) : note))
+                  << '\n';
+    }
+    return Finish(*cat, outcome);
 }
 
 int Search(const Invocation& line) {
