@@ -105,11 +105,11 @@ JobSetup Setup(int copies) {
     return setup;
 }
 
-// Prints the window's list: the job with its abort dialog.
-void PrintWindow(shell::CatalogueWindow& owner, int copies, bool onlySelected) {
+// Prints what the source gives: the job with its abort dialog.
+void PrintList(const PrinterSource& source, int copies, bool onlySelected) {
     const PrinterTarget target = CurrentTarget();
-    // What is printed is taken from the window now.
-    std::unique_ptr<shell::ListPrinter> printer = owner.listPrinter(onlySelected);
+    // What is printed is taken from its window now.
+    std::unique_ptr<shell::ListPrinter> printer = source(onlySelected);
     std::unique_ptr<PrinterOutput> output = PrinterOutput::Open(target, SetupFor(target));
     if (!output) {
         Tell(platform::FormatTextId(resources::kPrintCannotStart, {TargetText(target)}));
@@ -215,6 +215,14 @@ void RunPrint() {
     shell::CatalogueWindow* owner = ActiveWindow();
     if (!owner)
         return;
+    const QPointer<shell::CatalogueWindow> window = owner;
+    RunPrintOf(owner, [window](bool onlySelected) {
+        return window ? window->listPrinter(onlySelected) : nullptr;
+    });
+}
+
+void RunPrintOf(QWidget* owner, const PrinterSource& source) {
+    const QPointer<QWidget> guard = owner;
     PrintState& state = State();
     if (shell::App().commonDialogs) {
         if (!state.setup) {
@@ -241,15 +249,19 @@ void RunPrint() {
         ReadDefaultPrinter(names);
         SetCurrentPrinter(names);
     }
-    if (QPointer<shell::CatalogueWindow> window = owner)
-        PrintWindow(*window, state.copies, state.onlySelected);
+    if (guard)
+        PrintList(source, state.copies, state.onlySelected);
 }
 
 void RunPrintPreview() {
     shell::CatalogueWindow* owner = ActiveWindow();
     if (!owner)
         return;
-    std::unique_ptr<shell::ListPrinter> printer = owner->listPrinter(false);
+    RunPrintPreviewOf([owner](bool onlySelected) { return owner->listPrinter(onlySelected); });
+}
+
+void RunPrintPreviewOf(const PrinterSource& source) {
+    std::unique_ptr<shell::ListPrinter> printer = source(false);
     const PrinterTarget target = CurrentTarget();
     QPrinter preview(QPrinter::HighResolution);
     ConfigurePrinter(preview, target, SetupFor(target));

@@ -14,11 +14,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "print/PrintSettings.h"
 #include "resources/StringIds.h"
+#include "shell/ListPrinter.h"
 
 class QDialog;
+class QWidget;
 
 namespace print::qt {
 
@@ -30,6 +33,16 @@ void RegisterPrinting();
 void RunPageSetup();
 void RunPrint();
 void RunPrintPreview();
+
+// What a window prints: its list printer, for all of it or only what is
+// selected, taken when the job starts.
+using PrinterSource = std::function<std::unique_ptr<shell::ListPrinter>(bool onlySelected)>;
+// Print and Print Preview of a window that is not a catalogue window (the
+// magazine runs): the same dialogs, settings, margins and job, with the
+// printer that `source` gives. `owner` owns the program's own Print dialog;
+// nothing is printed when it goes before the job starts.
+void RunPrintOf(QWidget* owner, const PrinterSource& source);
+void RunPrintPreviewOf(const PrinterSource& source);
 
 // The printer in use, as the Application holds it, and where it prints.
 PrinterNames CurrentPrinter();
