@@ -26,7 +26,8 @@ std::unique_ptr<ListCatalogue> RowsOf(const ListKind& kind, store::Catalogue& fi
 // The commands of the menu of the right mouse button, 0 for a separator.
 constexpr int kKeywordMenu[] = {resources::kCmdCopy, 0, resources::kCmdRenameKeyword,
                                 resources::kCmdMergeKeywords, resources::kCmdDeleteKeyword};
-constexpr int kLocationMenu[] = {resources::kCmdCopy, 0, resources::kCmdRenameLocation};
+constexpr int kLocationMenu[] = {resources::kCmdCopy, 0, resources::kCmdRenameLocation,
+                                 resources::kCmdShowRun};
 
 }  // namespace
 

@@ -432,6 +432,8 @@ shell::MenuState ListMenuState(const ListWindowState& state, const shell::Progra
                    resources::kCmdRenameLocation})
         menu.enable(id, changes && selected == 1);
     menu.enable(resources::kCmdMergeKeywords, changes && selected >= 2);
+    // The run of the first selected location's magazine; it changes nothing.
+    menu.enable(resources::kCmdShowRun, selected >= 1);
     for (int id : {resources::kCmdSelectAll, resources::kCmdSortByName, resources::kCmdSortByUsage})
         menu.enable(id, true);
     menu.check(resources::kCmdSortByName, state.sortType == 0);

@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QTimer>
+#include <algorithm>
 
 #include "platform/qt/Cp1252Text.h"
 #include "platform/qt/ShellDrop.h"
@@ -242,14 +243,30 @@ void FrameWindow::createMenus() {
     applyFrameCommands();
 }
 
+namespace {
+
+// The frame's commands that other modules carry out.
+constexpr int kModuleCommands[] = {resources::kCmdPageSetup, resources::kCmdPrint,
+                                   resources::kCmdPrintPreview, resources::kCmdMagazineRuns,
+                                   resources::kCmdShowRun};
+
+// Whether a command is one of them with no module to carry it out.
+bool Uncarried(int id) {
+    return std::find(std::begin(kModuleCommands), std::end(kModuleCommands), id) !=
+               std::end(kModuleCommands) &&
+           FrameHandlers().count(id) == 0;
+}
+
+}  // namespace
+
 void FrameWindow::applyFrameCommands() {
-    // Page Setup, Print and Print Preview stay grayed until a module carries
-    // them.
+    // Page Setup, Print, Print Preview and the magazine runs stay grayed
+    // until a module carries them (Show Run then follows the location
+    // window's selection).
     for (const resources::Menu* menu : resources::kMenus) {
-        for (int id :
-             {resources::kCmdPageSetup, resources::kCmdPrint, resources::kCmdPrintPreview}) {
+        for (int id : kModuleCommands) {
             if (QAction* a = menuAction(*menu, id)) {
-                a->setEnabled(FrameHandlers().count(id) != 0);
+                a->setEnabled(!Uncarried(id));
             }
         }
     }
@@ -280,7 +297,7 @@ void FrameWindow::updateMenus() {
             continue;
         }
         if (item.enabled) {
-            a->setEnabled(*item.enabled);
+            a->setEnabled(*item.enabled && !Uncarried(item.id));
         }
         if (item.checked) {
             a->setCheckable(true);
@@ -504,6 +521,8 @@ void FrameWindow::command(int id) {
         case resources::kCmdPageSetup:
         case resources::kCmdPrint:
         case resources::kCmdPrintPreview:
+        case resources::kCmdMagazineRuns:
+        case resources::kCmdShowRun:
             if (const auto it = FrameHandlers().find(id); it != FrameHandlers().end()) {
                 it->second();
             }

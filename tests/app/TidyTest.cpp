@@ -282,7 +282,7 @@ TEST_F(TidyTest, TheMenuOfTheRightMouseButtonAndHelpMode) {
                                                "Merge Selected Keywords... (grayed)",
                                                "Delete Keyword From All Articles..."}));
     std::unique_ptr<QMenu> locationMenu(locations_->contextMenu(QPoint(5, 1)));
-    EXPECT_EQ(locationMenu->actions().size(), 3);
+    EXPECT_EQ(locationMenu->actions().size(), 4);  // Copy, a separator, Rename Location, Show Run
 
     // In help mode the command shows its topic and changes nothing.
     shell::SetHelpMode(true);

@@ -282,7 +282,8 @@ TEST_F(ListWindowTest, TidyCommandsFollowTheSelectionTheEditorAndReadOnly) {
         EXPECT_EQ(menu.enabled(kCmdMergeKeywords), c.merge);
         EXPECT_EQ(menu.enabled(kCmdUndo), c.undo);
         EXPECT_EQ(menu.enabled(kCmdRedo), c.undo);
-        for (int id : {kCmdCopy, kCmdSortByName, kCmdSortByUsage})
+        // Show Run changes nothing: read-only or with the editor open too.
+        for (int id : {kCmdCopy, kCmdShowRun, kCmdSortByName, kCmdSortByUsage})
             EXPECT_EQ(menu.enabled(id), true) << id;
     }
 }

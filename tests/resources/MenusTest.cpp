@@ -24,7 +24,7 @@ std::vector<std::string> Layout(const Menu& menu) {
 
 TEST(Menus, LayoutsOfTheFourMenus) {
     const std::string help = "&Help: 170 171 172 173 174 - 175";
-    const std::string window = "&Window: 160 161 162 163";
+    const std::string window = "&Window: 160 161 162 163 - 164";
     EXPECT_EQ(Layout(kMenuInit),
               (std::vector<std::string>{"&File: 100 101 - 108",
                                         "&Edit: 110 121 - 111 112 113 114 115 - 119 120", help}));
@@ -40,7 +40,7 @@ TEST(Menus, LayoutsOfTheFourMenus) {
                   "&Sort: 150 151", window, help}));
     EXPECT_EQ(
         Layout(kMenuLocation),
-        (std::vector<std::string>{file, "&Edit: 110 121 - 111 112 113 114 115 - 183 - 119 120",
+        (std::vector<std::string>{file, "&Edit: 110 121 - 111 112 113 114 115 - 183 184 - 119 120",
                                   "&Sort: 150 151", window, help}));
 }
 
@@ -69,6 +69,8 @@ TEST(Menus, TextsMnemonicsAndShortcutTexts) {
         {&kMenuKeyword, kCmdRedo, "&Redo\tCtrl+Y"},
         {&kMenuKeyword, kCmdMergeKeywords, "Merge Selected Keywords..."},
         {&kMenuLocation, kCmdRenameLocation, "Rename Location..."},
+        {&kMenuLocation, kCmdShowRun, "&Show Run..."},
+        {&kMenuKeyword, kCmdMagazineRuns, "Magazine &Runs..."},
         {&kMenuArticle, kCmdClear, "Cl&ear\t"},
         {&kMenuArticle, kCmdAddArticle, "Add Article...\tCtrl+A"},
         {&kMenuArticle, kCmdSearchNew, "New..."},

@@ -44,11 +44,15 @@ inline constexpr int kCmdRenameKeyword = 180;
 inline constexpr int kCmdMergeKeywords = 181;
 inline constexpr int kCmdDeleteKeyword = 182;
 inline constexpr int kCmdRenameLocation = 183;
+// Magazine runs: the run of the selected location's magazine (Edit menu of
+// the location window)
+inline constexpr int kCmdShowRun = 184;
 // Window
 inline constexpr int kCmdTile = 160;
 inline constexpr int kCmdCascade = 161;
 inline constexpr int kCmdArrangeIcons = 162;
 inline constexpr int kCmdCloseAll = 163;
+inline constexpr int kCmdMagazineRuns = 164;  // the runs of the active catalogue
 // Help
 inline constexpr int kCmdHelpContents = 170;
 inline constexpr int kCmdHelpKeyboard = 171;

@@ -42,6 +42,7 @@ inline constexpr int kHelpGetInfo = 512;
 inline constexpr int kHelpPreferences = 513;
 inline constexpr int kHelpUndo = 514;
 inline constexpr int kHelpRedo = 515;
+inline constexpr int kHelpMagazineRuns = 516;
 
 // Keyword window.
 inline constexpr int kHelpKeywordCopy = 1000;
@@ -60,6 +61,7 @@ inline constexpr int kHelpLocationByLocation = 2002;
 inline constexpr int kHelpLocationByUsage = 2003;
 inline constexpr int kHelpLocationWindow = 2004;  // a click in the client area
 inline constexpr int kHelpRenameLocation = 2005;
+inline constexpr int kHelpShowRun = 2006;
 
 // Article window.
 inline constexpr int kHelpArticleImport = 3000;
@@ -90,6 +92,7 @@ inline constexpr int kHelpPrintDialog = 4009;
 inline constexpr int kHelpRenameKeywordDialog = 4010;
 inline constexpr int kHelpMergeKeywordsDialog = 4011;
 inline constexpr int kHelpRenameLocationDialog = 4012;
+inline constexpr int kHelpRunsWindow = 4013;  // the magazine runs window (Help, F1)
 // The query language (the search dialog's advanced field, tabrix-tool query).
 inline constexpr int kHelpQueryLanguage = 4020;
 
@@ -100,7 +103,8 @@ struct CommandHelp {
 };
 
 // Frame commands that show a topic in help mode instead of acting. (Close,
-// Close All and the Help menu act in help mode as well.)
+// Close All and the Help menu act in help mode as well.) The magazine runs'
+// two commands are the frame's too: the runs module carries them out.
 inline constexpr CommandHelp kFrameCommandHelp[] = {
     {kCmdNew, kHelpNew},
     {kCmdOpen, kHelpOpen},
@@ -116,6 +120,8 @@ inline constexpr CommandHelp kFrameCommandHelp[] = {
     {kCmdCascade, kHelpCascade},
     {kCmdArrangeIcons, kHelpArrangeIcons},
     {kCmdAbout, kHelpAbout},
+    {kCmdMagazineRuns, kHelpMagazineRuns},
+    {kCmdShowRun, kHelpShowRun},
 };
 
 inline constexpr CommandHelp kArticleCommandHelp[] = {
@@ -212,6 +218,7 @@ inline constexpr int kAllHelpContexts[] = {
     kHelpPreferences,
     kHelpUndo,
     kHelpRedo,
+    kHelpMagazineRuns,
     kHelpKeywordCopy,
     kHelpKeywordSelectAll,
     kHelpKeywordByKeyword,
@@ -226,6 +233,7 @@ inline constexpr int kAllHelpContexts[] = {
     kHelpLocationByUsage,
     kHelpLocationWindow,
     kHelpRenameLocation,
+    kHelpShowRun,
     kHelpArticleImport,
     kHelpArticleExport,
     kHelpArticleCopy,
@@ -252,6 +260,7 @@ inline constexpr int kAllHelpContexts[] = {
     kHelpRenameKeywordDialog,
     kHelpMergeKeywordsDialog,
     kHelpRenameLocationDialog,
+    kHelpRunsWindow,
     kHelpQueryLanguage,
 };
 

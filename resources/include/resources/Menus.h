@@ -100,7 +100,9 @@ inline constexpr MenuItem kView[] = {{kCmdViewLocations, "Locations", kMenuCheck
 inline constexpr MenuItem kWindow[] = {{kCmdTile, "&Tile", 0},
                                        {kCmdCascade, "&Cascade", 0},
                                        {kCmdArrangeIcons, "Arrange &Icons", 0},
-                                       {kCmdCloseAll, "Close &All", 0}};
+                                       {kCmdCloseAll, "Close &All", 0},
+                                       kSep,
+                                       {kCmdMagazineRuns, "Magazine &Runs...", 0}};
 
 inline constexpr MenuItem kListFile[] = {kNew,   kOpen,         kClose, kSep, kPageSetup,
                                          kPrint, kPrintPreview, kSep,   kExit};
@@ -109,12 +111,13 @@ inline constexpr MenuItem kMergeKeywords{kCmdMergeKeywords, "Merge Selected Keyw
 inline constexpr MenuItem kDeleteKeyword{kCmdDeleteKeyword, "Delete Keyword From All Articles...",
                                          0};
 inline constexpr MenuItem kRenameLocation{kCmdRenameLocation, "Rename Location...", 0};
+inline constexpr MenuItem kShowRun{kCmdShowRun, "&Show Run...", 0};
 inline constexpr MenuItem kKeywordEdit[] = {
     kUndo, kRedo,          kSep,           kCut,           kCopy, kPaste,   kClear,      kSelectAll,
     kSep,  kRenameKeyword, kMergeKeywords, kDeleteKeyword, kSep,  kGetInfo, kPreferences};
-inline constexpr MenuItem kLocationEdit[] = {kUndo,  kRedo,    kSep,        kCut, kCopy,
-                                             kPaste, kClear,   kSelectAll,  kSep, kRenameLocation,
-                                             kSep,   kGetInfo, kPreferences};
+inline constexpr MenuItem kLocationEdit[] = {
+    kUndo, kRedo,           kSep,     kCut, kCopy,    kPaste,      kClear, kSelectAll,
+    kSep,  kRenameLocation, kShowRun, kSep, kGetInfo, kPreferences};
 inline constexpr MenuItem kKeywordSort[] = {{kCmdSortByName, "By &Keyword", kMenuCheckable},
                                             {kCmdSortByUsage, "By &Usage", kMenuCheckable}};
 inline constexpr MenuItem kLocationSort[] = {{kCmdSortByName, "By &Location", kMenuCheckable},

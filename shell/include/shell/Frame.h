@@ -138,7 +138,7 @@ class FrameWindow : public QMainWindow {
 HitTest SubWindowHitTest(QMdiSubWindow* window, const QPoint& pos);
 
 // Handlers of the frame commands that other modules carry out (page setup,
-// print). Until one is set, its command stays grayed.
+// print, the magazine runs). Until one is set, its command stays grayed.
 void SetFrameCommandHandler(int id, std::function<void()> handler);
 
 }  // namespace shell
