@@ -3,6 +3,7 @@
 #include "articles/RegisterWindows.h"
 #include "lists/RegisterWindows.h"
 #include "print/Printing.h"
+#include "runs/RunsWindow.h"
 
 namespace app {
 
@@ -10,6 +11,7 @@ void RegisterWindowKinds() {
     articles::RegisterWindows();
     lists::RegisterWindows();
     print::qt::RegisterPrinting();
+    runs::qt::RegisterRuns();
 }
 
 }  // namespace app

@@ -1,14 +1,22 @@
 #include "runs/RunSummaries.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <tuple>
 
 #include "display/Format.h"
 #include "platform/Cp1252.h"
 #include "platform/MessageBox.h"
+#include "platform/PathText.h"
 #include "platform/TextFormat.h"
 #include "resources/StringIds.h"
 #include "runs/RunText.h"
+#include "store/FileSet.h"
 
 namespace runs {
 
@@ -69,6 +77,52 @@ std::string CsvField(const std::string& cp1252) {
         quoted += c;
     }
     return quoted + '"';
+}
+
+platform::Answer Tell(resources::StringId id, const std::string& path,
+                      platform::Buttons buttons = platform::Buttons::Ok,
+                      const std::string& reason = {}) {
+    platform::MessageBoxRequest box;
+    box.owner = platform::Owner::ActiveWindow;
+    box.caption = platform::LoadText(resources::kProgramName);
+    box.text = reason.empty() ? platform::FormatTextId(id, {platform::PathForText(path)})
+                              : platform::FormatTextId(id, {platform::PathForText(path), reason});
+    box.icon = platform::Icon::Stop;
+    box.buttons = buttons;
+    box.defaultButton = buttons == platform::Buttons::OkCancel ? 1 : 0;
+    return platform::Messages().show(box);
+}
+
+// Writes all of `text` to a new file beside `path`, then renames it there.
+// The errno of the step that failed, 0 when the file is in place.
+int WriteWhole(const std::string& path, const std::string& text) {
+    std::string temporary = path + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return errno;
+    int error = 0;
+    for (std::size_t done = 0; done < text.size() && error == 0;) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno != EINTR)
+            error = errno;
+        else if (n > 0)
+            done += static_cast<std::size_t>(n);
+    }
+    // As an editor would make it: readable by the user's group and others as
+    // the umask allows.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (error == 0 && ::fchmod(fd, 0666 & ~mask) != 0)
+        error = errno;
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error != 0)
+        ::unlink(temporary.c_str());
+    return error;
 }
 
 }  // namespace
@@ -161,6 +215,24 @@ std::string SummaryCsv(const std::vector<RunSummary>& rows) {
         });
     }
     return csv;
+}
+
+bool ExportSummaryCsv(const std::string& path, const std::vector<RunSummary>& rows,
+                      bool dialogAsked) {
+    using namespace resources;
+    if (store::IsOpenCatalogueFile(path)) {
+        Tell(kExportOntoCatalogue, path);
+        return false;
+    }
+    struct stat st;
+    if (!dialogAsked && ::lstat(path.c_str(), &st) == 0 &&
+        Tell(kReplaceExistingFile, path, platform::Buttons::OkCancel) != platform::Answer::Ok)
+        return false;
+    if (const int error = WriteWhole(path, SummaryCsv(rows)); error != 0) {
+        Tell(kRunsCsvCannotWrite, path, platform::Buttons::Ok, std::strerror(error));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace runs

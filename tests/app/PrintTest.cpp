@@ -36,21 +36,6 @@
 
 namespace {
 
-// The text pdftotext finds in a PDF; empty when poppler-utils is missing.
-QString PdfText(const std::string& file) {
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (tool.isEmpty())
-        return {};
-    QProcess p;
-    p.start(tool, {QString::fromStdString(file), QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-bool HavePdfToText() {
-    return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
-}
-
 // The page count of a PDF that Qt wrote.
 int PdfPages(const std::string& file) {
     QFile f(QString::fromStdString(file));

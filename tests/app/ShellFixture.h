@@ -43,6 +43,10 @@ T* Child(const QObject* parent, const char* name) {
 // which GoogleTest then counts as passed: assert on this instead.)
 bool WaitUntil(const std::function<bool()>& condition, int ms = 5000);
 
+// The text pdftotext finds in a PDF; empty when poppler-utils is missing.
+QString PdfText(const std::string& file);
+bool HavePdfToText();
+
 // The other windows of a window's catalogue.
 ArticleWindow* ArticleOf(const shell::CatalogueWindow* window);
 ListWindow* LocationOf(const shell::CatalogueWindow* window);

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "display/Regional.h"
+#include "platform/MessageBox.h"
 #include "runs/RunSummaries.h"
 #include "runs/RunText.h"
 #include "runs/SummaryPrinter.h"
+#include "support/Files.h"
 #include "support/PageReader.h"
 
 namespace {
@@ -148,6 +151,40 @@ TEST_F(RunsCoreTest, TheCsvFileQuotesWhatItMustAndWritesUtf8) {
               "Magazine,First Issue,Last Issue,Pattern,Held,Missing,Articles\r\n"
               "\"Caf\xc3\xa9, \"\"Review\"\"\",January 1980,December 1999,Monthly,200,40,1234\r\n"
               "Antic,March 1985,March 1989,No pattern,5,,12\r\n");
+}
+
+TEST_F(RunsCoreTest, TheCsvFileReplacesAnOlderOneOnlyWhenAskedAndWhole) {
+    platform::ScopedRecordingMessages messages;
+    support::TempDir dir;
+    const std::string file = dir.path("runs.csv");
+    support::WriteFile(file, "older");
+    const std::string csv = runs::SummaryCsv(Rows());
+
+    messages.service().queueAnswer(platform::Answer::Cancel);
+    EXPECT_FALSE(runs::ExportSummaryCsv(file, Rows(), false));
+    EXPECT_EQ(support::ReadFile(file), "older");
+    ASSERT_EQ(messages.service().shown().size(), 1u);
+    EXPECT_EQ(messages.service().shown()[0].text,
+              "File " + file + " already exists. Replace existing file?");
+    EXPECT_EQ(messages.service().shown()[0].defaultButton, 1);  // Cancel
+
+    messages.service().queueAnswer(platform::Answer::Ok);
+    EXPECT_TRUE(runs::ExportSummaryCsv(file, Rows(), false));
+    EXPECT_EQ(support::ReadFile(file), csv);
+    // The file dialog asked already: no second question.
+    messages.service().clear();
+    EXPECT_TRUE(runs::ExportSummaryCsv(file, {}, true));
+    EXPECT_TRUE(messages.service().shown().empty());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);  // nothing left beside it
+
+    const std::string nowhere = dir.path("no such folder/runs.csv");
+    EXPECT_FALSE(runs::ExportSummaryCsv(nowhere, Rows(), false));
+    ASSERT_EQ(messages.service().shown().size(), 1u);
+    EXPECT_EQ(
+        messages.service().shown()[0].text,
+        "Cannot write " + nowhere + ": No such file or directory. Choose another folder or name.");
 }
 
 constexpr int kCw = 8;

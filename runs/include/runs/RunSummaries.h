@@ -57,4 +57,14 @@ SummaryTotals TotalsOf(const std::vector<store::RunSummary>& rows);
 // line break, lines ended by CR LF, in UTF-8. Counts are plain numbers.
 std::string SummaryCsv(const std::vector<store::RunSummary>& rows);
 
+// Writes SummaryCsv(rows) to `path`. The file is written whole beside its
+// place first and then takes it, so that a failure leaves an older file as
+// it was. Refused with a box: a catalogue that is open (in Tabrix or another
+// program), an existing file unless the user answers OK to "File %s already
+// exists. Replace existing file?" (not asked when `dialogAsked`: the file
+// dialog asked), and a file that cannot be written ("Cannot write %s: %s.",
+// with the system's reason). True when the file was written.
+bool ExportSummaryCsv(const std::string& path, const std::vector<store::RunSummary>& rows,
+                      bool dialogAsked);
+
 }  // namespace runs
