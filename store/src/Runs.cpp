@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstring>
+#include <map>
 #include <optional>
 #include <tuple>
 
+#include "Ops.h"
+#include "Report.h"
 #include "store/Catalogue.h"
-#include "store/Maintenance.h"
+#include "tabrixdb/tabrixdb.h"
 
 namespace store {
 
@@ -340,13 +344,30 @@ Run InferRun(std::string name, std::vector<RunIssue> held) {
 }
 
 Result<Run> ReadRun(Catalogue& catalogue, std::string_view location) {
-    Result<std::vector<LocationRecord>> records = IssuesOf(catalogue, location);
+    // The name's entries of the location name index, from the first at or
+    // after the name with issue 0 on, each record read for its count.
+    const int index = catalogue.baseFile() + kLocationNameIndex;
+    const int data = catalogue.baseFile() + kLocationData;
+    const LocationNameKey probe = MakeLocationNameKey(location, 0, 0, 0, 0, 0);
+    LocationNameKey key{};
     std::vector<RunIssue> held;
-    held.reserve(records.value.size());
-    for (const LocationRecord& r : records.value) held.push_back(IssueOf(r));
-    std::string name =
-        records.value.empty() ? std::string(location) : std::string(TextOf(records.value[0].name));
-    return {InferRun(std::move(name), std::move(held)), records.status};
+    std::string name(location);
+    Status status;
+    Found at{tabrixdb::GTEKEY(index, probe.data(), key.data()), {}};
+    if (!at && tabrixdb::uerr_cod() != 0)
+        at.status = internal::HandlerError("FindLocationRecord", tabrixdb::uerr_cod(), index);
+    LocationRecord record;
+    while (at && std::equal(probe.begin(), probe.begin() + kKeyTextWidth + 1, key.begin())) {
+        status = internal::ReadLocation(data, at.position, record);
+        if (!status.ok())
+            break;
+        if (held.empty())
+            name = std::string(TextOf(record.name));
+        held.push_back(IssueOf(record));
+        at = internal::NextEntry(index, key.data());
+    }
+    status.keepFirst(at.status);
+    return {InferRun(std::move(name), std::move(held)), status};
 }
 
 RunSummary SummaryOf(const Run& run) {
@@ -364,35 +385,55 @@ RunSummary SummaryOf(const Run& run) {
 }
 
 Result<std::vector<RunSummary>> ReadRunSummaries(Catalogue& catalogue) {
+    // One walk of the location usage index: its keys carry the count, the
+    // name and the issue of every location, so that no record is read but
+    // one per magazine, for the spelling of its name.
     Result<std::vector<RunSummary>> out;
-    std::string name;
-    KeywordNameKey key{};
-    std::vector<RunIssue> issues;
-    auto flush = [&] {
-        if (!issues.empty())
-            out.value.push_back(SummaryOf(InferRun(std::move(name), std::move(issues))));
-        issues.clear();
-    };
-    Found at = catalogue.first(Order::LocationName);
-    LocationRecord record;
+    using NamePart = std::array<std::uint8_t, kKeyTextWidth + 1>;
+    std::map<NamePart, std::vector<RunIssue>> byName;  // in location name order
+    const int index = catalogue.baseFile() + kLocationUsageIndex;
+    LocationUsageKey key{};
+    Found at = internal::FirstEntry(index, key.data());
     while (at) {
-        const Status read = catalogue.read(at.position, record);
-        if (!read.ok()) {
-            out.status = read;
-            break;
-        }
-        const KeywordNameKey own = MakeKeywordNameKey(TextOf(record.name));
-        if (issues.empty() || own != key) {
-            flush();
-            key = own;
-            name = std::string(TextOf(record.name));
-        }
-        issues.push_back(IssueOf(record));
-        at = catalogue.findNext(LocationOrder::ByName, record);
+        // Count, name, volume major, volume minor, year, month, day.
+        RunIssue issue;
+        const std::uint32_t count = GetBigEndian32(key.data());
+        issue.articles = count > 0x7FFFFFFFu ? 0 : count;
+        issue.volumeMajor = key[68];
+        issue.volumeMinor = key[69];
+        issue.year = key[70];
+        issue.month = key[71];
+        issue.day = key[72];
+        NamePart name;
+        std::copy(key.begin() + 4, key.begin() + 4 + name.size(), name.begin());
+        byName[name].push_back(issue);
+        at = internal::NextEntry(index, key.data());
     }
-    if (out.status.ok())
-        out.status = at.status;
-    flush();
+    out.status = at.status;
+    out.value.reserve(byName.size());
+    for (auto& [name, issues] : byName) {
+        // The first issue in location name order gives the spelling.
+        const RunIssue& first = *std::min_element(
+            issues.begin(), issues.end(),
+            [](const RunIssue& a, const RunIssue& b) { return RunOrderLess(a, b, true); });
+        LocationRecord probe;
+        SetText(probe.name, std::string_view(reinterpret_cast<const char*>(name.data()),
+                                             ::strnlen(reinterpret_cast<const char*>(name.data()),
+                                                       kKeyTextWidth)));
+        probe.month = first.month;
+        probe.day = first.day;
+        probe.year = first.year;
+        probe.volumeMajor = first.volumeMajor;
+        probe.volumeMinor = first.volumeMinor;
+        const Found found = catalogue.find(LocationOrder::ByName, probe);
+        LocationRecord record;
+        if (found && catalogue.read(found.position, record).ok())
+            probe = record;
+        else
+            out.status.keepFirst(found.status);
+        out.value.push_back(
+            SummaryOf(InferRun(std::string(TextOf(probe.name)), std::move(issues))));
+    }
     return out;
 }
 
