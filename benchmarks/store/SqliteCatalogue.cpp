@@ -289,6 +289,54 @@ void SqliteCatalogue::LocationSearch(std::string_view location, std::vector<std:
     sqlite3_reset(byLocation_);
 }
 
+void SqliteCatalogue::RunIndex() {
+    exec(
+        "CREATE INDEX IF NOT EXISTS location_run ON location(name_k, major, minor, year, month, "
+        "day, count, name)");
+    exec("ANALYZE");
+    constexpr const char* kIssue = "SELECT month, day, year, major, minor, count, name, name_k ";
+    issues_ = prepare((std::string(kIssue) +
+                       "FROM location WHERE name_k = ? ORDER BY major, minor, year, month, day")
+                          .c_str());
+    allIssues_ = prepare(
+        (std::string(kIssue) + "FROM location ORDER BY name_k, major, minor, year, month, day")
+            .c_str());
+}
+
+namespace {
+
+store::RunIssue IssueAt(sqlite3_stmt* st) {
+    store::RunIssue issue;
+    issue.month = static_cast<std::uint8_t>(sqlite3_column_int(st, 0));
+    issue.day = static_cast<std::uint8_t>(sqlite3_column_int(st, 1));
+    issue.year = static_cast<std::uint8_t>(sqlite3_column_int(st, 2));
+    issue.volumeMajor = static_cast<std::uint8_t>(sqlite3_column_int(st, 3));
+    issue.volumeMinor = static_cast<std::uint8_t>(sqlite3_column_int(st, 4));
+    issue.articles = static_cast<std::uint32_t>(sqlite3_column_int64(st, 5));
+    return issue;
+}
+
+}  // namespace
+
+void SqliteCatalogue::Issues(std::string_view location, std::vector<store::RunIssue>* out,
+                             std::string* name) {
+    const std::string key = KeyText(location);
+    BindText(issues_, 1, key);
+    while (sqlite3_step(issues_) == SQLITE_ROW) {
+        if (out->empty())
+            *name = std::string(Column(issues_, 6));
+        out->push_back(IssueAt(issues_));
+    }
+    sqlite3_reset(issues_);
+}
+
+void SqliteCatalogue::EachIssue(
+    const std::function<void(std::string_view, std::string_view, const store::RunIssue&)>& visit) {
+    while (sqlite3_step(allIssues_) == SQLITE_ROW)
+        visit(Column(allIssues_, 7), Column(allIssues_, 6), IssueAt(allIssues_));
+    sqlite3_reset(allIssues_);
+}
+
 std::size_t SqliteCatalogue::Page(int percent, int rows, store::ArticleRecord* last,
                                   std::vector<std::string>* names) {
     const std::int64_t n = Count(store::kArticleData);

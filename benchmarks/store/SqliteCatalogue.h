@@ -11,11 +11,13 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "store/Records.h"
+#include "store/Runs.h"
 
 namespace bench {
 
@@ -41,6 +43,15 @@ class SqliteCatalogue {
     void KeywordSearch(std::string_view keyword, std::vector<std::int64_t>* out);
     // The articles of a location, any issue, in key order.
     void LocationSearch(std::string_view location, std::vector<std::int64_t>* out);
+    // Magazine runs: the issues of a location (exact, case ignored) with
+    // their counts, in location key order, and the first spelling of its
+    // name; and every issue of every location in that order. RunIndex makes
+    // the index an expert would make for them (the location's key columns
+    // with the count and the name, so that no row is read besides it).
+    void RunIndex();
+    void Issues(std::string_view location, std::vector<store::RunIssue>* out, std::string* name);
+    void EachIssue(const std::function<void(std::string_view nameKey, std::string_view name,
+                                            const store::RunIssue& issue)>& visit);
     // Reads `rows` articles from the article at `percent` of the name order
     // (the same entry as the catalogue's fraction lookup: ordinal
     // (count - 1) x percent / 100, rounded to nearest). Each row read is
@@ -71,6 +82,8 @@ class SqliteCatalogue {
     sqlite3_stmt* page_ = nullptr;
     sqlite3_stmt* count_ = nullptr;
     sqlite3_stmt* nameOf_ = nullptr;
+    sqlite3_stmt* issues_ = nullptr;
+    sqlite3_stmt* allIssues_ = nullptr;
 };
 
 }  // namespace bench
