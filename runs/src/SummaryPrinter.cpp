@@ -14,19 +14,25 @@ namespace runs {
 namespace {
 
 constexpr int kColumnGap = 2;        // average characters between columns
-constexpr int kLeastNameWidth = 10;  // below this the names take a line of their own
-constexpr std::size_t kFigures = kSummaryColumns.size() - 1;  // every column but the name
+constexpr int kLeastNameWidth = 10;  // average characters of name at the least
+constexpr std::size_t kColumns = kSummaryColumns.size();
+constexpr std::size_t kFirstCount = 4;  // held, missing, articles
 
-// Where each figure column lies: its left edge, and its right edge for the
-// counts, relative to the start of the figures.
+std::string SpanLine(const store::RunSummary& row) {
+    return platform::FormatTextId(resources::kRunSpanLine,
+                                  {Cell(row, SummaryColumn::First), Cell(row, SummaryColumn::Last),
+                                   Cell(row, SummaryColumn::Pattern)});
+}
+
+// Where the columns lie. Columns 1 to 6 (the figures) as x of their left
+// edge and, for the counts, of their right edge.
 struct Layout {
-    std::array<int, kFigures> left{};
-    std::array<int, kFigures> right{};
-    int figures = 0;    // the width of all of them
-    int figuresAt = 0;  // x of the figures on a one-line row
-    int indent = 0;     // x of the figures on a line under the name
-    bool nameOwnLine = false;
-    int nameWidth = 0;
+    bool wide = true;
+    int left = 0;  // x of the name
+    std::array<int, kColumns> from{};
+    std::array<int, kColumns> to{};
+    int nameEnd = 0;  // where the name must end to stay on the line of the figures
+    int indent = 0;   // x of what goes under a name
 };
 
 class SummaryEntries : public shell::PrintEntries {
@@ -40,8 +46,8 @@ class SummaryEntries : public shell::PrintEntries {
         return index_ < rows_.size();
     }
     int lines() override {
-        const store::RunSummary& row = rows_[index_];
-        return layout_.nameOwnLine || dc_.textWidth(row.name) > layout_.nameWidth ? 2 : 1;
+        const bool nameAlone = layout_.left + dc_.textWidth(rows_[index_].name) > layout_.nameEnd;
+        return (layout_.wide ? 1 : 2) + (nameAlone ? 1 : 0);
     }
     void draw(int from, int count, int y) override {
         const int lh = dc_.lineHeight();
@@ -49,40 +55,42 @@ class SummaryEntries : public shell::PrintEntries {
             drawHeadings(y - lh);  // under the title of every page
         const store::RunSummary& row = rows_[index_];
         auto cell = [&](SummaryColumn c) { return Cell(row, c); };
-        const bool oneLine = lines() == 1;
+        const int total = lines();
+        const bool nameAlone = total == (layout_.wide ? 2 : 3);
         for (int line = from; line < from + count; ++line, y += lh) {
-            if (oneLine) {
-                dc_.textOut(area_.left, y, platform::TextAlign::Left, row.name);
-                drawFigures(layout_.figuresAt, y, cell);
-            } else if (line == 0) {
-                dc_.textOut(area_.left, y, platform::TextAlign::Left, row.name);
-            } else {
-                drawFigures(layout_.indent, y, cell);
+            if (line == 0)
+                dc_.textOut(layout_.left, y, platform::TextAlign::Left, row.name);
+            if (layout_.wide) {
+                // The figures beside the name, or on the line under it.
+                if (line == total - 1)
+                    drawColumns(nameAlone ? layout_.indent - layout_.from[1] : 0, 1, kColumns, y,
+                                cell);
+                continue;
             }
+            if (line == (nameAlone ? 1 : 0))
+                drawColumns(0, kFirstCount, kColumns, y, cell);
+            if (line == total - 1)
+                dc_.textOut(layout_.indent, y, platform::TextAlign::Left, SpanLine(row));
         }
     }
 
   private:
     static constexpr std::size_t kBefore = static_cast<std::size_t>(-1);
 
-    // In the two-line form the headings stand over the figures' line.
     void drawHeadings(int y) {
         auto heading = [](SummaryColumn c) { return Heading(c); };
-        if (layout_.nameOwnLine) {
-            drawFigures(layout_.indent, y, heading);
-            return;
-        }
-        dc_.textOut(area_.left, y, platform::TextAlign::Left, Heading(SummaryColumn::Magazine));
-        drawFigures(layout_.figuresAt, y, heading);
+        dc_.textOut(layout_.left, y, platform::TextAlign::Left, Heading(SummaryColumn::Magazine));
+        drawColumns(0, layout_.wide ? 1 : kFirstCount, kColumns, y, heading);
     }
+    // Columns [first, end) shifted by dx.
     template <class Text>
-    void drawFigures(int x, int y, Text&& text) {
-        for (std::size_t k = 0; k < kFigures; ++k) {
-            const SummaryColumn column = kSummaryColumns[k + 1];
+    void drawColumns(int dx, std::size_t first, std::size_t end, int y, Text&& text) {
+        for (std::size_t k = first; k < end; ++k) {
+            const SummaryColumn column = kSummaryColumns[k];
             if (IsCount(column))
-                dc_.textOut(x + layout_.right[k], y, platform::TextAlign::Right, text(column));
+                dc_.textOut(dx + layout_.to[k], y, platform::TextAlign::Right, text(column));
             else
-                dc_.textOut(x + layout_.left[k], y, platform::TextAlign::Left, text(column));
+                dc_.textOut(dx + layout_.from[k], y, platform::TextAlign::Left, text(column));
         }
     }
 
@@ -105,36 +113,44 @@ int SummaryPrinter::printCopy(platform::PrintDevice& device, const shell::PrintA
     const int lh = dc.lineHeight();
     if (cw <= 0 || lh <= 0)
         return shell::kPrintTooSmall;
+    const int gap = kColumnGap * cw;
+    const int right = area.left + area.width;
+
+    // Each column as wide as its widest text or heading.
+    std::array<int, kColumns> width{};
+    for (std::size_t k = 0; k < kColumns; ++k) {
+        width[k] = dc.textWidth(Heading(kSummaryColumns[k]));
+        for (const store::RunSummary& row : rows_)
+            width[k] = std::max(width[k], dc.textWidth(Cell(row, kSummaryColumns[k])));
+    }
+    auto widthOf = [&](std::size_t first) {
+        int w = 0;
+        for (std::size_t k = first; k < kColumns; ++k) w += width[k] + gap;
+        return w;
+    };
 
     Layout layout;
-    int x = 0;
-    for (std::size_t k = 0; k < kFigures; ++k) {
-        const SummaryColumn column = kSummaryColumns[k + 1];
-        int width = dc.textWidth(Heading(column));
-        for (const store::RunSummary& row : rows_)
-            width = std::max(width, dc.textWidth(Cell(row, column)));
-        layout.left[k] = x;
-        layout.right[k] = x + width;
-        x += width + kColumnGap * cw;
+    layout.left = area.left;
+    layout.indent = area.left + gap;
+    // Wide: the figures right after the widest name, or at the right edge
+    // when the names are wider than the room left for them.
+    const int figures = widthOf(1);
+    layout.wide = figures + kLeastNameWidth * cw <= area.width;
+    const std::size_t firstFigure = layout.wide ? 1 : kFirstCount;
+    int x = layout.wide ? std::min(area.left + width[0] + gap, right - figures + gap)
+                        : right - widthOf(kFirstCount) + gap;
+    for (std::size_t k = firstFigure; k < kColumns; ++k) {
+        layout.from[k] = x;
+        layout.to[k] = x + width[k];
+        x += width[k] + gap;
     }
-    layout.figures = x - kColumnGap * cw;
-    layout.nameWidth = area.width - layout.figures - kColumnGap * cw;
-    layout.figuresAt = area.left + layout.nameWidth + kColumnGap * cw;
-    layout.indent = area.left + kColumnGap * cw;
-    layout.nameOwnLine = layout.nameWidth < kLeastNameWidth * cw;
-    if (layout.nameOwnLine) {
-        layout.nameWidth = area.width;
-        if (layout.figures + kColumnGap * cw > area.width)
-            return shell::kPrintTooSmall;
-    } else {
-        // Narrow names: the figures follow the widest name.
-        int widest = dc.textWidth(Heading(SummaryColumn::Magazine));
+    layout.nameEnd = layout.from[firstFigure] - gap;
+    if (!layout.wide) {
+        int span = 0;
         for (const store::RunSummary& row : rows_)
-            widest = std::max(widest, dc.textWidth(row.name));
-        if (widest < layout.nameWidth) {
-            layout.nameWidth = widest;
-            layout.figuresAt = area.left + widest + kColumnGap * cw;
-        }
+            span = std::max(span, dc.textWidth(SpanLine(row)));
+        if (layout.nameEnd - area.left < kLeastNameWidth * cw || gap + span > area.width)
+            return shell::kPrintTooSmall;
     }
 
     const std::string title =

@@ -189,11 +189,11 @@ TEST_F(RunsTest, TheSummarySortsPrintsToThePdfAndExportsAsCsv) {
     EXPECT_TRUE(boxes().shown().empty());
     ASSERT_TRUE(QFile::exists(QString::fromStdString(pdf)));
     if (HavePdfToText()) {
-        // The title, the headings, the magazines in the order shown (the
-        // text comes out column by column).
+        // The title, the headings, the magazines in the order shown (a page
+        // of the default margins takes the narrow form).
         const QString text = PdfText(pdf);
-        for (const char* wanted : {"Magazine Runs", "First Issue", "Last Issue", "Pattern",
-                                   "Missing", "June 1999", "No pattern", "Page 1"})
+        for (const char* wanted : {"Magazine Runs", "Held", "Missing", "Articles",
+                                   "June 1999 to November 2000, Monthly", "No pattern", "Page 1"})
             EXPECT_TRUE(text.contains(QLatin1String(wanted)))
                 << wanted << " in " << text.toStdString();
         EXPECT_LT(text.indexOf(QStringLiteral("Monthly Review")),

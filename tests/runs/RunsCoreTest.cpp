@@ -242,7 +242,7 @@ TEST_F(SummaryPrintTest, PagesCarryTheHeadingsAndOneLinePerMagazine) {
     expectInsideArea("one line each", true);
 }
 
-TEST_F(SummaryPrintTest, WideNamesAndNarrowPagesPutTheFiguresOnALineOfTheirOwn) {
+TEST_F(SummaryPrintTest, WideNamesAndNarrowPagesTakeMoreLines) {
     std::vector<RunSummary> rows = Rows();
     rows[1].name = std::string(60, 'W');
     // Wide enough for the figures and short names, not for the long one.
@@ -254,13 +254,29 @@ TEST_F(SummaryPrintTest, WideNamesAndNarrowPagesPutTheFiguresOnALineOfTheirOwn) 
     EXPECT_EQ(line(1, 5).front().second, "Compute");
     expectInsideArea("a long name", true);
 
-    // The figures leave the names too little room: two lines each.
+    // Too narrow for every column: the counts beside the name, the span and
+    // the pattern under it.
     ASSERT_EQ(print(Rows(), Area(72, 20), true), 0);
     EXPECT_EQ(line(1, 0)[0].second, "Selected Magazine Runs");
-    EXPECT_EQ(line(1, 1).front(), (std::pair<int, std::string>{2, "First Issue"}));
-    EXPECT_EQ(line(1, 2), (std::vector<std::pair<int, std::string>>{{0, "byte"}}));
-    EXPECT_EQ(line(1, 3).size(), 6u);
+    // The counts end at their columns' right edges, the last at the area's.
+    EXPECT_EQ(line(1, 1), (std::vector<std::pair<int, std::string>>{
+                              {0, "Magazine"}, {53, "Held"}, {62, "Missing"}, {72, "Articles"}}));
+    EXPECT_EQ(line(1, 2), (std::vector<std::pair<int, std::string>>{
+                              {0, "byte"}, {53, "200"}, {62, "40"}, {72, "1,000"}}));
+    EXPECT_EQ(
+        line(1, 3),
+        (std::vector<std::pair<int, std::string>>{{2, "January 1980 to December 1999, Monthly"}}));
+    // Antic has no pattern: nothing is counted missing.
+    EXPECT_EQ(line(1, 4), (std::vector<std::pair<int, std::string>>{
+                              {0, "Antic"}, {53, "5"}, {62, ""}, {72, "12"}}));
     expectInsideArea("two lines each", true);
+    // A name too long for the room before the counts: its own line above them.
+    ASSERT_EQ(print(rows, Area(72, 20)), 0);
+    EXPECT_EQ(line(1, 4), (std::vector<std::pair<int, std::string>>{{0, rows[1].name}}));
+    EXPECT_EQ(line(1, 5),
+              (std::vector<std::pair<int, std::string>>{{53, "5"}, {62, ""}, {72, "12"}}));
+    EXPECT_EQ(line(1, 6).front().second, "March 1985 to March 1989, No pattern");
+    EXPECT_EQ(line(1, 7).front().second, "Compute");
 
     EXPECT_EQ(print(Rows(), Area(40, 20)), shell::kPrintTooSmall);
     EXPECT_EQ(print(Rows(), Area(110, 2)), shell::kPrintTooSmall);

@@ -1,16 +1,20 @@
 // The printer of the runs summary: every magazine (or the selected ones) in
 // the order the run window shows them, under the title "Magazine Runs" or
-// "Selected Magazine Runs" with the page number.
+// "Selected Magazine Runs" with the page number, and the column headings on
+// line 1 of every page (magazines from line 2).
 //
-// The columns follow the window's: the magazine, the first and the last
-// issue, the pattern, then held, missing and articles right-aligned, each
-// column as wide as its widest text or heading, two columns apart. The
-// headings stand on line 1 of every page, under the title; magazines from
-// line 2. The magazine column takes what the figures leave of the width; a
-// name wider than that goes on a line of its own with its figures on the
-// next, and when the figures leave the names less than ten columns, every
-// magazine takes two lines so. A page narrower than the figures, or of
-// fewer than three lines, prints nothing (kPrintTooSmall).
+// Wide form, when the page holds every column with ten or more columns of
+// name: one line per magazine with the window's columns (the magazine, the
+// first and the last issue, the pattern, then held, missing and articles
+// right-aligned), each as wide as its widest text or heading and two columns
+// apart; a name wider than its column goes on a line of its own, its figures
+// under it, indented.
+//
+// Narrow form, otherwise: the magazine with held, missing and articles
+// right-aligned at the right edge, and under it, indented, "FIRST to LAST,
+// PATTERN"; a name that does not fit before the counts takes a line of its
+// own above them. A page too narrow for that, or of fewer than three lines,
+// prints nothing (kPrintTooSmall).
 #pragma once
 
 #include <vector>
