@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTableWidget>
@@ -36,6 +37,7 @@
 #include "shell/CatalogueWindow.h"
 #include "shell/FileListDialog.h"
 #include "shell/Frame.h"
+#include "shell/Icons.h"
 #include "shell/Modules.h"
 #include "shell/OpenCatalogue.h"
 #include "shell/Texts.h"
@@ -120,7 +122,7 @@ RunsWindow* RunsWindow::Open(shell::OpenCatalogue& catalogue,
         window->refresh();
         if (!magazine && !window->rows_.empty())
             window->chooseMagazine(window->rows_.front().name);
-        shell::CenterOverFrame(window);
+        window->place();
         window->show();
     }
     if (magazine)
@@ -131,19 +133,19 @@ RunsWindow* RunsWindow::Open(shell::OpenCatalogue& catalogue,
 }
 
 RunsWindow::RunsWindow(shell::CatalogueWindow& articles)
-    : HelpDialog(shell::App().frame, kHelpRunsWindow), articles_(&articles) {
+    : HelpDialog(nullptr, kHelpRunsWindow), articles_(&articles) {
     setObjectName(QStringLiteral("runsWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     const std::string file = std::filesystem::path(articles.catalogue().path()).filename().string();
     setWindowTitle(shell::Text(kTextRunsCaption, {platform::PathForText(file)}));
     Windows().push_back(this);
-    // The window goes with the catalogue's article window, which goes before
-    // the catalogue's files close; nothing reads them after that.
-    connect(&articles, &QObject::destroyed, this, [this] {
-        hide();
-        deleteLater();
-    });
+    // A window of its own beside the frame, not above it: the frame comes to
+    // the front over it when an issue's articles are shown there. It goes
+    // with the catalogue's article window, which goes before the catalogue's
+    // files close.
+    setWindowIcon(shell::ShellIcon(shell::IconName::Tabrix));
+    connect(&articles, &QObject::destroyed, this, [this] { delete this; });
 
     QStringList summaryHeadings;
     for (SummaryColumn c : kSummaryColumns) summaryHeadings << FromAnsi(Heading(c));
@@ -155,6 +157,7 @@ RunsWindow::RunsWindow(shell::CatalogueWindow& articles)
     summary_->horizontalHeader()->setSectionsClickable(true);
     summary_->setAccessibleName(shell::Text(kTitleRuns));
     summaryLabel_->setBuddy(summary_);
+    summary_->viewport()->installEventFilter(this);
     totals_ = new QLabel(top);
     totals_->setObjectName(QStringLiteral("runsTotals"));
     auto* topLayout = new QVBoxLayout(top);
@@ -176,6 +179,7 @@ RunsWindow::RunsWindow(shell::CatalogueWindow& articles)
          FromAnsi(platform::LoadText(kRunHeadArticles)),
          FromAnsi(platform::LoadText(kRunHeadNote))});
     issues_->setSelectionMode(QAbstractItemView::SingleSelection);
+    issues_->horizontalHeader()->setStretchLastSection(true);
     issuesLabel_->setBuddy(issues_);
     missingOnly_ = new QCheckBox(shell::Text(kTextRunsMissingOnly), bottom);
     missingOnly_->setObjectName(QStringLiteral("missingOnlyCheck"));
@@ -232,7 +236,31 @@ RunsWindow::RunsWindow(shell::CatalogueWindow& articles)
     connect(exportButton, &QPushButton::clicked, this, &RunsWindow::exportCsv);
     connect(helpButton, &QPushButton::clicked, this, &HelpDialog::showHelp);
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
-    resize(860, 620);
+    for (QTableWidget* table : {summary_, issues_})
+        table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
+}
+
+void RunsWindow::place() {
+    // Most of the frame, over its middle, on the screen: room for the
+    // summary's seven columns and a good part of a run.
+    QSize size(900, 700);
+    QRect over = screen() ? screen()->availableGeometry() : QRect(QPoint(0, 0), size);
+    if (const shell::FrameWindow* frame = shell::App().frame) {
+        over = frame->frameGeometry();
+        size = size.boundedTo(QSize(over.width() * 9 / 10, over.height() * 9 / 10));
+    }
+    size = size.expandedTo(minimumSizeHint());
+    resize(size);
+    QRect r(QPoint(0, 0), frameGeometry().size().expandedTo(size));
+    r.moveCenter(over.center());
+    if (screen()) {
+        const QRect screenArea = screen()->availableGeometry();
+        r.moveRight(std::min(r.right(), screenArea.right()));
+        r.moveBottom(std::min(r.bottom(), screenArea.bottom()));
+        r.moveLeft(std::max(r.left(), screenArea.left()));
+        r.moveTop(std::max(r.top(), screenArea.top()));
+    }
+    move(r.topLeft());
 }
 
 store::Catalogue* RunsWindow::files() const {
@@ -276,10 +304,28 @@ void RunsWindow::fillSummary() {
         static_cast<int>(order_.column),
         order_.descending ? Qt::DescendingOrder : Qt::AscendingOrder);
     summary_->resizeColumnsToContents();
+    fitMagazineColumn();
     const SummaryTotals totals = TotalsOf(rows_);
     totals_->setText(shell::Text(
         kTextRunsTotals, {display::FormatCount(totals.magazines),
                           display::FormatCount(totals.withGaps), IssueCount(totals.missing)}));
+}
+
+void RunsWindow::fitMagazineColumn() {
+    // The magazine's column takes the width the figures leave.
+    summary_->resizeColumnToContents(0);
+    QHeaderView* header = summary_->horizontalHeader();
+    int figures = 0;
+    for (int c = 1; c < header->count(); ++c) figures += header->sectionSize(c);
+    const int room = summary_->viewport()->width() - figures;
+    if (room > header->sectionSize(0))
+        header->resizeSection(0, room);
+}
+
+bool RunsWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == summary_->viewport() && event->type() == QEvent::Resize)
+        fitMagazineColumn();
+    return HelpDialog::eventFilter(watched, event);
 }
 
 bool RunsWindow::chooseMagazine(const std::string& name) {
@@ -323,9 +369,12 @@ void RunsWindow::fillIssues() {
         if (!missingOnly_->isChecked() || run_.issues[k].missing)
             shownIssues_.push_back(k);
     issues_->setRowCount(static_cast<int>(shownIssues_.size()));
+    // A gap in italics, its note in bold: plain to see in the text's own
+    // colour.
     QFont missingFont = issues_->font();
     missingFont.setItalic(true);
-    const QBrush muted = issues_->palette().brush(QPalette::Disabled, QPalette::Text);
+    QFont noteFont = missingFont;
+    noteFont.setBold(true);
     for (std::size_t r = 0; r < shownIssues_.size(); ++r) {
         const RunIssue& issue = run_.issues[shownIssues_[r]];
         std::string date = DateText(issue);
@@ -337,15 +386,13 @@ void RunsWindow::fillIssues() {
             Item(issue.missing ? std::string() : display::FormatCount(issue.articles), true),
             Item(NoteText(issue))};
         for (int c = 0; c < kIssueColumns; ++c) {
-            if (issue.missing) {
-                cells[c]->setFont(missingFont);
-                cells[c]->setForeground(muted);
-            }
+            if (issue.missing)
+                cells[c]->setFont(c == kIssueNote ? noteFont : missingFont);
             issues_->setItem(static_cast<int>(r), c, cells[c]);
         }
     }
-    issues_->resizeColumnsToContents();
-    issues_->horizontalHeader()->setStretchLastSection(true);
+    // The note's column takes the rest of the width.
+    for (int c = 0; c < kIssueNote; ++c) issues_->resizeColumnToContents(c);
 }
 
 void RunsWindow::sortBy(SummaryColumn column, bool descending) {

@@ -10,9 +10,10 @@
 //
 // One window per catalogue, opened by "Magazine Runs..." (Window menu) and
 // "Show Run..." (the location window's Edit menu and its right button's
-// menu). It reads the catalogue when it opens and each time it comes back to
-// the front, and it goes with the catalogue's article window, before the
-// catalogue's files close.
+// menu): a window of its own, which the frame may cover. It reads the
+// catalogue when it opens and each time it comes back to the front, and it
+// goes with the catalogue's article window, before the catalogue's files
+// close.
 #pragma once
 
 #include <QPointer>
@@ -66,11 +67,15 @@ class RunsWindow : public shell::HelpDialog {
 
   protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     RunsWindow(shell::CatalogueWindow& articles);
 
+    // Sized and placed over the frame, within the screen.
+    void place();
     void fillSummary();
+    void fitMagazineColumn();
     void fillIssues();
     void showRunOf(const std::string& name);
     void headingClicked(int column);
