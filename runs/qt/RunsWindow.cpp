@@ -55,6 +55,7 @@ enum IssueColumn { kIssueDate, kIssueVolume, kIssueArticles, kIssueNote, kIssueC
 
 std::vector<QPointer<RunsWindow>>& Windows() {
     static std::vector<QPointer<RunsWindow>> windows;
+    std::erase_if(windows, [](const QPointer<RunsWindow>& w) { return w.isNull(); });
     return windows;
 }
 
@@ -423,8 +424,22 @@ void RunsWindow::openIssue(int row) {
     auto* window = dynamic_cast<articles::qt::ArticleWindowWidget*>(articles_.data());
     if (!window)
         return;
-    articles::StoreDialogCatalogue search(window->catalogue().files());
+    store::Catalogue& files = window->catalogue().files();
+    articles::StoreDialogCatalogue search(files);
     articles::RunSearch(IssueSearch(run_.name, issue), search, window->state(), *window);
+    if (run_.name.find('*') != std::string::npos) {
+        // To the search a "*" ends the name: it found the issue of every
+        // magazine whose name begins so. Only this magazine's stay.
+        std::vector<store::RecPos> others;
+        store::ArticleRecord article;
+        for (store::RecPos p : window->state().results)
+            if (!files.read(p, article).ok() ||
+                !SameName(std::string(store::TextOf(article.location)), run_.name))
+                others.push_back(p);
+        for (store::RecPos p : others) window->state().results.remove(p);
+        window->invalidate(true);
+        window->updateMenus();
+    }
     // The article window comes to the front of the workspace with the issue's
     // articles, and the frame takes the keyboard.
     if (QMdiSubWindow* sub = window->subWindow()) {

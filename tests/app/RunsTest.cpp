@@ -229,4 +229,19 @@ TEST_F(RunsTest, TheSummarySortsPrintsToThePdfAndExportsAsCsv) {
     EXPECT_EQ(catalogue(0)->files().verify(), std::vector<std::string>{});
 }
 
+TEST_F(RunsTest, AStarInAMagazinesNameIsNoWildcardForItsIssues) {
+    MakeCatalogueFile(file_, {support::Article("Kept", "Zip*Disk", {.month = 1, .year = 90}),
+                              support::Article("Other", "Zip Drive", {.month = 1, .year = 90})});
+    ASSERT_TRUE(start({file_}));
+    RunsWindow* runs = RunsWindow::Open(*catalogue(0), std::string("Zip*Disk"));
+    ASSERT_NE(runs, nullptr);
+    ASSERT_EQ(runs->run().name, "Zip*Disk");
+    runs->openIssue(0);
+    const auto& results = article(0)->state().results;
+    ASSERT_EQ(results.size(), 1u);
+    store::ArticleRecord a;
+    ASSERT_TRUE(catalogue(0)->files().read(results.front(), a).ok());
+    EXPECT_EQ(std::string(store::TextOf(a.name)), "Kept");
+}
+
 }  // namespace
