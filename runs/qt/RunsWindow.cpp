@@ -472,7 +472,7 @@ void RunsWindow::print() {
 void RunsWindow::preview() {
     const std::vector<store::RunSummary> rows = rows_;
     print::qt::RunPrintPreviewOf(
-        [rows](bool) { return std::make_unique<SummaryPrinter>(rows, false); });
+        [rows](bool) { return std::make_unique<SummaryPrinter>(rows, false); }, this);
 }
 
 void RunsWindow::exportCsv() {

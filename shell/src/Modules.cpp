@@ -148,12 +148,14 @@ const CommonDialogModule& CommonDialogs() {
     return CommonDialogEntries();
 }
 
-bool RunCommonPrintDialog(TabrixPrintDlg& pd) {
+bool RunCommonPrintDialog(TabrixPrintDlg& pd, QWidget* owner) {
     if (!CommonDialogs().printDlg) {
         return false;
     }
     App().commonDialogKind = CommonDialogKind::Print;
-    pd.owner = App().frame ? static_cast<QWidget*>(App().frame->mdiArea()) : nullptr;
+    pd.owner = owner         ? owner
+               : App().frame ? static_cast<QWidget*>(App().frame->mdiArea())
+                             : nullptr;
     pd.flags |= kPdShowHelp;
     pd.hook = &DriveDialog;
     pd.help = &CommonDialogHelp;

@@ -8,12 +8,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <fstream>
 
 #include "ShellFixture.h"
 #include "platform/qt/Cp1252Text.h"
+#include "print/Printing.h"
 #include "resources/CommandIds.h"
 #include "resources/HelpContexts.h"
 #include "runs/RunText.h"
@@ -180,12 +183,19 @@ TEST_F(RunsTest, TheSummarySortsPrintsToThePdfAndExportsAsCsv) {
     EXPECT_EQ(runs->run().name, "Byte");  // the magazine chosen stays
     EXPECT_EQ(runs->summaryTable()->currentRow(), 1);
 
-    // Print: the program's own Print dialog, then the PDF of win.ini.
-    shell::OnNextDialog([](QDialog* d) {
+    // Print: the program's own Print dialog, then the PDF of win.ini. The
+    // dialogs belong to the run window, so that it stays in front of the
+    // frame.
+    QWidget* printingOwner = nullptr;
+    print::qt::SetPageHook([&](QDialog* d, int) { printingOwner = d->parentWidget(); });
+    shell::OnNextDialog([runs](QDialog* d) {
         EXPECT_EQ(d->objectName(), QStringLiteral("PrintSetup"));
+        EXPECT_EQ(d->parentWidget(), runs);
         Child<QPushButton>(d, "okButton")->click();
     });
     Child<QPushButton>(runs, "printButton")->click();
+    print::qt::SetPageHook({});
+    EXPECT_EQ(printingOwner, runs);
     EXPECT_TRUE(boxes().shown().empty());
     ASSERT_TRUE(QFile::exists(QString::fromStdString(pdf)));
     if (HavePdfToText()) {
@@ -200,6 +210,19 @@ TEST_F(RunsTest, TheSummarySortsPrintsToThePdfAndExportsAsCsv) {
                   text.indexOf(QStringLiteral("Byte")));
         EXPECT_FALSE(text.contains(QStringLiteral("Page 2")));
     }
+
+    // Print Preview: the pages of the same summary, over the run window.
+    int pages = 0;
+    shell::OnNextDialog([&](QDialog* d) {
+        EXPECT_EQ(d->parentWidget(), runs);
+        auto* preview = d->findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(preview, nullptr);
+        QTRY_VERIFY(preview->pageCount() > 0);
+        pages = preview->pageCount();
+        d->reject();
+    });
+    Child<QPushButton>(runs, "previewButton")->click();
+    EXPECT_EQ(pages, 1);
 
     // Export: the program's own file dialog, then the CSV file in the order
     // shown.

@@ -105,8 +105,17 @@ JobSetup Setup(int copies) {
     return setup;
 }
 
+// The parent of the dialogs of a print started from `owner`: a window of its
+// own keeps them (so that it stays in front of the frame), a window of the
+// workspace leaves them to the frame.
+QWidget* DialogParent(QWidget* owner) {
+    if (owner && owner->isWindow())
+        return owner;
+    return shell::App().frame;
+}
+
 // Prints what the source gives: the job with its abort dialog.
-void PrintList(const PrinterSource& source, int copies, bool onlySelected) {
+void PrintList(const PrinterSource& source, int copies, bool onlySelected, QWidget* owner) {
     const PrinterTarget target = CurrentTarget();
     // What is printed is taken from its window now.
     std::unique_ptr<shell::ListPrinter> printer = source(onlySelected);
@@ -117,7 +126,7 @@ void PrintList(const PrinterSource& source, int copies, bool onlySelected) {
     }
     PrintState& state = State();
     state.aborted = false;
-    AbortDialog dialog(shell::App().frame, &state.aborted);
+    AbortDialog dialog(DialogParent(owner), &state.aborted);
     dialog.show();
     QCoreApplication::processEvents();
     platform::PrintDevice& device = output->device();
@@ -237,7 +246,7 @@ void RunPrintOf(QWidget* owner, const PrinterSource& source) {
         TabrixPrintDlg pd{};
         pd.copies = 1;
         pd.printer = state.setup.get();
-        if (!shell::RunCommonPrintDialog(pd))
+        if (!shell::RunCommonPrintDialog(pd, owner && owner->isWindow() ? owner : nullptr))
             return;
         state.onlySelected = (pd.flags & kPdSelection) != 0;
         state.copies = pd.copies;
@@ -250,7 +259,7 @@ void RunPrintOf(QWidget* owner, const PrinterSource& source) {
         SetCurrentPrinter(names);
     }
     if (guard)
-        PrintList(source, state.copies, state.onlySelected);
+        PrintList(source, state.copies, state.onlySelected, guard);
 }
 
 void RunPrintPreview() {
@@ -260,12 +269,12 @@ void RunPrintPreview() {
     RunPrintPreviewOf([owner](bool onlySelected) { return owner->listPrinter(onlySelected); });
 }
 
-void RunPrintPreviewOf(const PrinterSource& source) {
+void RunPrintPreviewOf(const PrinterSource& source, QWidget* owner) {
     std::unique_ptr<shell::ListPrinter> printer = source(false);
     const PrinterTarget target = CurrentTarget();
     QPrinter preview(QPrinter::HighResolution);
     ConfigurePrinter(preview, target, SetupFor(target));
-    QPrintPreviewDialog dialog(&preview, shell::App().frame);
+    QPrintPreviewDialog dialog(&preview, DialogParent(owner));
     dialog.setObjectName(QStringLiteral("printPreview"));
     dialog.setWindowTitle(shell::Text(resources::kTextPrintPreviewTitle));
     std::string told;

@@ -46,10 +46,10 @@ struct FileDialogCheck {
 };
 
 // Runs the common Print dialog over the printer that pd.printer names, owned
-// by the workspace, with its Help button leading to the print dialog's topic
-// and the test seam of the other dialogs. Returns PRINTDLG's result; false
-// without the module.
-bool RunCommonPrintDialog(TabrixPrintDlg& pd);
+// by `owner` (null: the frame's workspace), with its Help button leading to
+// the print dialog's topic and the test seam of the other dialogs. Returns
+// PRINTDLG's result; false without the module.
+bool RunCommonPrintDialog(TabrixPrintDlg& pd, QWidget* owner = nullptr);
 
 // Runs the common Save or Open dialog with the Help button leading to the
 // help of the current common-dialog kind. Returns true with *path set (and,

@@ -39,10 +39,11 @@ void RunPrintPreview();
 using PrinterSource = std::function<std::unique_ptr<shell::ListPrinter>(bool onlySelected)>;
 // Print and Print Preview of a window that is not a catalogue window (the
 // magazine runs): the same dialogs, settings, margins and job, with the
-// printer that `source` gives. `owner` owns the program's own Print dialog;
-// nothing is printed when it goes before the job starts.
+// printer that `source` gives. `owner` owns the Print dialog; nothing is
+// printed when it goes before the job starts. An `owner` that is a window of
+// its own also owns the Printing and Print Preview dialogs (else the frame).
 void RunPrintOf(QWidget* owner, const PrinterSource& source);
-void RunPrintPreviewOf(const PrinterSource& source);
+void RunPrintPreviewOf(const PrinterSource& source, QWidget* owner = nullptr);
 
 // The printer in use, as the Application holds it, and where it prints.
 PrinterNames CurrentPrinter();
