@@ -125,6 +125,7 @@ RunsWindow* RunsWindow::Open(shell::OpenCatalogue& catalogue,
             window->chooseMagazine(window->rows_.front().name);
         window->place();
         window->show();
+        window->place();
     }
     if (magazine)
         window->chooseMagazine(*magazine);
@@ -251,6 +252,17 @@ void RunsWindow::place() {
         size = size.boundedTo(QSize(over.width() * 9 / 10, over.height() * 9 / 10));
     }
     size = size.expandedTo(minimumSizeHint());
+    if (isVisible()) {
+        // Shown, so its tables have their real widths: wider, where the
+        // screen has room, until the summary's columns need no scrolling.
+        summary_->resizeColumnToContents(0);
+        const QHeaderView* header = summary_->horizontalHeader();
+        int columns = 0;
+        for (int c = 0; c < header->count(); ++c) columns += header->sectionSize(c);
+        const int wanted = width() + columns - summary_->viewport()->width();
+        const int most = screen() ? screen()->availableGeometry().width() * 9 / 10 : wanted;
+        size.setWidth(std::max(size.width(), std::min(wanted, most)));
+    }
     resize(size);
     QRect r(QPoint(0, 0), frameGeometry().size().expandedTo(size));
     r.moveCenter(over.center());
@@ -297,10 +309,13 @@ void RunsWindow::fillSummary() {
     summary_->clearContents();
     summary_->setRowCount(static_cast<int>(rows_.size()));
     for (std::size_t r = 0; r < rows_.size(); ++r)
-        for (std::size_t c = 0; c < kSummaryColumns.size(); ++c)
-            summary_->setItem(
-                static_cast<int>(r), static_cast<int>(c),
-                Item(Cell(rows_[r], kSummaryColumns[c]), IsCount(kSummaryColumns[c])));
+        for (std::size_t c = 0; c < kSummaryColumns.size(); ++c) {
+            QTableWidgetItem* item =
+                Item(Cell(rows_[r], kSummaryColumns[c]), IsCount(kSummaryColumns[c]));
+            if (kSummaryColumns[c] == SummaryColumn::Magazine)
+                item->setToolTip(item->text());
+            summary_->setItem(static_cast<int>(r), static_cast<int>(c), item);
+        }
     summary_->horizontalHeader()->setSortIndicator(
         static_cast<int>(order_.column),
         order_.descending ? Qt::DescendingOrder : Qt::AscendingOrder);
@@ -313,14 +328,19 @@ void RunsWindow::fillSummary() {
 }
 
 void RunsWindow::fitMagazineColumn() {
-    // The magazine's column takes the width the figures leave.
+    // The magazine's column takes the width the figures leave, so that they
+    // stay in view: wider names are cut short (the whole name is the cell's
+    // tooltip), down to kLeastNameChars characters, below which the table
+    // scrolls sideways.
+    constexpr int kLeastNameChars = 20;
     summary_->resizeColumnToContents(0);
     QHeaderView* header = summary_->horizontalHeader();
     int figures = 0;
     for (int c = 1; c < header->count(); ++c) figures += header->sectionSize(c);
     const int room = summary_->viewport()->width() - figures;
-    if (room > header->sectionSize(0))
-        header->resizeSection(0, room);
+    const int least = std::min(header->sectionSize(0),
+                               kLeastNameChars * summary_->fontMetrics().averageCharWidth());
+    header->resizeSection(0, std::max(room, least));
 }
 
 bool RunsWindow::eventFilter(QObject* watched, QEvent* event) {
