@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -346,7 +347,9 @@ bool RunImportCommand(ArticleWindowWidget& window) {
     // repaint with what was added.
     window.notifyCatalogueChanged();
     window.invalidate(false);
-    ReportImportEnd(report, choice->path);
+    const std::int32_t held =
+        window.catalogue().files().recordCount(store::RecordKind::Article).value;
+    ReportImportEnd(report, choice->path, static_cast<std::uint32_t>(std::max(0, held)));
     return true;
 }
 

@@ -140,7 +140,8 @@ void ReportExportEnd(const exchange::ExportReport& report, const std::string& pa
         Show(platform::LoadText(kTextExportCaption), text, platform::Icon::Exclamation);
 }
 
-std::string ImportEndMessage(const exchange::ImportReport& report, const std::string& path) {
+std::string ImportEndMessage(const exchange::ImportReport& report, const std::string& path,
+                             std::uint32_t held) {
     using exchange::ImportEnd;
     const std::string file = platform::PathForText(path);
     switch (report.end) {
@@ -162,6 +163,7 @@ std::string ImportEndMessage(const exchange::ImportReport& report, const std::st
             : platform::FormatTextId(kImportSummary, {file, report.linesRead, report.added});
     text += "\n\n";
     const std::string where = exchange::PlaceText(report.place);
+    const std::size_t ending = text.size();
     switch (report.end) {
         case ImportEnd::EndOfFile:
             text += platform::LoadText(kImportEndedComplete);
@@ -197,6 +199,10 @@ std::string ImportEndMessage(const exchange::ImportReport& report, const std::st
         case ImportEnd::BackupFailed:
             break;
     }
+    // However it ended (an article refused, a group that could not be
+    // written), an import that filled the catalogue says that instead.
+    if (report.status.is(store::Fault::Full))
+        text.replace(ending, std::string::npos, platform::FormatTextId(kImportEndedFull, {held}));
     if (!report.notes.empty()) {
         text += "\n\n" + platform::LoadText(kImportNotesHeading);
         std::size_t named = 0;
@@ -230,8 +236,9 @@ std::string ImportEndMessage(const exchange::ImportReport& report, const std::st
     return text;
 }
 
-void ReportImportEnd(const exchange::ImportReport& report, const std::string& path) {
-    const std::string text = ImportEndMessage(report, path);
+void ReportImportEnd(const exchange::ImportReport& report, const std::string& path,
+                     std::uint32_t held) {
+    const std::string text = ImportEndMessage(report, path, held);
     if (text.empty())
         return;
     const bool asExpected =

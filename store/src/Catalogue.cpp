@@ -400,10 +400,23 @@ WhileCommitting::~WhileCommitting() {
     tabrixdb::SetWritingHook(nullptr, nullptr);
 }
 
+namespace {
+
+int g_pumping = 0;
+
+}  // namespace
+
+bool WhileCommitting::Writing() {
+    return g_pumping > 0;
+}
+
 void WhileCommitting::Call(void* self) {
     auto* me = static_cast<WhileCommitting*>(self);
-    if (me->pump_)
+    if (me->pump_) {
+        ++g_pumping;
         me->pump_();
+        --g_pumping;
+    }
 }
 
 void Transaction::abort() {

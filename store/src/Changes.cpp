@@ -362,6 +362,9 @@ struct ChangeApplier {
             if (failure.is(Fault::Damaged))
                 return {ChangeEnd::RolledBack, failure, {}};
         }
+        // A full catalogue, told now that the change is undone.
+        if (failure.is(Fault::Full))
+            return {ChangeEnd::RolledBack, internal::ReportFull(catalogue, failure), {}};
 
         // The transaction has put back what the steps changed, unless the
         // handler has lost track of the file (a write that failed while the

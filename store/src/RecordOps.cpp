@@ -256,6 +256,8 @@ Status CountKeywordIn(int dataFile, std::string_view keyword) {
         return {};
     if (status == tabrixdb::kNoMemory)
         return NoMemory("AddKeywordRecord");
+    if (status == tabrixdb::kCatalogueFull)  // told once the change is undone
+        return internal::FullStatus("AddKeywordRecord");
     if (internal::IsDamage(status))  // told by the change
         return Status::Failure("AddKeywordRecord", Fault::Damaged, status, false);
     ErrorBoxId("AddKeywordRecord", resources::kAddKeywordError, {keyword, status});
@@ -268,6 +270,8 @@ Status CountKeywordOut(int dataFile, std::string_view keyword) {
         return {};
     if (status == tabrixdb::kNoMemory)
         return NoMemory("DeleteKeywordRecord");
+    if (status == tabrixdb::kCatalogueFull)  // told once the change is undone
+        return internal::FullStatus("DeleteKeywordRecord");
     if (internal::IsDamage(status))  // told by the change
         return Status::Failure("DeleteKeywordRecord", Fault::Damaged, status, false);
     ErrorBoxId("DeleteKeywordRecord", resources::kDeleteKeywordError, {keyword, status});
@@ -291,6 +295,8 @@ Status CountLocationIn(int dataFile, std::string_view location, std::uint8_t mon
         return {};
     if (status == tabrixdb::kNoMemory)
         return NoMemory("AddLocationRecord");
+    if (status == tabrixdb::kCatalogueFull)  // told once the change is undone
+        return internal::FullStatus("AddLocationRecord");
     if (internal::IsDamage(status))  // told by the change
         return Status::Failure("AddLocationRecord", Fault::Damaged, status, false);
     ErrorBoxId("AddLocationRecord", resources::kAddLocationError, {location, status});
@@ -306,6 +312,8 @@ Status CountLocationOut(int dataFile, std::string_view location, std::uint8_t mo
         return {};
     if (status == tabrixdb::kNoMemory)
         return NoMemory("DeleteLocationRecord");
+    if (status == tabrixdb::kCatalogueFull)  // told once the change is undone
+        return internal::FullStatus("DeleteLocationRecord");
     if (internal::IsDamage(status))  // told by the change
         return Status::Failure("DeleteLocationRecord", Fault::Damaged, status, false);
     ErrorBoxId("DeleteLocationRecord", resources::kDeleteLocationError, {location, status});
@@ -355,10 +363,16 @@ Result<T> AsOneChange(Catalogue& catalogue, std::string_view where, resources::S
         change.abort();
         return {T{}, internal::ReportDamage(catalogue, result.status.where, result.status.error)};
     }
+    // A full catalogue is told once the change is undone, unless it ran in
+    // a caller's transaction: the caller undoes that and tells.
+    if (result.status.is(Fault::Full)) {
+        change.abort();
+        return {T{}, internal::ReportFull(catalogue, result.status)};
+    }
     if (!result.status.ok())
         return {T{}, result.status};  // undone when `change` goes
     if (const Status written = change.commit(); !written.ok())
-        return {T{}, written};
+        return {T{}, internal::ReportFull(catalogue, written)};
     return result;
 }
 

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "Bytes.h"
+#include "platform/PathText.h"
+#include "store/Catalogue.h"
 #include "store/Records.h"
 #include "tabrixdb/tabrixdb.h"
 
@@ -80,6 +82,8 @@ Status NoMemory(std::string_view caption) {
 }
 
 Status OperationError(std::string_view caption, resources::StringId id, int error) {
+    if (error == tabrixdb::kCatalogueFull)
+        return FullStatus(caption);
     if (error == tabrixdb::kNoMemory) {
         platform::OutOfMemoryBox();
         return Status::Failure(caption, Fault::NoMemory, error, true);
@@ -89,6 +93,19 @@ Status OperationError(std::string_view caption, resources::StringId id, int erro
     // should be there and is not.
     const Fault fault = error == -1 || error == -2 ? Fault::Missing : Fault::Handler;
     return Status::Failure(caption, fault, error, true);
+}
+
+Status FullStatus(std::string_view where) {
+    return Status::Failure(where, Fault::Full, tabrixdb::kCatalogueFull, false);
+}
+
+Status ReportFull(Catalogue& catalogue, const Status& status) {
+    if (!status.is(Fault::Full) || status.reported || tabrixdb::InTransaction(catalogue.baseFile()))
+        return status;
+    const std::int32_t articles = std::max(0, catalogue.recordCount(RecordKind::Article).value);
+    FileMessageId(resources::kCatalogueFull, platform::Buttons::Ok, 0,
+                  {platform::PathForText(catalogue.path()), static_cast<unsigned>(articles)});
+    return Status::Failure(status.where, Fault::Full, status.error, true);
 }
 
 void PutResourceHeader(std::uint8_t* dst, std::uint32_t type, const char* name) {

@@ -108,6 +108,18 @@ int CheckCounts(int anyFile);
 // and the offer is called on Yes. Returns the reported failure.
 Status ReportDamage(const Catalogue& catalogue, std::string_view where, int error);
 
+// A change that would carry the file past its largest size
+// (tabrixdb::kCatalogueFull): Fault::Full, not yet told. It is told once no
+// transaction runs any more, when the catalogue can say how many articles it
+// holds: by ReportFull for a change of its own, by the owner of the
+// transaction it ran in otherwise (the import, in its report).
+Status FullStatus(std::string_view where);
+// Shows "The catalogue %s is full: it holds %u articles ..." for a status
+// of FullStatus when no transaction runs on the catalogue (the change has
+// been undone); returns the status as reported then, and any other status
+// as it is.
+Status ReportFull(Catalogue& catalogue, const Status& status);
+
 // Opens the catalogue's host (OPNFIL `mode`) and members without any
 // message. Returns 0, or the handler's error number after closing whatever
 // it opened.

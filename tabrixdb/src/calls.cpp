@@ -42,7 +42,7 @@ Host* g_callHost = nullptr;
 // Errors after which a changing call may have left half a change in memory.
 bool HalfDone(int err) {
     return err == kFileCorrupt || err == kReadFailed || err == kWriteFailed || err == kNoMemory ||
-           err == kDamagedIndex;
+           err == kDamagedIndex || err == kCatalogueFull;
 }
 
 // Ends a call on `host`: writes what it changed; a failed write becomes the

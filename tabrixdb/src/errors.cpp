@@ -106,6 +106,9 @@ const char* ErrorText(int error) {
             return "the file has more than one name (hard links), so a change made through one "
                    "name could not be undone through another after a crash: it can only be read; "
                    "copy it to a file of its own to change it";
+        case kCatalogueFull:
+            return "the catalogue is full: its file has reached the largest size a catalogue can "
+                   "have (3.875 GiB); keep further articles in a second catalogue";
         default:
             return "unknown error";
     }

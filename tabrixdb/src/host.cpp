@@ -89,7 +89,7 @@ int Host::Extend(std::uint32_t newLogicalEnd) {
         std::uint64_t phys = h.physicalEnd;
         while (phys < newLogicalEnd) phys += step;
         if (phys > 0xFFFFFFFEull)
-            return kWriteFailed;  // positions are 32 bits
+            return kCatalogueFull;  // positions are 32 bits
         if (broken_)
             return broken_;
         int rc = pager_->Resize(phys + 1);
@@ -108,7 +108,7 @@ int Host::Extend(std::uint32_t newLogicalEnd) {
 int Host::AllocEnd(std::uint32_t total, std::uint32_t* pos) {
     const std::uint64_t start = static_cast<std::uint64_t>(self_.hdr.logicalEnd) + 1;
     if (start + total - 1 >= kProvisionalBase)
-        return kWriteFailed;  // positions are 32 bits, the last ones provisional
+        return kCatalogueFull;  // positions are 32 bits, the last ones provisional (space rule 6)
     int rc = Extend(static_cast<std::uint32_t>(start + total - 1));
     if (rc != 0)
         return rc;
@@ -241,7 +241,7 @@ int Host::PlaceNewNodes() {
             at += align;
         const std::uint64_t last = at + static_cast<std::uint64_t>(live) * span - 1;
         if (last >= kProvisionalBase)
-            return kWriteFailed;
+            return kCatalogueFull;
         int rc = Extend(static_cast<std::uint32_t>(last));
         if (rc != 0)
             return rc;

@@ -30,6 +30,9 @@
 //     why the trees merge nodes sparingly (btree.h).
 //  5. When the logical end passes the physical end the file is extended in
 //     steps of the host's extension size (32768 bytes).
+//  6. Nothing is placed at kProvisionalBase or beyond: a record or node that
+//     would reach it fails with kCatalogueFull (the file is as large as a
+//     catalogue can be), which leaves the call half done like a failed write.
 //
 // Writes go through the pager (pager.h). Outside a transaction record bytes
 // are written as they are made; nodes and file headers changed by a call are
@@ -194,6 +197,7 @@ class Host {
     // (space rule 2).
     int AllocNodeSpace(std::uint32_t total, bool aligned, std::uint32_t* pos);
     static constexpr std::uint32_t kProvisionalBase = 0xF8000000u;
+    static_assert(kProvisionalBase == kLargestFileBytes);
     static bool IsProvisional(std::uint32_t pos) { return pos >= kProvisionalBase; }
     // Gives a record's space back: writes its header with `mark`, data
     // length 0 and `link`, and enters it in the free-space index.

@@ -57,10 +57,55 @@ struct Locks {
 
 }  // namespace
 
+// The bytes of a file in blocks, only those written: the rest read as zeros.
 struct MemoryFileSystem::Shared {
-    std::vector<std::uint8_t> bytes;
+    static constexpr std::uint64_t kBlock = 64 * 1024;
+    std::map<std::uint64_t, std::vector<std::uint8_t>> blocks;  // by block number
+    std::uint64_t size = 0;
     Locks locks;
     std::uint64_t inode = 0;
+
+    void Read(std::uint64_t pos, std::uint8_t* out, std::size_t n) const {
+        while (n > 0) {
+            const std::uint64_t at = pos % kBlock;
+            const std::size_t part =
+                static_cast<std::size_t>(std::min<std::uint64_t>(n, kBlock - at));
+            const auto it = blocks.find(pos / kBlock);
+            if (it == blocks.end())
+                std::memset(out, 0, part);
+            else
+                std::memcpy(out, it->second.data() + at, part);
+            pos += part;
+            out += part;
+            n -= part;
+        }
+    }
+    void Write(std::uint64_t pos, const std::uint8_t* in, std::size_t n) {
+        size = std::max(size, pos + n);
+        while (n > 0) {
+            const std::uint64_t at = pos % kBlock;
+            const std::size_t part =
+                static_cast<std::size_t>(std::min<std::uint64_t>(n, kBlock - at));
+            std::vector<std::uint8_t>& block = blocks[pos / kBlock];
+            block.resize(kBlock);
+            std::memcpy(block.data() + at, in, part);
+            pos += part;
+            in += part;
+            n -= part;
+        }
+    }
+    void Resize(std::uint64_t length) {
+        if (length < size) {
+            // What lies beyond the new end reads as zeros when the file grows again.
+            blocks.erase(blocks.lower_bound((length + kBlock - 1) / kBlock), blocks.end());
+            if (length % kBlock != 0) {
+                if (auto it = blocks.find(length / kBlock); it != blocks.end())
+                    std::fill(it->second.begin() + static_cast<std::ptrdiff_t>(length % kBlock),
+                              it->second.end(), 0);
+            }
+        }
+        size = length;
+    }
 };
 
 namespace {
@@ -71,29 +116,25 @@ class MemoryFile : public File {
         : s_(std::move(s)), lock_(lock), writable_(writable) {}
     ~MemoryFile() override { s_->locks.Drop(lock_); }
     int Read(std::uint64_t pos, void* buf, std::size_t n) override {
-        if (pos > s_->bytes.size() || n > s_->bytes.size() - pos)
+        if (pos > s_->size || n > s_->size - pos)
             return kReadFailed;
-        if (n > 0)
-            std::memcpy(buf, s_->bytes.data() + pos, n);
+        s_->Read(pos, static_cast<std::uint8_t*>(buf), n);
         return 0;
     }
     int Write(std::uint64_t pos, const void* buf, std::size_t n) override {
         if (!writable_)
             return kWriteFailed;
-        if (pos + n > s_->bytes.size())
-            s_->bytes.resize(pos + n);
-        if (n > 0)
-            std::memcpy(s_->bytes.data() + pos, buf, n);
+        s_->Write(pos, static_cast<const std::uint8_t*>(buf), n);
         return 0;
     }
     int Size(std::uint64_t* size) override {
-        *size = s_->bytes.size();
+        *size = s_->size;
         return 0;
     }
     int Resize(std::uint64_t size) override {
         if (!writable_)
             return kWriteFailed;
-        s_->bytes.resize(size);
+        s_->Resize(size);
         return 0;
     }
     int Sync() override { return 0; }
@@ -145,7 +186,11 @@ int MemoryFileSystem::InfoOf(const std::string& path, FileInfo* info) {
 
 std::vector<std::uint8_t> MemoryFileSystem::Bytes(const std::string& path) const {
     auto it = files_.find(path);
-    return it == files_.end() ? std::vector<std::uint8_t>{} : it->second->bytes;
+    if (it == files_.end())
+        return {};
+    std::vector<std::uint8_t> bytes(it->second->size);
+    it->second->Read(0, bytes.data(), bytes.size());
+    return bytes;
 }
 
 void MemoryFileSystem::SetBytes(const std::string& path, std::vector<std::uint8_t> bytes) {
@@ -154,7 +199,9 @@ void MemoryFileSystem::SetBytes(const std::string& path, std::vector<std::uint8_
         slot = std::make_shared<Shared>();
         slot->inode = nextInode_++;
     }
-    slot->bytes = std::move(bytes);
+    slot->blocks.clear();
+    slot->size = 0;
+    slot->Write(0, bytes.data(), bytes.size());
 }
 
 int MemoryFileSystem::Remove(const std::string& path) {
@@ -169,6 +216,39 @@ int MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
     files_.erase(it);
     files_[to] = std::move(node);
     return 0;
+}
+
+int FillUpCatalogueFile(MemoryFileSystem& fs, const std::string& path, std::uint32_t room) {
+    std::unique_ptr<File> file;
+    if (int rc = fs.Open(path, OpenMode::kReadWrite, &file))
+        return rc;
+    auto u32 = [](const std::uint8_t* b) {
+        return static_cast<std::uint32_t>(b[0] | b[1] << 8 | b[2] << 16) |
+               static_cast<std::uint32_t>(b[3]) << 24;
+    };
+    auto put32 = [](std::uint8_t* b, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    // Host header: bytes 0-3 the physical end, 8-11 the logical end, 56 the
+    // update flag, 92-93 the superfile role (1: host).
+    std::uint8_t head[128];
+    if (int rc = file->Read(0, head, sizeof head))
+        return rc;
+    const std::uint32_t logicalEnd = u32(head + 8);
+    const std::uint64_t newEnd = kLargestFileBytes - 1 - room;
+    if (head[92] != 1 || head[93] != 0 || head[56] != 0 || logicalEnd + 19ull > newEnd)
+        return kFileCorrupt;
+    // A free record of the host's (18-byte header: mark 0xFDFD, total
+    // length, data length 0, owner 0, link 0) from logical end + 1 on.
+    std::uint8_t record[18] = {0xFD, 0xFD};
+    put32(record + 2, static_cast<std::uint32_t>(newEnd - logicalEnd));
+    if (int rc = file->Write(logicalEnd + 1ull, record, sizeof record))
+        return rc;
+    put32(head + 0, static_cast<std::uint32_t>(newEnd));
+    put32(head + 8, static_cast<std::uint32_t>(newEnd));
+    if (int rc = file->Write(0, head, sizeof head))
+        return rc;
+    return file->Resize(newEnd + 1);
 }
 
 // ---- failures on demand ----

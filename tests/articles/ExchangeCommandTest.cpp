@@ -372,6 +372,20 @@ TEST(ImportEndMessage, SaysWhereAndWhyAnImportEndedEarly) {
                   "the message before). The articles before it stay in the catalogue.");
     r.end = exchange::ImportEnd::NoMemory;  // the out-of-memory box said it
     EXPECT_EQ(ImportEndMessage(r, "/in.txt"), "");
+
+    // A catalogue that filled up says so instead of sending the user to free
+    // disk space, however the loop ended (an article refused, a group not
+    // written).
+    const std::string full =
+        "The catalogue is full: it holds 2650001 articles, and its file has reached the "
+        "largest size a catalogue can have (3.875 GiB). The articles of this file added before "
+        "it filled stay in it. Put the rest of the file, the articles after those added, into a "
+        "second catalogue (File > New).";
+    r.status = store::Status::Failure("AddArticleRecord", store::Fault::Full, 429, false);
+    for (const auto end : {exchange::ImportEnd::Refused, exchange::ImportEnd::WriteFailed}) {
+        r.end = end;
+        EXPECT_EQ(ImportEndMessage(r, "/in.txt", 2650001), head + full);
+    }
 }
 
 // Export failures say what failed and why, and that the file is incomplete.

@@ -19,6 +19,7 @@
 #include "support/Catalogues.h"
 #include "support/Files.h"
 #include "support/ManualClock.h"
+#include "tabrixdb/testing/file_systems.h"
 
 namespace exchange {
 namespace {
@@ -616,6 +617,48 @@ TEST_F(ExchangeLoop, StopEndsEitherLoopAfterTheCurrentLine) {
     EXPECT_EQ(progress, std::vector<std::uint64_t>{1});
     const std::string text = ReadFile(out);
     EXPECT_EQ(text.find("\r\n"), text.size() - 2);  // one complete line
+}
+
+// An import into a catalogue that fills up ends there: its report carries
+// the store's "full" (for the message that says so), the groups committed
+// before stay and the group being read is undone, nothing else shown.
+TEST(ImportIntoAFullCatalogue, EndsWithTheFullStatusAndKeepsWhatItCommitted) {
+    tabrixdb::MemoryFileSystem memory;
+    tabrixdb::SetFileSystem(&memory);
+    platform::ScopedRecordingMessages boxes;
+    const std::string path = "/full/CAT.DAT";
+    {
+        auto made = support::NewCatalogue(2, path);
+        ASSERT_NE(made, nullptr);
+        ASSERT_TRUE(made->close().ok());
+    }
+    ASSERT_EQ(tabrixdb::FillUpCatalogueFile(memory, path, 16 * 1024), 0);
+    store::Catalogue::Opened opened = store::Catalogue::Open(2, path);
+    ASSERT_TRUE(opened.status.ok());
+    store::Catalogue& catalogue = *opened.value;
+
+    support::TempDir dir("full-import");
+    const fs::path in = dir.path() / "in.txt";
+    std::string text;
+    for (int n = 0; n < 500; ++n)
+        text += L({"Article " + std::to_string(n), "Mag", "5", "0", "90", "3", "1", "42",
+                   std::string(300, 'd'), "K" + std::to_string(n)});
+    WriteFile(in, text);
+    ExchangeControl control;
+    control.commitEvery = 3;
+    const ImportReport r = ImportArticles(catalogue, in.string(), control);
+    EXPECT_TRUE(r.status.is(store::Fault::Full)) << r.status.where;
+    EXPECT_TRUE(r.end == ImportEnd::Refused || r.end == ImportEnd::WriteFailed);
+    EXPECT_EQ(r.status.error, tabrixdb::kCatalogueFull);
+    EXPECT_GT(r.added, 0u);
+    EXPECT_LT(r.added, 500u);
+    EXPECT_TRUE(boxes.service().shown().empty());
+    EXPECT_EQ(catalogue.recordCount(store::RecordKind::Article).value,
+              static_cast<std::int32_t>(r.added));
+    EXPECT_EQ(catalogue.verify(), std::vector<std::string>{});
+    ASSERT_TRUE(catalogue.close().ok());
+    opened.value.reset();
+    tabrixdb::SetFileSystem(nullptr);
 }
 
 // The import commits when a second of its clock has passed since the last

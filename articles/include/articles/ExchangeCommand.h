@@ -64,11 +64,14 @@ void ReportExportEnd(const exchange::ExportReport& report, const std::string& pa
 // early: which field and why, the duplicate's name, the system's reason for a
 // read error) and the duplicates skipped (the first twenty by line and name).
 // A file that could not be opened gets its own message; after the
-// out-of-memory box there is nothing to say ("").
-std::string ImportEndMessage(const exchange::ImportReport& report, const std::string& path);
+// out-of-memory box there is nothing to say (""). An import that filled the
+// catalogue says so with `held`, the articles the catalogue holds now.
+std::string ImportEndMessage(const exchange::ImportReport& report, const std::string& path,
+                             std::uint32_t held = 0);
 // Shows it: an information box when the whole file was read or the user
 // stopped, a warning otherwise.
-void ReportImportEnd(const exchange::ImportReport& report, const std::string& path);
+void ReportImportEnd(const exchange::ImportReport& report, const std::string& path,
+                     std::uint32_t held = 0);
 
 // The format of the file chosen in a file dialog whose filters are the
 // formats in the order of exchange::Formats() and then all files: the

@@ -261,6 +261,13 @@ class Catalogue {
     // part way is undone, and reported as failed (value 0 or false), also
     // when it was an inner step (counting the location or a keyword) that
     // failed. Inside a Transaction a change is undone alone.
+    //
+    // A change that would carry the file past the largest size a catalogue
+    // can have (tabrixdb::kLargestFileBytes, 3.875 GiB) is undone and
+    // refused with Fault::Full, told once it is undone: "The catalogue %s is
+    // full: it holds %u articles ...". Inside a caller's Transaction it is
+    // not told: the caller undoes its run and says so (the import, in its
+    // report).
     Result<bool> deleteArticle(RecPos position);
     // A change whose own steps meet damage (an index entry that does not
     // match its record or is missing, an index walk that does not move on, a
@@ -385,8 +392,9 @@ class Transaction {
     // Begins a new run after a commit or an abort.
     Status begin();
     // Writes what it holds; when that fails it is undone, with the box of
-    // `errorText` captioned `where`. With `again` a new run begins after a
-    // commit that worked.
+    // `errorText` captioned `where` (but for a full catalogue, Fault::Full,
+    // which its owner tells). With `again` a new run begins after a commit
+    // that worked.
     Status commit(bool again = false);
     // Undoes everything since it began.
     void abort();
@@ -413,6 +421,10 @@ class WhileCommitting {
     ~WhileCommitting();
     WhileCommitting(const WhileCommitting&) = delete;
     WhileCommitting& operator=(const WhileCommitting&) = delete;
+
+    // True while a pump runs: the program is inside a commit, and must not
+    // use the store (nor close a catalogue) before the pump returns.
+    static bool Writing();
 
   private:
     static void Call(void* self);

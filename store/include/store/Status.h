@@ -28,6 +28,8 @@ enum class Fault {
     NoMemory,   // memory, or a text of the string table, could not be had
     Damaged,    // a change refused: its steps met damage in the catalogue;
                 // it was undone, and the user was told to repair it
+    Full,       // a change refused: it would have carried the catalogue's file
+                // past the largest size a catalogue can have; it was undone
     Declined,   // the user answered Cancel
     Other,      // none of these: a file that could not be deleted, a full
                 // record-list pool, a bad parameter

@@ -54,7 +54,15 @@ enum Error : int {
                                // handler makes beside a file (its journal, a copy's temporary
                                // name): nothing is written through it
     kHardLinked = 428,         // open for update: the file has more than one name (hard links)
+    kCatalogueFull = 429,      // the change would carry the file past its largest size
+                               // (kLargestFileBytes): record positions are 32 bits and the top
+                               // ones stand for nodes not yet placed. Nothing committed is lost;
+                               // the transaction it happened in is undone as after a failed write
 };
+
+// The largest a catalogue file grows: positions are 32 bits, and those from
+// here up name index nodes not yet given their place (3.875 GiB).
+inline constexpr unsigned long long kLargestFileBytes = 0xF8000000ull;
 
 // A short English text for an error number, for logs and the command-line tool.
 const char* ErrorText(int error);

@@ -16,7 +16,9 @@
 
 namespace tabrixdb {
 
-// Files held in memory, with the same locking rules as the disk.
+// Files held in memory, with the same locking rules as the disk. Only the
+// parts of a file that were written take memory, so that a file can be as
+// long as a catalogue grows (gigabytes) while a test writes a few pages.
 class MemoryFileSystem : public FileSystem {
   public:
     int Open(const std::string& path, OpenMode mode, std::unique_ptr<File>* out) override;
@@ -36,6 +38,15 @@ class MemoryFileSystem : public FileSystem {
     std::map<std::string, std::shared_ptr<Shared>> files_;
     std::uint64_t nextInode_ = 1;
 };
+
+// Makes the catalogue file `path` of `fs`, closed properly, as long as a
+// catalogue can grow (kLargestFileBytes) but for `room` bytes: the space from
+// its logical end up to there becomes one free record of the host (owner 0,
+// in no free-space index, so nothing takes it) and the logical and physical
+// ends move behind it. Only the record's header and the host's header are
+// written, so the file takes hardly more memory. Returns 0, or kFileCorrupt
+// when `path` is no catalogue or is larger already.
+int FillUpCatalogueFile(MemoryFileSystem& fs, const std::string& path, std::uint32_t room);
 
 // Failures on demand, for tests. Counters count calls on every file opened
 // through a FaultyFileSystem; a negative value never fails.
