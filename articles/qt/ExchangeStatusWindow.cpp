@@ -12,6 +12,7 @@
 #include "platform/qt/Cp1252Text.h"
 #include "resources/StringIds.h"
 #include "shell/Dialogs.h"
+#include "shell/Ending.h"
 #include "shell/Texts.h"
 
 namespace articles::qt {
@@ -138,6 +139,11 @@ void ExchangeStatusWindow::closeEvent(QCloseEvent* event) {
 
 void ExchangeStatusWindow::progress(std::uint64_t done) {
     done_ = done;
+    // The program is ending (a signal): Stop, at every line, whether or not
+    // the events are let through (the signal's own is not while the loop
+    // runs).
+    if (shell::Ending())
+        stop();
     if (Observer()) {
         gauge_->setProgress(done_, control_.total);
         Observer()(*this);

@@ -20,6 +20,7 @@
 #include "shell/Application.h"
 #include "shell/Database.h"
 #include "shell/Dialogs.h"
+#include "shell/Ending.h"
 #include "shell/Frame.h"
 #include "shell/Help.h"
 #include "shell/Modules.h"
@@ -312,6 +313,7 @@ bool StartTabrix(const StartOptions& options) {
         OpenDatabase(false, file, -1);
     }
     InstallDialogHelpHook();
+    app.started = true;
     return true;
 }
 
@@ -349,8 +351,15 @@ int RunTabrix(QApplication& application, const StartOptions& options) {
         }
         return nullptr;
     });
-    platform::SetMessageBoxService(&boxes);
+    // While the program ends without questions its boxes are not shown.
+    EndingMessageBoxes whileEnding(boxes);
+    platform::SetMessageBoxService(&whileEnding);
     application.setQuitOnLastWindowClosed(false);
+    // SIGTERM, SIGINT and SIGHUP end the program as Exit does, from here on
+    // (a question of the start-up included); the display going away closes
+    // the catalogues before Qt ends the program.
+    const EndSignalWatcher endSignals;
+    const DisplayLossGuard displayLoss;
     if (!StartTabrix(options)) {
         platform::SetMessageBoxService(nullptr);
         return 0;

@@ -60,6 +60,32 @@ TEST(MessageBox, DefaultAnswerIsTheDefaultButtonOrElseTheFirst) {
     }
 }
 
+// A box cancelled (Esc, or the program ending) answers Cancel where it has
+// one, else No: never the default button, so never a Yes nobody gave.
+TEST(MessageBox, CancelAnswerIsCancelOrNoWhateverTheDefault) {
+    struct Case {
+        Buttons buttons;
+        Answer expected;
+    };
+    const Case cases[] = {
+        {Buttons::Ok, Answer::Ok},
+        {Buttons::OkCancel, Answer::Cancel},
+        {Buttons::YesNo, Answer::No},
+        {Buttons::YesNoCancel, Answer::Cancel},
+        {Buttons::RetryCancel, Answer::Cancel},
+        {Buttons::AbortRetryIgnore, Answer::Abort},
+    };
+    for (const Case& c : cases) {
+        for (const int defaultButton : {0, 1, 2, 3}) {
+            MessageBoxRequest request;
+            request.buttons = c.buttons;
+            request.defaultButton = defaultButton;
+            EXPECT_EQ(CancelAnswer(request), c.expected)
+                << static_cast<int>(c.buttons) << " " << defaultButton;
+        }
+    }
+}
+
 TEST(MessageBox, ServiceIsRestoredWhenTheRecorderGoes) {
     MessageBoxService* during = nullptr;
     {

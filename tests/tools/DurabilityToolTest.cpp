@@ -39,7 +39,8 @@ using support::EnvNumber;
 // A started tabrix-tool whose standard output is read as it comes.
 class Running {
   public:
-    explicit Running(const std::vector<std::string>& args) {
+    // `errors`: standard error is read with standard output.
+    explicit Running(const std::vector<std::string>& args, bool errors = false) {
         int out[2];
         if (pipe(out) != 0)
             return;
@@ -48,7 +49,7 @@ class Running {
             dup2(out[1], 1);
             const int null = open("/dev/null", O_RDWR);
             dup2(null, 0);
-            dup2(null, 2);
+            dup2(errors ? out[1] : null, 2);
             close(out[0]);
             close(out[1]);
             std::vector<std::string> copy = args;
@@ -272,28 +273,48 @@ TEST_F(DurabilityToolTest, SigkillDuringAnImportNeverDamagesTheCatalogue) {
     EXPECT_LE(ended * 2, runs) << "most imports must be killed to show anything";
 }
 
-// SIGTERM (and Ctrl+C) ends the import after a commit: the catalogue is
-// closed properly and holds exactly the articles the report counts.
-TEST_F(DurabilityToolTest, SigtermEndsTheImportAfterACommit) {
+// SIGTERM, Ctrl+C (SIGINT) and SIGHUP end the import after a commit: the
+// catalogue is closed properly and holds exactly the articles the report
+// counts, a message says that it was interrupted, and the exit status is
+// the one a shell gives for a program that the signal ended.
+TEST_F(DurabilityToolTest, ASignalEndsTheImportAfterACommit) {
     const std::string text = Articles(60000);
-    ASSERT_EQ(Tool({"create", cat_}).status, 0);
-    Running import({"import", cat_, text, "--report-commits"});
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (LastCommitted(import.output()) == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    import.Kill(SIGTERM);
-    EXPECT_EQ(import.Wait(), 1);
-    const std::string& out = import.output();
-    const auto added = out.find(", added ");
-    ASSERT_NE(added, std::string::npos) << out;
-    const long reported = std::atol(out.c_str() + added + 8);
-    EXPECT_NE(out.find("ended: stopped."), std::string::npos) << out;
-    EXPECT_GT(reported, 0);
-    EXPECT_LT(reported, 60000);
-    EXPECT_EQ(static_cast<long>(Names(cat_).size()), reported);
-    EXPECT_EQ(Tool({"check", cat_}).out, "No problems found.\n");
-    EXPECT_FALSE(fs::exists(cat_ + "-journal"));
-    EXPECT_FALSE(fs::exists(cat_ + ".bak"));  // nothing to keep of an empty catalogue
+    struct Case {
+        int signal;
+        int status;
+        const char* name;
+    };
+    long reported = 0;
+    for (const Case& c : {Case{SIGTERM, 143, "SIGTERM"}, Case{SIGINT, 130, "SIGINT"},
+                          Case{SIGHUP, 129, "SIGHUP"}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove(cat_);
+        ASSERT_EQ(Tool({"create", cat_}).status, 0);
+        Running import({"import", cat_, text, "--report-commits", "--commit-every", "500"}, true);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (LastCommitted(import.output()) == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        import.Kill(c.signal);
+        EXPECT_EQ(import.Wait(), c.status);
+        const std::string& out = import.output();
+        const auto added = out.find(", added ");
+        ASSERT_NE(added, std::string::npos) << out;
+        reported = std::atol(out.c_str() + added + 8);
+        EXPECT_NE(out.find("ended: stopped."), std::string::npos) << out;
+        EXPECT_NE(out.find(std::string("the import was interrupted by ") + c.name + " after line "),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find(" articles added before are committed and the catalogue was closed "
+                           "properly"),
+                  std::string::npos)
+            << out;
+        EXPECT_GT(reported, 0);
+        EXPECT_LT(reported, 60000);
+        EXPECT_EQ(static_cast<long>(Names(cat_).size()), reported);
+        EXPECT_EQ(Tool({"check", cat_}).out, "No problems found.\n");
+        EXPECT_FALSE(fs::exists(cat_ + "-journal"));
+        EXPECT_FALSE(fs::exists(cat_ + ".bak"));  // nothing to keep of an empty catalogue
+    }
 
     // The next import keeps a copy of the catalogue as it was before it.
     EXPECT_EQ(Tool({"import", cat_, Articles(10), "--skip-duplicates"}).status, 0);

@@ -124,11 +124,18 @@ Keywords, Authors, Description, and names other programs use such as
 Publication or Issue); --map name=Title,location=Source,... names them
 where that does not work.
 
-Ctrl+C (SIGINT) or SIGTERM ends the import after the line it is on,
-keeping what was added. Prints the lines (or entries) read, the
-articles added (only those committed; and skipped), the entries passed
-over and why the import ended; --report-commits also prints "Committed
-N articles." after every commit.)",
+Ctrl+C (SIGINT), SIGTERM or SIGHUP ends the import after the line it
+is on, as Stop does in the program: what was added is committed, the
+catalogue is closed properly, a message says so and the exit status is
+128 plus the signal's number (130, 143, 129), as for a program the
+signal ended; a second signal ends it at once (the last commit stays).
+A catalogue that reaches the largest size a catalogue can have (3.875
+GiB) ends the import: what was committed stays, and the message says
+how many articles the catalogue holds; the rest goes into a second
+catalogue. Prints the lines (or entries) read, the articles added (only
+those committed; and skipped), the entries passed over and why the
+import ended; --report-commits also prints "Committed N articles."
+after every commit.)",
             .run = Import,
         },
         {

@@ -1,10 +1,9 @@
 // import, export: the tab-separated exchange files and the bibliographies
 // (BibTeX, RIS, CSL-JSON, CSV).
-#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -19,6 +18,7 @@
 #include "exchange/Export.h"
 #include "exchange/Import.h"
 #include "exchange/TextEncoding.h"
+#include "platform/EndSignals.h"
 
 namespace tool {
 
@@ -129,14 +129,6 @@ void PrintImportSummary(const exchange::ImportReport& r, const exchange::ImportO
     }
 }
 
-// Set by SIGINT and SIGTERM during an import: it ends after the line it is
-// on, with what it has added committed.
-volatile std::sig_atomic_t g_stopImport = 0;
-
-extern "C" void StopImport(int) {
-    g_stopImport = 1;
-}
-
 }  // namespace
 
 int Import(const Invocation& line) {
@@ -213,8 +205,11 @@ int Import(const Invocation& line) {
     }
     exchange::ExchangeControl control;
     control.commitEvery = commitEvery;
+    // SIGTERM, SIGINT or SIGHUP ends the import after the line it is on, as
+    // Stop does; a second one ends the tool at once.
+    platform::InstallEndSignals();
     control.progress = [&control](std::uint64_t) {
-        if (g_stopImport != 0)
+        if (platform::EndSignal() != 0)
             control.stop = true;
     };
     if (line.has("--report-commits")) {
@@ -222,23 +217,36 @@ int Import(const Invocation& line) {
             std::cout << "Committed " << committed << " articles.\n" << std::flush;
         };
     }
-    g_stopImport = 0;
-    struct sigaction stop {};
-    stop.sa_handler = StopImport;
-    sigemptyset(&stop.sa_mask);
-    struct sigaction oldInt {};
-    struct sigaction oldTerm {};
-    sigaction(SIGINT, &stop, &oldInt);
-    sigaction(SIGTERM, &stop, &oldTerm);
     const exchange::ImportReport r = reader
                                          ? exchange::ImportArticles(*cat, *reader, control, options)
                                          : exchange::ImportArticles(*cat, *in, control, options);
-    sigaction(SIGINT, &oldInt, nullptr);
-    sigaction(SIGTERM, &oldTerm, nullptr);
+    const int interrupted = r.end == exchange::ImportEnd::Stopped ? platform::EndSignal() : 0;
+    const std::int32_t held = cat->recordCount(store::RecordKind::Article).value;
     Outcome outcome;
     outcome.note(r.status);
     const int closed = Finish(*cat, outcome);
     PrintImportSummary(r, options);
+    if (r.status.is(store::Fault::Full)) {
+        // However it ended (an article refused, a group not written).
+        Fail(line.operands()[0] + " is full: it holds " + std::to_string(std::max(0, held)) +
+             " articles, and its file has reached the largest size a catalogue can have "
+             "(3.875 GiB). The " +
+             std::to_string(r.added) +
+             " articles of this file added before it filled stay in it. Put the rest of the "
+             "file, the articles after those added, into a second catalogue (tabrix-tool "
+             "create NEW.DAT).");
+        return kExitFailed;
+    }
+    if (interrupted != 0) {
+        Fail(std::string("the import was interrupted by ") + platform::EndSignalName(interrupted) +
+             " after " +
+             (r.countsEntries ? Utf8(exchange::PlaceText(r.place))
+                              : "line " + std::to_string(r.line)) +
+             "; the " + std::to_string(r.added) +
+             " articles added before are committed and the catalogue was closed properly. Give "
+             "--skip-duplicates to import the rest of the file.");
+        return closed == kExitOk ? kExitSignalled + interrupted : closed;
+    }
     if (r.undone > 0) {
         Fail(std::to_string(r.undone) +
              " articles read after the last commit were not kept, because writing the "

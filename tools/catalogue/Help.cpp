@@ -320,7 +320,14 @@ written as the windows show them (the [intl] settings of win.ini apply).
 Exit status: 0 when the command did what was asked, 1 when it did not (a
 message says why), 2 for a wrong command line, 3 when check finds the
 catalogue sound but not closed properly (a crash; the next open for changes
-clears it).
+clears it), 128 plus the signal's number when SIGTERM, SIGINT or SIGHUP
+ended an import (143, 130, 129; what it committed stays, and the catalogue
+is closed properly).
+
+A catalogue file can grow to 3.875 GiB (record positions are 32 bits): about
+2.66 million articles with descriptions of 1,000 characters, about 6 million
+with short ones. A change that would pass that is refused and says that the
+catalogue is full; keep further articles in a second catalogue.
 
 Options:
 )";

@@ -13,30 +13,6 @@
 
 namespace tool {
 
-namespace {
-
-const char* AnswerName(platform::Answer a) {
-    switch (a) {
-        case platform::Answer::Ok:
-            return "OK";
-        case platform::Answer::Cancel:
-            return "Cancel";
-        case platform::Answer::Abort:
-            return "Abort";
-        case platform::Answer::Retry:
-            return "Retry";
-        case platform::Answer::Ignore:
-            return "Ignore";
-        case platform::Answer::Yes:
-            return "Yes";
-        case platform::Answer::No:
-            return "No";
-    }
-    return "";
-}
-
-}  // namespace
-
 platform::Answer StderrBoxes::show(const platform::MessageBoxRequest& request) {
     const platform::Answer answer = platform::DefaultAnswer(request);
     std::string line;
@@ -45,7 +21,7 @@ platform::Answer StderrBoxes::show(const platform::MessageBoxRequest& request) {
     }
     line += BoxOutputText(request.text);
     if (request.buttons != platform::Buttons::Ok) {
-        line += std::string(" [answered ") + AnswerName(answer) + "]";
+        line += std::string(" [answered ") + platform::AnswerName(answer) + "]";
     }
     std::cout.flush();
     std::cerr << line << '\n';

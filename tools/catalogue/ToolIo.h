@@ -17,6 +17,11 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;     // the command did not do what was asked
 inline constexpr int kExitUsage = 2;      // the command line was wrong
 inline constexpr int kExitNotClosed = 3;  // check: sound, but not closed properly
+// import: ended by a signal (SIGTERM, SIGINT, SIGHUP) after its last commit,
+// the catalogue closed properly; the status is this plus the signal's
+// number, as a shell gives for a program that the signal ended (143, 130,
+// 129).
+inline constexpr int kExitSignalled = 128;
 
 // Writes every box to standard error as "caption: text" in UTF-8, with the
 // answer given when the box asks a question, and answers with the box's

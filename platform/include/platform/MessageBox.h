@@ -77,6 +77,11 @@ class ScopedRecordingMessages {
 
 // The answer a box gives when the user just presses Enter.
 Answer DefaultAnswer(const MessageBoxRequest& request);
+// The answer of a box that is cancelled (Esc, or the program ending): Cancel
+// where it has one, else No, else Abort, else OK.
+Answer CancelAnswer(const MessageBoxRequest& request);
+// The answer's button as named in texts: "OK", "Cancel", "Yes" ...
+const char* AnswerName(Answer answer);
 
 // Formats like printf into at most 255 characters and shows it with OK, no
 // icon, no owner, under the caption.

@@ -89,13 +89,9 @@ Answer QtMessageBoxService::show(const MessageBoxRequest& request) {
             return specs[i].answer;
         }
     }
-    // Closed with Esc or the window manager: Cancel where there is one.
-    for (const ButtonSpec& spec : specs) {
-        if (spec.answer == Answer::Cancel) {
-            return Answer::Cancel;
-        }
-    }
-    return specs.size() == 1 ? specs[0].answer : DefaultAnswer(request);
+    // Closed with Esc or the window manager, or cancelled as the program
+    // ends: Cancel where there is one, else No (never a Yes nobody gave).
+    return CancelAnswer(request);
 }
 
 }  // namespace platform::qt

@@ -74,6 +74,11 @@ class Application {
     // catalogues are open.
     QPointer<CatalogueWindow> maximizeAtStart;
 
+    // Start-up is over (StartTabrix returned true): the program's loop runs.
+    bool started = false;
+    // The program is ending without questions (shell/Ending.h).
+    bool ending = false;
+
     // The open catalogues. Each has one slot (0 to 4); the lowest free slot
     // is taken by the next to open.
     OpenCatalogue* catalogue(int slot) const;

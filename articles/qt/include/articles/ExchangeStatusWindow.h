@@ -9,7 +9,8 @@
 // repainted and Stop is seen at least ten times a second. While a commit of
 // the import writes, it does so from the store's writing hook, and then only
 // for itself: the other windows' paints and timers wait until the commit is
-// over, as they could read the half-written catalogue.
+// over, as they could read the half-written catalogue. When the program is
+// to end (shell/Ending.h), the loop stops after its line as by Stop.
 #pragma once
 
 #include <QDialog>

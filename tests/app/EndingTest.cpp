@@ -1,0 +1,133 @@
+// The program ended by the system: SIGTERM, SIGHUP and SIGINT end it as
+// File > Exit does, without a question. The real executable on a catalogue
+// it holds open, and the real frame in this process while an import runs:
+// afterwards the catalogue's update flag is clear and every committed
+// article is there.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QDir>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+#include <fstream>
+#include <string>
+
+#include "ShellFixture.h"
+#include "articles/ExchangeStatusWindow.h"
+#include "platform/EndSignals.h"
+#include "resources/CommandIds.h"
+#include "shell/Dialogs.h"
+#include "shell/Ending.h"
+#include "support/Files.h"
+
+namespace {
+
+// The catalogue's update flag (the host header's byte 56): set while a
+// program holds it open for changes, clear once it was closed properly.
+int UpdateFlag(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(56);
+    const int flag = in.get();
+    return in ? flag : -1;
+}
+
+std::string Tool(const QStringList& args) {
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(QStringLiteral(TABRIX_TOOL), args);
+    tool.waitForFinished(20000);
+    return tool.readAll().toStdString();
+}
+
+class EndSignalTest : public ::testing::TestWithParam<int> {};
+
+// The program holding a catalogue open ends with status 0, closes it
+// properly and saves the workspace, whichever of the signals came.
+TEST_P(EndSignalTest, TheProgramClosesItsCatalogueAndExitsZero) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string cat = dir.filePath(QStringLiteral("Held.DAT")).toStdString();
+    MakeCatalogueFile(cat, support::NumberedArticles(3));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TABRIX_WINDIR"), dir.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(dir.path());
+    program.start(QStringLiteral(TABRIX_EXECUTABLE), {QString::fromStdString(cat)});
+    ASSERT_TRUE(program.waitForStarted(20000));
+    ASSERT_TRUE(WaitUntil([&] { return UpdateFlag(cat) == 0xFF; }, 20000))
+        << "the program did not open the catalogue";
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), GetParam()), 0);
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    EXPECT_EQ(UpdateFlag(cat), 0);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(cat + "-journal")));
+    EXPECT_EQ(Tool({QStringLiteral("check"), QString::fromStdString(cat)}), "No problems found.\n");
+    const std::string ini =
+        support::ReadFile(dir.filePath(QStringLiteral("TABRIX.INI")).toStdString());
+    EXPECT_NE(ini.find("Database0=" + cat), std::string::npos) << ini;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndSignalTest, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                             return std::string(platform::EndSignalName(param.param)).substr(3);
+                         });
+
+class EndingTest : public ShellTest {
+  protected:
+    void TearDown() override {
+        articles::qt::SetStatusObserver(nullptr);
+        ShellTest::TearDown();
+        platform::UninstallEndSignals();
+    }
+};
+
+// SIGTERM while an import runs: the import stops after its line as Stop
+// does and commits what it read, the frame closes as Exit does, and the
+// catalogue is closed properly with those articles in it.
+TEST_F(EndingTest, ASignalDuringAnImportStopsItAndClosesTheCatalogue) {
+    std::string text;
+    for (int n = 0; n < 2000; ++n)
+        text += "Signalled " + std::to_string(n) + "\tMag\t5\t0\t90\t1\t2\t3\t \tKey\r\n";
+    support::WriteFile(path("many.txt"), text);
+    makeCatalogue(path("cat.DAT"));
+    ASSERT_TRUE(start({path("cat.DAT")}));
+    const shell::EndSignalWatcher watcher;
+    ASSERT_EQ(UpdateFlag(path("cat.DAT")), 0xFF);
+
+    int updates = 0;
+    articles::qt::SetStatusObserver([&](articles::qt::ExchangeStatusWindow&) {
+        if (updates++ == 0)
+            ::raise(SIGTERM);
+    });
+    shell::OnNextDialog([](QDialog* d) {
+        auto* files = Child<QListWidget>(d, "fileList");
+        const auto found = files->findItems(QStringLiteral("many.txt"), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        files->setCurrentItem(found[0]);
+        Child<QPushButton>(d, "importButton")->click();
+    });
+    frame()->command(resources::kCmdImport);
+    EXPECT_TRUE(shell::Ending());
+    ASSERT_TRUE(WaitUntil([&] { return frame() == nullptr || frame()->closedForGood(); }))
+        << "the frame did not close";
+    EXPECT_EQ(UpdateFlag(path("cat.DAT")), 0);
+    ASSERT_FALSE(boxes().shown().empty());
+    EXPECT_NE(boxes().shown().back().text.find("The import was stopped after line"),
+              std::string::npos)
+        << boxes().shown().back().text;
+    const std::string names =
+        Tool({QStringLiteral("articles"), QString::fromStdString(path("cat.DAT"))});
+    EXPECT_NE(names.find("Signalled 0"), std::string::npos) << names;
+    EXPECT_EQ(names.find("Signalled 1999"), std::string::npos) << "the import was not stopped";
+}
+
+}  // namespace
