@@ -218,7 +218,7 @@ int MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
     return 0;
 }
 
-int FillUpCatalogueFile(MemoryFileSystem& fs, const std::string& path, std::uint32_t room) {
+int FillUpCatalogueFile(FileSystem& fs, const std::string& path, std::uint32_t room) {
     std::unique_ptr<File> file;
     if (int rc = fs.Open(path, OpenMode::kReadWrite, &file))
         return rc;
@@ -248,7 +248,10 @@ int FillUpCatalogueFile(MemoryFileSystem& fs, const std::string& path, std::uint
     put32(head + 8, static_cast<std::uint32_t>(newEnd));
     if (int rc = file->Write(0, head, sizeof head))
         return rc;
-    return file->Resize(newEnd + 1);
+    // The file's last byte, written, makes it that long: on the disk the
+    // space between stays a hole (Resize would reserve it).
+    const std::uint8_t zero = 0;
+    return file->Write(newEnd, &zero, 1);
 }
 
 // ---- failures on demand ----

@@ -27,6 +27,8 @@
 #include "support/Files.h"
 #include "support/Runs.h"
 #include "support/YearCases.h"
+#include "tabrixdb/file.h"
+#include "tabrixdb/testing/file_systems.h"
 
 #ifndef TABRIX_TOOL
 #error "TABRIX_TOOL must name the tabrix-tool executable"
@@ -565,6 +567,40 @@ TEST_F(ToolTest, AddTakesOneCompleteLine) {
     EXPECT_NE(Tool({"info", cat_}).out.find("Number of Articles: 0\n"), std::string::npos);
     EXPECT_EQ(Tool({"add", cat_}, good + "\r\n").status, 0);  // trailing line breaks are fine
     EXPECT_NE(Tool({"info", cat_}).out.find("Number of Articles: 1\n"), std::string::npos);
+}
+
+// A catalogue that reaches its largest size (a sparse file on the disk, all
+// but a little of it one free record) ends the import there: the tool says
+// that it is full, how many articles it holds and that a second catalogue
+// takes the rest, and keeps what it committed; a single add says the same.
+TEST_F(ToolTest, AFullCatalogueSaysSoAndKeepsWhatItCommitted) {
+    ASSERT_EQ(Tool({"create", cat_}).status, 0);
+    ASSERT_EQ(tabrixdb::FillUpCatalogueFile(tabrixdb::PosixFileSystem(), cat_, 16 * 1024), 0);
+    std::string text;
+    for (int n = 0; n < 500; ++n)
+        text += Line({"Article " + std::to_string(n), "M", "5", "0", "90", "0", "0", "1",
+                      std::string(300, 'd'), "k" + std::to_string(n)});
+    const ToolRun r = Tool({"import", cat_, File("many.txt", text), "--commit-every", "4"});
+    EXPECT_EQ(r.status, 1);
+    const std::size_t at = r.err.find(cat_ + " is full: it holds ");
+    ASSERT_NE(at, std::string::npos) << r.err;
+    const long held = std::atol(r.err.c_str() + at + cat_.size() + 19);
+    EXPECT_GT(held, 0);
+    EXPECT_LT(held, 500);
+    EXPECT_NE(r.err.find("has reached the largest size a catalogue can have (3.875 GiB)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("into a second catalogue"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("free some space"), std::string::npos) << r.err;
+    EXPECT_NE(Tool({"info", cat_}).out.find("Number of Articles: " + std::to_string(held) + "\n"),
+              std::string::npos);
+
+    const ToolRun one = Tool({"add", cat_}, Line({"One more", "M", "5", "0", "90", "0", "0", "1",
+                                                  std::string(300, 'd'), "other"}));
+    EXPECT_EQ(one.status, 1);
+    EXPECT_NE(one.err.find("is full: it holds " + std::to_string(held) + " articles"),
+              std::string::npos)
+        << one.err;
 }
 
 // Where the bytes go: every member with its share, the indexes with their

@@ -44,9 +44,11 @@ class MemoryFileSystem : public FileSystem {
 // its logical end up to there becomes one free record of the host (owner 0,
 // in no free-space index, so nothing takes it) and the logical and physical
 // ends move behind it. Only the record's header and the host's header are
-// written, so the file takes hardly more memory. Returns 0, or kFileCorrupt
-// when `path` is no catalogue or is larger already.
-int FillUpCatalogueFile(MemoryFileSystem& fs, const std::string& path, std::uint32_t room);
+// written: in a MemoryFileSystem the file takes hardly more memory, on the
+// disk it is sparse. The handler's check names that record (a free record
+// not in the free-space index) and reads all of it. Returns 0, or
+// kFileCorrupt when `path` is no catalogue or is larger already.
+int FillUpCatalogueFile(FileSystem& fs, const std::string& path, std::uint32_t room);
 
 // Failures on demand, for tests. Counters count calls on every file opened
 // through a FaultyFileSystem; a negative value never fails.
