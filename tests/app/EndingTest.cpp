@@ -6,18 +6,22 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "ShellFixture.h"
 #include "articles/ExchangeStatusWindow.h"
 #include "platform/EndSignals.h"
+#include "platform/qt/QtMessageBox.h"
 #include "resources/CommandIds.h"
 #include "shell/Dialogs.h"
 #include "shell/Ending.h"
@@ -128,6 +132,48 @@ TEST_F(EndingTest, ASignalDuringAnImportStopsItAndClosesTheCatalogue) {
         Tool({QStringLiteral("articles"), QString::fromStdString(path("cat.DAT"))});
     EXPECT_NE(names.find("Signalled 0"), std::string::npos) << names;
     EXPECT_EQ(names.find("Signalled 1999"), std::string::npos) << "the import was not stopped";
+}
+
+// Ending without questions cancels what is modal: the program's message
+// box answers Cancel, or No where it has none (never the default Yes that
+// nobody gave), a dialog is rejected; then the frame closes as Exit does.
+TEST_F(EndingTest, EndingCancelsModalBoxesAndDialogs) {
+    using platform::Answer;
+    using platform::Buttons;
+    struct Case {
+        const char* label;
+        std::optional<Buttons> buttons;  // none: a plain dialog
+        Answer expected;
+    };
+    const Case cases[] = {
+        {"Yes/No", Buttons::YesNo, Answer::No},
+        {"OK/Cancel", Buttons::OkCancel, Answer::Cancel},
+        {"Yes/No/Cancel", Buttons::YesNoCancel, Answer::Cancel},
+        {"dialog", std::nullopt, Answer::Cancel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        makeCatalogue(path("cat.DAT"), 2);
+        ASSERT_TRUE(start({path("cat.DAT")}));
+        QTimer::singleShot(0, qApp, [] { shell::EndProgram(); });
+        if (c.buttons) {
+            platform::qt::QtMessageBoxService qtBoxes([this](platform::Owner) { return frame(); });
+            platform::MessageBoxRequest request;
+            request.caption = "Tabrix";
+            request.text = "Go on?";
+            request.buttons = *c.buttons;
+            request.defaultButton = 0;
+            EXPECT_EQ(qtBoxes.show(request), c.expected);
+        } else {
+            QDialog dialog(frame());
+            EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+        }
+        ASSERT_TRUE(WaitUntil([&] { return frame() == nullptr || frame()->closedForGood(); }))
+            << "the frame did not close";
+        EXPECT_EQ(UpdateFlag(path("cat.DAT")), 0);
+        stop();
+        QFile::remove(QString::fromStdString(path("cat.DAT")));
+    }
 }
 
 }  // namespace
