@@ -321,6 +321,28 @@ TEST_F(DurabilityToolTest, ASignalEndsTheImportAfterACommit) {
     EXPECT_EQ(static_cast<long>(Names(cat_ + ".bak").size()), reported);
 }
 
+// A second signal while the first is handled ends the tool at once, by the
+// signal's own action: nothing after it is written, and what the import had
+// committed stays (the next open for changes finds the journal).
+TEST_F(DurabilityToolTest, ASecondSignalEndsTheImportAtOnce) {
+    const std::string text = Articles(60000);
+    ASSERT_EQ(Tool({"create", cat_}).status, 0);
+    Running import({"import", cat_, text, "--report-commits", "--commit-every", "500"});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (LastCommitted(import.output()) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Both are pending when the tool next runs: the one taken second ends it.
+    import.Kill(SIGTERM);
+    import.Kill(SIGINT);
+    const int status = import.Wait();
+    EXPECT_TRUE(status == -SIGTERM || status == -SIGINT) << status;
+    const long committed = LastCommitted(import.output());
+    EXPECT_EQ(import.output().find("ended: stopped."), std::string::npos) << import.output();
+    const Result check = Tool({"check", cat_});
+    EXPECT_EQ(Problems(check.out), std::vector<std::string>{}) << check.out;
+    EXPECT_GE(static_cast<long>(Names(cat_).size()), committed);
+}
+
 // The commands that only read leave the file as it is: not written at all
 // (not even the update flag, set and cleared again), and no journal beside
 // it.
