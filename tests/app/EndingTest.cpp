@@ -1,8 +1,8 @@
 // The program ended by the system: SIGTERM, SIGHUP and SIGINT end it as
 // File > Exit does, without a question. The real executable on a catalogue
-// it holds open, and the real frame in this process while an import runs:
-// afterwards the catalogue's update flag is clear and every committed
-// article is there.
+// it holds open (and on an X server that goes away), and the real frame in
+// this process while an import runs or a box is up: afterwards the
+// catalogue's update flag is clear and every committed article is there.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -84,6 +85,63 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndSignalTest, ::testing::Values(SIGTERM, SIGH
                          [](const ::testing::TestParamInfo<int>& param) {
                              return std::string(platform::EndSignalName(param.param)).substr(3);
                          });
+
+// The display going away (its server ended): Qt ends the program, which
+// first closes its catalogue properly and saves the workspace, and the exit
+// status is 0. On an X server of the test's own (Xvfb), where there is one.
+TEST(DisplayLoss, TheProgramClosesItsCatalogueWhenTheDisplayGoesAway) {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty())
+        GTEST_SKIP() << "no Xvfb";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string cat = dir.filePath(QStringLiteral("Held.DAT")).toStdString();
+    MakeCatalogueFile(cat, support::NumberedArticles(3));
+    QProcess server;
+    server.start(xvfb,
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                  QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                  QStringLiteral("800x600x24")});
+    ASSERT_TRUE(server.waitForStarted(20000));
+    QByteArray display;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            display += server.readAllStandardOutput();
+            return display.contains('\n');
+        },
+        20000))
+        << "Xvfb named no display";
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TABRIX_WINDIR"), dir.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
+    env.insert(QStringLiteral("DISPLAY"),
+               QStringLiteral(":") + QString::fromLatin1(display.trimmed()));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(dir.path());
+    program.start(QStringLiteral(TABRIX_EXECUTABLE), {QString::fromStdString(cat)});
+    ASSERT_TRUE(program.waitForStarted(20000));
+    ASSERT_TRUE(WaitUntil([&] { return UpdateFlag(cat) == 0xFF; }, 20000))
+        << "the program did not open the catalogue: "
+        << program.readAllStandardError().toStdString();
+
+    server.terminate();
+    ASSERT_TRUE(server.waitForFinished(20000));
+    ASSERT_TRUE(program.waitForFinished(20000));
+    const std::string err = program.readAllStandardError().toStdString();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << err;
+    EXPECT_NE(err.find("connection broke"), std::string::npos) << err;
+    EXPECT_EQ(UpdateFlag(cat), 0);
+    EXPECT_EQ(Tool({QStringLiteral("check"), QString::fromStdString(cat)}), "No problems found.\n");
+    const std::string ini =
+        support::ReadFile(dir.filePath(QStringLiteral("TABRIX.INI")).toStdString());
+    EXPECT_NE(ini.find("Database0=" + cat), std::string::npos) << ini;
+}
 
 class EndingTest : public ShellTest {
   protected:
