@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -190,6 +192,32 @@ TEST_F(EndingTest, ASignalDuringAnImportStopsItAndClosesTheCatalogue) {
         Tool({QStringLiteral("articles"), QString::fromStdString(path("cat.DAT"))});
     EXPECT_NE(names.find("Signalled 0"), std::string::npos) << names;
     EXPECT_EQ(names.find("Signalled 1999"), std::string::npos) << "the import was not stopped";
+}
+
+// SIGTERM while an export runs: it stops after the line it wrote, which is
+// whole, and the frame closes with the catalogue closed properly.
+TEST_F(EndingTest, ASignalDuringAnExportStopsItAfterAWholeLine) {
+    makeCatalogue(path("cat.DAT"), 2000);
+    ASSERT_TRUE(start({path("cat.DAT")}));
+    const shell::EndSignalWatcher watcher;
+    int updates = 0;
+    articles::qt::SetStatusObserver([&](articles::qt::ExchangeStatusWindow&) {
+        if (updates++ == 0)
+            ::raise(SIGTERM);
+    });
+    shell::OnNextDialog([](QDialog* d) {
+        Child<QLineEdit>(d, "nameEdit")->setText(QStringLiteral("out.txt"));
+        Child<QPushButton>(d, "exportButton")->click();
+    });
+    frame()->command(resources::kCmdExport);
+    ASSERT_TRUE(WaitUntil([&] { return frame() == nullptr || frame()->closedForGood(); }))
+        << "the frame did not close";
+    EXPECT_EQ(UpdateFlag(path("cat.DAT")), 0);
+    const std::string written = support::ReadFile(path("out.txt"));
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.substr(written.size() - 2), "\r\n");
+    EXPECT_LT(std::count(written.begin(), written.end(), '\n'), 2000)
+        << "the export was not stopped";
 }
 
 // Ending without questions cancels what is modal: the program's message
