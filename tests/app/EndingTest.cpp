@@ -41,6 +41,11 @@ int UpdateFlag(const std::string& path) {
     return in ? flag : -1;
 }
 
+// Whether the frame has closed for good (as Exit closes it).
+bool FrameClosed() {
+    return !shell::HasApp() || !shell::App().frame || shell::App().frame->closedForGood();
+}
+
 std::string Tool(const QStringList& args) {
     QProcess tool;
     tool.setProcessChannelMode(QProcess::MergedChannels);
@@ -49,38 +54,65 @@ std::string Tool(const QStringList& args) {
     return tool.readAll().toStdString();
 }
 
+// The real program on a catalogue of three articles of its own, with its
+// settings in a folder of its own, on `platform` (and `display`).
+class HeldCatalogue {
+  public:
+    HeldCatalogue() { MakeCatalogueFile(cat_, support::NumberedArticles(3)); }
+
+    // Starts the program and waits until it holds the catalogue open.
+    ::testing::AssertionResult start(const QString& platform, const QString& display = {}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"TABRIX_WINDIR", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"})
+            env.insert(QLatin1String(name), dir_.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        if (!display.isEmpty())
+            env.insert(QStringLiteral("DISPLAY"), display);
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(dir_.path());
+        program.start(QStringLiteral(TABRIX_EXECUTABLE), {QString::fromStdString(cat_)});
+        if (!program.waitForStarted(20000))
+            return ::testing::AssertionFailure() << "the program did not start";
+        if (!WaitUntil([&] { return UpdateFlag(cat_) == 0xFF; }, 20000))
+            return ::testing::AssertionFailure() << "the program did not open the catalogue: "
+                                                 << program.readAllStandardError().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    // Once it has ended: status 0, the catalogue closed properly and sound,
+    // the workspace saved as Exit saves it. Its standard error.
+    std::string expectClosedProperly() {
+        EXPECT_TRUE(program.waitForFinished(20000));
+        const std::string err = program.readAllStandardError().toStdString();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0) << err;
+        EXPECT_EQ(UpdateFlag(cat_), 0);
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(cat_ + "-journal")));
+        EXPECT_EQ(Tool({QStringLiteral("check"), QString::fromStdString(cat_)}),
+                  "No problems found.\n");
+        const std::string ini =
+            support::ReadFile(dir_.filePath(QStringLiteral("TABRIX.INI")).toStdString());
+        EXPECT_NE(ini.find("Database0=" + cat_), std::string::npos) << ini;
+        return err;
+    }
+
+    QProcess program;
+
+  private:
+    QTemporaryDir dir_;
+    std::string cat_ = dir_.filePath(QStringLiteral("Held.DAT")).toStdString();
+};
+
 class EndSignalTest : public ::testing::TestWithParam<int> {};
 
 // The program holding a catalogue open ends with status 0, closes it
 // properly and saves the workspace, whichever of the signals came.
 TEST_P(EndSignalTest, TheProgramClosesItsCatalogueAndExitsZero) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string cat = dir.filePath(QStringLiteral("Held.DAT")).toStdString();
-    MakeCatalogueFile(cat, support::NumberedArticles(3));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TABRIX_WINDIR"), dir.path());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    QProcess program;
-    program.setProcessEnvironment(env);
-    program.setWorkingDirectory(dir.path());
-    program.start(QStringLiteral(TABRIX_EXECUTABLE), {QString::fromStdString(cat)});
-    ASSERT_TRUE(program.waitForStarted(20000));
-    ASSERT_TRUE(WaitUntil([&] { return UpdateFlag(cat) == 0xFF; }, 20000))
-        << "the program did not open the catalogue";
-
-    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), GetParam()), 0);
-    ASSERT_TRUE(program.waitForFinished(20000));
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-    EXPECT_EQ(UpdateFlag(cat), 0);
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(cat + "-journal")));
-    EXPECT_EQ(Tool({QStringLiteral("check"), QString::fromStdString(cat)}), "No problems found.\n");
-    const std::string ini =
-        support::ReadFile(dir.filePath(QStringLiteral("TABRIX.INI")).toStdString());
-    EXPECT_NE(ini.find("Database0=" + cat), std::string::npos) << ini;
+    HeldCatalogue held;
+    ASSERT_TRUE(held.start(QStringLiteral("offscreen")));
+    ASSERT_EQ(::kill(static_cast<pid_t>(held.program.processId()), GetParam()), 0);
+    held.expectClosedProperly();
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndSignalTest, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
@@ -95,10 +127,6 @@ TEST(DisplayLoss, TheProgramClosesItsCatalogueWhenTheDisplayGoesAway) {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty())
         GTEST_SKIP() << "no Xvfb";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string cat = dir.filePath(QStringLiteral("Held.DAT")).toStdString();
-    MakeCatalogueFile(cat, support::NumberedArticles(3));
     QProcess server;
     server.start(xvfb,
                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
@@ -113,36 +141,14 @@ TEST(DisplayLoss, TheProgramClosesItsCatalogueWhenTheDisplayGoesAway) {
         },
         20000))
         << "Xvfb named no display";
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TABRIX_WINDIR"), dir.path());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
-    env.insert(QStringLiteral("DISPLAY"),
-               QStringLiteral(":") + QString::fromLatin1(display.trimmed()));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    QProcess program;
-    program.setProcessEnvironment(env);
-    program.setWorkingDirectory(dir.path());
-    program.start(QStringLiteral(TABRIX_EXECUTABLE), {QString::fromStdString(cat)});
-    ASSERT_TRUE(program.waitForStarted(20000));
-    ASSERT_TRUE(WaitUntil([&] { return UpdateFlag(cat) == 0xFF; }, 20000))
-        << "the program did not open the catalogue: "
-        << program.readAllStandardError().toStdString();
+    HeldCatalogue held;
+    ASSERT_TRUE(held.start(QStringLiteral("xcb"),
+                           QStringLiteral(":") + QString::fromLatin1(display.trimmed())));
 
     server.terminate();
     ASSERT_TRUE(server.waitForFinished(20000));
-    ASSERT_TRUE(program.waitForFinished(20000));
-    const std::string err = program.readAllStandardError().toStdString();
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0) << err;
+    const std::string err = held.expectClosedProperly();
     EXPECT_NE(err.find("connection broke"), std::string::npos) << err;
-    EXPECT_EQ(UpdateFlag(cat), 0);
-    EXPECT_EQ(Tool({QStringLiteral("check"), QString::fromStdString(cat)}), "No problems found.\n");
-    const std::string ini =
-        support::ReadFile(dir.filePath(QStringLiteral("TABRIX.INI")).toStdString());
-    EXPECT_NE(ini.find("Database0=" + cat), std::string::npos) << ini;
 }
 
 class EndingTest : public ShellTest {
@@ -181,8 +187,7 @@ TEST_F(EndingTest, ASignalDuringAnImportStopsItAndClosesTheCatalogue) {
     });
     frame()->command(resources::kCmdImport);
     EXPECT_TRUE(shell::Ending());
-    ASSERT_TRUE(WaitUntil([&] { return frame() == nullptr || frame()->closedForGood(); }))
-        << "the frame did not close";
+    ASSERT_TRUE(WaitUntil(FrameClosed)) << "the frame did not close";
     EXPECT_EQ(UpdateFlag(path("cat.DAT")), 0);
     ASSERT_FALSE(boxes().shown().empty());
     EXPECT_NE(boxes().shown().back().text.find("The import was stopped after line"),
@@ -210,8 +215,7 @@ TEST_F(EndingTest, ASignalDuringAnExportStopsItAfterAWholeLine) {
         Child<QPushButton>(d, "exportButton")->click();
     });
     frame()->command(resources::kCmdExport);
-    ASSERT_TRUE(WaitUntil([&] { return frame() == nullptr || frame()->closedForGood(); }))
-        << "the frame did not close";
+    ASSERT_TRUE(WaitUntil(FrameClosed)) << "the frame did not close";
     EXPECT_EQ(UpdateFlag(path("cat.DAT")), 0);
     const std::string written = support::ReadFile(path("out.txt"));
     ASSERT_FALSE(written.empty());
@@ -254,8 +258,7 @@ TEST_F(EndingTest, EndingCancelsModalBoxesAndDialogs) {
             QDialog dialog(frame());
             EXPECT_EQ(dialog.exec(), QDialog::Rejected);
         }
-        ASSERT_TRUE(WaitUntil([&] { return frame() == nullptr || frame()->closedForGood(); }))
-            << "the frame did not close";
+        ASSERT_TRUE(WaitUntil(FrameClosed)) << "the frame did not close";
         EXPECT_EQ(UpdateFlag(path("cat.DAT")), 0);
         stop();
         QFile::remove(QString::fromStdString(path("cat.DAT")));
