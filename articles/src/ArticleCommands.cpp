@@ -13,7 +13,6 @@
 #include "resources/HelpContexts.h"
 #include "resources/StringIds.h"
 #include "shell/Progress.h"
-#include "shell/Selection.h"
 
 namespace articles {
 
@@ -66,19 +65,13 @@ void SelectAll(ArticleWindowState& state, ArticleCatalogue& catalogue, WindowHos
     host.showWaitCursor();
     state.selection.clear();
     if (state.nBaseFile != -1) {
-        // A selection is a record list: all lists together hold at most
-        // 9,999 entries. Beyond that the user is told so, once, and the
-        // first ones are selected.
-        const std::uint32_t n = ArticleCount(state, catalogue);
-        const std::size_t room = shell::SelectionRoom();
-        if (n > room)
-            shell::ShowSelectionLimit(room, n);
-        std::size_t added = 0;
+        // Every article shown; memory that runs out ends it there (the
+        // record list's box has said so) with the articles added so far.
         shell::ProgressScope progress(platform::LoadText(kTextTaskSelecting),
-                                      std::min<std::size_t>(n, room));
+                                      ArticleCount(state, catalogue));
         auto add = [&](std::uint32_t position) {
             progress.advance();
-            return added < room && state.selection.add(position) && ++added > 0;
+            return state.selection.add(position);
         };
         if (!state.results.empty()) {
             for (std::uint32_t position : state.results)

@@ -136,10 +136,11 @@ bool RunSearch(const SearchFields& fields, SearchCatalogue& catalogue, ArticleWi
     host.invalidate(true);
     host.updateMenus();
 
+    // A result holds every match; only memory that ran out leaves some out,
+    // and then the result holds what fitted.
     const auto shown = static_cast<std::uint32_t>(state.results.size());
     if (shown < found.value)
-        InformId(shown == 0 ? resources::kSearchNoRoom : resources::kSearchIncomplete,
-                 {found.value, shown});
+        platform::OutOfMemoryBox();
     if (shown > 0)
         return true;
     if (found.value == 0 && found.status.ok())

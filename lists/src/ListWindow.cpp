@@ -13,7 +13,6 @@
 #include "resources/StringIds.h"
 #include "shell/ListWnd.h"
 #include "shell/Progress.h"
-#include "shell/Selection.h"
 
 namespace lists {
 
@@ -114,17 +113,13 @@ void SelectAll(ListWindowState& state, ListCatalogue& catalogue, WindowHost& hos
     host.showWaitCursor();
     state.selection.clear();
     if (state.nBaseFile != -1) {
-        // The record lists' limit, said once instead of an out-of-memory box.
-        const std::uint32_t n = catalogue.count();
-        const std::size_t room = shell::SelectionRoom();
-        if (n > room)
-            shell::ShowSelectionLimit(room, n);
-        std::size_t added = 0;
+        // Memory that runs out ends it there (the record list's box has
+        // said so) with the entries added so far.
         shell::ProgressScope progress(platform::LoadText(resources::kTextTaskSelecting),
-                                      std::min<std::size_t>(n, room));
+                                      catalogue.count());
         catalogue.walk(state.sortType, [&](std::uint32_t position) {
             progress.advance();
-            return added < room && state.selection.add(position) && ++added > 0;
+            return state.selection.add(position);
         });
     }
     host.updateMenus();

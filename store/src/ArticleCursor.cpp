@@ -31,9 +31,7 @@ Found ArticleCursor::first() const {
 Found ArticleCursor::last() const {
     if (list_ == nullptr)
         return order_.last();
-    RecPos last = 0;
-    for (const RecPos position : *list_) last = position;
-    return {last, {}};
+    return {list_->back(), {}};
 }
 
 Found ArticleCursor::next(RecPos current, const ArticleRecord& record) const {

@@ -184,31 +184,34 @@ TEST_F(SearchTest, NothingFoundLeavesTheWholeCatalogueWithNothingSelected) {
     EXPECT_EQ(SearchFieldsOf(state).keywords[0], "Nothing");
 }
 
-TEST_F(SearchTest, AResultTheRecordListsCannotHoldIsSaidToBeIncomplete) {
-    for (std::uint32_t p = 1; p <= 9999; ++p) catalogue.matches.push_back(p);
-    catalogue.found = 12000;
+// A result holds every match, far beyond the old platform's 9,999; only
+// memory that runs out (the store then holds fewer than it found) is said,
+// with the out-of-memory box, and the result keeps what fitted.
+TEST_F(SearchTest, AResultHoldsEveryMatchAndOnlyMemoryRunningOutCutsItShort) {
+    for (std::uint32_t p = 1; p <= 72000; ++p) catalogue.matches.push_back(p * 10);
     SearchFields f;
     f.keywords[0] = "*";
     EXPECT_TRUE(RunSearch(f, catalogue, state, host));
-    EXPECT_EQ(state.results.size(), 9999u);
-    ASSERT_EQ(messages->shown().size(), 1u);
-    EXPECT_EQ(messages->shown()[0].text,
-              "The search found 12000 articles, more than a result can hold now: the first "
-              "9999 are shown.");
-    EXPECT_EQ(messages->shown()[0].icon, platform::Icon::Information);
+    EXPECT_EQ(state.results.size(), 72000u);
+    EXPECT_EQ(state.results.back(), 720000u);
+    EXPECT_TRUE(messages->shown().empty());
     state.results.clear();
 
-    // No room at all: said so, and the dialog stays.
+    catalogue.matches.resize(3);
+    catalogue.found = 5;
+    EXPECT_TRUE(RunSearch(f, catalogue, state, host));
+    EXPECT_EQ(state.results.size(), 3u);
+    ASSERT_EQ(messages->shown().size(), 1u);
+    EXPECT_EQ(messages->shown()[0].text, "Not enough memory to perform requested action.");
+    state.results.clear();
+
+    // Nothing could be held: the box, and the dialog stays.
     messages->clear();
     catalogue.matches.clear();
     catalogue.found = 4;
     EXPECT_FALSE(RunSearch(f, catalogue, state, host));
     ASSERT_EQ(messages->shown().size(), 1u);
-    EXPECT_EQ(messages->shown()[0].text.rfind("The search found 4 articles, but no result can be "
-                                              "held now",
-                                              0),
-              0u)
-        << messages->shown()[0].text;
+    EXPECT_EQ(messages->shown()[0].text, "Not enough memory to perform requested action.");
 }
 
 // The dialog's fields searched through the store's catalogue, with the cases

@@ -368,9 +368,9 @@ TEST_F(ListWindowTest, LocationCopyWritesTheNumericDate) {
 }
 
 // Copy takes the whole selection (71,100 bytes here, beyond the old
-// platform's 64,512-byte block); Select All of more entries than record lists
-// hold says what the limit is instead of claiming that memory ran out.
-TEST_F(ListWindowTest, CopyTakesTheWholeSelectionAndSelectAllSaysItsLimit) {
+// platform's 64,512-byte block); Select All takes every entry, beyond the old
+// platform's 9,999 entries of all record lists together.
+TEST_F(ListWindowTest, CopyTakesTheWholeSelectionAndSelectAllEveryEntry) {
     platform::ScopedRecordingMessages messages;
     // 63-character name and a count of 4,294,967,295: 79 bytes a line.
     for (int i = 0; i < 900; ++i)
@@ -384,12 +384,8 @@ TEST_F(ListWindowTest, CopyTakesTheWholeSelectionAndSelectAllSaysItsLimit) {
     state.selection.clear();
     for (int i = 900; i < 10050; ++i) catalogue.add({"k" + std::to_string(i), 0, 0, 0, 0, 0, 1});
     ListCommand(kKeywordKind, state, catalogue, host, kCmdSelectAll);
-    EXPECT_EQ(state.selection.size(), 9999u);
-    ASSERT_EQ(messages->shown().size(), 1u);
-    EXPECT_EQ(messages->shown()[0].text,
-              "Selections and search results hold at most 9,999 entries together. The first "
-              "9,999 of 10,050 are selected.");
-    EXPECT_EQ(messages->shown()[0].icon, platform::Icon::Information);
+    EXPECT_EQ(state.selection.size(), 10050u);
+    EXPECT_TRUE(messages->shown().empty());
 }
 
 TEST_F(ListWindowTest, SortSwitchingKeepsTheSelection) {

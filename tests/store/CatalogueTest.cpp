@@ -308,17 +308,16 @@ TEST_F(CatalogueTest, SearchFillsAnOwnedListAndSaysHowManyMatched) {
     }
     EXPECT_FALSE(recordlists::ListPoolExists());
 
-    // With room for two in the pool the result holds the first two, the
+    // With memory for two in the pool the result holds the first two, the
     // value still says three matched, and no box comes up.
-    recordlists::RecordList filler;
-    for (std::uint32_t r = 1; r <= recordlists::ListMaxElements - 2; ++r)
-        ASSERT_TRUE(filler.add(r));
+    recordlists::SetListPoolLimit(2);
     recordlists::RecordList results;
     const store::Result<std::uint32_t> found = cat_->findMatchingArticles(criteria, results);
     EXPECT_TRUE(found.status.ok());
     EXPECT_EQ(found.value, 3u);
     EXPECT_EQ(results.size(), 2u);
     EXPECT_TRUE(messages_->shown().empty());
+    recordlists::SetListPoolLimit(0);
 }
 
 TEST_F(CatalogueTest, ATransactionKeepsItsChangesOnlyWhenCommitted) {

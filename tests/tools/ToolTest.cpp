@@ -421,9 +421,9 @@ TEST_F(ToolTest, QueryFindsByAnyWordAndKeepsSavedSearches) {
     EXPECT_NE(gone.err.find("There is no saved search 'Trees'"), std::string::npos) << gone.err;
 }
 
-// More matches than a result can hold: the first 9999 are printed, and
-// standard error says how many matched.
-TEST_F(ToolTest, SearchSaysWhenTheResultIsIncomplete) {
+// More matches than the old platform's record lists held (9,999): every one
+// is printed.
+TEST_F(ToolTest, SearchPrintsEveryMatch) {
     ASSERT_EQ(Tool({"create", cat_}).status, 0);
     std::string lines;
     for (int n = 1; n <= 10001; ++n)
@@ -431,11 +431,9 @@ TEST_F(ToolTest, SearchSaysWhenTheResultIsIncomplete) {
             {"Article " + std::to_string(n), "Mag", "0", "0", "0", "0", "0", "0", " ", "Common"});
     ASSERT_EQ(Tool({"import", cat_, File("many.txt", lines)}).status, 0);
     ToolRun r = Tool({"search", cat_, "--keyword", "common"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 9999);
-    EXPECT_EQ(r.err,
-              "The search found 10001 articles, more than a result can hold now: the first "
-              "9999 are shown.\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 10001);
+    EXPECT_EQ(r.err, "");
 }
 
 TEST_F(ToolTest, ImportStopsAtTheFirstBadLine) {

@@ -248,10 +248,8 @@ number, "*" for any value, or left out for 0. A volume of 255 means
 any volume, as "*" does.
 
 Prints the matching articles as the articles command does, or "No
-entries found." on standard error. A result holds at most 9999
-articles, as in the program: when more match, the first 9999 are
-printed, standard error says how many matched, and the exit status is
-1.)",
+entries found." on standard error. Every match is printed, however many
+there are.)",
             .run = Search,
         },
         {

@@ -135,12 +135,9 @@ int Query(const Invocation& line) {
     if (matches.empty() && run.dialogFound == 0 && outcome.ok()) {
         std::cerr << Utf8(platform::LoadText(resources::kNoEntriesFound)) << '\n';
     } else if (run.dialogFound > matches.size()) {
-        // A saved dialog search finds what the search dialog's result can
-        // hold, as the search command says.
-        const auto shown = static_cast<std::uint32_t>(matches.size());
-        const resources::StringId id =
-            shown == 0 ? resources::kSearchNoRoom : resources::kSearchIncomplete;
-        std::cerr << Utf8(platform::FormatTextId(id, {run.dialogFound, shown})) << '\n';
+        // Memory ran out before a saved dialog search's result held every
+        // match, as the search command says.
+        std::cerr << Utf8(platform::LoadText(resources::kNoMemoryText)) << '\n';
         outcome.note(store::Status::Failure("FindMatchingArticles", 0, true));
     }
     return Finish(*cat, outcome);

@@ -297,11 +297,9 @@ int Search(const Invocation& line) {
     if (found == 0 && outcome.ok()) {
         std::cerr << Utf8(platform::LoadText(resources::kNoEntriesFound)) << '\n';
     } else if (shown < found) {
-        // The result holds what the record lists have room for, as in the
-        // program; the rows printed are those it shows.
-        const resources::StringId id =
-            shown == 0 ? resources::kSearchNoRoom : resources::kSearchIncomplete;
-        std::cerr << Utf8(platform::FormatTextId(id, {found, shown})) << '\n';
+        // Memory ran out before the result held every match: the rows
+        // printed are those it holds.
+        std::cerr << Utf8(platform::LoadText(resources::kNoMemoryText)) << '\n';
         outcome.note(store::Status::Failure("FindMatchingArticles", 0, true));
     }
     return Finish(*cat, outcome);

@@ -53,9 +53,10 @@ store::SearchCriteria CriteriaOf(const SearchFields& fields);
 // OK: keeps the criteria in the window and searches the whole catalogue. The
 // window then shows the result from its first article with nothing selected
 // (or, when nothing was found, the whole catalogue). True when the dialog is
-// to close: something was found. A result that is more than the record
-// lists can hold is said so (how many were found, how many are shown); when
-// nothing was found "No entries found." is shown and the dialog stays open.
+// to close: something was found. A result holds every article found; when
+// memory runs out before, the out-of-memory box says so and the result holds
+// what fitted. When nothing was found "No entries found." is shown and the
+// dialog stays open.
 bool RunSearch(const SearchFields& fields, SearchCatalogue& catalogue, ArticleWindowState& state,
                shell::WindowHost& host);
 

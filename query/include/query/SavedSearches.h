@@ -94,7 +94,7 @@ struct SavedRun {
     store::Result<Matches> matches;
     std::optional<QueryError> error;
     // A dialog search: how many articles matched; more than `matches` holds
-    // when the record lists had no room for them all.
+    // only when memory ran out before the result held them all.
     std::uint32_t dialogFound = 0;
 };
 SavedRun RunSaved(const SavedSearch& search, Finder& finder, store::Catalogue& catalogue);

@@ -1,12 +1,21 @@
-// Record lists: ordered lists of record positions, all kept in one pool of
-// 10000 slots shared by every window of the program. A list is named by the
-// link (slot number) of its first element, its Head, which the owner keeps;
-// a Head of 0 is the empty list. Slot 0 is never used, so all lists together
-// hold at most 9999 elements. The pool comes into being with the first
-// ListAdd and goes with the ListFree that leaves no slot in use.
+// Record lists: ordered lists of record positions, all kept in one pool
+// shared by every window of the program. A list is named by the link (slot
+// number) of its first element, its Head, which the owner keeps; a Head of 0
+// is the empty list. Slot 0 is never used: link 0 ends every list. The pool
+// comes into being with the first ListAdd, grows as the lists need room (a
+// selection or a search result may hold every article of a catalogue), and
+// goes with the ListFree that leaves no slot in use.
 //
 // Walking a list:
 //     for (ListLink l = head; l != 0; l = ListNext(l)) use(ListData(l));
+//
+// Cost: each list keeps its length, its last element and a hash of its
+// record positions, and each element the link of the one before it, so that
+// ListAdd, ListCheck, ListFind and ListNum from a Head, ListPrev, ListRemove
+// and ListTail take the same time for a list of a million elements as for
+// one of ten. ListNum and ListFind from a link that is not a Head walk from
+// there; ListFree walks the list it frees. An element costs 12 bytes in the
+// pool and 6 to 11 in its list's hash.
 //
 // Failures are reported here, once, with ErrorBox or OutOfMemoryBox; callers
 // give up quietly. Broken preconditions (noted below) are programming errors
@@ -22,35 +31,40 @@
 
 namespace recordlists {
 
-using ListLink = std::uint16_t;
+using ListLink = std::uint32_t;
 
-inline constexpr int ListSlots = 10000;
-inline constexpr int ListMaxElements = ListSlots - 1;
+// The most elements all lists together can hold (links are 32 bits, and
+// link 0 is no element). Memory runs out long before.
+inline constexpr std::uint32_t ListMaxElements = 0xFFFFFFFEu;
 
-// Appends RecNum to the list. FALSE when the pool cannot be had or all 9999
-// slots are in use (out-of-memory box; the list is unchanged). Takes the
-// lowest free slot, so freed slots are reused by any list.
+// Appends RecNum to the list. FALSE when the pool cannot be had or cannot
+// grow (out-of-memory box; the list is unchanged). Takes the lowest free
+// slot, so freed slots are reused by any list.
 // Requires RecNum != 0: 0 marks a free slot.
 bool ListAdd(ListLink* Head, std::uint32_t RecNum);
 // TRUE when an element of the list holds RecNum.
 bool ListCheck(const ListLink* Head, std::uint32_t RecNum);
-// The record position in that slot; 0 for link 0. Error box and 0 when there
-// is no pool ("No list") or the link is above 9999 ("List index too large").
+// The record position in that slot; 0 for link 0 and for a free slot. Error
+// box and 0 when there is no pool ("No list") or the link lies beyond the
+// pool ("List index too large").
 std::uint32_t ListData(ListLink hLink);
 // The first element from `start` on that holds RecNum; 0 if none.
 ListLink ListFind(ListLink start, std::uint32_t RecNum);
 // The following element; 0 after the last. Requires a pool and hLink != 0.
 ListLink ListNext(ListLink hLink);
 // The number of elements from `start` to the end of its list.
-int ListNum(ListLink start);
+std::uint32_t ListNum(ListLink start);
 // The element before hLink; 0 when hLink is the first element, is not in the
 // list, or Head is 0.
 ListLink ListPrev(ListLink Head, ListLink hLink);
-// Appends the `count` positions in order while the pool has free slots, in
-// one pass over the pool. A pool that fills up is no failure here: *appended
-// says how many went in, and no box is shown (the caller says what is
-// missing). FALSE when the pool cannot be had or locked (out-of-memory or
-// error box; nothing appended). Requires every position != 0.
+// The last element of the list; 0 for the empty list.
+ListLink ListTail(ListLink Head);
+// Appends the `count` positions in order while the pool has room, at the
+// cost of one ListAdd each. A pool that cannot grow any further is no
+// failure here: *appended says how many went in, and no box is shown (the
+// caller says what is missing). FALSE when the pool cannot be had or locked
+// (out-of-memory or error box; nothing appended). Requires every
+// position != 0.
 bool ListAppend(ListLink* Head, const std::uint32_t* positions, std::size_t count,
                 std::size_t* appended);
 // Removes the first element that holds RecNum; FALSE when there is none.
@@ -64,14 +78,18 @@ bool ListFree(ListLink* Head);
 // Asserts "hList == NULL".
 void ListAssertReleased();
 
-// Whether the pool exists, and how many of its slots are in use.
+// Whether the pool exists, how many of its slots are in use, and the bytes
+// it takes (the slots, their hashes and the lists' records).
 bool ListPoolExists();
-int ListSlotsInUse();
+std::size_t ListSlotsInUse();
+std::size_t ListPoolBytes();
 
-// Test seam: makes every allocation of the pool, or every lock of it, fail
-// until reset with None.
+// Test seams: makes every allocation of the pool, or every lock of it, fail
+// until reset with None; and lets the pool hold no more than `slots`
+// elements (as if memory ran out there; 0 = no limit but memory).
 enum class ListPoolFault { None, Allocate, Lock };
 void SetListPoolFault(ListPoolFault fault);
+void SetListPoolLimit(std::size_t slots);
 
 // ---------------------------------------------------------------------------
 // One record list and its Head, owned: the list is freed when the object goes
@@ -93,15 +111,15 @@ class RecordList {
     // Gives up the list without freeing it; the caller owns its Head now.
     ListLink release();
 
-    // Appends a position (not 0); false when the pool is full or cannot be had
-    // (box shown, list unchanged).
+    // Appends a position (not 0); false when the pool cannot take it (box
+    // shown, list unchanged).
     bool add(std::uint32_t position);
     // Appends a position unless the list holds it; false only when it had to
     // be added and could not.
     bool addUnique(std::uint32_t position);
     // Appends positions in order while the pool has room (ListAppend): the
-    // number appended, which is less than given when the pool fills up (no
-    // box). False after the pool's box when it cannot be had at all.
+    // number appended, which is less than given when the pool cannot grow
+    // (no box). False after the pool's box when it cannot be had at all.
     bool append(std::span<const std::uint32_t> positions, std::size_t* appended);
     bool contains(std::uint32_t position) const;
     // Removes the first element holding `position`; false when there is none.
@@ -111,8 +129,9 @@ class RecordList {
     bool clear();
     std::size_t size() const;
     bool empty() const { return head_ == 0; }
-    // The first position; 0 for an empty list.
+    // The first and the last position; 0 for an empty list.
     std::uint32_t front() const;
+    std::uint32_t back() const;
     // The Head link, for code that walks links itself (ListFind, ListPrev).
     ListLink head() const { return head_; }
 

@@ -305,8 +305,8 @@ class Catalogue {
 
     // Appends the articles matching the criteria to `results` (which should
     // be empty), each once; see SearchCriteria. The value is the number of
-    // articles that match; `results` holds fewer when the record-list pool
-    // has no room for them all (no box: the caller says so). A search step's
+    // articles that match; `results` holds fewer only when memory runs out
+    // before it holds them all (no box: the caller says so). A search step's
     // handler error is reported by it and ends that criterion's matches; no
     // memory for the search shows the out-of-memory box and leaves `results`
     // empty; a pool that cannot be had at all shows its box.
