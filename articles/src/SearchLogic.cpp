@@ -75,7 +75,7 @@ SearchFields SearchFieldsOf(const ArticleWindowState& state) {
 
 void ClearSearchCriteria(ArticleWindowState& state) {
     state.searchLocation.clear();
-    state.searchIssue = {};
+    state.searchIssue = kAnyIssue;
     state.searchKeywords = {};
     state.searchAnd = {};
 }

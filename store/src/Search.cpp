@@ -86,6 +86,68 @@ std::size_t MatchLength(std::string_view text) {
     return std::min(text.find('*'), kKeyTextWidth);
 }
 
+bool IsKeywordPattern(std::string_view text) {
+    const std::size_t star = text.find('*');
+    return star != std::string_view::npos &&
+           text.find_first_not_of('*', star) != std::string_view::npos;
+}
+
+namespace {
+
+// The text part of a keyword key without its padding: the upper-cased
+// keyword, as the index compares it.
+std::string_view KeyText(const std::uint8_t* key) {
+    std::size_t n = kKeyTextWidth;
+    while (n > 0 && key[n - 1] == ' ') --n;
+    return std::string_view(reinterpret_cast<const char*>(key), n);
+}
+
+// Whether `text` matches `pattern`, in which each "*" stands for any run of
+// characters (none included). Greedy with one step back to the last "*".
+bool PatternMatches(std::string_view pattern, std::string_view text) {
+    std::size_t p = 0, t = 0;
+    std::size_t star = std::string_view::npos, resume = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            resume = t;
+        } else if (p < pattern.size() && pattern[p] == text[t]) {
+            ++p;
+            ++t;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            t = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+// The criterion as the keys compare it: upper-cased, at most 63 characters,
+// without trailing blanks.
+struct KeywordPattern {
+    explicit KeywordPattern(std::string_view text)
+        : key(MakeKeywordNameKey(text)), pattern(KeyText(key.data())) {}
+    KeywordNameKey key;
+    std::string_view pattern;
+};
+
+}  // namespace
+
+bool KeywordMatchesCriterion(std::string_view text, std::string_view keyword) {
+    if (keyword.empty())
+        return false;
+    const KeywordNameKey entry = MakeKeywordNameKey(keyword);
+    if (IsKeywordPattern(text)) {
+        const KeywordPattern criterion(text);
+        return PatternMatches(criterion.pattern, KeyText(entry.data()));
+    }
+    const KeywordNameKey search = MakeKeywordNameKey(CriterionText(text));
+    return std::memcmp(entry.data(), search.data(), MatchLength(text)) == 0;
+}
+
 namespace internal {
 
 Found SearchFirstKeyword(int nBaseFile, ArticleKeywordKey& key, std::string_view text) {
@@ -187,11 +249,62 @@ Status PoolFull(std::string_view where) {
 
 using Positions = std::vector<RecPos>;
 
+// The articles of one keyword (the text part of its key, padding included),
+// appended in article keyword index order unless `seen` holds them.
+Status CollectKeywordKey(int nBaseFile, const std::uint8_t* keywordKey,
+                         std::unordered_set<RecPos>& seen, Positions& out) {
+    ArticleKeywordKey key{};
+    std::memcpy(key.data(), keywordKey, kKeyTextWidth + 1);
+    ArticleKeywordKey found{};
+    const int index = nBaseFile + kArticleKeywordIndex;
+    Found step = StepReported("SearchFirstArticleKeyword",
+                              tabrixdb::GTEKEY(index, key.data(), found.data()));
+    while (step.position != 0 && SameText(found, key, kKeyTextWidth)) {
+        if (seen.insert(step.position).second)
+            out.push_back(step.position);
+        key = found;
+        step = StepReported("SearchNextArticleKeyword",
+                            tabrixdb::GTKEY(index, key.data(), found.data()));
+    }
+    return step.status;
+}
+
+// Every article a keyword pattern matches, once each: the keywords of the
+// catalogue (its keyword index, a record per keyword, however many articles
+// carry it) that begin with what stands before the first "*" are matched
+// against the pattern, and each one that matches gives its articles. So the
+// articles come by keyword, as in the article keyword index.
+Status CollectKeywordPattern(int nBaseFile, std::string_view text, Positions& out) {
+    const KeywordPattern criterion(text);
+    const std::size_t k = MatchLength(text);
+    const int index = nBaseFile + kKeywordNameIndex;
+    std::unordered_set<RecPos> seen;
+    KeywordNameKey key = MakeKeywordNameKey(CriterionText(text));
+    const KeywordNameKey start = key;
+    KeywordNameKey found{};
+    Status status;
+    Found step = StepReported("SearchFirstArticleKeyword",
+                              tabrixdb::GTEKEY(index, key.data(), found.data()));
+    while (step.position != 0 && SameText(found, start, k)) {
+        if (PatternMatches(criterion.pattern, KeyText(found.data()))) {
+            status = CollectKeywordKey(nBaseFile, found.data(), seen, out);
+            if (!status.ok())
+                return status;
+        }
+        key = found;
+        step = StepReported("SearchNextArticleKeyword",
+                            tabrixdb::GTKEY(index, key.data(), found.data()));
+    }
+    return step.status;
+}
+
 // Every article a keyword criterion matches, once each, in article keyword
 // index order. An article carries each keyword once, so only a text with "*"
 // can reach an article twice. A step's handler error (reported) ends the
 // matches there.
 Status CollectKeyword(int nBaseFile, std::string_view text, Positions& out) {
+    if (IsKeywordPattern(text))
+        return CollectKeywordPattern(nBaseFile, text, out);
     ArticleKeywordKey key{};
     const bool repeats = MatchLength(text) < kKeyTextWidth;
     std::unordered_set<RecPos> seen;

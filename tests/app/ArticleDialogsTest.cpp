@@ -459,12 +459,19 @@ TEST_F(ArticleDialogsTest, ASearchPutsTheWindowIntoResultModeUntilDisplayAll) {
     QTest::keyClick(Child<QLineEdit>(s, "keyword1Edit"), Qt::Key_Escape);
     EXPECT_EQ(dialog(ModelessKind::Search), nullptr);
 
-    // Display All leaves result mode.
+    // New starts again with every issue field any: a magazine alone finds
+    // its articles.
     clickLine(1);
-    frame()->command(kCmdSearchNew);
-    ASSERT_NE(dialog(ModelessKind::Search), nullptr);
-    EXPECT_EQ(Child<QLineEdit>(dialog(ModelessKind::Search), "locationEdit")->text(), QString());
-    dialog(ModelessKind::Search)->close();
+    s = open(kCmdSearchNew, ModelessKind::Search);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(Child<QLineEdit>(s, "locationEdit")->text(), QString());
+    EXPECT_EQ(Child<QComboBox>(s, "monthCombo")->currentText(), QStringLiteral("ANY"));
+    for (const char* f : {"dayEdit", "yearEdit", "volumeMajorEdit", "volumeMinorEdit"})
+        EXPECT_EQ(Child<QLineEdit>(s, f)->text(), QStringLiteral("*")) << f;
+    Child<QLineEdit>(s, "locationEdit")->setText(QStringLiteral("byte"));
+    Child<QPushButton>(s, "okButton")->click();
+    EXPECT_EQ(dialog(ModelessKind::Search), nullptr);
+    EXPECT_EQ(a_->state().results.size(), 3u);
 }
 
 // The dialog and tabrix-tool search through the same core.

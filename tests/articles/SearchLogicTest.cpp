@@ -128,13 +128,25 @@ TEST_F(SearchTest, TheWindowKeepsTheCriteriaForNarrow) {
     EXPECT_EQ(narrow.keywords, f.keywords);
     EXPECT_EQ(narrow.andChecked, f.andChecked);
 
+    // New: every issue field any, as in a window that has not searched yet,
+    // so that a location alone finds all its articles.
     ClearSearchCriteria(state);
-    const SearchFields fresh = SearchFieldsOf(state);
-    EXPECT_EQ(fresh.location, "");
-    EXPECT_EQ(fresh.month, 0);
-    EXPECT_EQ(fresh.day, "");
-    EXPECT_EQ(fresh.keywords[0], "");
-    EXPECT_EQ(fresh.andChecked, (std::array<bool, 4>{}));
+    for (const SearchFields& fresh :
+         {SearchFieldsOf(state), SearchFieldsOf(ArticleWindowState{})}) {
+        EXPECT_EQ(fresh.location, "");
+        EXPECT_EQ(fresh.month, kAnyMonthEntry);
+        for (const std::string* field :
+             {&fresh.day, &fresh.year, &fresh.volumeMajor, &fresh.volumeMinor})
+            EXPECT_EQ(*field, "*");
+        EXPECT_EQ(fresh.keywords, (std::array<std::string, 5>{}));
+        EXPECT_EQ(fresh.andChecked, (std::array<bool, 4>{}));
+        SearchFields magazine = fresh;
+        magazine.location = "Byte";
+        EXPECT_EQ(SearchMessage(magazine), std::nullopt);
+        const store::SearchCriteria any = CriteriaOf(magazine);
+        for (std::uint8_t value : {any.month, any.day, any.year, any.volumeMajor, any.volumeMinor})
+            EXPECT_EQ(value, store::kAnyValue);
+    }
 }
 
 TEST_F(SearchTest, AResultPutsTheWindowIntoResultModeFromItsFirstArticle) {
@@ -296,7 +308,8 @@ TEST_F(StoreSearchTest, FieldsFindWhatTheyShould) {
     const Case cases[] = {
         {"SORT", keywords({"SORT"}), {"a1", "a2"}},
         {"SORT*", keywords({"SORT*"}), {"a1", "a2", "a3"}},
-        {"SO*RT as SO*", keywords({"SO*RT"}), {"a1", "a2", "a3"}},
+        {"SO*RT: begins with SO, ends in RT", keywords({"SO*RT"}), {"a1", "a2"}},
+        {"*ing: ends in ING", keywords({"*ing"}), {"a3"}},
         {"k1 Or k2 And k3", keywords({"Sort", "Trees", "Heaps"}, {Or, And}), {"a6"}},
         {"empty k1, And k2", keywords({"", "Heaps"}, {And}), {"a5", "a6"}},
         {"empty k2: connector 2 joins k3",

@@ -206,6 +206,69 @@ TEST_F(SearchTest, MatchesAreAddedOnceInTheFirstCriterionsOrder) {
     EXPECT_TRUE(messages_->shown().empty());
 }
 
+// A "*" inside or at the start of a keyword criterion makes it a pattern of
+// the whole keyword; one at the end keeps finding the keywords that begin so.
+// The articles come by keyword, once each; KeywordMatchesCriterion, with
+// which a window tells whether one article matches, agrees with the search.
+TEST_F(SearchTest, AStarInsideOrAtTheStartOfAKeywordIsAPatternOfTheWhole) {
+    AddAll({
+        Article("t1", "Journal", {}, {"TeX"}),
+        Article("t2", "Journal", {}, {"LaTeX", "TeX"}),
+        Article("t3", "Journal", {}, {"TeXbook"}),
+        Article("t4", "Journal", {}, {"Hyphenation", "Line breaking"}),
+        Article("t5", "Journal", {}, {"Hyphens"}),
+    });
+    struct Case {
+        const char* text;
+        Names found;
+    };
+    const Case cases[] = {
+        {"*TeX", {"t2", "t1"}},  // LaTeX's articles, then TeX's; t2 once
+        {"*tex", {"t2", "t1"}},
+        {"TeX*", {"t1", "t2", "t3"}},
+        {"*TeX*", {"t2", "t1", "t3"}},
+        {"hyph*tion", {"t4"}},
+        {"HYPH*", {"t4", "t5"}},
+        {"hyph*s", {"t5"}},
+        {"*break*", {"t4"}},
+        {"*n*n*", {"t4"}},
+        {"Line*breaking", {"t4"}},  // the blank is one of the characters
+        {"SO*RT", {"a1", "a2"}},    // ends in RT: Sorting is not one
+        {"*", {"a4", "t4", "t5", "t2", "a1", "a2", "a3", "t1", "t3"}},
+        {"**x", {"t2", "t1"}},
+        {"*zzz", {}},
+    };
+    for (const Case& c : cases) {
+        store::SearchCriteria criteria;
+        criteria.keywords[0] = c.text;
+        recordlists::RecordList results;
+        ASSERT_TRUE(cat_->findMatchingArticles(criteria, results).status.ok()) << c.text;
+        Names expected;
+        for (const std::string& name : c.found)
+            if (std::find(expected.begin(), expected.end(), name) == expected.end())
+                expected.push_back(name);
+        EXPECT_EQ(ListNames(results), expected) << c.text;
+
+        // One article at a time, as a window asks.
+        Names matching;
+        cat_->walk(store::Order::ArticleName, [&](store::RecPos p) {
+            store::ArticleRecord a;
+            EXPECT_TRUE(cat_->read(p, a).ok());
+            for (const auto& keyword : a.keywords) {
+                if (store::KeywordMatchesCriterion(c.text, store::TextOf(keyword))) {
+                    matching.push_back(std::string(store::TextOf(a.name)));
+                    break;
+                }
+            }
+            return true;
+        });
+        Names sorted = expected;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(matching, sorted) << c.text;
+    }
+    EXPECT_TRUE(messages_->shown().empty());
+}
+
 TEST_F(SearchTest, CriteriaCombineLeftToRight) {
     struct Case {
         const char* what;

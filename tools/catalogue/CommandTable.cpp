@@ -239,7 +239,9 @@ keywords joined strictly from left to right by And or Or (--keyword
 gives the first, each --and or --or the next one and its connector; an
 empty keyword is skipped with its connector), and a location with an
 issue; with both, the articles that match both. Letter case is
-ignored; a "*" matches any ending ("SORT*").
+ignored; a "*" at the end matches any ending ("SORT*"), and in a
+keyword a "*" at the start or inside any run of characters ("*TeX",
+"hyph*tion").
 
 The month is a code (0 to 16), a month or season name, "none" (the
 default: articles without a month) or "any"; day (0 to 31), year (1901

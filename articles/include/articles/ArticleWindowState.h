@@ -24,6 +24,9 @@ struct IssueCode {
     std::uint8_t volumeMinor = 0;
 };
 
+// An issue criterion that matches any issue: month ANY, the others "*".
+inline constexpr IssueCode kAnyIssue{255, 255, 255, 255, 255};
+
 // topIndex and topRecord (shell::ScrollView) are the article on the first
 // row, in the display sequence.
 struct ArticleWindowState : shell::ScrollView {
@@ -48,9 +51,10 @@ struct ArticleWindowState : shell::ScrollView {
     // What the editor stored last.
     std::string lastLocation;
     IssueCode lastIssue;
-    // Criteria of the last search.
+    // Criteria of the last search; before the first, every issue field any,
+    // so that a location alone finds all its articles.
     std::string searchLocation;
-    IssueCode searchIssue;
+    IssueCode searchIssue = kAnyIssue;
     std::array<std::string, 5> searchKeywords;
     // Connector between keyword criterion i and i + 1: true = And, false = Or.
     std::array<bool, 4> searchAnd{};

@@ -13,11 +13,18 @@
 // issue value, so a year given with any volume finds every article of that
 // year.
 //
-// Matching: letter case is ignored. In a text, "*" ends what counts: the name
-// must begin with the characters before the first "*" (the rest is ignored).
-// Without "*" the whole name must equal the text (k = 63 bytes of the key's
-// text part are compared, padding included). An issue value of kAnyValue
-// matches any; other values must be equal.
+// Matching of the steps: letter case is ignored. In a text, "*" ends what
+// counts: the name must begin with the characters before the first "*" (the
+// rest is ignored). Without "*" the whole name must equal the text (k = 63
+// bytes of the key's text part are compared, padding included). An issue
+// value of kAnyValue matches any; other values must be equal.
+//
+// A keyword criterion of the search dialog (SearchCriteria) with a "*" that
+// other characters follow is a pattern of the whole keyword
+// (KeywordMatchesCriterion): each "*" stands for any run of characters, none
+// included, and the rest must stand in the keyword as written, letter case
+// ignored: "*TeX" finds TeX and LaTeX, "hyph*tion" hyphenation. A text whose
+// "*"s all stand at its end ("SORT*") finds what the steps find.
 #pragma once
 
 #include <array>
@@ -34,6 +41,15 @@ inline constexpr std::uint8_t kAnyValue = 255;
 // The number of key text bytes compared for a criterion text: the position of
 // its first "*", or 63 when it has none.
 std::size_t MatchLength(std::string_view text);
+
+// Whether a keyword criterion is a pattern: a "*" that a character other
+// than "*" follows.
+bool IsKeywordPattern(std::string_view text);
+
+// Whether a keyword (as stored) matches a keyword criterion as the search
+// dialog's criteria match: equal but for letter case, beginning with what
+// comes before a "*" at the end, or as a pattern.
+bool KeywordMatchesCriterion(std::string_view text, std::string_view keyword);
 
 // A location criterion of the search steps: the location text and the issue
 // values, each kAnyValue for any.
