@@ -246,6 +246,16 @@ Status Catalogue::walk(Order order, const std::function<bool(RecPos)>& visit) {
     return step.status;
 }
 
+Status Catalogue::walkKeys(Order order,
+                           const std::function<bool(RecPos, const std::uint8_t*)>& visit) {
+    Found step = first(order);
+    for (; step.position != 0; step = next(order)) {
+        if (!visit(step.position, key_.data()))
+            return {};
+    }
+    return step.status;
+}
+
 Found Catalogue::searchFirst(ArticleKeywordKey& key, std::string_view keyword) {
     return internal::SearchFirstKeyword(baseFile(), key, keyword);
 }

@@ -40,17 +40,36 @@ class ArticleOrder {
     virtual Status walk(const std::function<bool(RecPos)>& visit) = 0;
 };
 
+// A display sequence held in memory: articles in an order, with the place of
+// each (SortedArticles keeps the catalogue's). Valid until the next call of
+// its owner that may change it.
+class ArticleSequence {
+  public:
+    virtual ~ArticleSequence() = default;
+    virtual std::uint32_t size() const = 0;
+    // The article at `index` (from 0); 0 beyond the end.
+    virtual RecPos at(std::uint32_t index) const = 0;
+    // The 1-based place of an article; 0 when the sequence does not hold it.
+    virtual std::uint32_t ordinalOf(RecPos position) const = 0;
+};
+
 // A cursor over one display sequence: stateless, so any number of places may
 // step through the same sequence from positions of their own. The order and
-// the list must outlive the cursor.
+// the list or sequence must outlive the cursor.
 class ArticleCursor {
   public:
     // `list` null: every article of `order` in name order. Otherwise the
     // articles of the list in list order (an empty list is an empty sequence).
     explicit ArticleCursor(ArticleOrder& order, const recordlists::RecordList* list = nullptr)
         : order_(order), list_(list) {}
+    // The articles of a sequence in memory, in its order (read through
+    // `order`).
+    ArticleCursor(ArticleOrder& order, const ArticleSequence& sequence)
+        : order_(order), list_(nullptr), sequence_(&sequence) {}
 
     bool inListOrder() const { return list_ != nullptr; }
+    // The sequence in memory, or null.
+    const ArticleSequence* sequence() const { return sequence_; }
     ArticleOrder& order() const { return order_; }
 
     // The number of articles: the list's size, or the stored article count.
@@ -68,7 +87,9 @@ class ArticleCursor {
     Found stepBack(RecPos current, ArticleRecord& buffer) const;
     // The article at about `percent` (0 to 100): in name order the order's
     // own; in list order the element at ordinal percent * size / 100 (the
-    // first for 0). Outside 0 to 100 the position is 0 (nothing shown).
+    // first for 0); in a sequence the one at round((size - 1) * percent /
+    // 100), as the name order counts. Outside 0 to 100 the position is 0
+    // (nothing shown).
     Found atPercent(int percent) const;
     // Reads an article of the sequence.
     Status read(RecPos position, ArticleRecord& record) const {
@@ -78,6 +99,7 @@ class ArticleCursor {
   private:
     ArticleOrder& order_;
     const recordlists::RecordList* list_;
+    const ArticleSequence* sequence_ = nullptr;
 };
 
 }  // namespace store

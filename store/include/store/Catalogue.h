@@ -220,6 +220,9 @@ class Catalogue {
     // Calls `visit` with each position of the order from its first entry on,
     // until it returns false or the order ends.
     Status walk(Order order, const std::function<bool(RecPos)>& visit);
+    // The same with each entry's key (valid during the call; the length of
+    // the order's keys).
+    Status walkKeys(Order order, const std::function<bool(RecPos, const std::uint8_t*)>& visit);
 
     // The search steps (Search.h): searchFirst positions the cursor `key` at
     // the first entry at or after the criterion, each searchNext moves it on
