@@ -18,14 +18,17 @@
 #include "shell/Frame.h"
 #include "shell/OpenCatalogue.h"
 #include "shell/Settings.h"
+#include "store/SortedArticles.h"
 
 namespace articles::qt {
 
 namespace {
 
 StoreArticleCatalogue CatalogueOf(const shell::CatalogueWindow& window) {
-    // Deletions join the catalogue's undo history.
-    return StoreArticleCatalogue(window.catalogue().files(), &window.catalogue().history());
+    // Deletions join the catalogue's undo history; the orders are the
+    // catalogue's kept ones.
+    return StoreArticleCatalogue(window.catalogue().files(), &window.catalogue().history(),
+                                 &window.catalogue().sorted());
 }
 
 }  // namespace
@@ -134,17 +137,26 @@ void ArticleWindowWidget::catalogueChanged() {
 }
 
 std::string ArticleWindowWidget::placementOptions() const {
-    // "1 0 1": locations, keywords, descriptions.
+    // "1 0 1 2": locations, keywords, descriptions, and the order (the sort
+    // type, 0 by name).
     return std::to_string(int{state_.viewLocations}) + ' ' +
            std::to_string(int{state_.viewKeywords}) + ' ' +
-           std::to_string(int{state_.viewDescriptions});
+           std::to_string(int{state_.viewDescriptions}) + ' ' +
+           std::to_string(static_cast<int>(state_.sort));
 }
 
 void ArticleWindowWidget::applyPlacementOptions(const std::string& views) {
-    // Only a text of exactly five characters is read; a view whose digit
-    // differs from the default of the Preferences takes it ('1' on, else off).
-    if (views.size() != 5)
+    // The three views are read from a text of five characters, as written
+    // before the window had orders, or of seven, whose last digit is the
+    // order; anything else is passed over. A view whose digit differs from
+    // the default of the Preferences takes it ('1' on, else off).
+    if (views.size() != 5 && views.size() != 7)
         return;
+    if (views.size() == 7 && views[5] == ' ' && views[6] >= '0' &&
+        views[6] < '0' + store::kArticleSorts) {
+        state_.sort = static_cast<store::ArticleSort>(views[6] - '0');
+        invalidate();
+    }
     const shell::Preferences& prefs = shell::AppSettings().prefs;
     struct View {
         char c;
@@ -165,7 +177,8 @@ void ArticleWindowWidget::applyPlacementOptions(const std::string& views) {
 std::unique_ptr<shell::ListPrinter> ArticleWindowWidget::listPrinter(bool onlySelected) {
     // The printer reads through the store's article order, which lives as
     // long as the catalogue (the print job keeps the program from closing it).
-    return MakeArticlePrinter(catalogue().files().articles(), state_, onlySelected);
+    return MakeArticlePrinter(catalogue().files().articles(), state_, onlySelected,
+                              &catalogue().sorted());
 }
 
 void ArticleWindowWidget::paintClient(QPainter& painter, const QRect& exposed) {

@@ -29,6 +29,7 @@
 #include "shell/OpenCatalogue.h"
 #include "shell/Settings.h"
 #include "shell/Texts.h"
+#include "store/SortedArticles.h"
 
 namespace articles::qt {
 
@@ -219,7 +220,8 @@ class SearchDialog : public ModelessDialog {
         if (SearchMessage(fields_) || !owner())
             return;
         rememberPosition();
-        StoreDialogCatalogue files(owner()->catalogue().files());
+        StoreDialogCatalogue files(owner()->catalogue().files(), nullptr,
+                                   &owner()->catalogue().sorted());
         if (RunSearch(fields_, files, owner()->state(), *owner()))
             close();
     }

@@ -65,10 +65,11 @@ void SelectAll(ArticleWindowState& state, ArticleCatalogue& catalogue, WindowHos
     host.showWaitCursor();
     state.selection.clear();
     if (state.nBaseFile != -1) {
-        // Every article shown; memory that runs out ends it there (the
-        // record list's box has said so) with the articles added so far.
-        shell::ProgressScope progress(platform::LoadText(kTextTaskSelecting),
-                                      ArticleCount(state, catalogue));
+        // Every article shown, in the window's order; memory that runs out
+        // ends it there (the record list's box has said so) with the articles
+        // added so far.
+        const store::ArticleCursor cursor = detail::CursorOf(state, catalogue);
+        shell::ProgressScope progress(platform::LoadText(kTextTaskSelecting), cursor.size().value);
         auto add = [&](std::uint32_t position) {
             progress.advance();
             return state.selection.add(position);
@@ -76,6 +77,10 @@ void SelectAll(ArticleWindowState& state, ArticleCatalogue& catalogue, WindowHos
         if (!state.results.empty()) {
             for (std::uint32_t position : state.results)
                 if (!add(position))
+                    break;
+        } else if (const store::ArticleSequence* sorted = cursor.sequence()) {
+            for (std::uint32_t i = 0; i < sorted->size(); ++i)
+                if (!add(sorted->at(i)))
                     break;
         } else {
             catalogue.walk(add);
@@ -144,7 +149,49 @@ void ToggleView(bool& flag, WindowHost& host) {
     host.invalidate(true);
 }
 
+// View > By ...: the whole catalogue and the result in the new order, from
+// the first article; the selection stays. An order that cannot be had (the
+// store has said why) leaves the window as it was.
+void Sort(ArticleWindowState& state, ArticleCatalogue& catalogue, WindowHost& host,
+          store::ArticleSort sort) {
+    host.showWaitCursor();
+    store::ArticleSorter* sorter = catalogue.sorter();
+    if (sorter == nullptr && sort != store::ArticleSort::ByName)
+        return;
+    if (sorter != nullptr && !sorter->prepare(sort).ok())
+        return;
+    state.sort = sort;
+    if (!state.results.empty()) {
+        const std::vector<store::RecPos> result(state.results.begin(), state.results.end());
+        ShowArticleSet(state, sorter, host, result, false);
+    } else {
+        state.reset();
+        host.setScrollPos(shell::ScrollBar::Vertical, 0, false);
+        host.updateMenus();
+        host.invalidate(true);
+    }
+}
+
 }  // namespace
+
+void ShowArticleSet(ArticleWindowState& state, store::ArticleSorter* sorter, WindowHost& host,
+                    std::span<const store::RecPos> articles, bool newResult) {
+    if (newResult)
+        state.selection.clear();
+    std::vector<store::RecPos> arranged =
+        detail::InWindowOrder(state, sorter, {articles.begin(), articles.end()});
+    state.results.clear();
+    std::size_t appended = 0;
+    if (!state.results.append(arranged, &appended))
+        appended = arranged.size();  // the pool's box has been shown
+    else if (appended < arranged.size())
+        platform::OutOfMemoryBox();
+    state.reset();
+    state.selectionCommandsGrayed = !newResult && state.selectionCommandsGrayed;
+    host.setScrollPos(shell::ScrollBar::Vertical, 0, false);
+    host.invalidate(true);
+    host.updateMenus();
+}
 
 std::string ArticleCopyText(const ArticleWindowState& state, ArticleCatalogue& catalogue) {
     std::string text;
@@ -152,8 +199,10 @@ std::string ArticleCopyText(const ArticleWindowState& state, ArticleCatalogue& c
     if (!record)
         return text;
     try {
-        shell::ProgressScope progress(platform::LoadText(kTextTaskCopying), state.selection.size());
-        for (std::uint32_t position : state.selection) {
+        const std::vector<store::RecPos> selected = detail::InWindowOrder(
+            state, catalogue.sorter(), {state.selection.begin(), state.selection.end()});
+        shell::ProgressScope progress(platform::LoadText(kTextTaskCopying), selected.size());
+        for (std::uint32_t position : selected) {
             if (!catalogue.read(position, *record).ok())
                 break;
             text += CopyLine(state, *record);
@@ -215,6 +264,10 @@ shell::MenuState ArticleMenuState(const ArticleWindowState& state,
     menu.check(kCmdViewLocations, state.viewLocations);
     menu.check(kCmdViewKeywords, state.viewKeywords);
     menu.check(kCmdViewDescriptions, state.viewDescriptions);
+    for (int s = 0; s < store::kArticleSorts; ++s) {
+        menu.enable(kCmdArticlesByName + s, true);
+        menu.check(kCmdArticlesByName + s, static_cast<int>(state.sort) == s);
+    }
     return menu;
 }
 
@@ -249,6 +302,12 @@ bool ArticleCommand(ArticleWindowState& state, ArticleCatalogue& catalogue, Wind
             break;
         case kCmdViewDescriptions:
             ToggleView(state.viewDescriptions, host);
+            break;
+        case kCmdArticlesByName:
+        case kCmdArticlesByIssue:
+        case kCmdArticlesByDate:
+        case kCmdArticlesByPage:
+            Sort(state, catalogue, host, static_cast<store::ArticleSort>(id - kCmdArticlesByName));
             break;
         default:
             break;  // grayed until their dialogs exist

@@ -36,10 +36,7 @@ void PaintArticles(ArticleWindowState& state, ArticleCatalogue& catalogue,
         return;
 
     detail::ChooseTop(state, catalogue, n);
-    // In result mode the rows follow the list's links from the top article.
-    const bool resultMode = !state.results.empty();
-    recordlists::ListLink link =
-        resultMode ? recordlists::ListFind(state.results.head(), state.topRecord) : 0;
+    const store::ArticleCursor cursor = detail::CursorOf(state, catalogue);
     std::uint32_t current = state.topRecord;
     std::int32_t j = 0;
     const int h = host.scrollRange(shell::ScrollBar::Horizontal).pos;
@@ -73,12 +70,7 @@ void PaintArticles(ArticleWindowState& state, ArticleCatalogue& catalogue,
             dc.drawFocusRect({0, v * lh, width, (v + lines) * lh});
         for (int i = 0; i < lines; ++i) mark(v + i, j);
         v += lines;
-        if (resultMode) {
-            link = link != 0 ? recordlists::ListNext(link) : 0;
-            current = link != 0 ? recordlists::ListData(link) : 0;
-        } else {
-            current = catalogue.next(current, *record).position;
-        }
+        current = cursor.next(current, *record).position;
         ++j;
     }
 }

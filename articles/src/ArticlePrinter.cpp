@@ -102,12 +102,28 @@ int ArticleListPrinter::printCopy(platform::PrintDevice& device, const shell::Pr
 
 std::unique_ptr<ArticleListPrinter> MakeArticlePrinter(store::ArticleOrder& order,
                                                        const ArticleWindowState& state,
-                                                       bool onlySelected) {
+                                                       bool onlySelected,
+                                                       store::ArticleSorter* sorter) {
     std::optional<std::vector<store::RecPos>> positions;
-    const recordlists::RecordList* list =
-        onlySelected ? &state.selection : (state.results.empty() ? nullptr : &state.results);
-    if (list != nullptr)
-        positions.emplace(list->begin(), list->end());
+    if (onlySelected) {
+        std::vector<store::RecPos> selected(state.selection.begin(), state.selection.end());
+        if (sorter != nullptr) {
+            store::Result<std::vector<store::RecPos>> arranged =
+                sorter->arrange(state.sort, selected);
+            if (arranged.status.ok())
+                selected = std::move(arranged.value);
+        }
+        positions.emplace(std::move(selected));
+    } else if (!state.results.empty()) {
+        positions.emplace(state.results.begin(), state.results.end());
+    } else if (state.sort != store::ArticleSort::ByName && sorter != nullptr) {
+        // The kept order may change while the job runs: a copy of it.
+        if (const store::ArticleSequence* all = sorter->everything(state.sort).value) {
+            positions.emplace();
+            positions->reserve(all->size());
+            for (std::uint32_t i = 0; i < all->size(); ++i) positions->push_back(all->at(i));
+        }
+    }
     return std::make_unique<ArticleListPrinter>(
         order, state.nBaseFile != -1,
         ArticleViews{state.viewLocations, state.viewKeywords, state.viewDescriptions},

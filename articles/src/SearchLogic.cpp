@@ -1,6 +1,8 @@
 #include <string>
+#include <vector>
 
 #include "articles/ArticleSearch.h"
+#include "articles/ArticleWindow.h"
 #include "articles/FieldText.h"
 #include "display/Year.h"
 #include "platform/MessageBox.h"
@@ -126,21 +128,19 @@ bool RunSearch(const SearchFields& fields, SearchCatalogue& catalogue, ArticleWi
     state.searchAnd = criteria.andConnector;
 
     const store::Result<std::uint32_t> found = catalogue.search(criteria, state.results);
-
-    // Whatever came of it, the window shows from its first article what the
-    // result holds (or the whole catalogue), with nothing selected, and its
-    // menu follows.
-    state.reset();
-    state.selectionCommandsGrayed = false;
-    host.setScrollPos(shell::ScrollBar::Vertical, 0, false);
-    host.invalidate(true);
-    host.updateMenus();
-
     // A result holds every match; only memory that ran out leaves some out,
     // and then the result holds what fitted.
-    const auto shown = static_cast<std::uint32_t>(state.results.size());
-    if (shown < found.value)
+    if (state.results.size() < found.value)
         platform::OutOfMemoryBox();
+
+    // Whatever came of it, the window shows from its first article what the
+    // result holds in the window's order (or the whole catalogue), with
+    // nothing selected, and its menu follows.
+    const std::vector<store::RecPos> matches(state.results.begin(), state.results.end());
+    ShowArticleSet(state, catalogue.sorter(), host, matches);
+    state.selectionCommandsGrayed = false;
+
+    const auto shown = static_cast<std::uint32_t>(state.results.size());
     if (shown > 0)
         return true;
     if (found.value == 0 && found.status.ok())

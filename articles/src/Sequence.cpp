@@ -29,6 +29,25 @@ std::unique_ptr<store::ArticleRecord> AllocateRecord() {
     }
 }
 
+const store::ArticleSequence* SortedSequence(const ArticleWindowState& state,
+                                             ArticleCatalogue& catalogue) {
+    store::ArticleSorter* sorter = catalogue.sorter();
+    if (state.sort == store::ArticleSort::ByName || sorter == nullptr)
+        return nullptr;
+    return sorter->everything(state.sort).value;
+}
+
+std::vector<store::RecPos> InWindowOrder(const ArticleWindowState& state,
+                                         store::ArticleSorter* sorter,
+                                         std::vector<store::RecPos> positions) {
+    if (sorter != nullptr) {
+        store::Result<std::vector<store::RecPos>> arranged = sorter->arrange(state.sort, positions);
+        if (arranged.status.ok())
+            return std::move(arranged.value);
+    }
+    return positions;
+}
+
 std::uint32_t DisplaySequence::size() {
     return ArticleCount(state_, catalogue_);
 }
@@ -45,6 +64,8 @@ std::uint32_t DisplaySequence::ordinalOf(std::uint32_t entry) {
         }
         return 0;
     }
+    if (const store::ArticleSequence* sorted = cursor_.sequence())
+        return sorted->ordinalOf(entry);
     if (!catalogue_.read(entry, buffer_).ok())
         return 0;
     return catalogue_.ordinal(entry, buffer_);

@@ -1,9 +1,13 @@
 // The display sequence of an article window: the result list in list order
-// when state.results is not empty, else every article in name order.
+// (which is the window's order) when state.results is not empty, else every
+// article in the window's order: the name index itself for ByName, the
+// catalogue's kept order for the others (name order when that cannot be
+// had; the store has said why).
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "articles/ArticleBlock.h"
 #include "articles/ArticleCatalogue.h"
@@ -20,10 +24,26 @@ using shell::WindowHost;
 // out-of-memory box) when it cannot be had.
 std::unique_ptr<store::ArticleRecord> AllocateRecord();
 
+// The whole catalogue in the window's order when that is not name order;
+// null for name order.
+const store::ArticleSequence* SortedSequence(const ArticleWindowState& state,
+                                             ArticleCatalogue& catalogue);
+
 // The cursor over the window's display sequence.
 inline store::ArticleCursor CursorOf(const ArticleWindowState& state, ArticleCatalogue& catalogue) {
-    return store::ArticleCursor(catalogue, state.results.empty() ? nullptr : &state.results);
+    if (!state.results.empty())
+        return store::ArticleCursor(catalogue, &state.results);
+    if (const store::ArticleSequence* sorted = SortedSequence(state, catalogue))
+        return store::ArticleCursor(catalogue, *sorted);
+    return store::ArticleCursor(catalogue);
 }
+
+// Positions in the window's order (the selection for Copy and printing),
+// each once; as given when the catalogue offers no order or cannot give it
+// (the store has said why).
+std::vector<store::RecPos> InWindowOrder(const ArticleWindowState& state,
+                                         store::ArticleSorter* sorter,
+                                         std::vector<store::RecPos> positions);
 
 // The sequence as the scrolling helpers walk it. Steps in name order read
 // the current article into `buffer`.

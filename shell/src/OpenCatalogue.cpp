@@ -6,11 +6,14 @@
 #include "shell/Application.h"
 #include "shell/CatalogueWindow.h"
 #include "store/History.h"
+#include "store/SortedArticles.h"
 
 namespace shell {
 
 OpenCatalogue::OpenCatalogue(std::unique_ptr<store::Catalogue> files)
-    : files_(std::move(files)), history_(std::make_unique<store::History>(*files_)) {}
+    : files_(std::move(files)),
+      history_(std::make_unique<store::History>(*files_)),
+      sorted_(std::make_unique<store::SortedArticles>(*files_)) {}
 
 OpenCatalogue::~OpenCatalogue() {
     destroyWindows();

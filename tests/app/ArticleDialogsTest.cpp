@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
+#include <algorithm>
 
 #include "ShellFixture.h"
 #include "resources/CommandIds.h"
@@ -474,7 +475,8 @@ TEST_F(ArticleDialogsTest, ASearchPutsTheWindowIntoResultModeUntilDisplayAll) {
     EXPECT_EQ(a_->state().results.size(), 3u);
 }
 
-// The dialog and tabrix-tool search through the same core.
+// The dialog and tabrix-tool search through the same core and find the same
+// articles; the window shows them in its order, the tool as found.
 TEST_F(ArticleDialogsTest, TheToolFindsWhatTheDialogFinds) {
     struct Case {
         const char* keyword1;
@@ -533,6 +535,8 @@ TEST_F(ArticleDialogsTest, TheToolFindsWhatTheDialogFinds) {
         for (const QByteArray& row : tool.readAllStandardOutput().split('\n'))
             if (!row.isEmpty())
                 rows.push_back(row.left(row.indexOf('\t')).toStdString());
+        std::sort(rows.begin(), rows.end());
+        std::sort(found[i].begin(), found[i].end());
         EXPECT_EQ(rows, found[i]) << i;
     }
 }

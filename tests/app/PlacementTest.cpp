@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "ShellFixture.h"
+#include "resources/CommandIds.h"
 #include "shell/Application.h"
 #include "shell/Database.h"
 #include "shell/OpenCatalogue.h"
@@ -31,6 +32,8 @@ TEST_F(ShellTest, WorkspaceIsWrittenAtExitAndComesBackAtTheNextStart) {
     KeywordOf(b)->subWindow()->setGeometry(50, 60, 250, 150);
     KeywordOf(b)->state().sortType = 1;  // WinOptions5
     a->state().viewKeywords = true;      // WinOptions0
+    frame()->mdiArea()->setActiveSubWindow(a->subWindow());
+    frame()->command(resources::kCmdArticlesByDate);
     area->setActiveSubWindow(b->subWindow());
     area->setActiveSubWindow(a->subWindow());  // a's article window on top
     frame()->command(108);
@@ -43,7 +46,9 @@ TEST_F(ShellTest, WorkspaceIsWrittenAtExitAndComesBackAtTheNextStart) {
     EXPECT_EQ(iniValue("WinPos", "Window1").substr(iniValue("WinPos", "Window1").size() - 4),
               " 0 0");
     EXPECT_EQ(iniValue("WinPos", "Window5"), "60 50 210 300");
-    EXPECT_EQ(iniValue("WinPos", "WinOptions0"), "0 1 0");
+    // The views and then the order (2 by date).
+    EXPECT_EQ(iniValue("WinPos", "WinOptions0"), "0 1 0 2");
+    EXPECT_EQ(iniValue("WinPos", "WinOptions3"), "0 0 0 0");
     EXPECT_EQ(iniValue("WinPos", "WinOptions5"), "1");
     EXPECT_EQ(iniValue("WinPos", "WinOptions1"), "0");
     EXPECT_EQ(iniValue("WinPos", "ArtSearchDlgLoc"), "32767 32767");
@@ -66,6 +71,8 @@ TEST_F(ShellTest, WorkspaceIsWrittenAtExitAndComesBackAtTheNextStart) {
     EXPECT_EQ(KeywordOf(article(1))->subWindow()->geometry(), QRect(50, 60, 250, 150));
     EXPECT_EQ(KeywordOf(article(1))->state().sortType, 1);
     EXPECT_TRUE(article(0)->state().viewKeywords);
+    EXPECT_EQ(article(0)->state().sort, store::ArticleSort::ByDate);
+    EXPECT_EQ(article(1)->state().sort, store::ArticleSort::ByName);
     EXPECT_EQ(frame()->activeCatalogueWindow(), article(0));
     for (const auto& box : boxes().shown()) {
         ADD_FAILURE() << box.text;
@@ -124,6 +131,34 @@ TEST_F(ShellTest, OffScreenRectanglesAndShortOptionsAreMadeSafe) {
     EXPECT_EQ(LocationOf(a)->state().sortType, 0);
     EXPECT_EQ(KeywordOf(a)->state().sortType, 1);
     EXPECT_EQ(frame()->geometry(), QRect(20, 10, 580, 390));
+}
+
+// An article window's options as written before it had orders (five
+// characters) still give its views; a seventh character gives the order.
+TEST_F(ShellTest, ArticleOptionsOfBeforeAndWithTheOrderAreRead) {
+    struct Case {
+        const char* options;
+        bool keywords;
+        store::ArticleSort sort;
+    };
+    const Case cases[] = {
+        {"0 1 0", true, store::ArticleSort::ByName},
+        {"0 1 0 3", true, store::ArticleSort::ByPage},
+        {"0 0 0 1", false, store::ArticleSort::ByIssue},
+        {"0 1 0 9", true, store::ArticleSort::ByName},    // no such order
+        {"0 1 0 22", false, store::ArticleSort::ByName},  // neither form
+    };
+    makeCatalogue(path("a.DAT"));
+    for (const Case& c : cases) {
+        writeIni("[Tabrix]\nRememberWinPos=1\n[WinPos]\nDatabase0=" + path("a.DAT") +
+                 "\nWinOptions0=" + c.options + "\n");
+        ASSERT_TRUE(start());
+        ASSERT_NE(article(0), nullptr);
+        EXPECT_EQ(article(0)->state().viewKeywords, c.keywords) << c.options;
+        EXPECT_EQ(article(0)->state().sort, c.sort) << c.options;
+        frame()->command(resources::kCmdExit);
+        shell::ShutdownTabrix();
+    }
 }
 
 TEST_F(ShellTest, DialogPositionsOffTheScreenAreBroughtBackOntoIt) {

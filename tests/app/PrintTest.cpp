@@ -238,7 +238,7 @@ TEST_F(PrintTest, TheProgramsOwnPrintDialogPrintsCopiesToThePdfOfWinIni) {
     }
 }
 
-TEST_F(PrintTest, OnlySelectedPrintsTheSelectionInItsOrder) {
+TEST_F(PrintTest, OnlySelectedPrintsTheSelectionInTheWindowsOrder) {
     const std::string pdf = path("selected.pdf");
     pdfPrinter(pdf);
     ASSERT_TRUE(start());
@@ -265,7 +265,7 @@ TEST_F(PrintTest, OnlySelectedPrintsTheSelectionInItsOrder) {
     if (HavePdfToText()) {
         const QString text = PdfText(pdf);
         for (qsizetype at :
-             InOrder(text, {QStringLiteral("Selected Articles"), names({7})[0], names({1})[0]}))
+             InOrder(text, {QStringLiteral("Selected Articles"), names({1})[0], names({7})[0]}))
             EXPECT_GE(at, 0) << text.toStdString();
         EXPECT_FALSE(text.contains(names({2})[0]));
     }
@@ -351,7 +351,7 @@ TEST_F(PrintTest, AJobPrintsWhatWasChosenWhenItStartedWhateverTheWindowDoes) {
     EXPECT_EQ(PdfPages(pdf), 3);
     if (HavePdfToText()) {
         const QString text = PdfText(pdf);
-        for (qsizetype at : InOrder(text, names({5, 1, 3}))) EXPECT_GE(at, 0) << text.toStdString();
+        for (qsizetype at : InOrder(text, names({1, 3, 5}))) EXPECT_GE(at, 0) << text.toStdString();
         EXPECT_FALSE(text.contains(names({6})[0]));
     }
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
+
 #include <string>
 #include <vector>
 
@@ -28,11 +31,11 @@ TEST(Menus, LayoutsOfTheFourMenus) {
     EXPECT_EQ(Layout(kMenuInit),
               (std::vector<std::string>{"&File: 100 101 - 108",
                                         "&Edit: 110 121 - 111 112 113 114 115 - 119 120", help}));
-    EXPECT_EQ(
-        Layout(kMenuArticle),
-        (std::vector<std::string>{"&File: 100 101 102 - 103 104 - 105 106 107 - 108",
-                                  "&Edit: 110 121 - 111 112 113 114 115 - 116 117 118 - 119 120",
-                                  "&Search: 130 131 - 132", "&View: 140 141 142", window, help}));
+    EXPECT_EQ(Layout(kMenuArticle),
+              (std::vector<std::string>{
+                  "&File: 100 101 102 - 103 104 - 105 106 107 - 108",
+                  "&Edit: 110 121 - 111 112 113 114 115 - 116 117 118 - 119 120",
+                  "&Search: 130 131 - 132", "&View: 140 141 142 - 143 144 145 146", window, help}));
     const std::string file = "&File: 100 101 102 - 105 106 107 - 108";
     EXPECT_EQ(Layout(kMenuKeyword),
               (std::vector<std::string>{
@@ -74,7 +77,13 @@ TEST(Menus, TextsMnemonicsAndShortcutTexts) {
         {&kMenuArticle, kCmdClear, "Cl&ear\t"},
         {&kMenuArticle, kCmdAddArticle, "Add Article...\tCtrl+A"},
         {&kMenuArticle, kCmdSearchNew, "New..."},
-        {&kMenuArticle, kCmdViewDescriptions, "Descriptions"},
+        {&kMenuArticle, kCmdViewLocations, "&Locations"},
+        {&kMenuArticle, kCmdViewKeywords, "&Keywords"},
+        {&kMenuArticle, kCmdViewDescriptions, "&Descriptions"},
+        {&kMenuArticle, kCmdArticlesByName, "By &Name"},
+        {&kMenuArticle, kCmdArticlesByIssue, "By &Magazine and Issue"},
+        {&kMenuArticle, kCmdArticlesByDate, "By Da&te"},
+        {&kMenuArticle, kCmdArticlesByPage, "By &Page Within Issue"},
         {&kMenuKeyword, kCmdSortByName, "By &Keyword"},
         {&kMenuLocation, kCmdSortByName, "By &Location"},
         {&kMenuLocation, kCmdSortByUsage, "By &Usage"},
@@ -86,6 +95,17 @@ TEST(Menus, TextsMnemonicsAndShortcutTexts) {
         const MenuItem* item = FindMenuItem(*c.menu, c.id);
         ASSERT_NE(item, nullptr) << c.menu->name << " " << c.id;
         EXPECT_STREQ(item->text, c.text) << c.menu->name << " " << c.id;
+    }
+    // The View popup's mnemonics are each its own.
+    std::string mnemonics;
+    for (const MenuItem& item : kMenuArticle.popups[3].items) {
+        if (item.IsSeparator())
+            continue;
+        const char* amp = std::strchr(item.text, '&');
+        ASSERT_NE(amp, nullptr) << item.text;
+        const char key = static_cast<char>(std::toupper(static_cast<unsigned char>(amp[1])));
+        EXPECT_EQ(mnemonics.find(key), std::string::npos) << item.text;
+        mnemonics += key;
     }
     EXPECT_EQ(FindMenuItem(kMenuKeyword, kCmdAddArticle), nullptr);
     EXPECT_EQ(FindMenuItem(kMenuLocation, kCmdRenameKeyword), nullptr);
@@ -103,9 +123,8 @@ TEST(Menus, GrayedAsLoaded) {
                     (menu == &kMenuInit && (item.id == kCmdSelectAll || item.id == kCmdGetInfo));
                 EXPECT_EQ((item.flags & kMenuGrayed) != 0, grayed) << menu->name << " " << item.id;
                 EXPECT_EQ(item.flags & kMenuChecked, 0u) << menu->name << " " << item.id;
-                bool checkable =
-                    (item.id >= kCmdViewLocations && item.id <= kCmdViewDescriptions) ||
-                    item.id == kCmdSortByName || item.id == kCmdSortByUsage;
+                bool checkable = (item.id >= kCmdViewLocations && item.id <= kCmdArticlesByPage) ||
+                                 item.id == kCmdSortByName || item.id == kCmdSortByUsage;
                 EXPECT_EQ((item.flags & kMenuCheckable) != 0, checkable)
                     << menu->name << " " << item.id;
             }

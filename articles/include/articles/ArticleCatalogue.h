@@ -1,11 +1,13 @@
 // The article window's access to its catalogue: the articles in name order
 // (store::ArticleOrder, which the display-sequence cursor walks), the place
-// of an article in that order, and the deletion of an article. StoreArticleCatalogue goes to the
+// of an article in that order, the window's other orders
+// (store::ArticleSorter), and the deletion of an article. StoreArticleCatalogue goes to the
 // store's catalogue handle; tests use an in-memory one. Every call reports its own failures (the
 // store's boxes); a 0 or false result only ends what the caller was doing.
 #pragma once
 
 #include "store/ArticleCursor.h"
+#include "store/ArticleSort.h"
 #include "store/Catalogue.h"
 #include "store/History.h"
 
@@ -19,15 +21,20 @@ class ArticleCatalogue : public store::ArticleOrder {
     // whose key decides) in name order; 0 when it cannot be had. With
     // atPercent it places the thumb where the view really is.
     virtual std::uint32_t ordinal(store::RecPos position, const store::ArticleRecord& record) = 0;
+    // What puts the articles in the window's orders; null when the
+    // catalogue offers name order only.
+    virtual store::ArticleSorter* sorter() { return nullptr; }
 };
 
 // The articles of an open catalogue, through the store's handle. With the
 // catalogue's undo history, deletions go through it: the articles that one
-// object deletes (one Delete command) are one step.
+// object deletes (one Delete command) are one step. With the catalogue's kept
+// orders (store::SortedArticles), the window offers them.
 class StoreArticleCatalogue : public ArticleCatalogue {
   public:
-    explicit StoreArticleCatalogue(store::Catalogue& catalogue, store::History* history = nullptr)
-        : catalogue_(catalogue), order_(catalogue.articles()), history_(history) {}
+    explicit StoreArticleCatalogue(store::Catalogue& catalogue, store::History* history = nullptr,
+                                   store::ArticleSorter* sorter = nullptr)
+        : catalogue_(catalogue), order_(catalogue.articles()), history_(history), sorter_(sorter) {}
 
     store::Result<std::uint32_t> count() override { return order_.count(); }
     store::Found first() override { return order_.first(); }
@@ -49,11 +56,13 @@ class StoreArticleCatalogue : public ArticleCatalogue {
     }
     bool remove(store::RecPos position) override;
     std::uint32_t ordinal(store::RecPos position, const store::ArticleRecord& record) override;
+    store::ArticleSorter* sorter() override { return sorter_; }
 
   private:
     store::Catalogue& catalogue_;
     store::ArticleOrder& order_;
     store::History* history_;
+    store::ArticleSorter* sorter_;
     bool joinNext_ = false;  // a deletion made: the next joins its step
 };
 

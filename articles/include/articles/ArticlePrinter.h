@@ -3,9 +3,9 @@
 // ("Articles", or "Selected Articles" for the selection only) and the page
 // number.
 //
-// Printed, in this order: with "Only Selected" the selection in list order;
-// otherwise the search result in list order when there is one; otherwise
-// every article in name order. Nothing when no catalogue is attached.
+// Printed, in the window's order: with "Only Selected" the selection;
+// otherwise the result when there is one; otherwise every article. Nothing
+// when no catalogue is attached.
 //
 // Page lines P = height / line height; the body is lines 2 to P - 2 (a block
 // is printed only when it ends before the page's last line). The location
@@ -24,6 +24,7 @@
 #include "articles/ArticleWindowState.h"
 #include "shell/ListPrinter.h"
 #include "store/ArticleCursor.h"
+#include "store/ArticleSort.h"
 
 namespace articles {
 
@@ -47,9 +48,12 @@ class ArticleListPrinter : public shell::ListPrinter {
 };
 
 // The printer of an article window, with a copy of the list it prints taken
-// now (the selection, or the result set).
+// now (the selection, the result, or the whole catalogue in an order other
+// than by name), put in the window's order by `sorter` (null: name order
+// only, the selection as selected).
 std::unique_ptr<ArticleListPrinter> MakeArticlePrinter(store::ArticleOrder& order,
                                                        const ArticleWindowState& state,
-                                                       bool onlySelected);
+                                                       bool onlySelected,
+                                                       store::ArticleSorter* sorter = nullptr);
 
 }  // namespace articles

@@ -52,7 +52,8 @@ std::optional<resources::StringId> SearchMessage(const SearchFields& fields);
 store::SearchCriteria CriteriaOf(const SearchFields& fields);
 
 // OK: keeps the criteria in the window and searches the whole catalogue. The
-// window then shows the result from its first article with nothing selected
+// window then shows the result in its order (ShowArticleSet) from its first
+// article with nothing selected
 // (or, when nothing was found, the whole catalogue). True when the dialog is
 // to close: something was found. A result holds every article found; when
 // memory runs out before, the out-of-memory box says so and the result holds

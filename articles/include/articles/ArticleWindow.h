@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "articles/ArticleBlock.h"
 #include "articles/ArticleCatalogue.h"
@@ -90,12 +91,22 @@ shell::MenuState ArticleMenuState(const ArticleWindowState& state,
 // show them, its location and issue, its keywords and its description.
 std::string ArticleSpokenText(const ArticleWindowState& state, const store::ArticleRecord& record);
 
-// The clipboard text of the selection (Copy), in selection order; the empty
+// The clipboard text of the selection (Copy), in the window's order; the empty
 // text when the record buffer cannot be had. Stops at the first article that
 // cannot be read, and, after the out-of-memory box, at the first whose line
 // and the terminating NUL would not fit the 64512-byte block. Exposed for
 // tests; Copy hands it to the clipboard.
 std::string ArticleCopyText(const ArticleWindowState& state, ArticleCatalogue& catalogue);
+
+// Shows a set of articles as the window's result (the search dialog's, and
+// the filter box's or a query's): in the window's order, each once, from
+// the first article, without positions that hold no article. With
+// `newResult` the selection is emptied; without it (the same result in
+// another order) it stays. An empty set shows the whole catalogue. Memory
+// that runs out keeps what fitted, after the out-of-memory box.
+// `sorter` null: in the order given.
+void ShowArticleSet(ArticleWindowState& state, store::ArticleSorter* sorter, WindowHost& host,
+                    std::span<const store::RecPos> articles, bool newResult = true);
 
 // Another window changed the catalogue's articles (a keyword or location
 // renamed, a change undone): their record positions are no longer what the

@@ -11,6 +11,7 @@
 
 #include "recordlists/RecordList.h"
 #include "shell/VerticalScroll.h"
+#include "store/ArticleSort.h"
 
 namespace articles {
 
@@ -40,8 +41,11 @@ struct ArticleWindowState : shell::ScrollView {
     bool viewLocations = false;
     bool viewKeywords = false;
     bool viewDescriptions = false;
-    // The selected articles, and the current search result (empty = the
-    // whole catalogue is shown).
+    // The window's order: the whole catalogue, a result and what Copy and
+    // printing take come in it.
+    store::ArticleSort sort = store::ArticleSort::ByName;
+    // The selected articles, and the current result (empty = the whole
+    // catalogue is shown), kept in the window's order.
     recordlists::RecordList selection;
     recordlists::RecordList results;
     // Display All grays Copy, Edit Article and Delete Article while the

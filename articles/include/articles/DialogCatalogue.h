@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "recordlists/RecordList.h"
+#include "store/ArticleSort.h"
 #include "store/Catalogue.h"
 #include "store/History.h"
 #include "store/Similar.h"
@@ -42,14 +43,17 @@ class SearchCatalogue {
     // holds as many as the record lists have room for.
     virtual store::Result<std::uint32_t> search(const store::SearchCriteria& criteria,
                                                 recordlists::RecordList& results) = 0;
+    // What puts the result in the window's order; null: as found.
+    virtual store::ArticleSorter* sorter() { return nullptr; }
 };
 
 // Both, over an open catalogue's handle. With the catalogue's undo history,
 // adds and changes are steps of it.
 class StoreDialogCatalogue final : public EditorCatalogue, public SearchCatalogue {
   public:
-    explicit StoreDialogCatalogue(store::Catalogue& catalogue, store::History* history = nullptr)
-        : catalogue_(catalogue), history_(history) {}
+    explicit StoreDialogCatalogue(store::Catalogue& catalogue, store::History* history = nullptr,
+                                  store::ArticleSorter* sorter = nullptr)
+        : catalogue_(catalogue), history_(history), sorter_(sorter) {}
 
     store::Status read(store::RecPos position, store::ArticleRecord& record) override {
         return catalogue_.read(position, record);
@@ -70,10 +74,12 @@ class StoreDialogCatalogue final : public EditorCatalogue, public SearchCatalogu
                                         recordlists::RecordList& results) override {
         return catalogue_.findMatchingArticles(criteria, results);
     }
+    store::ArticleSorter* sorter() override { return sorter_; }
 
   private:
     store::Catalogue& catalogue_;
     store::History* history_;
+    store::ArticleSorter* sorter_;
 };
 
 }  // namespace articles

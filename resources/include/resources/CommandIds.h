@@ -36,6 +36,12 @@ inline constexpr int kCmdDisplayAll = 132;
 inline constexpr int kCmdViewLocations = 140;
 inline constexpr int kCmdViewKeywords = 141;
 inline constexpr int kCmdViewDescriptions = 142;
+// View: the article window's order, 143 + sort type (0 by name, 1 by
+// magazine and issue, 2 by date, 3 by page within an issue)
+inline constexpr int kCmdArticlesByName = 143;
+inline constexpr int kCmdArticlesByIssue = 144;
+inline constexpr int kCmdArticlesByDate = 145;
+inline constexpr int kCmdArticlesByPage = 146;
 // Sort: 150 + sort type (0 by name, 1 by usage)
 inline constexpr int kCmdSortByName = 150;
 inline constexpr int kCmdSortByUsage = 151;

@@ -78,6 +78,10 @@ inline constexpr int kHelpViewDescriptions = 3010;
 inline constexpr int kHelpViewKeywords = 3011;
 inline constexpr int kHelpViewLocations = 3012;
 inline constexpr int kHelpArticleWindow = 3013;  // a click in the client area
+inline constexpr int kHelpArticlesByName = 3014;
+inline constexpr int kHelpArticlesByIssue = 3015;
+inline constexpr int kHelpArticlesByDate = 3016;
+inline constexpr int kHelpArticlesByPage = 3017;
 
 // Dialogs (Help button and F1).
 inline constexpr int kHelpPreferencesDialog = 4000;
@@ -138,6 +142,10 @@ inline constexpr CommandHelp kArticleCommandHelp[] = {
     {kCmdViewLocations, kHelpViewLocations},
     {kCmdViewKeywords, kHelpViewKeywords},
     {kCmdViewDescriptions, kHelpViewDescriptions},
+    {kCmdArticlesByName, kHelpArticlesByName},
+    {kCmdArticlesByIssue, kHelpArticlesByIssue},
+    {kCmdArticlesByDate, kHelpArticlesByDate},
+    {kCmdArticlesByPage, kHelpArticlesByPage},
 };
 
 inline constexpr CommandHelp kKeywordCommandHelp[] = {
@@ -248,6 +256,10 @@ inline constexpr int kAllHelpContexts[] = {
     kHelpViewKeywords,
     kHelpViewLocations,
     kHelpArticleWindow,
+    kHelpArticlesByName,
+    kHelpArticlesByIssue,
+    kHelpArticlesByDate,
+    kHelpArticlesByPage,
     kHelpPreferencesDialog,
     kHelpCreateDatabaseDialog,
     kHelpOpenDatabaseDialog,

@@ -94,9 +94,15 @@ inline constexpr MenuItem kSearch[] = {{kCmdSearchNew, "New...", 0},
                                        {kCmdSearchNarrow, "Narrow...", 0},
                                        kSep,
                                        {kCmdDisplayAll, "Display All", 0}};
-inline constexpr MenuItem kView[] = {{kCmdViewLocations, "Locations", kMenuCheckable},
-                                     {kCmdViewKeywords, "Keywords", kMenuCheckable},
-                                     {kCmdViewDescriptions, "Descriptions", kMenuCheckable}};
+inline constexpr MenuItem kView[] = {
+    {kCmdViewLocations, "&Locations", kMenuCheckable},
+    {kCmdViewKeywords, "&Keywords", kMenuCheckable},
+    {kCmdViewDescriptions, "&Descriptions", kMenuCheckable},
+    kSep,
+    {kCmdArticlesByName, "By &Name", kMenuCheckable},
+    {kCmdArticlesByIssue, "By &Magazine and Issue", kMenuCheckable},
+    {kCmdArticlesByDate, "By Da&te", kMenuCheckable},
+    {kCmdArticlesByPage, "By &Page Within Issue", kMenuCheckable}};
 inline constexpr MenuItem kWindow[] = {{kCmdTile, "&Tile", 0},
                                        {kCmdCascade, "&Cascade", 0},
                                        {kCmdArrangeIcons, "Arrange &Icons", 0},

@@ -16,7 +16,8 @@
 
 namespace store {
 class History;
-}
+class SortedArticles;
+}  // namespace store
 
 namespace shell {
 
@@ -66,11 +67,16 @@ class OpenCatalogue {
     void undo();
     void redo();
 
+    // The articles in the article window's orders, kept while the catalogue
+    // is open (made on first use, following every change).
+    store::SortedArticles& sorted() const { return *sorted_; }
+
   private:
     // Closes the files when the catalogue goes, after the windows (members
     // go in the reverse order of their declaration).
     std::unique_ptr<store::Catalogue> files_;
     std::unique_ptr<store::History> history_;
+    std::unique_ptr<store::SortedArticles> sorted_;
     std::array<QPointer<CatalogueWindow>, 3> windows_;
 };
 
