@@ -77,6 +77,10 @@ bool ArticleWindowWidget::command(int id) {
     return ArticleCommand(state_, catalogue, *this, id);
 }
 
+void ArticleWindowWidget::showArticles(std::span<const store::RecPos> articles) {
+    ShowArticleSet(state_, &catalogue().sorted(), *this, articles);
+}
+
 bool ArticleWindowWidget::queryClose() {
     // Not while an import or export works on the catalogue (a desktop
     // session ending can ask while the status window is up).
@@ -113,8 +117,7 @@ std::vector<shell::AccessibleRow> ArticleWindowWidget::accessibleRows() const {
         lines[static_cast<std::size_t>(j)].second = static_cast<int>(line);
     }
     StoreArticleCatalogue catalogue = CatalogueOf(*this);
-    const store::ArticleCursor cursor(catalogue,
-                                      state_.results.empty() ? nullptr : &state_.results);
+    const store::ArticleCursor cursor = ArticleDisplayCursor(state_, catalogue);
     store::ArticleRecord record;
     std::uint32_t current = state_.topRecord;
     for (const auto& [first, last] : lines) {

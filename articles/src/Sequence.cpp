@@ -14,6 +14,11 @@ std::uint32_t ArticleCount(const ArticleWindowState& state, ArticleCatalogue& ca
     return detail::CursorOf(state, catalogue).size().value;
 }
 
+store::ArticleCursor ArticleDisplayCursor(const ArticleWindowState& state,
+                                          ArticleCatalogue& catalogue) {
+    return detail::CursorOf(state, catalogue);
+}
+
 int LinesPerArticle(const ArticleWindowState& state) {
     return 1 + int{state.viewLocations} + int{state.viewKeywords} + int{state.viewDescriptions};
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "articles/ArticleCatalogue.h"
@@ -61,6 +62,11 @@ class FakeArticleCatalogue : public ArticleCatalogue {
     }
     std::uint32_t at(std::size_t ordinal) const { return order_.at(ordinal); }
     bool contains(std::uint32_t pos) const { return records_.count(pos) != 0; }
+    const store::ArticleRecord& record(std::uint32_t pos) const { return records_.at(pos); }
+    std::string nameOf(std::uint32_t pos) const { return records_.at(pos).name; }
+    // The window's orders, when set (FakeSorter).
+    store::ArticleSorter* sorter() override { return sorterToUse; }
+    store::ArticleSorter* sorterToUse = nullptr;
 
     store::Result<std::uint32_t> count() override {
         return {static_cast<std::uint32_t>(order_.size()), {}};
@@ -123,6 +129,73 @@ class FakeArticleCatalogue : public ArticleCatalogue {
     std::map<std::uint32_t, store::ArticleRecord> records_;
     std::vector<std::uint32_t> order_;
     std::uint32_t nextPosition_ = 10;
+};
+
+// The window's orders over a FakeArticleCatalogue, sorted afresh from the
+// records at each call: by issue (location, year, month, day, volume), by
+// date (year, month, day) or by page (as by issue, then the page), the name
+// order deciding between equals. Can be told to fail.
+class FakeSorter : public store::ArticleSorter, public store::ArticleSequence {
+  public:
+    explicit FakeSorter(FakeArticleCatalogue& catalogue) : catalogue_(catalogue) {}
+
+    store::Status prepare(store::ArticleSort) override {
+        ++prepared;
+        return fail ? failure() : store::Status{};
+    }
+    store::Result<const store::ArticleSequence*> everything(store::ArticleSort sort) override {
+        if (fail)
+            return {nullptr, failure()};
+        std::vector<store::RecPos> all;
+        for (std::uint32_t n = catalogue_.count().value, i = 0; i < n; ++i)
+            all.push_back(catalogue_.at(i));
+        sequence_ = arrange(sort, all).value;
+        return {this, {}};
+    }
+    store::Result<std::vector<store::RecPos>> arrange(
+        store::ArticleSort sort, std::span<const store::RecPos> positions) override {
+        if (fail)
+            return {{}, failure()};
+        std::vector<store::RecPos> held;
+        for (const store::RecPos p : positions)
+            if (catalogue_.contains(p) && std::find(held.begin(), held.end(), p) == held.end())
+                held.push_back(p);
+        std::stable_sort(held.begin(), held.end(), [&](store::RecPos a, store::RecPos b) {
+            return key(sort, a) < key(sort, b);
+        });
+        return {held, {}};
+    }
+
+    std::uint32_t size() const override { return static_cast<std::uint32_t>(sequence_.size()); }
+    store::RecPos at(std::uint32_t index) const override {
+        return index < sequence_.size() ? sequence_[index] : 0;
+    }
+    std::uint32_t ordinalOf(store::RecPos position) const override {
+        const auto it = std::find(sequence_.begin(), sequence_.end(), position);
+        return it == sequence_.end() ? 0 : static_cast<std::uint32_t>(it - sequence_.begin() + 1);
+    }
+
+    bool fail = false;
+    int prepared = 0;
+
+  private:
+    static store::Status failure() { return store::Status::Failure("SortArticles", 29, true); }
+    using Key = std::tuple<std::string, std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t,
+                           std::uint8_t, std::int16_t, std::uint32_t>;
+    Key key(store::ArticleSort sort, store::RecPos p) const {
+        const store::ArticleRecord& r = catalogue_.record(p);
+        const std::uint32_t rank = catalogue_.ordinal(p, r);
+        const bool issue =
+            sort == store::ArticleSort::ByIssue || sort == store::ArticleSort::ByPage;
+        const bool dated = sort != store::ArticleSort::ByName;
+        return std::make_tuple(issue ? std::string(r.location) : std::string(), dated ? r.year : 0,
+                               dated ? r.month : 0, dated ? r.day : 0, issue ? r.volumeMajor : 0,
+                               issue ? r.volumeMinor : 0,
+                               sort == store::ArticleSort::ByPage ? r.page : std::int16_t{0}, rank);
+    }
+
+    FakeArticleCatalogue& catalogue_;
+    std::vector<store::RecPos> sequence_;
 };
 
 }  // namespace articles::test

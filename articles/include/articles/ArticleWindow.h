@@ -27,6 +27,11 @@ using shell::WindowHost;
 // N, L and T of the window as it stands. N is 0 while no catalogue is
 // attached.
 std::uint32_t ArticleCount(const ArticleWindowState& state, ArticleCatalogue& catalogue);
+
+// The cursor over what the window shows, in the window's order: the result,
+// or the whole catalogue.
+store::ArticleCursor ArticleDisplayCursor(const ArticleWindowState& state,
+                                          ArticleCatalogue& catalogue);
 int LinesPerArticle(const ArticleWindowState& state);
 
 // The view options as the block drawing takes them.
@@ -93,9 +98,8 @@ std::string ArticleSpokenText(const ArticleWindowState& state, const store::Arti
 
 // The clipboard text of the selection (Copy), in the window's order; the empty
 // text when the record buffer cannot be had. Stops at the first article that
-// cannot be read, and, after the out-of-memory box, at the first whose line
-// and the terminating NUL would not fit the 64512-byte block. Exposed for
-// tests; Copy hands it to the clipboard.
+// cannot be read, and, after the out-of-memory box, where memory runs out.
+// Exposed for tests; Copy hands it to the clipboard.
 std::string ArticleCopyText(const ArticleWindowState& state, ArticleCatalogue& catalogue);
 
 // Shows a set of articles as the window's result (the search dialog's, and

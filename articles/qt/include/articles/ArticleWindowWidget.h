@@ -2,6 +2,8 @@
 // logic plugged into its hooks. It owns the window's state block.
 #pragma once
 
+#include <span>
+
 #include "articles/ArticleWindowState.h"
 #include "shell/CatalogueWindow.h"
 
@@ -14,6 +16,12 @@ class ArticleWindowWidget : public shell::CatalogueWindow {
 
     ArticleWindowState& state() { return state_; }
     const ArticleWindowState& state() const { return state_; }
+
+    // Shows a set of articles (the filter box's, a query's, a search's) as
+    // the window's result, in the window's order, from its first article
+    // with nothing selected; an empty set shows the whole catalogue
+    // (ShowArticleSet).
+    void showArticles(std::span<const store::RecPos> articles);
 
     bool command(int id) override;
     bool queryClose() override;
