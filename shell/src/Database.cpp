@@ -126,6 +126,9 @@ void PlaceRemembered(OpenCatalogue& catalogue, int index) {
         catalogue.window(kind)->applyPlacementOptions(platform::GetPrivateProfileString(
             kWinPosSection, WinOptionsKey(windowIndex).c_str(), "", ini));
     }
+    // The menu bar shows what the active window's options now are.
+    if (App().frame)
+        App().frame->updateMenus();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The workspace kept in TABRIX.INI: written at every exit, read back at the
 // next start when "RememberWinPos" is set.
+#include <QAction>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -8,6 +9,7 @@
 
 #include "ShellFixture.h"
 #include "resources/CommandIds.h"
+#include "resources/Menus.h"
 #include "shell/Application.h"
 #include "shell/Database.h"
 #include "shell/OpenCatalogue.h"
@@ -150,12 +152,24 @@ TEST_F(ShellTest, ArticleOptionsOfBeforeAndWithTheOrderAreRead) {
     };
     makeCatalogue(path("a.DAT"));
     for (const Case& c : cases) {
+        // Maximized, the article window is active before its options are
+        // read: the menu bar must show them all the same.
         writeIni("[Tabrix]\nRememberWinPos=1\n[WinPos]\nDatabase0=" + path("a.DAT") +
-                 "\nWinOptions0=" + c.options + "\n");
+                 "\nWindow0=0 0 32767 32767\nWindowOrder=0\nWinOptions0=" + c.options + "\n");
         ASSERT_TRUE(start());
         ASSERT_NE(article(0), nullptr);
         EXPECT_EQ(article(0)->state().viewKeywords, c.keywords) << c.options;
         EXPECT_EQ(article(0)->state().sort, c.sort) << c.options;
+        EXPECT_EQ(
+            frame()->menuAction(resources::kMenuArticle, resources::kCmdViewKeywords)->isChecked(),
+            c.keywords)
+            << c.options;
+        for (int s = 0; s < store::kArticleSorts; ++s)
+            EXPECT_EQ(frame()
+                          ->menuAction(resources::kMenuArticle, resources::kCmdArticlesByName + s)
+                          ->isChecked(),
+                      s == static_cast<int>(c.sort))
+                << c.options << " " << s;
         frame()->command(resources::kCmdExit);
         shell::ShutdownTabrix();
     }
