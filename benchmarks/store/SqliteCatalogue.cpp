@@ -355,6 +355,14 @@ std::size_t SqliteCatalogue::Page(int percent, int rows, store::ArticleRecord* l
     return read;
 }
 
+void SqliteCatalogue::Sorted(const char* orderBy, std::vector<std::int64_t>* out) {
+    const std::string sql = std::string("SELECT id FROM article ORDER BY ") + orderBy;
+    sqlite3_stmt* st = nullptr;
+    Check(sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr), db_, sql.c_str());
+    while (sqlite3_step(st) == SQLITE_ROW) out->push_back(sqlite3_column_int64(st, 0));
+    sqlite3_finalize(st);
+}
+
 std::string SqliteCatalogue::NameOf(std::int64_t id) {
     sqlite3_bind_int64(nameOf_, 1, id);
     std::string name;

@@ -58,6 +58,9 @@ class SqliteCatalogue {
     // handed to `row` when given.
     std::size_t Page(int percent, int rows, store::ArticleRecord* last,
                      std::vector<std::string>* names = nullptr);
+    // Every article's id in the order of `orderBy` (the columns of an ORDER
+    // BY clause), as one statement sorts them.
+    void Sorted(const char* orderBy, std::vector<std::int64_t>* out);
     // The article's name, for comparing results.
     std::string NameOf(std::int64_t id);
     // Record count of the catalogue's data file at `offset` (2, 6 or 9).

@@ -1,7 +1,9 @@
 // Catalogue store against SQLite on the same generated catalogues of 10k,
 // 100k and 1M articles: import and export of exchange files, keyword and
 // location searches, a window of 40 articles read from a percentage of the
-// name order, and the size of the file each import leaves. At the end a
+// name order, the article window's orders by date and by page within an
+// issue made once (SQLite: one ORDER BY of every article), and the size of
+// the file each import leaves. At the end a
 // table gives the ratio Tabrix / SQLite of every pair (medians).
 //
 // Run from the build tree:  benchmarks/store/store_benchmark
@@ -35,6 +37,7 @@
 #include "store/Catalogue.h"
 #include "store/FileHandler.h"
 #include "store/Search.h"
+#include "store/SortedArticles.h"
 
 namespace {
 
@@ -468,6 +471,126 @@ void Sqlite_PageAtPercent(benchmark::State& state) {
 }
 
 // ---------------------------------------------------------------------------
+// The article window's orders, made from the open catalogue as the window
+// first asks for them; on the SQLite side the same order from one ORDER BY
+// (ties broken as the name index breaks them). Both must give the articles
+// in the same order, which is checked once per size.
+
+struct SortWork {
+    store::ArticleSort sort;
+    const char* orderBy;
+};
+constexpr SortWork kByDate{store::ArticleSort::ByDate,
+                           "year, month, day, name_k, location_k, major, minor"};
+constexpr SortWork kByPage{store::ArticleSort::ByPage,
+                           "location_k, year, month, day, major, minor, page, name_k"};
+
+std::vector<std::string> TabrixSortedNames(const Fixture::Set& set, store::ArticleSort sort) {
+    store::SortedArticles sorted(*set.catalogue);
+    const store::ArticleSequence* all = sorted.everything(sort).value;
+    std::vector<std::string> names;
+    auto record = std::make_unique<store::ArticleRecord>();
+    for (std::uint32_t i = 0; all != nullptr && i < all->size(); ++i) {
+        if (!set.catalogue->read(all->at(i), *record).ok())
+            Die("an article of an order cannot be read");
+        names.emplace_back(store::TextOf(record->name));
+    }
+    return names;
+}
+
+void CheckSameOrder(Fixture::Set& set, const SortWork& work) {
+    static std::map<std::pair<std::size_t, int>, bool> checked;
+    bool& done = checked[{set.articles, static_cast<int>(work.sort)}];
+    if (done)
+        return;
+    std::vector<std::int64_t> ids;
+    set.sqlite->Sorted(work.orderBy, &ids);
+    std::vector<std::string> sqlite;
+    for (const std::int64_t id : ids) sqlite.push_back(set.sqlite->NameOf(id));
+    if (TabrixSortedNames(set, work.sort) != sqlite)
+        Die(std::string("the two sides order the articles differently: ") + work.orderBy);
+    done = true;
+}
+
+void TabrixSort(benchmark::State& state, const SortWork& work) {
+    Fixture& f = Fixture::Get();
+    auto& set = f.queries(Articles(state));
+    CheckSameOrder(set, work);
+    std::size_t memory = 0;
+    for (auto _ : state) {
+        store::SortedArticles sorted(*set.catalogue);
+        const store::ArticleSequence* all = sorted.everything(work.sort).value;
+        if (all == nullptr || all->size() != Articles(state)) {
+            state.SkipWithError("the order does not hold every article");
+            break;
+        }
+        memory = sorted.memory();
+    }
+    state.counters["MB"] = static_cast<double>(memory) / 1e6;
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * Articles(state)));
+}
+
+void SqliteSort(benchmark::State& state, const SortWork& work) {
+    Fixture& f = Fixture::Get();
+    auto& set = f.queries(Articles(state));
+    CheckSameOrder(set, work);
+    for (auto _ : state) {
+        std::vector<std::int64_t> ids;
+        set.sqlite->Sorted(work.orderBy, &ids);
+        if (ids.size() != Articles(state)) {
+            state.SkipWithError("the order does not hold every article");
+            break;
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * Articles(state)));
+}
+
+void Tabrix_SortByDate(benchmark::State& state) {
+    TabrixSort(state, kByDate);
+}
+void Sqlite_SortByDate(benchmark::State& state) {
+    SqliteSort(state, kByDate);
+}
+void Tabrix_SortByPage(benchmark::State& state) {
+    TabrixSort(state, kByPage);
+}
+void Sqlite_SortByPage(benchmark::State& state) {
+    SqliteSort(state, kByPage);
+}
+
+// One article changed while the order by date is kept: the change and the
+// order brought up to date for the next paint (Tabrix only).
+void Tabrix_SortKeptThroughAnEdit(benchmark::State& state) {
+    Fixture& f = Fixture::Get();
+    auto& set = f.queries(Articles(state));
+    store::Catalogue& catalogue = *set.catalogue;
+    store::SortedArticles sorted(catalogue);
+    if (sorted.everything(store::ArticleSort::ByDate).value == nullptr) {
+        state.SkipWithError("no order");
+        return;
+    }
+    auto record = std::make_unique<store::ArticleRecord>();
+    const store::RecPos first = catalogue.first(store::Order::ArticleName).position;
+    if (first == 0 || !catalogue.read(first, *record).ok()) {
+        state.SkipWithError("no first article");
+        return;
+    }
+    store::RecPos at = first;
+    for (auto _ : state) {
+        store::ArticleRecord changed = *record;
+        changed.year = static_cast<std::uint8_t>(changed.year == 90 ? 91 : 90);
+        at = catalogue.editArticle(at, changed).value.position;
+        *record = changed;
+        const store::ArticleSequence* all = sorted.everything(store::ArticleSort::ByDate).value;
+        if (at == 0 || all == nullptr || all->ordinalOf(at) == 0) {
+            state.SkipWithError("the change is not in the order");
+            break;
+        }
+    }
+    state.counters["builds"] = static_cast<double>(sorted.builds());
+}
+
+// ---------------------------------------------------------------------------
 // The ratio table: the console output as usual, then one line per work with
 // the median time (or the file size) of both sides and their ratio.
 
@@ -504,8 +627,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
         ConsoleReporter::Finalize();
         std::printf("\n%-16s %10s %14s %14s %8s\n", "work", "articles", "Tabrix", "SQLite",
                     "ratio");
-        const char* order[] = {"Import",         "Export",        "KeywordSearch",
-                               "LocationSearch", "PageAtPercent", "FileSize"};
+        const char* order[] = {"Import",        "Export",     "KeywordSearch", "LocationSearch",
+                               "PageAtPercent", "SortByDate", "SortByPage",    "FileSize"};
         for (const char* work : order) {
             for (const auto& [key, c] : cells_) {
                 if (key.first != work || c.tabrix <= 0 || c.sqlite <= 0) {
@@ -546,6 +669,8 @@ void Register() {
         {"KeywordSearch", Tabrix_KeywordSearch, Sqlite_KeywordSearch, benchmark::kMicrosecond},
         {"LocationSearch", Tabrix_LocationSearch, Sqlite_LocationSearch, benchmark::kMicrosecond},
         {"PageAtPercent", Tabrix_PageAtPercent, Sqlite_PageAtPercent, benchmark::kMicrosecond},
+        {"SortByDate", Tabrix_SortByDate, Sqlite_SortByDate, benchmark::kMillisecond},
+        {"SortByPage", Tabrix_SortByPage, Sqlite_SortByPage, benchmark::kMillisecond},
     };
     for (std::size_t size : Sizes()) {
         const auto n = static_cast<std::int64_t>(size);
@@ -564,6 +689,9 @@ void Register() {
                 b->ReportAggregatesOnly(repeats > 1 || w.unit != benchmark::kMillisecond);
             }
         }
+        benchmark::RegisterBenchmark("Tabrix_SortKeptThroughAnEdit", Tabrix_SortKeptThroughAnEdit)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond);
     }
 }
 

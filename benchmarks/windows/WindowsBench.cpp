@@ -4,7 +4,10 @@
 // count entries below its nodes) followed by the paint it causes, and Page
 // Down over the blocks as painted, on catalogues of 10,000 and 100,000
 // articles. The counters give the article
-// reads of one operation: painting reads only the visible articles.
+// reads of one operation: painting reads only the visible articles. Then the
+// window's order and its big sets: a result of 72,000 articles handed to a
+// window listed by date and shown to its last article, and Select All + Copy
+// of every article of 256,000 and 1M (checked by count).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -13,11 +16,13 @@
 #include <QPainter>
 #include <QPalette>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "articles/ArticleWindow.h"
 #include "display/Regional.h"
@@ -25,9 +30,11 @@
 #include "platform/RecordingDeviceContext.h"
 #include "platform/qt/QPainterDeviceContext.h"
 #include "recordlists/RecordList.h"
+#include "resources/CommandIds.h"
 #include "shell/RecordingWindowHost.h"
 #include "store/Catalogue.h"
 #include "store/FileHandler.h"
+#include "store/SortedArticles.h"
 
 namespace {
 
@@ -204,6 +211,94 @@ void BM_PaintFullWindowQPainter(benchmark::State& bench) {
     bench.counters["lines"] = 800.0 / dc.lineHeight();
 }
 BENCHMARK(BM_PaintFullWindowQPainter)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// A window of a catalogue's own with the catalogue's kept orders, as the
+// program makes it.
+struct OrderedWindow {
+    explicit OrderedWindow(store::Catalogue& files)
+        : sorted(files), catalogue(files, nullptr, &sorted) {
+        state.nBaseFile = static_cast<std::int16_t>(files.baseFile());
+    }
+    store::SortedArticles sorted;
+    articles::StoreArticleCatalogue catalogue;
+    articles::ArticleWindowState state;
+    platform::RecordingDeviceContext dc{8, 14, 2};
+    shell::RecordingWindowHost host{1200, 50 * 16, 8, 16};
+};
+
+// A result of 72,000 articles (every third of 216,000 in a catalogue of
+// 256,000, handed over in storage order, as a search finds them) shown in a
+// window listed by date: the set put in order, the first paint, a thumb drop
+// to the end and its paint. The last article painted must be the result's
+// last, and the window must count all of them.
+void BM_ShowResultOf72000(benchmark::State& bench) {
+    const int n = static_cast<int>(bench.range(0));
+    OrderedWindow w(CatalogueOf(n));
+    std::vector<store::RecPos> set;
+    std::size_t walked = 0;
+    w.catalogue.walk([&](store::RecPos p) {
+        if (walked++ % 3 == 0)
+            set.push_back(p);
+        return set.size() < 72000;
+    });
+    std::sort(set.begin(), set.end());
+    articles::ArticleCommand(w.state, w.catalogue, w.host, resources::kCmdArticlesByDate);
+    for (auto _ : bench) {
+        articles::ShowArticleSet(w.state, &w.sorted, w.host, set);
+        articles::PaintArticles(w.state, w.catalogue, w.dc, w.host);
+        articles::VScrollArticles(w.state, w.catalogue, w.dc, w.host,
+                                  shell::ScrollCode::ThumbPosition, 100);
+        w.dc.clear();
+        articles::PaintArticles(w.state, w.catalogue, w.dc, w.host);
+        if (set.size() != 72000 || articles::ArticleCount(w.state, w.catalogue) != 72000 ||
+            w.state.results.size() != 72000 || w.state.topRecord == 0) {
+            bench.SkipWithError("the result does not hold 72,000 articles");
+            break;
+        }
+        // From the top of the last view to the end: the result's last.
+        const store::ArticleCursor cursor = articles::ArticleDisplayCursor(w.state, w.catalogue);
+        store::ArticleRecord record;
+        store::RecPos p = w.state.topRecord, last = 0;
+        for (; p != 0; p = cursor.next(p, record).position) last = p;
+        if (last != w.state.results.back()) {
+            bench.SkipWithError("the end of the result cannot be reached");
+            break;
+        }
+    }
+    bench.counters["shown"] = static_cast<double>(w.state.results.size());
+}
+BENCHMARK(BM_ShowResultOf72000)->Arg(256000)->Unit(benchmark::kMillisecond);
+
+// Select All and Copy of every article (name and location line), in the
+// window's order (by date; its table made before): the selection and the
+// clipboard's lines must hold every article.
+void BM_SelectAllAndCopy(benchmark::State& bench) {
+    const int n = static_cast<int>(bench.range(0));
+    OrderedWindow w(CatalogueOf(n));
+    w.state.viewLocations = true;
+    articles::ArticleCommand(w.state, w.catalogue, w.host, resources::kCmdArticlesByDate);
+    std::size_t lines = 0;
+    for (auto _ : bench) {
+        articles::ArticleCommand(w.state, w.catalogue, w.host, resources::kCmdSelectAll);
+        articles::ArticleCommand(w.state, w.catalogue, w.host, resources::kCmdCopy);
+        lines = static_cast<std::size_t>(
+            std::count(w.host.clipboard.begin(), w.host.clipboard.end(), '\n'));
+        if (w.state.selection.size() != static_cast<std::size_t>(n) ||
+            lines != static_cast<std::size_t>(n)) {
+            bench.SkipWithError("Select All and Copy did not take every article");
+            break;
+        }
+    }
+    bench.counters["selected"] = static_cast<double>(w.state.selection.size());
+    bench.counters["copied"] = static_cast<double>(lines);
+    bench.counters["MB"] = static_cast<double>(w.host.clipboard.size()) / 1e6;
+    w.state.selection.clear();
+}
+BENCHMARK(BM_SelectAllAndCopy)
+    ->Arg(256000)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // Opening the catalogue and painting the article window's first view, as
 // the program does when it opens a catalogue: the open, the counts and the
