@@ -41,6 +41,7 @@
 #include "shell/Modules.h"
 #include "shell/OpenCatalogue.h"
 #include "shell/Texts.h"
+#include "store/SortedArticles.h"
 
 namespace runs::qt {
 
@@ -445,7 +446,8 @@ void RunsWindow::openIssue(int row) {
     if (!window)
         return;
     store::Catalogue& files = window->catalogue().files();
-    articles::StoreDialogCatalogue search(files);
+    // The issue's articles come in the window's order.
+    articles::StoreDialogCatalogue search(files, nullptr, &window->catalogue().sorted());
     articles::RunSearch(IssueSearch(run_.name, issue), search, window->state(), *window);
     if (run_.name.find('*') != std::string::npos) {
         // To the search a "*" ends the name: it found the issue of every
