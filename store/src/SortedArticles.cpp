@@ -389,6 +389,11 @@ Result<std::vector<RecPos>> SortedArticles::arrange(ArticleSort sort,
                                                     std::span<const RecPos> positions) {
     if (failed_)
         return {{}, *failed_};
+    // A few articles in name order before the table is made: their name keys
+    // are the index's own (compared byte by byte, each unique), so reading
+    // them costs less than walking a large catalogue's index.
+    if (sort == ArticleSort::ByName && !ready_ && positions.size() <= directLimit_)
+        return arrangeByName(positions);
     const Status ready = table(sort == ArticleSort::ByPage);
     if (!ready.ok()) {
         failed_ = ready;
@@ -402,6 +407,28 @@ Result<std::vector<RecPos>> SortedArticles::arrange(ArticleSort sort,
             const std::uint32_t e = entryOf(position);
             if (e != kNone)
                 keyed.push_back({keyOf(sort, entries_[e]), position});
+        }
+        std::sort(keyed.begin(), keyed.end());
+        keyed.erase(std::unique(keyed.begin(), keyed.end()), keyed.end());
+        std::vector<RecPos> arranged;
+        arranged.reserve(keyed.size());
+        for (const auto& [key, position] : keyed) arranged.push_back(position);
+        return {std::move(arranged), {}};
+    } catch (const std::bad_alloc&) {
+        return {{}, NoMemory()};
+    }
+}
+
+Result<std::vector<RecPos>> SortedArticles::arrangeByName(std::span<const RecPos> positions) {
+    try {
+        std::vector<std::pair<ArticleNameKey, RecPos>> keyed;
+        keyed.reserve(positions.size());
+        auto record = std::make_unique<ArticleRecord>();
+        for (const RecPos position : positions) {
+            const Status read = catalogue_.read(position, *record);
+            if (!read.ok())
+                return {{}, read};
+            keyed.push_back({MakeArticleNameKey(*record), position});
         }
         std::sort(keyed.begin(), keyed.end());
         keyed.erase(std::unique(keyed.begin(), keyed.end()), keyed.end());

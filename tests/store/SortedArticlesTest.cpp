@@ -122,6 +122,35 @@ TEST_F(SortedArticlesTest, EachOrderSortsByItsFieldsThenByName) {
     EXPECT_TRUE(messages_->shown().empty());
 }
 
+// Before the table is made, a few articles in name order come from their
+// records, the same as from the table; more make the table.
+TEST_F(SortedArticlesTest, AFewArticlesInNameOrderNeedNoTable) {
+    std::vector<store::ArticleRecord> many;
+    for (int i = 0; i < 30; ++i)
+        many.push_back(Article("n" + std::to_string((i * 7) % 30), i % 2 ? "Byte" : "acm",
+                               {static_cast<std::uint8_t>(1 + i % 12), 1, 90, 0, 0}));
+    many.push_back(Article("n3", "Acm", {2, 2, 90, 0, 0}));  // the name decides, then the rest
+    std::vector<RecPos> at = AddAll(many);
+    std::reverse(at.begin(), at.end());
+    std::vector<RecPos> few(at.begin(), at.begin() + 9);
+    few.push_back(at[3]);
+    at.push_back(at.front());
+    store::SortedArticles direct(*cat_);
+    direct.setDirectLimit(10);
+    const store::Result<std::vector<RecPos>> fromRecords = direct.arrange(ArticleSort::ByName, few);
+    ASSERT_TRUE(fromRecords.status.ok());
+    EXPECT_EQ(direct.builds(), 0u);
+    store::SortedArticles table(*cat_);
+    ASSERT_TRUE(table.prepare(ArticleSort::ByName).ok());
+    EXPECT_EQ(fromRecords.value, table.arrange(ArticleSort::ByName, few).value);
+    EXPECT_EQ(fromRecords.value.size(), 9u);  // the one given twice once
+    const store::Result<std::vector<RecPos>> all = direct.arrange(ArticleSort::ByName, at);
+    EXPECT_EQ(direct.builds(), 1u);
+    EXPECT_EQ(all.value, table.arrange(ArticleSort::ByName, at).value);
+    EXPECT_EQ(all.value.size(), 31u);
+    EXPECT_TRUE(messages_->shown().empty());
+}
+
 // Random changes through the catalogue and its undo history, now and then a
 // group that is undone: after each, every order agrees with a sort of the
 // records; the table was made again only where a change cannot be followed.

@@ -68,6 +68,10 @@ class SortedArticles final : public ArticleSorter, public ArticleWatcher {
     Status prepare(ArticleSort sort) override;
 
     Result<const ArticleSequence*> everything(ArticleSort sort) override;
+    // While the table is not made, a few articles (setDirectLimit) are put
+    // in name order from their records without making it; a
+    // position that cannot be read then fails the whole (the store has said
+    // why).
     Result<std::vector<RecPos>> arrange(ArticleSort sort,
                                         std::span<const RecPos> positions) override;
 
@@ -80,6 +84,9 @@ class SortedArticles final : public ArticleSorter, public ArticleWatcher {
     // Changes beyond this many (at least; more in a larger catalogue) make
     // the table again instead of being applied one by one.
     void setApplyLimit(std::size_t changes) { applyLimit_ = changes; }
+    // Up to this many articles (2048 unless set) are put in name order from
+    // their records while the table is not made.
+    void setDirectLimit(std::size_t articles) { directLimit_ = articles; }
 
     // ArticleWatcher: the catalogue's changes.
     void articleAdded(RecPos position, const ArticleRecord& article) override;
@@ -126,6 +133,8 @@ class SortedArticles final : public ArticleSorter, public ArticleWatcher {
 
     // The table made and up to date, with the pages when `pages`.
     Status table(bool pages);
+    // arrange by name from the articles' records.
+    Result<std::vector<RecPos>> arrangeByName(std::span<const RecPos> positions);
     // prepare without trying again after a failure.
     Status make(ArticleSort sort);
     Status build();
@@ -168,6 +177,7 @@ class SortedArticles final : public ArticleSorter, public ArticleWatcher {
     std::unordered_set<RecPos> pendingRemoved_;
     std::unordered_map<RecPos, Added> pendingAdded_;
     std::size_t applyLimit_ = 20000;
+    std::size_t directLimit_ = 2048;
     std::size_t builds_ = 0;
     SortCost lastBuild_;
 };
