@@ -23,6 +23,17 @@ constexpr std::uint16_t PageBits(std::int16_t page) {
     return static_cast<std::uint16_t>(static_cast<std::int32_t>(page) + 32768);
 }
 
+// The positions of `keyed` by their keys, each once.
+template <typename Key>
+std::vector<RecPos> InKeyOrder(std::vector<std::pair<Key, RecPos>>& keyed) {
+    std::sort(keyed.begin(), keyed.end());
+    keyed.erase(std::unique(keyed.begin(), keyed.end()), keyed.end());
+    std::vector<RecPos> arranged;
+    arranged.reserve(keyed.size());
+    for (const auto& [key, position] : keyed) arranged.push_back(position);
+    return arranged;
+}
+
 Status NoMemory() {
     return Status::Failure("SortArticles", Fault::NoMemory, 0, false);
 }
@@ -408,12 +419,7 @@ Result<std::vector<RecPos>> SortedArticles::arrange(ArticleSort sort,
             if (e != kNone)
                 keyed.push_back({keyOf(sort, entries_[e]), position});
         }
-        std::sort(keyed.begin(), keyed.end());
-        keyed.erase(std::unique(keyed.begin(), keyed.end()), keyed.end());
-        std::vector<RecPos> arranged;
-        arranged.reserve(keyed.size());
-        for (const auto& [key, position] : keyed) arranged.push_back(position);
-        return {std::move(arranged), {}};
+        return {InKeyOrder(keyed), {}};
     } catch (const std::bad_alloc&) {
         return {{}, NoMemory()};
     }
@@ -430,12 +436,7 @@ Result<std::vector<RecPos>> SortedArticles::arrangeByName(std::span<const RecPos
                 return {{}, read};
             keyed.push_back({MakeArticleNameKey(*record), position});
         }
-        std::sort(keyed.begin(), keyed.end());
-        keyed.erase(std::unique(keyed.begin(), keyed.end()), keyed.end());
-        std::vector<RecPos> arranged;
-        arranged.reserve(keyed.size());
-        for (const auto& [key, position] : keyed) arranged.push_back(position);
-        return {std::move(arranged), {}};
+        return {InKeyOrder(keyed), {}};
     } catch (const std::bad_alloc&) {
         return {{}, NoMemory()};
     }
