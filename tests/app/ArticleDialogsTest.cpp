@@ -472,7 +472,14 @@ TEST_F(ArticleDialogsTest, ASearchPutsTheWindowIntoResultModeUntilDisplayAll) {
     Child<QLineEdit>(s, "locationEdit")->setText(QStringLiteral("byte"));
     Child<QPushButton>(s, "okButton")->click();
     EXPECT_EQ(dialog(ModelessKind::Search), nullptr);
-    EXPECT_EQ(a_->state().results.size(), 3u);
+    // In the window's order (by name), not in the order the location index
+    // gave them (by issue); View > By Date puts the result by date.
+    EXPECT_EQ(names(a_->state().results),
+              (std::vector<std::string>{"Balanced trees", "Hash tables", "Quick sort"}));
+    frame()->mdiArea()->setActiveSubWindow(a_->subWindow());
+    frame()->command(kCmdArticlesByDate);
+    EXPECT_EQ(names(a_->state().results),
+              (std::vector<std::string>{"Quick sort", "Balanced trees", "Hash tables"}));
 }
 
 // The dialog and tabrix-tool search through the same core and find the same
