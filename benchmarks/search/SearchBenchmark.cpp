@@ -2,10 +2,10 @@
 // and tabrix-tool search run) at 10k, 100k and 1M articles, against SQLite
 // doing the same searches over the same articles in the same run:
 //
-//   Keyword   one keyword, whole word (about 1.5 articles per 1000 carry it)
+//   Keyword   one keyword, whole word, each of the vocabulary in turn (their
+//             frequencies are Zipf-like: see Workload.h)
 //   Location  a magazine and a year, every other issue field any: every issue
-//             of the magazine is looked at (its articles are about 1/300 of
-//             the catalogue, those of the year about 1/20 of them)
+//             of the magazine is looked at (each magazine in turn)
 //
 // Run from the build tree (not run by ctest):
 //   cmake --build BUILD --target search_benchmark && BUILD/benchmarks/search/search_benchmark
@@ -35,11 +35,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using bench::kMagazines;
-using bench::kVocabulary;
-// The issues of the workload: years 80 to 99.
-constexpr int kFirstYear = 80;
-constexpr int kYears = 20;
+// The issues of the workload: years 75 to 99.
+constexpr int kFirstYear = 75;
+constexpr int kYears = 25;
 
 // The yardstick: the articles in SQLite with the two orders the searches
 // use as indexes over the same upper-cased texts (the article keyword order,
@@ -216,14 +214,14 @@ class Fixture {
     // different work.
     static void checkSameMatches(Set& s) {
         std::vector<std::int64_t> rows;
-        for (std::size_t i = 0; i < kVocabulary; i += 7) {
+        for (std::size_t i = 0; i < s.workload.keywords.size(); i += 7) {
             recordlists::RecordList results;
             const std::uint32_t found =
                 s.catalogue->findMatchingArticles(Keyword(s.workload.keywords[i]), results).value;
             if (found != s.sqlite->Keyword(s.workload.keywords[i], rows))
                 std::abort();
         }
-        for (std::size_t i = 0; i < kMagazines; ++i) {
+        for (std::size_t i = 0; i < s.workload.magazines.size(); ++i) {
             recordlists::RecordList results;
             const int year = kFirstYear + static_cast<int>(i % kYears);
             const std::uint32_t found =
@@ -260,7 +258,7 @@ void TabrixKeyword(benchmark::State& state) {
     for (auto _ : state) {
         recordlists::RecordList results;
         const auto found = s.catalogue->findMatchingArticles(
-            Fixture::Keyword(s.workload.keywords[i++ % kVocabulary]), results);
+            Fixture::Keyword(s.workload.keywords[i++ % s.workload.keywords.size()]), results);
         matches += found.value;
         ++searches;
         benchmark::DoNotOptimize(results.head());
@@ -273,7 +271,7 @@ void SqliteKeyword(benchmark::State& state) {
     std::vector<std::int64_t> rows;
     std::size_t i = 0, matches = 0, searches = 0;
     for (auto _ : state) {
-        matches += s.sqlite->Keyword(s.workload.keywords[i++ % kVocabulary], rows);
+        matches += s.sqlite->Keyword(s.workload.keywords[i++ % s.workload.keywords.size()], rows);
         ++searches;
         benchmark::DoNotOptimize(rows.data());
     }
@@ -285,7 +283,7 @@ void TabrixLocation(benchmark::State& state) {
     std::size_t i = 0, matches = 0, searches = 0;
     for (auto _ : state) {
         recordlists::RecordList results;
-        const std::size_t m = i++ % kMagazines;
+        const std::size_t m = i++ % s.workload.magazines.size();
         const auto found = s.catalogue->findMatchingArticles(
             Fixture::Location(s.workload.magazines[m], kFirstYear + static_cast<int>(i % kYears)),
             results);
@@ -301,7 +299,7 @@ void SqliteLocation(benchmark::State& state) {
     std::vector<std::int64_t> rows;
     std::size_t i = 0, matches = 0, searches = 0;
     for (auto _ : state) {
-        const std::size_t m = i++ % kMagazines;
+        const std::size_t m = i++ % s.workload.magazines.size();
         matches += s.sqlite->Location(s.workload.magazines[m],
                                       kFirstYear + static_cast<int>(i % kYears), rows);
         ++searches;

@@ -102,6 +102,17 @@ void SqliteCatalogue::prepareAll() {
     byLocation_ = prepare(
         "SELECT id FROM article WHERE location_k = ? "
         "ORDER BY major, minor, month, day, year, id");
+    keywordCount_ = prepare("SELECT count(*) FROM article_keyword WHERE keyword_k = ?");
+    keywordRows_ = prepare(
+        "SELECT a.name, a.location, a.month, a.day, a.year, a.major, a.minor, a.page, "
+        "a.description, a.keywords FROM article_keyword k JOIN article a ON a.id = k.article "
+        "WHERE k.keyword_k = ?1 ORDER BY k.article LIMIT ?2");
+    locationYearCount_ =
+        prepare("SELECT count(*) FROM article WHERE location_k = ?1 AND year = ?2");
+    locationYearRows_ =
+        prepare((std::string(kColumns) + "WHERE location_k = ?1 AND year = ?2 "
+                                         "ORDER BY major, minor, month, day, year, id LIMIT ?3")
+                    .c_str());
     count_ = prepare("SELECT n FROM numrecs WHERE file = ?");
     nameOf_ = prepare("SELECT name FROM article WHERE id = ?");
 }
@@ -235,7 +246,9 @@ void SqliteCatalogue::readRow(sqlite3_stmt* st, store::ArticleRecord* r) {
     r->volumeMajor = static_cast<std::uint8_t>(sqlite3_column_int(st, 5));
     r->volumeMinor = static_cast<std::uint8_t>(sqlite3_column_int(st, 6));
     r->page = static_cast<std::int16_t>(sqlite3_column_int(st, 7));
-    store::SetText(r->description, Column(st, 8));
+    // As the catalogue reads it back: a description of one space is empty.
+    const std::string_view description = Column(st, 8);
+    store::SetText(r->description, description == " " ? std::string_view() : description);
     std::string_view keywords = Column(st, 9);
     std::size_t slot = 0;
     while (!keywords.empty() && slot < store::kKeywordSlots) {
@@ -337,8 +350,47 @@ void SqliteCatalogue::EachIssue(
     sqlite3_reset(allIssues_);
 }
 
+std::size_t SqliteCatalogue::KeywordRows(std::string_view keyword, std::size_t limit,
+                                         const RowFunction& row) {
+    const std::string key = KeyText(keyword);
+    BindText(keywordCount_, 1, key);
+    const std::int64_t n =
+        sqlite3_step(keywordCount_) == SQLITE_ROW ? sqlite3_column_int64(keywordCount_, 0) : 0;
+    sqlite3_reset(keywordCount_);
+    BindText(keywordRows_, 1, key);
+    sqlite3_bind_int64(keywordRows_, 2, static_cast<std::int64_t>(limit));
+    auto record = std::make_unique<store::ArticleRecord>();
+    while (sqlite3_step(keywordRows_) == SQLITE_ROW) {
+        readRow(keywordRows_, record.get());
+        row(*record);
+    }
+    sqlite3_reset(keywordRows_);
+    return static_cast<std::size_t>(n);
+}
+
+std::size_t SqliteCatalogue::LocationYearRows(std::string_view location, int year,
+                                              std::size_t limit, const RowFunction& row) {
+    const std::string key = KeyText(location);
+    BindText(locationYearCount_, 1, key);
+    sqlite3_bind_int(locationYearCount_, 2, year);
+    const std::int64_t n = sqlite3_step(locationYearCount_) == SQLITE_ROW
+                               ? sqlite3_column_int64(locationYearCount_, 0)
+                               : 0;
+    sqlite3_reset(locationYearCount_);
+    BindText(locationYearRows_, 1, key);
+    sqlite3_bind_int(locationYearRows_, 2, year);
+    sqlite3_bind_int64(locationYearRows_, 3, static_cast<std::int64_t>(limit));
+    auto record = std::make_unique<store::ArticleRecord>();
+    while (sqlite3_step(locationYearRows_) == SQLITE_ROW) {
+        readRow(locationYearRows_, record.get());
+        row(*record);
+    }
+    sqlite3_reset(locationYearRows_);
+    return static_cast<std::size_t>(n);
+}
+
 std::size_t SqliteCatalogue::Page(int percent, int rows, store::ArticleRecord* last,
-                                  std::vector<std::string>* names) {
+                                  std::vector<std::string>* names, const RowFunction& row) {
     const std::int64_t n = Count(store::kArticleData);
     const std::int64_t offset = n > 0 ? ((n - 1) * percent + 50) / 100 : 0;
     sqlite3_bind_int(page_, 1, rows);
@@ -348,6 +400,9 @@ std::size_t SqliteCatalogue::Page(int percent, int rows, store::ArticleRecord* l
         readRow(page_, last);
         if (names != nullptr) {
             names->emplace_back(store::TextOf(last->name));
+        }
+        if (row) {
+            row(*last);
         }
         ++read;
     }

@@ -29,6 +29,7 @@ class SqliteCatalogue {
     // Creates a new database at `path` (an existing file is removed), or with
     // `open` opens the existing one.
     explicit SqliteCatalogue(const std::string& path, bool open = false);
+    using RowFunction = std::function<void(const store::ArticleRecord&)>;
     ~SqliteCatalogue();
     SqliteCatalogue(const SqliteCatalogue&) = delete;
     SqliteCatalogue& operator=(const SqliteCatalogue&) = delete;
@@ -52,12 +53,21 @@ class SqliteCatalogue {
     void Issues(std::string_view location, std::vector<store::RunIssue>* out, std::string* name);
     void EachIssue(const std::function<void(std::string_view nameKey, std::string_view name,
                                             const store::RunIssue& issue)>& visit);
+    // The searches as the catalogue's search runs them, for the rows it
+    // shows: every match counted, the first `limit` read whole and handed to
+    // `row` in the catalogue's order. Returns the number of matches.
+    // The keyword (exact, case ignored), in article keyword index order.
+    std::size_t KeywordRows(std::string_view keyword, std::size_t limit, const RowFunction& row);
+    // A location with one year, every other issue value any: the whole
+    // location is looked at, in article location index order.
+    std::size_t LocationYearRows(std::string_view location, int year, std::size_t limit,
+                                 const RowFunction& row);
     // Reads `rows` articles from the article at `percent` of the name order
     // (the same entry as the catalogue's fraction lookup: ordinal
-    // (count - 1) x percent / 100, rounded to nearest). Each row read is
-    // handed to `row` when given.
+    // (count - 1) x percent / 100, rounded to nearest). The names of the
+    // rows read go to `names`, and each row to `row`, when given.
     std::size_t Page(int percent, int rows, store::ArticleRecord* last,
-                     std::vector<std::string>* names = nullptr);
+                     std::vector<std::string>* names = nullptr, const RowFunction& row = {});
     // Every article's id in the order of `orderBy` (the columns of an ORDER
     // BY clause), as one statement sorts them.
     void Sorted(const char* orderBy, std::vector<std::int64_t>* out);
@@ -82,6 +92,10 @@ class SqliteCatalogue {
     sqlite3_stmt* byName_ = nullptr;
     sqlite3_stmt* byKeyword_ = nullptr;
     sqlite3_stmt* byLocation_ = nullptr;
+    sqlite3_stmt* keywordCount_ = nullptr;
+    sqlite3_stmt* keywordRows_ = nullptr;
+    sqlite3_stmt* locationYearCount_ = nullptr;
+    sqlite3_stmt* locationYearRows_ = nullptr;
     sqlite3_stmt* page_ = nullptr;
     sqlite3_stmt* count_ = nullptr;
     sqlite3_stmt* nameOf_ = nullptr;

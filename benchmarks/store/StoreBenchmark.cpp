@@ -1,18 +1,30 @@
 // Catalogue store against SQLite on the same generated catalogues of 10k,
-// 100k and 1M articles: import and export of exchange files, keyword and
-// location searches, a window of 40 articles read from a percentage of the
-// name order, the article window's orders by date and by page within an
-// issue made once (SQLite: one ORDER BY of every article), and the size of
-// the file each import leaves. At the end a
-// table gives the ratio Tabrix / SQLite of every pair (medians).
+// 100k and 1M articles (Workload.h: made to look like real catalogues), the
+// work of the issue table:
+//
+//   Import          an exchange file into a new, empty catalogue
+//   Export          every article in name order to an exchange file
+//   KeywordCommon   the most common keyword (about 15 % of the articles)
+//   KeywordRare     a rare keyword
+//   LocationYear    the most common magazine with one year, the rest any
+//                   (both look at the whole magazine)
+//   PageAt30/50/82  40 articles from 30, 50 and 82 % of the name order
+//   SortByDate/Page the article window's orders by date and by page within
+//                   an issue, made once (SQLite: one ORDER BY of every article)
+//
+// The searches and pages read and format the rows they find as tabrix-tool
+// prints them (tool::ArticleRow), both sides the same rows: a search counts
+// every match and reads as many as the program's result holds. The import's
+// file size and the bytes it had written to the disk (the kernel's count of
+// this process, journal included) end the table.
 //
 // Run from the build tree:  benchmarks/store/store_benchmark
 // STORE_BENCH_SIZES=10000,100000 picks other sizes. Each Tabrix/... benchmark
 // has a Sqlite/... twin doing the same work. Before the queries are timed,
 // both sides must give the same rows: the same export file byte for byte,
-// the same articles for every keyword and magazine searched, the same 40
-// articles at every percentage. Every catalogue an import writes is checked
-// with store::Catalogue::VerifyFile.
+// the same rows for every search timed and for a sample of keywords and
+// magazines, the same 40 articles at every percentage. Every catalogue an
+// import writes is checked with store::Catalogue::VerifyFile.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -30,10 +42,13 @@
 #include <string>
 #include <vector>
 
+#include "Rows.h"
 #include "SqliteCatalogue.h"
 #include "Workload.h"
+#include "display/Regional.h"
 #include "exchange/Export.h"
 #include "exchange/Import.h"
+#include "store/ArticleCursor.h"
 #include "store/Catalogue.h"
 #include "store/FileHandler.h"
 #include "store/Search.h"
@@ -44,8 +59,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kRowsPerWindow = 40;
-constexpr int kImportSlot = 4;  // the last slot: the catalogue being imported
+constexpr int kImportSlot = 4;   // the last slot: the catalogue being imported
 constexpr int kVerifySlot = 3;  // the check of a new catalogue
+constexpr std::size_t kShown = recordlists::ListMaxElements;
 
 std::vector<std::size_t> Sizes() {
     std::vector<std::size_t> sizes;
@@ -64,9 +80,48 @@ std::uintmax_t FileBytes(const std::string& path) {
     return ec ? 0 : n;
 }
 
+// What this process has had written to the disk so far (bytes of pages it
+// dirtied, as the kernel counts them), and handed to write calls.
+struct Written {
+    std::uint64_t disk = 0, calls = 0;
+};
+Written WrittenSoFar() {
+    std::ifstream in("/proc/self/io");
+    Written w;
+    std::string name;
+    std::uint64_t value = 0;
+    while (in >> name >> value) {
+        if (name == "write_bytes:")
+            w.disk = value;
+        else if (name == "wchar:")
+            w.calls = value;
+    }
+    return w;
+}
+
 void Die(const std::string& what) {
     std::fprintf(stderr, "store_benchmark: %s\n", what.c_str());
     std::exit(1);
+}
+
+// The rows a search or page prints, one per line.
+void AppendRow(std::string& out, const store::ArticleRecord& r) {
+    out += tool::ArticleRow(r);
+    out += '\n';
+}
+
+store::SearchCriteria KeywordCriteria(const std::string& keyword) {
+    store::SearchCriteria c;
+    c.keywords[0] = keyword;
+    return c;
+}
+
+store::SearchCriteria LocationYearCriteria(const std::string& location, int year) {
+    store::SearchCriteria c;
+    c.location = location;
+    c.month = c.day = c.volumeMajor = c.volumeMinor = store::kAnyValue;
+    c.year = static_cast<std::uint8_t>(year);
+    return c;
 }
 
 // Files and catalogues shared by the benchmarks, made on first use.
@@ -83,8 +138,10 @@ class Fixture {
         std::string exchangePath, tabrixPath, sqlitePath;
         int slot = 0;                                 // 0 to 2, one per size
         std::unique_ptr<store::Catalogue> catalogue;  // open for the queries
+        int base = -1;                                // its first file number
         std::unique_ptr<bench::SqliteCatalogue> sqlite;
         bool checked = false;
+        Written tabrixWrites, sqliteWrites;  // of the last import of each
     };
 
     // The workload and its exchange file.
@@ -105,9 +162,10 @@ class Fixture {
         return s;
     }
 
-    // Imports into a new Tabrix catalogue at the set's path and checks it.
+    // Imports into a new Tabrix catalogue at the set's path.
     bool importTabrix(Set& s) {
         closeQueries(s);
+        const Written before = WrittenSoFar();
         std::unique_ptr<store::Catalogue> catalogue =
             std::move(store::Catalogue::Create(kImportSlot, s.tabrixPath).value);
         if (!catalogue) {
@@ -116,12 +174,21 @@ class Fixture {
         exchange::ExchangeControl control;
         exchange::ImportReport r = exchange::ImportArticles(*catalogue, s.exchangePath, control);
         catalogue->close();  // what close writes counts too
+        const Written after = WrittenSoFar();
+        s.tabrixWrites = {after.disk - before.disk, after.calls - before.calls};
         return r.end == exchange::ImportEnd::EndOfFile && r.added == s.articles;
     }
     bool importSqlite(Set& s) {
         closeQueries(s);
-        auto db = std::make_unique<bench::SqliteCatalogue>(s.sqlitePath);
-        return db->Import(s.exchangePath) == s.articles;
+        const Written before = WrittenSoFar();
+        std::size_t added = 0;
+        {
+            auto db = std::make_unique<bench::SqliteCatalogue>(s.sqlitePath);
+            added = db->Import(s.exchangePath);
+        }
+        const Written after = WrittenSoFar();
+        s.sqliteWrites = {after.disk - before.disk, after.calls - before.calls};
+        return added == s.articles;
     }
     void verifyTabrix(const Set& s) {
         const std::vector<std::string> problems =
@@ -161,6 +228,47 @@ class Fixture {
 
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
+    // The searches and pages as tabrix-tool runs them; the rows printed go
+    // to `out`. Return the number of matches.
+    static std::size_t TabrixSearch(Set& s, const store::SearchCriteria& c, std::string& out) {
+        recordlists::RecordList results;
+        const std::uint32_t found = s.catalogue->findMatchingArticles(c, results).value;
+        store::ArticleRecord r;
+        for (const store::RecPos p : results) {
+            if (!s.catalogue->read(p, r).ok()) {
+                Die("an article found by a search cannot be read");
+            }
+            AppendRow(out, r);
+        }
+        return found;
+    }
+    static void TabrixPage(Set& s, int percent, std::string& out) {
+        const store::ArticleCursor cursor(s.catalogue->articles());
+        store::ArticleRecord r;
+        store::RecPos p = cursor.atPercent(percent).position;
+        for (int n = 0; p != 0 && n < kRowsPerWindow; ++n) {
+            if (!cursor.read(p, r).ok()) {
+                Die("an article of a page cannot be read");
+            }
+            AppendRow(out, r);
+            p = cursor.next(p, r).position;
+        }
+    }
+    static std::size_t SqliteKeyword(Set& s, const std::string& k, std::string& out) {
+        return s.sqlite->KeywordRows(k, kShown,
+                                     [&](const store::ArticleRecord& r) { AppendRow(out, r); });
+    }
+    static std::size_t SqliteLocationYear(Set& s, const std::string& m, int year,
+                                          std::string& out) {
+        return s.sqlite->LocationYearRows(
+            m, year, kShown, [&](const store::ArticleRecord& r) { AppendRow(out, r); });
+    }
+    static void SqlitePage(Set& s, int percent, std::string& out) {
+        store::ArticleRecord r;
+        s.sqlite->Page(percent, kRowsPerWindow, &r, nullptr,
+                       [&](const store::ArticleRecord& row) { AppendRow(out, row); });
+    }
+
   private:
     void closeQueries(Set& s) {
         if (s.catalogue) {
@@ -169,32 +277,16 @@ class Fixture {
         }
     }
 
-    static std::vector<std::string> Names(const Set& s, const std::vector<store::RecPos>& found) {
-        std::vector<std::string> names;
-        auto record = std::make_unique<store::ArticleRecord>();
-        for (store::RecPos p : found) {
-            if (!s.catalogue->read(p, *record).ok()) {
-                Die("an article found by a search cannot be read");
-            }
-            names.emplace_back(store::TextOf(record->name));
-        }
-        return names;
-    }
-    static std::vector<std::string> Names(const Set& s, const std::vector<std::int64_t>& ids) {
-        std::vector<std::string> names;
-        for (std::int64_t id : ids) {
-            names.push_back(s.sqlite->NameOf(id));
-        }
-        return names;
-    }
     static std::string Slurp(const std::string& p) {
         std::ifstream in(p, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
     // Both sides must give the same rows, or the timings compare different
-    // work. At 1M articles a sample of the keywords is searched.
-    void checkSameRows(const Set& s) {
+    // work: the export, the searches timed, a sample of keywords (every
+    // rank at first, then spread over the vocabulary) and every magazine
+    // with its busiest year, and the page at every percentage.
+    void checkSameRows(Set& s) {
         exchange::ExportSource source;
         source.catalogue = s.catalogue.get();
         exchange::ExchangeControl control;
@@ -205,66 +297,40 @@ class Fixture {
         }
         fs::remove(a);
         fs::remove(b);
-        const std::size_t step = s.articles >= 1000000 ? 10 : 1;
-        for (std::size_t i = 0; i < s.workload.keywords.size(); i += step) {
-            const std::string& k = s.workload.keywords[i];
-            std::vector<store::RecPos> tabrix;
-            store::ArticleKeywordKey key;
-            for (store::RecPos p = s.catalogue->searchFirst(key, k).position; p != 0;
-                 p = s.catalogue->searchNext(key, k).position) {
-                tabrix.push_back(p);
-            }
-            std::vector<std::int64_t> sqlite;
-            s.sqlite->KeywordSearch(k, &sqlite);
-            if (Names(s, tabrix) != Names(s, sqlite)) {
-                Die("keyword " + k + ": the two sides find other articles");
+        const bench::Workload& w = s.workload;
+        std::vector<std::string> keywords = {w.commonKeyword, w.rareKeyword};
+        for (std::size_t i = 0; i < w.keywords.size(); i += i < 50 ? 1 : w.keywords.size() / 150)
+            keywords.push_back(w.keywords[i]);
+        for (const std::string& k : keywords) {
+            std::string tabrix, sqlite;
+            const std::size_t found = TabrixSearch(s, KeywordCriteria(k), tabrix);
+            if (found != SqliteKeyword(s, k, sqlite) || tabrix != sqlite) {
+                Die("keyword " + k + ": the two sides find other rows");
             }
         }
-        for (const std::string& m : s.workload.magazines) {
-            std::vector<store::RecPos> tabrix;
-            store::ArticleLocationKey key;
-            const store::LocationCriterion any{m};
-            for (store::RecPos p = s.catalogue->searchFirst(key, any).position; p != 0;
-                 p = s.catalogue->searchNext(key, any).position) {
-                tabrix.push_back(p);
-            }
-            std::vector<std::int64_t> sqlite;
-            s.sqlite->LocationSearch(m, &sqlite);
-            if (Names(s, tabrix) != Names(s, sqlite)) {
-                Die("location " + m + ": the two sides find other articles");
+        for (const std::string& m : w.magazines) {
+            std::string tabrix, sqlite;
+            const std::size_t found = TabrixSearch(s, LocationYearCriteria(m, w.year), tabrix);
+            if (found != SqliteLocationYear(s, m, w.year, sqlite) || tabrix != sqlite) {
+                Die("location " + m + ": the two sides find other rows");
             }
         }
-        auto count = [&](store::RecordKind kind) { return s.catalogue->recordCount(kind).value; };
-        if (count(store::RecordKind::Article) != s.sqlite->Count(2) ||
-            count(store::RecordKind::Keyword) != s.sqlite->Count(6) ||
-            count(store::RecordKind::Location) != s.sqlite->Count(9)) {
+        using store::RecordKind;
+        if (s.catalogue->recordCount(RecordKind::Article).value != s.sqlite->Count(2) ||
+            s.catalogue->recordCount(RecordKind::Keyword).value != s.sqlite->Count(6) ||
+            s.catalogue->recordCount(RecordKind::Location).value != s.sqlite->Count(9)) {
             Die("the record counts differ");
         }
-        auto record = std::make_unique<store::ArticleRecord>();
-        int differ = 0;
         for (int percent = 0; percent <= 100; ++percent) {
-            std::vector<std::string> tabrix, sqlite;
-            store::RecPos p = s.catalogue->atPercent(store::Order::ArticleName, percent).position;
-            for (int row = 0; row < kRowsPerWindow && p != 0; ++row) {
-                if (!s.catalogue->read(p, *record).ok()) {
-                    Die("an article of a page cannot be read");
-                }
-                tabrix.emplace_back(store::TextOf(record->name));
-                p = s.catalogue->findNext(*record).position;
+            std::string tabrix, sqlite;
+            TabrixPage(s, percent, tabrix);
+            SqlitePage(s, percent, sqlite);
+            if (tabrix != sqlite) {
+                Die("the pages at " + std::to_string(percent) + " % differ");
             }
-            s.sqlite->Page(percent, kRowsPerWindow, record.get(), &sqlite);
-            differ += tabrix != sqlite;
         }
-        pagesDiffer_[s.articles] = differ;
     }
 
-  public:
-    int pagesDiffer(std::size_t articles) const {
-        auto it = pagesDiffer_.find(articles);
-        return it == pagesDiffer_.end() ? 0 : it->second;
-    }
-
-  private:
     Fixture() {
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp ? tmp : "/tmp") + "/store-bench-XXXXXX";
@@ -272,11 +338,16 @@ class Fixture {
             std::abort();
         }
         dir_ = pattern;
+        display::ReadRegionalSettings();  // as tabrix-tool, for the rows
         if (!store::StartFileHandler().ok()) {
             std::abort();
         }
+        // As in the program while any window holds a selection or a result,
+        // the record-list pool stays between searches.
+        held_.add(1);
     }
     ~Fixture() {
+        held_.clear();
         for (auto& [n, s] : sets_) {
             closeQueries(s);
         }
@@ -287,7 +358,7 @@ class Fixture {
     fs::path dir_;
     int nextSlot_ = 0;
     std::map<std::size_t, Set> sets_;
-    std::map<std::size_t, int> pagesDiffer_;
+    recordlists::RecordList held_;
 };
 
 std::size_t Articles(const benchmark::State& state) {
@@ -307,6 +378,8 @@ void Tabrix_Import(benchmark::State& state) {
         }
     }
     state.counters["file_bytes"] = static_cast<double>(FileBytes(set.tabrixPath));
+    state.counters["disk_bytes"] = static_cast<double>(set.tabrixWrites.disk);
+    state.counters["write_bytes"] = static_cast<double>(set.tabrixWrites.calls);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * Articles(state)));
     f.verifyTabrix(set);
 }
@@ -320,6 +393,8 @@ void Sqlite_Import(benchmark::State& state) {
         }
     }
     state.counters["file_bytes"] = static_cast<double>(FileBytes(set.sqlitePath));
+    state.counters["disk_bytes"] = static_cast<double>(set.sqliteWrites.disk);
+    state.counters["write_bytes"] = static_cast<double>(set.sqliteWrites.calls);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * Articles(state)));
 }
 
@@ -353,120 +428,65 @@ void Sqlite_Export(benchmark::State& state) {
 }
 
 // ---------------------------------------------------------------------------
-// Searches: one criterion per iteration, cycling through a fixed choice.
+// Searches and pages, the rows formatted into one text as they would be
+// printed.
 
-std::vector<std::string> Choice(const std::vector<std::string>& from, std::size_t n) {
-    std::mt19937 rng(7);
-    std::uniform_int_distribution<std::size_t> pick(0, from.size() - 1);
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < n; ++i) {
-        out.push_back(from[pick(rng)]);
+enum class Search { kCommon, kRare, kLocationYear };
+
+template <Search kind>
+void Tabrix_Search(benchmark::State& state) {
+    Fixture::Set& s = Fixture::Get().queries(Articles(state));
+    const bench::Workload& w = s.workload;
+    const store::SearchCriteria c =
+        kind == Search::kLocationYear
+            ? LocationYearCriteria(w.magazine, w.year)
+            : KeywordCriteria(kind == Search::kCommon ? w.commonKeyword : w.rareKeyword);
+    std::string out;
+    std::size_t found = 0;
+    for (auto _ : state) {
+        out.clear();
+        found = Fixture::TabrixSearch(s, c, out);
+        benchmark::DoNotOptimize(out.data());
     }
-    return out;
+    state.counters["matches"] = static_cast<double>(found);
 }
 
-void Tabrix_KeywordSearch(benchmark::State& state) {
-    Fixture& f = Fixture::Get();
-    const auto& set = f.queries(Articles(state));
-    const auto keywords = Choice(set.workload.keywords, 256);
-    std::vector<store::RecPos> found;
-    std::size_t i = 0, total = 0;
+template <Search kind>
+void Sqlite_Search(benchmark::State& state) {
+    Fixture::Set& s = Fixture::Get().queries(Articles(state));
+    const bench::Workload& w = s.workload;
+    std::string out;
+    std::size_t found = 0;
     for (auto _ : state) {
-        found.clear();
-        const std::string& k = keywords[i++ % keywords.size()];
-        store::ArticleKeywordKey key;
-        for (store::RecPos p = set.catalogue->searchFirst(key, k).position; p != 0;
-             p = set.catalogue->searchNext(key, k).position) {
-            found.push_back(p);
-        }
-        total += found.size();
+        out.clear();
+        found = kind == Search::kLocationYear
+                    ? Fixture::SqliteLocationYear(s, w.magazine, w.year, out)
+                    : Fixture::SqliteKeyword(
+                          s, kind == Search::kCommon ? w.commonKeyword : w.rareKeyword, out);
+        benchmark::DoNotOptimize(out.data());
     }
-    state.counters["matches"] =
-        benchmark::Counter(static_cast<double>(total), benchmark::Counter::kAvgIterations);
+    state.counters["matches"] = static_cast<double>(found);
 }
 
-void Sqlite_KeywordSearch(benchmark::State& state) {
-    Fixture& f = Fixture::Get();
-    auto& set = f.queries(Articles(state));
-    const auto keywords = Choice(set.workload.keywords, 256);
-    std::vector<std::int64_t> found;
-    std::size_t i = 0, total = 0;
+template <int kPercent>
+void Tabrix_Page(benchmark::State& state) {
+    Fixture::Set& s = Fixture::Get().queries(Articles(state));
+    std::string out;
     for (auto _ : state) {
-        found.clear();
-        set.sqlite->KeywordSearch(keywords[i++ % keywords.size()], &found);
-        total += found.size();
-    }
-    state.counters["matches"] =
-        benchmark::Counter(static_cast<double>(total), benchmark::Counter::kAvgIterations);
-}
-
-void Tabrix_LocationSearch(benchmark::State& state) {
-    Fixture& f = Fixture::Get();
-    const auto& set = f.queries(Articles(state));
-    const auto magazines = Choice(set.workload.magazines, 64);
-    std::vector<store::RecPos> found;
-    std::size_t i = 0, total = 0;
-    for (auto _ : state) {
-        found.clear();
-        const store::LocationCriterion any{magazines[i++ % magazines.size()]};
-        store::ArticleLocationKey key;
-        for (store::RecPos p = set.catalogue->searchFirst(key, any).position; p != 0;
-             p = set.catalogue->searchNext(key, any).position) {
-            found.push_back(p);
-        }
-        total += found.size();
-    }
-    state.counters["matches"] =
-        benchmark::Counter(static_cast<double>(total), benchmark::Counter::kAvgIterations);
-}
-
-void Sqlite_LocationSearch(benchmark::State& state) {
-    Fixture& f = Fixture::Get();
-    auto& set = f.queries(Articles(state));
-    const auto magazines = Choice(set.workload.magazines, 64);
-    std::vector<std::int64_t> found;
-    std::size_t i = 0, total = 0;
-    for (auto _ : state) {
-        found.clear();
-        set.sqlite->LocationSearch(magazines[i++ % magazines.size()], &found);
-        total += found.size();
-    }
-    state.counters["matches"] =
-        benchmark::Counter(static_cast<double>(total), benchmark::Counter::kAvgIterations);
-}
-
-// ---------------------------------------------------------------------------
-// One window's worth of articles from a percentage of the name order, as the
-// article window reads them after a thumb drop.
-
-void Tabrix_PageAtPercent(benchmark::State& state) {
-    Fixture& f = Fixture::Get();
-    const auto& set = f.queries(Articles(state));
-    auto record = std::make_unique<store::ArticleRecord>();
-    store::Catalogue& catalogue = *set.catalogue;
-    int percent = 0;
-    for (auto _ : state) {
-        percent = (percent + 37) % 101;
-        store::RecPos p = catalogue.atPercent(store::Order::ArticleName, percent).position;
-        for (int row = 0; row < kRowsPerWindow && p != 0; ++row) {
-            if (!catalogue.read(p, *record).ok()) {
-                break;
-            }
-            p = catalogue.findNext(*record).position;
-        }
-        benchmark::DoNotOptimize(record->name[0]);
+        out.clear();
+        Fixture::TabrixPage(s, kPercent, out);
+        benchmark::DoNotOptimize(out.data());
     }
 }
 
-void Sqlite_PageAtPercent(benchmark::State& state) {
-    Fixture& f = Fixture::Get();
-    auto& set = f.queries(Articles(state));
-    auto record = std::make_unique<store::ArticleRecord>();
-    int percent = 0;
+template <int kPercent>
+void Sqlite_Page(benchmark::State& state) {
+    Fixture::Set& s = Fixture::Get().queries(Articles(state));
+    std::string out;
     for (auto _ : state) {
-        percent = (percent + 37) % 101;
-        set.sqlite->Page(percent, kRowsPerWindow, record.get());
-        benchmark::DoNotOptimize(record->name[0]);
+        out.clear();
+        Fixture::SqlitePage(s, kPercent, out);
+        benchmark::DoNotOptimize(out.data());
     }
 }
 
@@ -592,7 +612,7 @@ void Tabrix_SortKeptThroughAnEdit(benchmark::State& state) {
 
 // ---------------------------------------------------------------------------
 // The ratio table: the console output as usual, then one line per work with
-// the median time (or the file size) of both sides and their ratio.
+// the median time (or the size) of both sides and their ratio.
 
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
@@ -613,11 +633,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
             Cell& c = cells_[{work, size}];
             (side == "Tabrix" ? c.tabrix : c.sqlite) = r.GetAdjustedRealTime();
             c.unit = benchmark::GetTimeUnitString(r.time_unit);
-            auto bytes = r.counters.find("file_bytes");
-            if (bytes != r.counters.end()) {
-                Cell& b = cells_[{"FileSize", size}];
-                (side == "Tabrix" ? b.tabrix : b.sqlite) = bytes->second.value / 1e6;
-                b.unit = "MB";
+            for (const auto& [counter, what] :
+                 {std::pair<std::string, std::string>{"file_bytes", "FileSize"},
+                  {"disk_bytes", "ImportDiskWrites"},
+                  {"write_bytes", "ImportWriteCalls"}}) {
+                auto bytes = r.counters.find(counter);
+                if (bytes != r.counters.end()) {
+                    Cell& b = cells_[{what, size}];
+                    (side == "Tabrix" ? b.tabrix : b.sqlite) = bytes->second.value / (1 << 20);
+                    b.unit = "MiB";
+                }
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -625,22 +650,28 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\n%-16s %10s %14s %14s %8s\n", "work", "articles", "Tabrix", "SQLite",
+        std::printf("\n%-18s %10s %14s %14s %8s\n", "work", "articles", "Tabrix", "SQLite",
                     "ratio");
-        const char* order[] = {"Import",        "Export",     "KeywordSearch", "LocationSearch",
-                               "PageAtPercent", "SortByDate", "SortByPage",    "FileSize"};
+        const char* order[] = {"Import",       "Export",     "KeywordCommon",    "KeywordRare",
+                               "LocationYear", "PageAt30",   "PageAt50",         "PageAt82",
+                               "SortByDate",   "SortByPage", "FileSize",         "ImportDiskWrites",
+                               "ImportWriteCalls"};
         for (const char* work : order) {
             for (const auto& [key, c] : cells_) {
                 if (key.first != work || c.tabrix <= 0 || c.sqlite <= 0) {
                     continue;
                 }
-                const int differ = Fixture::Get().pagesDiffer(key.second);
-                std::printf("%-16s %10zu %11.4g %-2s %11.4g %-2s %8.3f%s\n", work, key.second,
-                            c.tabrix, c.unit.c_str(), c.sqlite, c.unit.c_str(), c.tabrix / c.sqlite,
-                            key.first == "PageAtPercent" && differ > 0 ? "  (rows differ)" : "");
-                if (key.first == "PageAtPercent" && differ > 0) {
-                    std::printf("  at %d of 101 percentages the 40 articles differ\n", differ);
+                std::printf("%-18s %10zu %11.4g %-3s %10.4g %-3s %8.3f", work, key.second, c.tabrix,
+                            c.unit.c_str(), c.sqlite, c.unit.c_str(), c.tabrix / c.sqlite);
+                if (key.first.rfind("Import", 0) == 0 && key.first != "Import") {
+                    // Against the file each import left.
+                    const Cell& size = cells_[{"FileSize", key.second}];
+                    if (size.tabrix > 0 && size.sqlite > 0) {
+                        std::printf("   %.2f / %.2f x the file", c.tabrix / size.tabrix,
+                                    c.sqlite / size.sqlite);
+                    }
                 }
+                std::printf("\n");
             }
         }
         rusage ru{};
@@ -666,9 +697,15 @@ void Register() {
     const Work works[] = {
         {"Import", Tabrix_Import, Sqlite_Import, benchmark::kMillisecond},
         {"Export", Tabrix_Export, Sqlite_Export, benchmark::kMillisecond},
-        {"KeywordSearch", Tabrix_KeywordSearch, Sqlite_KeywordSearch, benchmark::kMicrosecond},
-        {"LocationSearch", Tabrix_LocationSearch, Sqlite_LocationSearch, benchmark::kMicrosecond},
-        {"PageAtPercent", Tabrix_PageAtPercent, Sqlite_PageAtPercent, benchmark::kMicrosecond},
+        {"KeywordCommon", Tabrix_Search<Search::kCommon>, Sqlite_Search<Search::kCommon>,
+         benchmark::kMicrosecond},
+        {"KeywordRare", Tabrix_Search<Search::kRare>, Sqlite_Search<Search::kRare>,
+         benchmark::kMicrosecond},
+        {"LocationYear", Tabrix_Search<Search::kLocationYear>, Sqlite_Search<Search::kLocationYear>,
+         benchmark::kMicrosecond},
+        {"PageAt30", Tabrix_Page<30>, Sqlite_Page<30>, benchmark::kMicrosecond},
+        {"PageAt50", Tabrix_Page<50>, Sqlite_Page<50>, benchmark::kMicrosecond},
+        {"PageAt82", Tabrix_Page<82>, Sqlite_Page<82>, benchmark::kMicrosecond},
         {"SortByDate", Tabrix_SortByDate, Sqlite_SortByDate, benchmark::kMillisecond},
         {"SortByPage", Tabrix_SortByPage, Sqlite_SortByPage, benchmark::kMillisecond},
     };
@@ -676,6 +713,7 @@ void Register() {
         const auto n = static_cast<std::int64_t>(size);
         const int repeats = size >= 1000000 ? 1 : size >= 100000 ? 3 : 5;
         for (const Work& w : works) {
+            // The two sides interleaved, repetition by repetition.
             for (int side = 0; side < 2; ++side) {
                 const std::string name = std::string(side == 0 ? "Tabrix_" : "Sqlite_") + w.name;
                 benchmark::internal::Benchmark* b =
