@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -75,6 +76,9 @@ SqliteCatalogue::SqliteCatalogue(const std::string& path, bool open) {
                           open ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                           nullptr),
           db_, "open");
+    if (const char* cache = std::getenv("SQLITE_BENCH_CACHE_MIB")) {
+        exec(("PRAGMA cache_size = -" + std::to_string(std::atoi(cache) * 1024)).c_str());
+    }
     if (!open) {
         exec(kSchema);
     }

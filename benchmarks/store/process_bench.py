@@ -34,13 +34,14 @@ import tempfile
 import time
 
 
-def run(argv, capture=False):
-    """Runs argv; returns (seconds, stdout bytes when captured)."""
+def run(argv, capture=False, ok=(0,)):
+    """Runs argv; returns (seconds, stdout bytes when captured). A search
+    whose result cannot hold every match ends with 1 after its rows."""
     start = time.perf_counter()
     p = subprocess.run(argv, stdout=subprocess.PIPE if capture else subprocess.DEVNULL,
                        stderr=subprocess.PIPE)
     seconds = time.perf_counter() - start
-    if p.returncode != 0:
+    if p.returncode not in ok:
         sys.exit(f"{' '.join(argv)} failed ({p.returncode}): {p.stderr.decode(errors='replace')}")
     return seconds, p.stdout
 
@@ -131,14 +132,14 @@ def main():
                 [tool, "articles", dat, "--at", str(percent), "--count", "40"],
                 [sq, "page", db, str(percent), "40"])
         for what, (ta, sa) in queries.items():
-            _, out_t = run(ta, capture=True)
+            _, out_t = run(ta, capture=True, ok=(0, 1))
             _, out_s = run(sa, capture=True)
             if out_t != out_s or not out_t:
                 lines_t, lines_s = out_t.count(b"\n"), out_s.count(b"\n")
                 sys.exit(f"{n} {what}: the rows differ ({lines_t} against {lines_s} lines)")
             times_t, times_s = [], []
             for _ in range(query_runs):
-                times_t.append(run(ta)[0])
+                times_t.append(run(ta, ok=(0, 1))[0])
                 times_s.append(run(sa)[0])
             results[what] = (times_t, times_s)
         for what, (a, b) in results.items():
