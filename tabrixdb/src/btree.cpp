@@ -216,7 +216,9 @@ std::vector<int> SplitPoints(const TreeDesc& t, const Node& n, bool append) {
     if (append && count >= 2 && range(0, count - 1) <= limit && alone[count - 1] <= limit)
         return {count - 1};
     int best = -1, bestSize = 0;
-    for (int s = 1; s < count; ++s) {
+    // At the right end of a level (entries arriving in key order) every
+    // part but the last is packed full: nothing will come between them.
+    for (int s = 1; s < count && !append; ++s) {
         const int l = range(0, s), r = range(s, count);
         if (l > limit || r > limit)
             continue;
@@ -228,7 +230,7 @@ std::vector<int> SplitPoints(const TreeDesc& t, const Node& n, bool append) {
     }
     if (best > 0)
         return {best};
-    std::vector<int> cuts;  // more than two parts: pack greedily
+    std::vector<int> cuts;  // more than two parts, or an append: pack greedily
     int start = 0;
     for (int i = 1; i < count; ++i) {
         if (range(start, i + 1) > limit) {
@@ -398,22 +400,73 @@ int Redistribute(const TreeDesc& t, const NodePtr& n, int i, const NodePtr& chil
     return 0;
 }
 
-// Inserts below n, whose entry in its parent has the key `bound` (null at
-// the root). *changed says whether the entries that stand for n in its
-// parent changed (its bound, or a split); only then is *out set.
-int InsertRec(const TreeDesc& t, const NodePtr& n, const std::uint8_t* key, std::uint32_t ptr,
-              const std::uint8_t* bound, int depth, std::vector<Sep>* out, bool* changed) {
+// A run of new entries, in ascending key order: keys[i] is the i-th key
+// (keyLength bytes each), ptrs[i] its pointer.
+struct Run {
+    const std::uint8_t* keys = nullptr;
+    const std::uint32_t* ptrs = nullptr;
+    int count = 0;
+    int keyLength = 0;
+    const std::uint8_t* Key(int i) const { return keys + static_cast<std::size_t>(i) * keyLength; }
+    Run Slice(int begin, int end) const {
+        return Run{Key(begin), ptrs + begin, end - begin, keyLength};
+    }
+};
+
+// Puts the entries of `run` into leaf n in key order. kKeyExists, and n
+// unchanged, when one of them is there already.
+int MergeIntoLeaf(const TreeDesc& t, Node& n, const Run& run) {
+    if (run.count == 1) {
+        const int i = Bound(t, n, run.Key(0), false);
+        if (i < n.Count() && Compare(t, n.Key(i), run.Key(0)) == 0)
+            return kKeyExists;
+        InsertEntry(t.fmt, n, i, run.Key(0), run.ptrs[0]);
+        return 0;
+    }
+    const std::size_t len = static_cast<std::size_t>(t.fmt.keyLength);
+    std::vector<std::uint8_t> keys;
+    std::vector<std::uint32_t> ptrs;
+    keys.reserve((static_cast<std::size_t>(n.Count()) + run.count) * len);
+    ptrs.reserve(static_cast<std::size_t>(n.Count()) + run.count);
+    int a = 0, b = 0;
+    while (a < n.Count() || b < run.count) {
+        int c = 0;
+        if (a == n.Count())
+            c = 1;
+        else if (b == run.count)
+            c = -1;
+        else
+            c = Compare(t, n.Key(a), run.Key(b));
+        if (c == 0)
+            return kKeyExists;
+        const std::uint8_t* k = c < 0 ? n.Key(a) : run.Key(b);
+        keys.insert(keys.end(), k, k + len);
+        ptrs.push_back(c < 0 ? n.ptrs[a++] : run.ptrs[b++]);
+    }
+    n.keys = std::move(keys);
+    n.ptrs = std::move(ptrs);
+    n.packedBytes = -1;
+    return 0;
+}
+
+// Inserts the entries of `run` (ascending, all belonging below n) below n,
+// whose entry in its parent has the key `bound` (null at the root).
+// *changed says whether the entries that stand for n in its parent changed
+// (its bound, or a split); only then is *out set. An overfull leaf that
+// stays within its bound is left to its parent (*changed with *out empty),
+// which may pass entries to a neighbour.
+int InsertRange(const TreeDesc& t, const NodePtr& n, const Run& run, const std::uint8_t* bound,
+                int depth, std::vector<Sep>* out, bool* changed) {
     *changed = false;
     if (depth > kMaxDepth)
         return kFileCorrupt;
     if (n->leaf) {
-        const int i = Bound(t, *n, key, false);
-        if (i < n->Count() && Compare(t, n->Key(i), key) == 0)
-            return kKeyExists;
-        InsertEntry(t.fmt, *n, i, key, ptr);
+        if (int rc = MergeIntoLeaf(t, *n, run); rc != 0)
+            return rc;
         Touch(t, n);
-        const bool last = i == n->Count() - 1;
-        const bool within = !last || (bound != nullptr && Compare(t, key, bound) <= 0);
+        const std::uint8_t* greatest = run.Key(run.count - 1);
+        const bool last = Compare(t, n->LastKey(), greatest) == 0;
+        const bool within = !last || (bound != nullptr && Compare(t, greatest, bound) <= 0);
         const bool fits = NodeBytes(t.fmt, *n) <= Limit(t, *n);
         if (within && fits)
             return 0;
@@ -425,49 +478,74 @@ int InsertRec(const TreeDesc& t, const NodePtr& n, const std::uint8_t* key, std:
         }
         return Settle(t, n, append, bound, out);
     }
-    int i = Bound(t, *n, key, false);
-    if (i == n->Count())
-        i = n->Count() - 1;
-    NodePtr child;
-    int rc = Load(t, n->ptrs[i], &child);
-    if (rc != 0)
-        return rc;
-    std::vector<Sep> sub;
-    bool childChanged = false;
-    // Copied: the entry may move while the child's subtree changes.
-    std::uint8_t childBound[kMaxKeyBytes];
-    std::memcpy(childBound, n->Key(i), t.fmt.keyLength);
-    rc = InsertRec(t, child, key, ptr, childBound, depth + 1, &sub, &childChanged);
-    if (rc != 0)
-        return rc;
+    // The entries each child takes: child i those up to its key, the last
+    // child the rest. Worked from the right, so that the entries that
+    // replace a child's do not move the children still to come.
+    struct Part {
+        int child, begin, end;
+    };
+    std::vector<Part> parts;
+    for (int b = 0; b < run.count;) {
+        int i = Bound(t, *n, run.Key(b), false);
+        if (i == n->Count())
+            i = n->Count() - 1;
+        int e = b + 1;
+        if (i == n->Count() - 1)
+            e = run.count;
+        else
+            while (e < run.count && Compare(t, run.Key(e), n->Key(i)) <= 0) ++e;
+        parts.push_back({i, b, e});
+        b = e;
+    }
+    const int lastChild = n->Count() - 1;
+    bool mine = false;
+    bool appendAtLast = false;
+    for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
+        const int i = part->child;
+        NodePtr child;
+        int rc = Load(t, n->ptrs[i], &child);
+        if (rc != 0)
+            return rc;
+        std::vector<Sep> sub;
+        bool childChanged = false;
+        // Copied: the entry may move while the child's subtree changes.
+        std::uint8_t childBound[kMaxKeyBytes];
+        std::memcpy(childBound, n->Key(i), t.fmt.keyLength);
+        rc = InsertRange(t, child, run.Slice(part->begin, part->end), childBound, depth + 1, &sub,
+                         &childChanged);
+        if (rc != 0)
+            return rc;
+        if (!childChanged)
+            continue;
+        if (sub.empty()) {
+            // An overfull leaf: entries go to a neighbour that has room, else
+            // it splits.
+            bool moved = false;
+            rc = Redistribute(t, n, i, child, &moved);
+            if (rc != 0)
+                return rc;
+            if (moved) {
+                mine = true;
+                continue;
+            }
+            rc = Settle(t, child, false, childBound, &sub);
+            if (rc != 0)
+                return rc;
+        }
+        if (Replace(t, *n, i, sub)) {
+            mine = true;
+            appendAtLast = appendAtLast || (i == lastChild && sub.size() > 1);
+        }
+    }
     if (n->spare != 0) {
-        ++n->spare;
+        n->spare += static_cast<std::uint32_t>(run.count);
         Touch(t, n);
     }
-    if (!childChanged)
-        return 0;
-    const bool last = i == n->Count() - 1;
-    if (sub.empty()) {
-        // An overfull leaf: entries go to a neighbour that has room, else
-        // it splits.
-        bool moved = false;
-        rc = Redistribute(t, n, i, child, &moved);
-        if (rc != 0)
-            return rc;
-        if (moved) {
-            Touch(t, n);
-            *changed = true;
-            return Settle(t, n, false, bound, out);
-        }
-        rc = Settle(t, child, false, childBound, &sub);
-        if (rc != 0)
-            return rc;
-    }
-    if (!Replace(t, *n, i, sub))
+    if (!mine)
         return 0;
     Touch(t, n);
     *changed = true;
-    return Settle(t, n, last && sub.size() > 1 && n->next == 0, bound, out);
+    return Settle(t, n, appendAtLast && n->next == 0, bound, out);
 }
 
 // Merges a small child of `n` at index i into a neighbour under n; *merged
@@ -633,32 +711,47 @@ void Fill(const TreeDesc& t, const Node& n, int i, Cursor* c) {
 
 }  // namespace
 
-int Insert(const TreeDesc& t, const std::uint8_t* key, std::uint32_t ptr) {
+int InsertSorted(const TreeDesc& t, const std::uint8_t* keys, const std::uint32_t* ptrs,
+                 int count) {
+    if (count <= 0)
+        return 0;
+    for (int i = 1; i < count; ++i) {
+        const std::size_t len = static_cast<std::size_t>(t.fmt.keyLength);
+        if (Compare(t, keys + (i - 1) * len, keys + i * len) >= 0)
+            return kBadParameter;  // not ascending, or a key twice
+    }
+    const Run run{keys, ptrs, count, t.fmt.keyLength};
     format::FileHeader& h = t.owner->hdr;
+    std::vector<Sep> top;
+    bool changed = false;
     if (h.root == 0) {
         NodePtr leaf;
         int rc = AllocNode(t, true, &leaf);
         if (rc != 0)
             return rc;
-        leaf->Insert(0, key, ptr);
+        MergeIntoLeaf(t, *leaf, run);
         h.root = leaf->pos;
-        ++h.numEntries;
-        t.owner->dirty = true;
-        ++t.owner->version;
-        return 0;
+        rc = Settle(t, leaf, true, nullptr, &top);
+        if (rc != 0)
+            return rc;
+        changed = top.size() != 1;
+    } else {
+        NodePtr root;
+        int rc = Load(t, h.root, &root);
+        if (rc != 0)
+            return rc;
+        rc = InsertRange(t, root, run, nullptr, 0, &top, &changed);
+        if (rc != 0)
+            return rc;
     }
-    NodePtr root;
-    int rc = Load(t, h.root, &root);
-    if (rc != 0)
-        return rc;
-    std::vector<Sep> top;
-    bool changed = false;
-    rc = InsertRec(t, root, key, ptr, nullptr, 0, &top, &changed);
-    if (rc != 0)
-        return rc;
-    ++h.numEntries;
+    h.numEntries += static_cast<std::uint32_t>(count);
     t.owner->dirty = true;
+    ++t.owner->version;
     return changed ? SetRoot(t, std::move(top)) : 0;
+}
+
+int Insert(const TreeDesc& t, const std::uint8_t* key, std::uint32_t ptr) {
+    return InsertSorted(t, key, &ptr, 1);
 }
 
 int Erase(const TreeDesc& t, const std::uint8_t* key, std::uint32_t ptr, bool checkPtr) {

@@ -24,9 +24,11 @@
 //     that the fraction lookup and the ordinal of an entry stay logarithmic.
 //
 // Node fill: an overfull node is split where the two halves are closest in
-// packed bytes, except that a node that grows at the right end of its level
+// packed bytes (into more parts, packed full but the last, when two are not
+// enough), except that a node that grows at the right end of its level
 // (ascending inserts) keeps its entries and passes only the new last entry
-// on, so that data arriving in key order packs nodes full. After a delete, a
+// on, or is packed full but its last part, so that data arriving in key
+// order packs nodes full. After a delete, a
 // node below a quarter of its limit is merged with a neighbour under the same
 // parent when the two fit in three quarters of a node (the slack keeps a
 // following insert from splitting it again); an emptied node is removed, and
@@ -44,6 +46,16 @@ namespace tabrixdb::btree {
 // Adds `key` (keyLength bytes) with pointer `ptr` (record position in a leaf).
 // Returns 0, kKeyExists when the key is present, or an error.
 int Insert(const TreeDesc& t, const std::uint8_t* key, std::uint32_t ptr);
+
+// Adds `count` entries at once: keys[i] (keyLength bytes each, back to back,
+// strictly ascending, else kBadParameter and nothing added) with ptrs[i].
+// Each node below which entries go is visited once, its new entries merged
+// in and the node settled (split into as many parts as it needs), so that a
+// sorted batch costs about one descent per node it changes. The tree is the
+// same kind of tree as one made by single inserts. A failure after the first
+// node changed (kKeyExists when a key is present, or an error) leaves some
+// of the entries in: the change is half done (host.h, T3).
+int InsertSorted(const TreeDesc& t, const std::uint8_t* keys, const std::uint32_t* ptrs, int count);
 
 // Removes the entry with `key`; with `checkPtr` only if its pointer is `ptr`.
 // Returns 0, kDeleteNotFound, or an error.

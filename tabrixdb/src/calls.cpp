@@ -665,6 +665,20 @@ RecPos NEWVREC(int datno, std::uint32_t varlen) {
     });
 }
 
+RecPos ADDVREC(int datno, const void* rec, std::uint32_t varlen) {
+    return Guarded<RecPos>(0, [&]() -> RecPos {
+        FileSlot* s = nullptr;
+        if (int rc = Resolve(datno, &s, {FileKind::kData}, true))
+            return SetError(rc), 0;
+        if (rec == nullptr)
+            return SetError(kBadParameter), 0;
+        RecPos pos = 0;
+        int rc = AddRecord(*s->host, *s->member, rec, varlen, &pos);
+        rc = Finish(s->host.get(), rc, true);
+        return rc == 0 ? pos : 0;
+    });
+}
+
 int WRTVREC(int datno, RecPos pos, const void* rec, std::uint32_t varlen) {
     return Guarded<int>(kNoMemory, [&]() -> int {
         FileSlot* s = nullptr;
@@ -734,6 +748,41 @@ int ADDKEY(int keyno, const void* key, RecPos pos, int /*typadd*/) {
             return SetError(rc);
         return Finish(s->host.get(), btree::Insert(s->host->TreeOf(*s->member), k.data(), pos),
                       true);
+    });
+}
+
+int ADDKEYS(int keyno, const void* keys, const RecPos* positions, std::uint32_t count) {
+    return Guarded<int>(kNoMemory, [&]() -> int {
+        FileSlot* s = nullptr;
+        if (int rc = Resolve(keyno, &s, {FileKind::kIndex}, true))
+            return SetError(rc);
+        if (count == 0)
+            return SetError(0);
+        if (keys == nullptr || positions == nullptr || count > 0x7FFFFFFFu)
+            return SetError(kBadParameter);
+        const MemberState& m = *s->member;
+        const std::size_t length = static_cast<std::size_t>(m.fmt.keyLength);
+        std::vector<std::uint8_t> entries(length * count);
+        const auto* in = static_cast<const std::uint8_t*>(keys);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (positions[i] == 0)
+                return SetError(kZeroPosition);
+            std::memcpy(entries.data() + i * length, in + i * length, length);
+            if (m.fmt.duplicates)
+                codec::PutU32Msb(entries.data() + i * length + length - 4, positions[i]);
+        }
+        Host* host = s->host.get();
+        const std::uint64_t version = s->member->version;
+        int rc = btree::InsertSorted(host->TreeOf(*s->member), entries.data(), positions,
+                                     static_cast<int>(count));
+        // Refused before anything changed (keys out of order), or half done.
+        if (rc != 0 && s->member->version != version) {
+            if (host->inTransaction())
+                host->Doom(rc);
+            else
+                host->SetBroken(kWriteFailed);
+        }
+        return Finish(host, rc, true);
     });
 }
 

@@ -36,7 +36,11 @@ int InUse(Host& host, MemberState& m, std::uint32_t pos, RecordHeader* h) {
 
 }  // namespace
 
-int NewRecord(Host& host, MemberState& m, std::uint32_t len, std::uint32_t* pos) {
+namespace {
+
+// A new record with room for `len` bytes, holding `data` (len bytes) or,
+// when data is null, nothing yet.
+int Allocate(Host& host, MemberState& m, const void* data, std::uint32_t len, std::uint32_t* pos) {
     if (len == 0)
         return kZeroLength;
     if (len > 0xFFFF0000u)
@@ -48,18 +52,35 @@ int NewRecord(Host& host, MemberState& m, std::uint32_t len, std::uint32_t* pos)
     RecordHeader h;
     h.mark = format::kMarkInUse;
     h.total = total;
-    h.dataLength = 0;
+    h.dataLength = data != nullptr ? len : 0;
     h.memberId = m.hdr.memberId;
     h.link = m.hdr.counter;
     std::uint8_t b[format::kRecordHeaderSize];
     h.Encode(b);
-    rc = host.WriteAt(*pos, b, sizeof b);
+    if (data == nullptr) {
+        rc = host.WriteAt(*pos, b, sizeof b);
+    } else {
+        std::vector<std::uint8_t> whole(format::kRecordHeaderSize + len);
+        std::memcpy(whole.data(), b, sizeof b);
+        std::memcpy(whole.data() + sizeof b, data, len);
+        rc = host.WriteAt(*pos, whole.data(), static_cast<std::uint32_t>(whole.size()));
+    }
     if (rc != 0)
         return rc;
     host.KeepRecordHeader(*pos, b);
     m.hdr.counter = *pos;
     m.dirty = true;
     return 0;
+}
+
+}  // namespace
+
+int NewRecord(Host& host, MemberState& m, std::uint32_t len, std::uint32_t* pos) {
+    return Allocate(host, m, nullptr, len, pos);
+}
+
+int AddRecord(Host& host, MemberState& m, const void* data, std::uint32_t len, std::uint32_t* pos) {
+    return Allocate(host, m, data, len, pos);
 }
 
 int WriteRecord(Host& host, MemberState& m, std::uint32_t pos, const void* data,

@@ -16,6 +16,8 @@ namespace tabrixdb {
 // Allocates a record with room for `len` data bytes (nothing in use yet);
 // it joins the member's allocation chain.
 int NewRecord(Host& host, MemberState& m, std::uint32_t len, std::uint32_t* pos);
+// NewRecord and WriteRecord in one: a new record holding `len` bytes.
+int AddRecord(Host& host, MemberState& m, const void* data, std::uint32_t len, std::uint32_t* pos);
 // Writes `len` bytes as the record's data; kRecordTooLong beyond its space.
 int WriteRecord(Host& host, MemberState& m, std::uint32_t pos, const void* data, std::uint32_t len);
 // Reads the record's data into buf (kBufferTooSmall when bufsiz is less).

@@ -207,6 +207,9 @@ int CopyCatalogue(int filno, const char* destination);
 // record of this file in use gives kNotActiveRecord, 0 gives kZeroPosition.
 // RETVREC gives the space back for later records of the same file.
 RecPos NEWVREC(int datno, std::uint32_t varlen);
+// NEWVREC and WRTVREC in one call: a new record holding the varlen bytes
+// of rec (varlen > 0), placed and written as the two calls would.
+RecPos ADDVREC(int datno, const void* rec, std::uint32_t varlen);
 int WRTVREC(int datno, RecPos pos, const void* rec, std::uint32_t varlen);
 int RDVREC(int datno, RecPos pos, void* rec, std::uint32_t bufsiz);
 std::uint32_t GTVLEN(int datno, RecPos pos);  // 0 on failure (see uerr_cod)
@@ -218,6 +221,18 @@ int RETVREC(int datno, RecPos pos);
 // ADDKEY returns kKeyExists (2) when an index without duplicates holds the key
 // already. typadd is accepted for compatibility and ignored.
 int ADDKEY(int keyno, const void* key, RecPos pos, int typadd);
+// Many ADDKEYs at once: entry i has the key at keys + i x the key length and
+// the record position positions[i]. The entries must come in ascending order
+// of their whole keys (in an index with duplicates with the position suffix
+// that ADDKEY writes), each once, every position above 0; else
+// kBadParameter (kZeroPosition) and nothing is added. The index's nodes are
+// each visited once for the entries that go below them, which makes a
+// sorted batch much cheaper than as many ADDKEYs. A failure after that
+// (kKeyExists when an index without duplicates holds one of the keys
+// already, or any other) leaves part of the entries added: it dooms the
+// running transaction, and outside one the file fails every later call as
+// after a failed write.
+int ADDKEYS(int keyno, const void* keys, const RecPos* positions, std::uint32_t count);
 int DELCHK(int keyno, const void* key, RecPos pos);
 
 // Searches and walks. Each sets the index's current entry to the entry found;
