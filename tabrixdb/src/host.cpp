@@ -26,11 +26,16 @@ int Host::ReadAt(std::uint32_t pos, void* buf, std::uint32_t n) {
     const std::uint64_t end = static_cast<std::uint64_t>(pos) + n;
     if (end > static_cast<std::uint64_t>(self_.hdr.logicalEnd) + 1 || end > fileSize_)
         return kFileCorrupt;
-    if (n <= RecentReads::kMaxBytes && recentReads_.Find(pos, buf, n))
+    const bool small = n <= RecentReads::kMaxBytes;
+    if (small ? recentReads_.Find(pos, buf, n) : recentRecords_.Find(pos, buf, n))
         return 0;
     const int rc = pager_->Read(pos, buf, n);
-    if (rc == 0)
-        recentReads_.Keep(pos, buf, n);
+    if (rc == 0) {
+        if (small)
+            recentReads_.Keep(pos, buf, n);
+        else
+            recentRecords_.Keep(pos, buf, n);  // a record's first bytes (ReadRecord)
+    }
     return rc;
 }
 
@@ -42,9 +47,9 @@ int Host::WriteFlagHeader(std::uint32_t hdrPos, const FileHeader& h) {
     const int rc = pager_->WriteSafely(hdrPos, b, sizeof b);
     if (rc != 0) {
         WriteFailed(rc);
-        recentReads_.Forget();
+        ForgetRecent();
     } else {
-        recentReads_.Written(hdrPos, b, sizeof b);
+        RecentWritten(hdrPos, b, sizeof b);
     }
     return rc;
 }
@@ -55,9 +60,9 @@ int Host::WriteAt(std::uint32_t pos, const void* buf, std::uint32_t n) {
     int rc = pager_->Write(pos, buf, n);
     if (rc != 0) {
         WriteFailed(rc);
-        recentReads_.Forget();
+        ForgetRecent();
     } else {
-        recentReads_.Written(pos, buf, n);
+        RecentWritten(pos, buf, n);
     }
     // A file cut short in its unused tail grows again as it is written.
     if (rc == 0 && static_cast<std::uint64_t>(pos) + n > fileSize_)
@@ -602,7 +607,7 @@ int Host::Reload() {
     provisional_.clear();  // nodes made in the undone work: never placed
     provisionalSpan_ = 0;
     freeDepth_ = 0;
-    recentReads_.Forget();
+    ForgetRecent();
     std::uint64_t size = 0;
     pager_->Size(&size);
     fileSize_ = size;

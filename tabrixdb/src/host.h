@@ -266,6 +266,15 @@ class Host {
     std::uint64_t fileSize_ = 0;
     std::int64_t lastWriteMs_ = 0;
     RecentReads recentReads_;
+    RecentRecords recentRecords_;
+    void ForgetRecent() {
+        recentReads_.Forget();
+        recentRecords_.Forget();
+    }
+    void RecentWritten(std::uint32_t pos, const void* buf, std::uint32_t n) {
+        recentReads_.Written(pos, buf, n);
+        recentRecords_.Written(pos, buf, n);
+    }
 };
 
 }  // namespace tabrixdb

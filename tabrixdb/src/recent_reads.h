@@ -1,25 +1,29 @@
 // Copies of the small pieces of the file a host read or wrote last: record
-// headers, resource headers and resource names, so that the calls of one
-// store operation on a record or a resource (read it, ask its length, write
-// it; find a resource along its chain and update it) do not read the same
-// bytes from the file each time.
+// headers, resource headers and resource names (RecentReads), so that the
+// calls of one store operation on a record or a resource (read it, ask its
+// length, write it; find a resource along its chain and update it) do not
+// read the same bytes from the file each time; and the first bytes of the
+// data records read last (RecentRecords), because a walk in key order reads
+// each record it finds to check the entry, and its caller reads it again.
 //
 // The copies always equal the file: every write the host makes is passed to
 // Written, which patches the bytes of any copy it overlaps; Forget drops all
 // of them (after a failed write, when the file's bytes are no longer known).
-// Fixed size: 32 pieces of at most 32 bytes; a piece that is not asked for
-// again is replaced first (clock).
+// Fixed size: RecentReads 32 pieces of at most 32 bytes, RecentRecords 4 of
+// at most 512; a piece that is not asked for again is replaced first (clock).
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 namespace tabrixdb {
 
-class RecentReads {
+template <std::size_t kSlots, std::uint32_t kPieceBytes>
+class RecentPieces {
   public:
-    static constexpr std::uint32_t kMaxBytes = 32;
+    static constexpr std::uint32_t kMaxBytes = kPieceBytes;
 
     // Copies n bytes at pos into out when a piece holds all of them.
     bool Find(std::uint32_t pos, void* out, std::uint32_t n) {
@@ -81,8 +85,11 @@ class RecentReads {
         bool referenced = false;
         std::array<std::uint8_t, kMaxBytes> bytes{};
     };
-    std::array<Slot, 32> slots_{};
+    std::array<Slot, kSlots> slots_{};
     std::size_t hand_ = 0;
 };
+
+using RecentReads = RecentPieces<32, 32>;
+using RecentRecords = RecentPieces<4, 512>;
 
 }  // namespace tabrixdb
