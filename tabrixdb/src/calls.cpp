@@ -636,6 +636,13 @@ bool InTransaction(int filno) {
     return ResolveHost(filno, &host) == 0 && host->inTransaction();
 }
 
+std::size_t TransactionBytes(int filno) {
+    std::shared_ptr<Host> host;
+    if (ResolveHost(filno, &host) != 0 || !host->inTransaction())
+        return 0;
+    return host->pager().transactionBytes();
+}
+
 int CopyCatalogue(int filno, const char* destination) {
     return Guarded<int>(kNoMemory, [&]() -> int {
         std::shared_ptr<Host> host;

@@ -500,7 +500,15 @@ int Host::EndCall(bool bulk) {
         // Written when a savepoint is taken or the transaction commits (T1);
         // the cache is trimmed then too, when its changed nodes are clean
         // again (sweeping past them at every call would cost more than it
-        // frees).
+        // frees). A long transaction whose nodes outgrow the cache's bounds
+        // by an eighth hands them to the pager now (T1), and the cache is
+        // trimmed to seven eighths of its bounds, so that it stays bounded.
+        if (broken_ == 0 && doomed_ == 0 && cache_.Over(1.125)) {
+            const int rc = Flush();
+            cache_.Trim(0.875);
+            if (rc != 0)
+                return rc;
+        }
         return broken_;
     }
     const std::int64_t now = NowMs();

@@ -45,8 +45,9 @@
 // Transactions (Begin, Commit, Abort; nested ones are savepoints):
 //  T1. Inside a transaction the calls keep changed nodes and headers in
 //      memory (the cache never evicts them); they go to the pager when a
-//      savepoint is taken and at commit, and reach the disk only when the
-//      outermost transaction commits.
+//      savepoint is taken, when the cache outgrows its bounds, and at
+//      commit, and reach the disk only when the outermost transaction
+//      commits.
 //  T2. Undoing (Abort, or a commit that failed and was undone) drops every
 //      decoded node and copy of recent reads and reads the headers of the
 //      host and of its open members again from the pager, so that memory

@@ -114,10 +114,10 @@ void NodeCache::Refresh(std::uint32_t pos) {
     bytes_ += e.bytes;
 }
 
-void NodeCache::Trim() {
+void NodeCache::Trim(double fill) {
     // Two full sweeps at most: the first may only clear reference bits.
     std::size_t budget = table_.size() * 2;
-    while ((count_ > maxNodes_ || bytes_ > maxBytes_) && budget-- > 0 && !table_.empty()) {
+    while (Over(fill) && budget-- > 0 && !table_.empty()) {
         hand_ = (hand_ + 1) & (table_.size() - 1);
         Entry& e = table_[hand_];
         if (positions_[hand_] == kEmpty)

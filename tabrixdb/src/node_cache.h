@@ -34,8 +34,14 @@ class NodeCache {
     void Erase(std::uint32_t pos);
     // Re-counts the memory of an edited node.
     void Refresh(std::uint32_t pos);
-    // Evicts clean, unheld nodes until the bounds hold (or nothing can go).
-    void Trim();
+    // Evicts clean, unheld nodes until the bounds hold (or nothing can go);
+    // with `fill` below 1, until that part of them holds.
+    void Trim(double fill = 1.0);
+    // Whether the nodes kept are more than `fill` times the bounds.
+    bool Over(double fill = 1.0) const {
+        return static_cast<double>(count_) > static_cast<double>(maxNodes_) * fill ||
+               static_cast<double>(bytes_) > static_cast<double>(maxBytes_) * fill;
+    }
     void Clear();
     void SetLimits(std::size_t maxNodes, std::size_t maxBytes);
     std::size_t Size() const { return count_; }

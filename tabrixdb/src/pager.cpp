@@ -326,7 +326,7 @@ int Pager::Recover(bool writable) {
             return 0;
         for (JournalPage& page : pages) {
             Page& p = pages_[page.pos / kP];
-            p.bytes.assign(kP, 0);
+            p.bytes.fill(0);
             std::copy(page.bytes.begin(), page.bytes.end(), p.bytes.begin());
         }
         size_ = origSize;
@@ -426,17 +426,17 @@ Pager::Page* Pager::PageFor(std::uint64_t index, int* rc) {
     auto it = pages_.find(index);
     if (it != pages_.end())
         return &it->second;
-    Page p;
-    p.bytes.assign(kP, 0);
-    const std::uint64_t off = index * kP;
-    if (off < origSize_) {
-        const std::size_t n = static_cast<std::size_t>(std::min(kP, origSize_ - off));
-        *rc = db_->Read(off, p.bytes.data(), n);
-        if (*rc != 0)
+    Page& p = pages_[index];
+    p.bytes.fill(0);
+    if (const std::size_t n = OldBytes(index); n > 0) {
+        *rc = db_->Read(index * kP, p.bytes.data(), n);
+        if (*rc != 0) {
+            pages_.erase(index);
             return nullptr;
-        p.original.assign(p.bytes.begin(), p.bytes.begin() + static_cast<long>(n));
+        }
+        ++oldPages_;
     }
-    return &pages_.emplace(index, std::move(p)).first->second;
+    return &p;
 }
 
 int Pager::Read(std::uint64_t pos, void* buf, std::size_t n) {
@@ -506,10 +506,10 @@ int Pager::WriteSafely(std::uint64_t pos, const void* buf, std::size_t n) {
             Savepoint& sp = savepoints_.back();
             if (sp.before.count(index) == 0) {
                 auto it = pages_.find(index);
-                sp.before.emplace(index,
-                                  it == pages_.end()
-                                      ? std::nullopt
-                                      : std::optional<std::vector<std::uint8_t>>(it->second.bytes));
+                sp.before.emplace(index, it == pages_.end()
+                                             ? std::nullopt
+                                             : std::optional<std::array<std::uint8_t, kPageSize>>(
+                                                   it->second.bytes));
             }
         }
         int rc = 0;
@@ -576,10 +576,11 @@ void Pager::Rollback() {
         Savepoint sp = std::move(savepoints_.back());
         savepoints_.pop_back();
         for (auto& [index, before] : sp.before) {
-            if (before)
+            if (before) {
                 pages_[index].bytes = std::move(*before);
-            else
-                pages_.erase(index);
+            } else if (pages_.erase(index) != 0 && OldBytes(index) > 0) {
+                --oldPages_;
+            }
         }
         size_ = sp.size;
         return;
@@ -592,29 +593,36 @@ void Pager::Rollback() {
 
 void Pager::EndTransaction() {
     pages_.clear();
+    oldPages_ = 0;
+    std::vector<std::uint8_t>().swap(originals_);
     savepoints_.clear();
     inTransaction_ = false;
 }
 
-int Pager::WriteJournal(std::uint32_t* records) {
-    std::vector<std::uint64_t> indexes;
-    for (std::uint64_t index : sorted_)
-        if (index * kP < origSize_)
-            indexes.push_back(index);
+// Writes the journal a run at a time (P2 a): the header, then each page
+// changed below the old length with its bytes as the file still has them.
+// Each run is handed to the disk at once, and then waited for a run at a
+// time, so that the program's writing hook is called in between; the sync
+// at the end has little left to do.
+int Pager::WriteJournal() {
+    std::uint32_t count = 0;
+    std::size_t total = kJournalHeaderSize;
+    for (std::uint64_t index : sorted_) {
+        if (const std::size_t n = OldBytes(index); n > 0) {
+            ++count;
+            total += kRecordHead + n + kRecordTail;
+        }
+    }
     if (!journal_) {
         if (int rc = MakeJournal(&journal_))
             return rc;
     }
-    // The head before and after the transaction (P3): the old bytes of the
-    // pages it changes, the file's of the others; then as reads see it.
+    // The head before and after the transaction (P3): the file's own, which
+    // a transaction leaves as it was until its commit; then as reads see it.
     std::uint8_t head[kHeadBytes] = {};
     const std::uint64_t before = std::min<std::uint64_t>(origSize_, kHeadBytes);
-    for (std::uint64_t at = 0; at < before; at += kP) {
-        const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(kP, before - at));
-        auto it = pages_.find(at / kP);
-        if (it != pages_.end())
-            std::memcpy(head + at, it->second.original.data(), take);
-        else if (int rc = db_->Read(at, head + at, take))
+    if (before > 0) {
+        if (int rc = db_->Read(0, head, static_cast<std::size_t>(before)))
             return rc;
     }
     const std::uint64_t headBefore = HeadSum(nonce_, head, before);
@@ -622,11 +630,8 @@ int Pager::WriteJournal(std::uint32_t* records) {
     if (int rc = Read(0, head, static_cast<std::size_t>(after)))
         return rc;
     const std::uint64_t headAfter = HeadSum(nonce_, head, after);
-    std::size_t total = kJournalHeaderSize;
-    for (std::uint64_t index : indexes)
-        total += kRecordHead + pages_[index].original.size() + kRecordTail;
-    std::vector<std::uint8_t> buf(total, 0);
-    std::uint8_t* h = buf.data();
+    journalRun_.assign(kJournalHeaderSize, 0);
+    std::uint8_t* h = journalRun_.data();
     std::memcpy(h, kMagic, sizeof kMagic);
     codec::PutU32(h + 8, static_cast<std::uint32_t>(kP));
     codec::PutU32(h + 12, nonce_);
@@ -636,40 +641,64 @@ int Pager::WriteJournal(std::uint32_t* records) {
         return rc;
     PutU64(h + 24, id.device);
     PutU64(h + 32, id.inode);
-    codec::PutU32(h + 40, static_cast<std::uint32_t>(indexes.size()));
+    codec::PutU32(h + 40, count);
     PutU64(h + 48, size_);
     PutU64(h + 56, headBefore);
     PutU64(h + 64, headAfter);
     PutU64(h + kHeaderChecked, JournalChecksum(nonce_, h, kHeaderChecked));
-    std::uint8_t* p = h + kJournalHeaderSize;
-    std::size_t copied = 0;
-    for (std::uint64_t index : indexes) {
-        if ((++copied & 255) == 0)
-            WhileWriting();
-        const std::vector<std::uint8_t>& original = pages_[index].original;
-        const auto n = static_cast<std::uint32_t>(original.size());
-        PutU64(p, index * kP);
-        codec::PutU32(p + 8, n);
-        std::memcpy(p + kRecordHead, original.data(), n);
-        PutU64(p + kRecordHead + n, JournalChecksum(nonce_, p, kRecordHead + n));
-        p += kRecordHead + n + kRecordTail;
-    }
-    *records = static_cast<std::uint32_t>(indexes.size());
-    int rc = 0;
-    // Written a run at a time, each handed to the disk at once, and then
-    // waited for a run at a time, so that the program's writing hook is
-    // called in between; the sync at the end has little left to do.
-    const bool inParts = buf.size() > kRunBytes;
-    for (std::size_t at = 0; rc == 0 && at < buf.size(); at += kRunBytes) {
+
+    const bool inParts = total > kRunBytes;
+    std::vector<std::pair<std::uint64_t, std::size_t>> runs;  // written, when in parts
+    std::uint64_t at = 0;                                     // where journalRun_ goes
+    auto writeRun = [&]() -> int {
         WhileWriting();
-        const std::size_t n = std::min<std::size_t>(kRunBytes, buf.size() - at);
-        rc = journal_->Write(at, buf.data() + at, n);
-        if (rc == 0 && inParts)
-            rc = journal_->WriteOut(at, n, false);
+        int rc = journal_->Write(at, journalRun_.data(), journalRun_.size());
+        if (rc == 0 && inParts) {
+            rc = journal_->WriteOut(at, journalRun_.size(), false);
+            runs.emplace_back(at, journalRun_.size());
+        }
+        at += journalRun_.size();
+        journalRun_.clear();
+        return rc;
+    };
+    // The old bytes are read a run of neighbouring pages at a time.
+    for (std::size_t i = 0; i < sorted_.size();) {
+        if (OldBytes(sorted_[i]) == 0) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        std::size_t bytes = 0;
+        while (j < sorted_.size() && sorted_[j] == sorted_[i] + (j - i) &&
+               OldBytes(sorted_[j]) > 0 && bytes < kRunBytes)
+            bytes += OldBytes(sorted_[j++]);
+        const std::size_t from = originals_.size();
+        originals_.resize(from + bytes);
+        if (int rc = db_->Read(sorted_[i] * kP, originals_.data() + from, bytes))
+            return rc;
+        const std::uint8_t* old = originals_.data() + from;
+        for (; i < j; ++i) {
+            const auto n = static_cast<std::uint32_t>(OldBytes(sorted_[i]));
+            if (journalRun_.size() + kRecordHead + n + kRecordTail > kRunBytes) {
+                if (int rc = writeRun())
+                    return rc;
+            }
+            const std::size_t r = journalRun_.size();
+            journalRun_.resize(r + kRecordHead + n + kRecordTail);
+            std::uint8_t* p = journalRun_.data() + r;
+            PutU64(p, sorted_[i] * kP);
+            codec::PutU32(p + 8, n);
+            std::memcpy(p + kRecordHead, old, n);
+            PutU64(p + kRecordHead + n, JournalChecksum(nonce_, p, kRecordHead + n));
+            old += n;
+        }
     }
-    for (std::size_t at = 0; rc == 0 && inParts && at < buf.size(); at += kRunBytes) {
+    int rc = journalRun_.empty() ? 0 : writeRun();
+    for (const auto& [off, n] : runs) {
+        if (rc != 0)
+            break;
         WhileWriting();
-        rc = journal_->WriteOut(at, std::min<std::size_t>(kRunBytes, buf.size() - at), true);
+        rc = journal_->WriteOut(off, n, true);
     }
     WhileWriting();
     if (rc == 0)
@@ -690,7 +719,7 @@ int Pager::WritePages() {
         run_.clear();
         while (j < sorted_.size() && sorted_[j] == sorted_[i] + (j - i) &&
                run_.size() < kRunBytes) {
-            const auto& bytes = pages_[sorted_[j]].bytes;
+            const auto& bytes = pages_.find(sorted_[j])->second.bytes;
             run_.insert(run_.end(), bytes.begin(), bytes.end());
             ++j;
         }
@@ -717,13 +746,17 @@ int Pager::WritePages() {
     return db_->Sync();
 }
 
+// Puts the old bytes back (P2 failed half way), from the copy the journal
+// was written from.
 int Pager::PlayBack() {
+    const std::uint8_t* old = originals_.data();
     for (std::uint64_t index : sorted_) {
-        const auto& original = pages_[index].original;
-        if (original.empty())
+        const std::size_t n = OldBytes(index);
+        if (n == 0)
             continue;
-        if (int rc = db_->Write(index * kP, original.data(), original.size()))
+        if (int rc = db_->Write(index * kP, old, n))
             return rc;
+        old += n;
     }
     int rc = db_->Resize(origSize_);
     if (rc == 0)
@@ -756,15 +789,19 @@ int Pager::Commit(bool* broken) {
         for (const auto& [index, page] : pages_) sorted_.push_back(index);
         std::sort(sorted_.begin(), sorted_.end());
         run_.reserve(kRunBytes + kP);
+        journalRun_.reserve(kRunBytes);
+        std::size_t old = 0;
+        for (std::uint64_t index : sorted_) old += OldBytes(index);
+        originals_.clear();
+        originals_.reserve(old);
     } catch (const std::bad_alloc&) {
         size_ = origSize_;
         EndTransaction();
         return kNoMemory;
     }
-    std::uint32_t records = 0;
     int rc = 0;
     try {
-        rc = WriteJournal(&records);
+        rc = WriteJournal();
     } catch (const std::bad_alloc&) {
         rc = kNoMemory;
     }

@@ -89,6 +89,8 @@
 //      update (kHardLinked): its journal would stand beside one name only.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -170,15 +172,24 @@ class Pager : public File {
     // Removes the journal (unless it is hot) and closes the file.
     void Close();
 
+    // About the memory the running transaction's changed pages take, with
+    // what their commit will take besides (the old bytes of those below the
+    // old length).
+    std::size_t transactionBytes() const {
+        return pages_.size() * (sizeof(Page) + 32) + oldPages_ * kPageSize;
+    }
+
   private:
+    // A page as the transaction has it. Its bytes before the transaction are
+    // still those of the file (P1): the commit reads them for the journal.
     struct Page {
-        std::vector<std::uint8_t> bytes;     // kPageSize bytes as the transaction has them
-        std::vector<std::uint8_t> original;  // the bytes below the old length, from the file
+        std::array<std::uint8_t, kPageSize> bytes;
     };
     struct Savepoint {
         std::uint64_t size = 0;
         // The page as it was at the savepoint; empty: not changed in the transaction yet.
-        std::unordered_map<std::uint64_t, std::optional<std::vector<std::uint8_t>>> before;
+        std::unordered_map<std::uint64_t, std::optional<std::array<std::uint8_t, kPageSize>>>
+            before;
     };
 
     Pager(FileSystem& fs, std::string path, std::unique_ptr<File> db, bool readOnly);
@@ -193,9 +204,16 @@ class Pager : public File {
     int KeepArmed(std::unique_ptr<File> journal);
     int Disarm();
     Page* PageFor(std::uint64_t index, int* rc);
-    int WriteJournal(std::uint32_t* records);
+    int WriteJournal();
     int WritePages();
     int PlayBack();
+    // The bytes of page `index` below the old length (0 for a page beyond it).
+    std::size_t OldBytes(std::uint64_t index) const {
+        const std::uint64_t off = index * kPageSize;
+        return off < origSize_
+                   ? static_cast<std::size_t>(std::min<std::uint64_t>(kPageSize, origSize_ - off))
+                   : 0;
+    }
     void EndTransaction();
 
     FileSystem& fs_;
@@ -214,14 +232,20 @@ class Pager : public File {
     std::uint64_t size_ = 0;      // the file's length as reads see it
     std::uint64_t origSize_ = 0;  // its length on the disk when the transaction began
     std::unordered_map<std::uint64_t, Page>
-        pages_;  // changed pages (or the undone ones, read-only)
+        pages_;                 // changed pages (or the undone ones, read-only)
+    std::size_t oldPages_ = 0;  // of them, those below the old length
     std::vector<Savepoint> savepoints_;
     std::uint32_t nonce_ = 0;
     // Taken at commit before anything is written: the changed pages in order,
-    // and a buffer for runs of them.
+    // and buffers for runs of them and of the journal.
     static constexpr std::size_t kRunBytes = 1u << 20;
     std::vector<std::uint64_t> sorted_;
     std::vector<std::uint8_t> run_;
+    std::vector<std::uint8_t> journalRun_;
+    // The old bytes of the changed pages below the old length, in page
+    // order, read for the journal and kept until the commit has ended, for
+    // putting them back when it fails half way.
+    std::vector<std::uint8_t> originals_;
 };
 
 // The journal's checksum: 64 bits over `n` bytes, seeded.

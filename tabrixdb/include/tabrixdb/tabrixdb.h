@@ -30,6 +30,7 @@
 // that the bound holds the upper levels and about half of the leaves.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -181,6 +182,11 @@ int CommitTransaction(int filno);
 int AbortTransaction(int filno);
 // Whether a transaction is running on the host of `filno`.
 bool InTransaction(int filno);
+// About the memory the running transaction on the host of `filno` holds
+// for its commit (its changed pages, and the old bytes the commit will
+// read of those the file had); 0 outside one. A long run of changes can
+// commit when it grows large.
+std::size_t TransactionBytes(int filno);
 
 // A function the handler calls every few milliseconds of work while a
 // commit writes a transaction (between runs of its writes), so that a
