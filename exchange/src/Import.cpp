@@ -9,6 +9,7 @@
 #include "TabFormat.h"
 #include "platform/MessageBox.h"
 #include "resources/StringIds.h"
+#include "store/ArticleBatch.h"
 #include "store/Records.h"
 
 namespace exchange {
@@ -28,27 +29,12 @@ ImportReport ImportArticles(store::Catalogue& catalogue, const std::string& path
 
 namespace {
 
-// A refused article doomed its group: the group is undone and the articles
-// added in it before are added again in a new one (they were added once, so
-// they are added again), which stays open for the commit that follows.
-// *inGroup becomes the number added again.
-void RedoGroup(store::Catalogue& catalogue, store::Transaction& group,
-               const std::vector<std::vector<std::uint8_t>>& articles, std::uint32_t* inGroup) {
-    group.abort();
-    *inGroup = 0;
-    if (!group.begin().ok())
-        return;
-    store::ArticleRecord again;
-    for (const std::vector<std::uint8_t>& stored : articles) {
-        store::DecodeArticleRecord(stored.data(), stored.size(), &again);
-        if (catalogue.addArticle(again).value == 0) {
-            group.abort();
-            *inGroup = 0;
-            return;
-        }
-        ++*inGroup;
-    }
-}
+// The queued articles are written into the group when they take about this
+// much memory, and at the group's commit; a group commits before its second
+// is up when what it holds for the commit passes kGroupBytes. So the
+// import's memory stays bounded however large the catalogue.
+constexpr std::size_t kBatchBytes = 2u << 20;
+constexpr std::size_t kGroupBytes = 24u << 20;
 
 }  // namespace
 
@@ -87,21 +73,27 @@ ImportReport ImportArticles(store::Catalogue& catalogue, ArticleReader& reader,
             return report;
         }
     }
-    // Groups of about a second, each committed whole. An article that is
-    // refused dooms its group; the group is undone and the articles added
-    // in it before are added again, so that they are kept.
+    // Groups of about a second, each committed whole. The articles of a
+    // group are queued, each checked as it is read (a duplicate is refused
+    // before anything of it is written), and written together before the
+    // group commits.
     store::Transaction group(catalogue, "ImportArticles");
-    std::vector<std::vector<std::uint8_t>> groupArticles;  // stored forms, for a redo
     if (!group.running()) {
         report.end = ImportEnd::WriteFailed;
         report.error = group.begun().error;
         report.status = group.begun();
         return report;
     }
+    store::ArticleBatch batch(catalogue);
     std::uint32_t inGroup = 0;
     auto groupStart = control.clock->now();
     auto commit = [&](bool again) {
-        const store::Status written = group.commit(again);
+        store::Status written = batch.flush();
+        if (!written.ok()) {
+            group.abort();  // the flush doomed it; the store has said why
+        } else {
+            written = group.commit(again);
+        }
         if (!written.ok()) {
             report.end = ImportEnd::WriteFailed;
             report.error = written.error;
@@ -113,7 +105,6 @@ ImportReport ImportArticles(store::Catalogue& catalogue, ArticleReader& reader,
                 control.committed(report.added);
         }
         inGroup = 0;
-        groupArticles.clear();
         groupStart = control.clock->now();
         return written.ok();
     };
@@ -152,33 +143,22 @@ ImportReport ImportArticles(store::Catalogue& catalogue, ArticleReader& reader,
             keepNotes(entry.notes);
         } else if (entry.kind == EntryKind::Article) {
             keepNotes(entry.notes);
-            if (options.skipDuplicates && catalogue.find(*record).position != 0) {
+            if (options.skipDuplicates && batch.holds(*record)) {
                 if (report.skippedArticles.size() < kKeptSkipped)
                     report.skippedArticles.push_back(
                         {line, std::string(store::TextOf(record->name)), entry.place});
                 ++report.skipped;
             } else {
-                const store::Result<store::RecPos> added = catalogue.addArticle(*record);
+                const store::Result<bool> added = batch.add(*record);
                 report.status.keepFirst(added.status);
-                if (added.value == 0) {
+                if (!added.value) {
                     report.end = ImportEnd::Refused;
                     report.line = line;
                     report.place = entry.place;
                     report.refusedName = store::TextOf(record->name);
                     // The store has said why; the report tells a duplicate from a failure.
                     report.refusedDuplicate = store::Catalogue::IsDuplicate(added.status);
-                    RedoGroup(catalogue, group, groupArticles, &inGroup);
                     break;
-                }
-                try {
-                    groupArticles.push_back(store::EncodeArticleRecord(*record));
-                } catch (const std::bad_alloc&) {
-                    // Without its copy the group could not be done again: it
-                    // is committed now instead.
-                    ++inGroup;
-                    if (!commit(true))
-                        break;
-                    continue;
                 }
                 ++inGroup;
             }
@@ -195,6 +175,18 @@ ImportReport ImportArticles(store::Catalogue& catalogue, ArticleReader& reader,
         if ((control.commitEvery != 0 && inGroup >= control.commitEvery) ||
             control.clock->now() - groupStart >= control.commitInterval) {
             if (!commit(true))
+                break;
+        } else if (batch.bytes() >= kBatchBytes) {
+            if (const store::Status written = batch.flush(); !written.ok()) {
+                group.abort();
+                report.end = ImportEnd::WriteFailed;
+                report.error = written.error;
+                report.status.keepFirst(written);
+                report.undone += inGroup;
+                inGroup = 0;
+                break;
+            }
+            if (group.bytes() >= kGroupBytes && !commit(true))
                 break;
         }
     }

@@ -379,6 +379,10 @@ Transaction::~Transaction() {
     abort();
 }
 
+std::size_t Transaction::bytes() const {
+    return running_ ? tabrixdb::TransactionBytes(catalogue_.baseFile()) : 0;
+}
+
 Status Transaction::begin() {
     if (running_)
         return {};

@@ -8,9 +8,10 @@
 // counted instead, so that an import that ended early can be finished by
 // importing the file again.
 //
-// It is made of groups of about a second of articles, each whole or not at
-// all: a crash loses at most the group running, never leaves a damaged
-// catalogue, and the report counts only what was committed. Before it
+// It is made of groups of about a second of articles (less when a group
+// grows large, so that the import's memory stays bounded), each whole or
+// not at all: a crash loses at most the group running, never leaves a
+// damaged catalogue, and the report counts only what was committed. Before it
 // begins, a copy of the catalogue is kept as NAME.DAT.bak (unless it holds
 // no articles yet: an older copy is then left as it is).
 #pragma once
@@ -92,9 +93,9 @@ struct ImportReport {
     std::vector<SkippedArticle> skippedArticles;  // the first kKeptSkipped of them
     int error = 0;
     // The first failure of the store while the import ran, reported by the
-    // store: the refused article's (Refused), a step of an article that was
-    // added all the same (counting its location or a keyword in), or the
-    // grouped writes at the end (WriteFailed). Ok when the store had none.
+    // store: the refused article's (Refused), or that of writing a group
+    // (WriteFailed: its articles with their keywords and locations, or its
+    // commit). Ok when the store had none.
     store::Status status;
     // True when the file was opened and read (also after a bad line, a refused
     // article or a stop).
@@ -102,7 +103,8 @@ struct ImportReport {
 };
 
 // Reads `path` line by line and adds each complete line to the catalogue
-// (Catalogue::addArticle), its writes grouped for the whole import. After
+// (a store::ArticleBatch: each article checked when it is read, and written
+// with the others of its group before the group commits). After
 // each line that does not end the import, control.progress gets the file
 // position reached; the import ends after that line when control.stop is set.
 // A UTF-8 byte-order mark at the start is passed over, whatever the

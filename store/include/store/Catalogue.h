@@ -401,6 +401,8 @@ class Transaction {
     Status commit(bool again = false);
     // Undoes everything since it began.
     void abort();
+    // About the memory it holds until its commit (0 when not running).
+    std::size_t bytes() const;
 
   private:
     Catalogue& catalogue_;
