@@ -342,12 +342,8 @@ class Fixture {
         if (!store::StartFileHandler().ok()) {
             std::abort();
         }
-        // As in the program while any window holds a selection or a result,
-        // the record-list pool stays between searches.
-        held_.add(1);
     }
     ~Fixture() {
-        held_.clear();
         for (auto& [n, s] : sets_) {
             closeQueries(s);
         }
@@ -358,7 +354,6 @@ class Fixture {
     fs::path dir_;
     int nextSlot_ = 0;
     std::map<std::size_t, Set> sets_;
-    recordlists::RecordList held_;
 };
 
 std::size_t Articles(const benchmark::State& state) {
