@@ -511,11 +511,27 @@ int Host::EndCall(bool bulk) {
         }
         return broken_;
     }
+    if (!Changed()) {
+        // A call that only read: nothing to write (the common case of the
+        // walks and searches), only the cache to keep within its bounds.
+        if (cache_.Over())
+            cache_.Trim();
+        return broken_;
+    }
     const std::int64_t now = NowMs();
     if (bulk && broken_ == 0 && now - lastWriteMs_ < 1000)
         return 0;
     lastWriteMs_ = now;
     return EndCall();
+}
+
+bool Host::Changed() const {
+    if (!dirtyNodes_.empty() || !provisional_.empty() || self_.dirty)
+        return true;
+    for (const auto& m : members_)
+        if (m->dirty)
+            return true;
+    return false;
 }
 
 int Host::CloseFile() {

@@ -241,6 +241,8 @@ class Host {
     int Abort();
 
   private:
+    // Whether anything waits to be written (nodes, headers).
+    bool Changed() const;
     int AllocEnd(std::uint32_t total, std::uint32_t* pos);
     int PlaceNewNodes();
     int Extend(std::uint32_t newLogicalEnd);
