@@ -62,17 +62,6 @@ bool KeyFor(int indexType, const LocationRecord& record, std::vector<std::uint8_
     return true;
 }
 
-bool KeyFor(int indexType, const ArticleRecord& record, std::vector<std::uint8_t>* key) {
-    if (indexType != kIndexArticleName)
-        return false;
-    const ArticleNameKey name = MakeArticleNameKey(record);
-    key->assign(name.begin(), name.end());
-    return true;
-}
-
-Status ReadFor(int dataFile, RecPos position, ArticleRecord& record) {
-    return ReadArticle(dataFile, position, record);
-}
 Status ReadFor(int dataFile, RecPos position, KeywordRecord& record) {
     return ReadKeyword(dataFile, position, record);
 }
@@ -98,6 +87,39 @@ int DataFileOf(int indexFile, int indexType) {
 // (a damaged index or record) would send the next step back to where it
 // was, round and round. Such an entry ends the walk with the "damaged
 // index" box.
+template <typename Record>
+Found FindFrom(std::string_view caption, KeySearch search, int indexFile, int indexType,
+               const Record& record);
+
+// The same for the article name order, the export's and the article
+// window's: the found article's key is made from its stored record as read,
+// without decoding the rest of it, and no buffer is taken anew.
+template <>
+Found FindFrom<ArticleRecord>(std::string_view caption, KeySearch search, int indexFile,
+                              int indexType, const ArticleRecord& record) {
+    if (indexType != kIndexArticleName)
+        return {0, BadParameter(caption, indexFile)};
+    const ArticleNameKey key = MakeArticleNameKey(record);
+    ArticleNameKey found{};
+    Found result = Reported(caption, indexFile, search(indexFile, key.data(), found.data()));
+    if (result.position == 0)
+        return result;
+    thread_local std::array<std::uint8_t, kMaxStoredArticleSize> stored;
+    const int dataFile = DataFileOf(indexFile, indexType);
+    const int rc = tabrixdb::RDVREC(dataFile, result.position, stored.data(),
+                                    static_cast<std::uint32_t>(stored.size()));
+    if (rc != 0)
+        return {0, HandlerError("ReadArticleRecord", rc, dataFile)};
+    ArticleNameKey own{};
+    const std::uint32_t length = tabrixdb::GTVLEN(dataFile, result.position);
+    if (!StoredArticleNameKey(stored.data(), length, &own) || own != found) {
+        ErrorBoxId(caption, resources::kDamagedIndex,
+                   {static_cast<int>(tabrixdb::kDamagedIndex), indexFile});
+        return {0, Status::Failure(caption, tabrixdb::kDamagedIndex, true)};
+    }
+    return result;
+}
+
 template <typename Record>
 Found FindFrom(std::string_view caption, KeySearch search, int indexFile, int indexType,
                const Record& record) {

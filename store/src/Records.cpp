@@ -90,6 +90,37 @@ std::vector<std::uint8_t> EncodeLocationRecord(const LocationRecord& record) {
     return out;
 }
 
+namespace {
+
+// Calls part(piece, text) for the pieces of a stored article's text (0 the
+// name, 1 the location, 2 the description, 3.. the keyword slots) up to
+// piece `last`: the text is split at TABs, runs of TABs counting as one
+// separator.
+template <typename Part>
+void ForEachPiece(const std::uint8_t* data, std::size_t size, std::size_t last, Part part) {
+    const std::string_view text = TextAt(data + 7, size - 7);
+    std::size_t piece = 0;
+    std::size_t i = 0;
+    while (i < text.size() && piece <= last) {
+        while (i < text.size() && text[i] == '\t') ++i;
+        if (i == text.size())
+            break;
+        std::size_t end = text.find('\t', i);
+        if (end == std::string_view::npos)
+            end = text.size();
+        part(piece++, text.substr(i, end - i));
+        i = end;
+    }
+}
+
+// Copies text into a field that is all NULs already.
+template <std::size_t N>
+void PutText(char (&field)[N], std::string_view text) {
+    std::memcpy(field, text.data(), std::min(text.size(), N - 1));
+}
+
+}  // namespace
+
 bool DecodeArticleRecord(const std::uint8_t* data, std::size_t size, ArticleRecord* record) {
     *record = ArticleRecord{};
     if (size < 7)
@@ -100,34 +131,42 @@ bool DecodeArticleRecord(const std::uint8_t* data, std::size_t size, ArticleReco
     record->volumeMajor = data[3];
     record->volumeMinor = data[4];
     record->page = static_cast<std::int16_t>(data[5] | data[6] << 8);
-
-    const std::string_view text = TextAt(data + 7, size - 7);
-    std::size_t piece = 0;  // 0 name, 1 location, 2 description, 3.. keyword slots
-    std::size_t i = 0;
-    while (i < text.size() && piece < 3 + kKeywordSlots) {
-        // Runs of TABs count as one separator.
-        while (i < text.size() && text[i] == '\t') ++i;
-        if (i == text.size())
-            break;
-        std::size_t end = text.find('\t', i);
-        if (end == std::string_view::npos)
-            end = text.size();
-        const std::string_view part = text.substr(i, end - i);
-        i = end;
+    ForEachPiece(data, size, 2 + kKeywordSlots, [&](std::size_t piece, std::string_view part) {
         if (piece == 0) {
             if (part.size() < kNameSize)
-                SetText(record->name, part);
+                PutText(record->name, part);
         } else if (piece == 1) {
             if (part.size() < kLocationSize)
-                SetText(record->location, part);
+                PutText(record->location, part);
         } else if (piece == 2) {
             if (part.size() < kDescriptionSize && part != " ")
-                SetText(record->description, part);
+                PutText(record->description, part);
         } else if (part.size() < kKeywordSize) {
-            SetText(record->keywords[piece - 3], part);
+            PutText(record->keywords[piece - 3], part);
         }
-        ++piece;
-    }
+    });
+    return true;
+}
+
+bool StoredArticleNameKey(const std::uint8_t* data, std::size_t size, ArticleNameKey* key) {
+    if (size < 7)
+        return false;
+    std::string_view name, location;
+    ForEachPiece(data, size, 1, [&](std::size_t piece, std::string_view part) {
+        if (piece == 0 && part.size() < kNameSize)
+            name = part;
+        else if (piece == 1 && part.size() < kLocationSize)
+            location = part;
+    });
+    PutKeyText(&(*key)[0], kNameSize - 1, name);
+    PutKeyText(&(*key)[128], kLocationSize - 1, location);
+    (*key)[127] = 0;
+    (*key)[191] = 0;
+    (*key)[192] = data[3];
+    (*key)[193] = data[4];
+    (*key)[194] = data[0];
+    (*key)[195] = data[1];
+    (*key)[196] = data[2];
     return true;
 }
 

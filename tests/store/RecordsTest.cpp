@@ -150,6 +150,33 @@ TEST(StoredArticle, TextWithoutNulEndsAtTheData) {
     EXPECT_FALSE(store::DecodeArticleRecord(bytes.data(), 6, &a));
 }
 
+// The key made from a stored record without decoding it is the key of the
+// decoded article, whatever the parsing rules drop or cut.
+TEST(StoredArticle, NameKeyWithoutDecodingIsTheDecodedArticlesKey) {
+    const std::string head("\x05\x00\x5a\x03\x01\x07\x00", 7);
+    const std::string texts[] = {
+        "Sorting Notes\tMonthly Review\t \tSORT\tTREES\t",
+        "a\t\t\tb\t\t \t\tk\t",
+        std::string(127, 'n') + "\tl\td\t",
+        std::string(128, 'n') + "\tl\td\t",
+        "n\t" + std::string(64, 'l') + "\td\t",
+        "n\t" + std::string(63, 'l') + "\td\t",
+        "\xe9t\xe9\t\x9cuvre \xff\td\t",
+        "only a name",
+        "",
+        "\t\t\t",
+    };
+    for (const std::string& text : texts) {
+        const auto bytes = Bytes(head + text + '\0');
+        store::ArticleNameKey key{};
+        ASSERT_TRUE(store::StoredArticleNameKey(bytes.data(), bytes.size(), &key)) << text;
+        EXPECT_EQ(AsString(key), AsString(store::MakeArticleNameKey(Decoded(head + text + '\0'))))
+            << text;
+    }
+    store::ArticleNameKey key{};
+    EXPECT_FALSE(store::StoredArticleNameKey(Bytes(head).data(), 6, &key));
+}
+
 TEST(StoredKeywordAndLocation, Layout) {
     store::KeywordRecord k;
     store::SetText(k.name, "Trees");

@@ -202,6 +202,12 @@ ArticleKeywordKey MakeArticleKeywordKey(std::string_view keyword);
 std::vector<ArticleKeywordKey> DistinctKeywordKeys(const ArticleRecord& record,
                                                    std::vector<std::size_t>* slots = nullptr);
 
+// The ArticleNameKey of the article a stored record of `size` bytes holds,
+// without decoding the rest of it: MakeArticleNameKey of what
+// DecodeArticleRecord would read. false when `size` is too small for the
+// fixed part.
+bool StoredArticleNameKey(const std::uint8_t* data, std::size_t size, ArticleNameKey* key);
+
 KeywordNameKey MakeKeywordNameKey(std::string_view keyword);
 LocationNameKey MakeLocationNameKey(std::string_view location, std::uint8_t month, std::uint8_t day,
                                     std::uint8_t year, std::uint8_t volumeMajor,
