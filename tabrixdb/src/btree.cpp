@@ -268,6 +268,8 @@ int Settle(const TreeDesc& t, const NodePtr& n, bool append, const std::uint8_t*
             if (rc != 0)
                 return rc;
             const int a = cuts[g], b = cuts[g + 1];
+            ReserveRounded(p->keys, static_cast<std::size_t>(b - a) * t.fmt.keyLength);
+            ReserveRounded(p->ptrs, static_cast<std::size_t>(b - a));
             p->keys.assign(n->Key(a),
                            n->Key(a) + static_cast<std::size_t>(b - a) * t.fmt.keyLength);
             p->ptrs.assign(n->ptrs.begin() + a, n->ptrs.begin() + b);
@@ -424,10 +426,10 @@ int MergeIntoLeaf(const TreeDesc& t, Node& n, const Run& run) {
         return 0;
     }
     const std::size_t len = static_cast<std::size_t>(t.fmt.keyLength);
-    std::vector<std::uint8_t> keys;
-    std::vector<std::uint32_t> ptrs;
-    keys.reserve((static_cast<std::size_t>(n.Count()) + run.count) * len);
-    ptrs.reserve(static_cast<std::size_t>(n.Count()) + run.count);
+    KeyBytes keys;
+    Pointers ptrs;
+    ReserveRounded(keys, (static_cast<std::size_t>(n.Count()) + run.count) * len);
+    ReserveRounded(ptrs, static_cast<std::size_t>(n.Count()) + run.count);
     int a = 0, b = 0;
     while (a < n.Count() || b < run.count) {
         int c = 0;

@@ -89,6 +89,7 @@ HostOptions OptionsOf(const CtreeGlobals& g) {
     o.sectors = g.sectors;
     o.cacheNodes = g.cacheNodes > static_cast<std::size_t>(g.buffers) ? g.cacheNodes : g.buffers;
     o.cacheBytes = g.cacheBytes;
+    o.spillBytes = g.spillBytes;
     return o;
 }
 
@@ -293,6 +294,11 @@ void SetNodeCacheLimits(std::size_t maxNodes, std::size_t maxBytes) {
             s.host->cache().Trim();
         }
     }
+}
+
+void SetBulkSpillBytes(std::size_t bytes) {
+    if (g_current != nullptr)
+        g_current->spillBytes = bytes;
 }
 
 // ---- instance globals ----
@@ -597,7 +603,8 @@ int BeginTransaction(int filno, int flags) {
         std::shared_ptr<Host> host;
         if (int rc = ResolveHost(filno, &host))
             return SetError(rc);
-        return SetError(host->Begin((flags & kTransactionGroup) != 0));
+        return SetError(host->Begin((flags & (kTransactionGroup | kTransactionBulk)) != 0,
+                                    (flags & kTransactionBulk) != 0));
     });
 }
 
@@ -634,6 +641,11 @@ int AbortTransaction(int filno) {
 bool InTransaction(int filno) {
     std::shared_ptr<Host> host;
     return ResolveHost(filno, &host) == 0 && host->inTransaction();
+}
+
+bool InBulkTransaction(int filno) {
+    std::shared_ptr<Host> host;
+    return ResolveHost(filno, &host) == 0 && host->pager().bulk();
 }
 
 std::size_t TransactionBytes(int filno) {
@@ -769,19 +781,26 @@ int ADDKEYS(int keyno, const void* keys, const RecPos* positions, std::uint32_t 
             return SetError(kBadParameter);
         const MemberState& m = *s->member;
         const std::size_t length = static_cast<std::size_t>(m.fmt.keyLength);
-        std::vector<std::uint8_t> entries(length * count);
         const auto* in = static_cast<const std::uint8_t*>(keys);
+        // The keys as given, unless an index with duplicates needs the
+        // position suffixes written into a copy.
+        bool asGiven = true;
         for (std::uint32_t i = 0; i < count; ++i) {
             if (positions[i] == 0)
                 return SetError(kZeroPosition);
-            std::memcpy(entries.data() + i * length, in + i * length, length);
-            if (m.fmt.duplicates)
+            if (m.fmt.duplicates && codec::GetU32Msb(in + i * length + length - 4) != positions[i])
+                asGiven = false;
+        }
+        std::vector<std::uint8_t> entries;
+        if (!asGiven) {
+            entries.assign(in, in + length * count);
+            for (std::uint32_t i = 0; i < count; ++i)
                 codec::PutU32Msb(entries.data() + i * length + length - 4, positions[i]);
         }
         Host* host = s->host.get();
         const std::uint64_t version = s->member->version;
-        int rc = btree::InsertSorted(host->TreeOf(*s->member), entries.data(), positions,
-                                     static_cast<int>(count));
+        int rc = btree::InsertSorted(host->TreeOf(*s->member), asGiven ? in : entries.data(),
+                                     positions, static_cast<int>(count));
         // Refused before anything changed (keys out of order), or half done.
         if (rc != 0 && s->member->version != version) {
             if (host->inTransaction())

@@ -316,8 +316,10 @@ void Checker::WalkTree(const TreeSpec& t,
                 return;
             }
             n.pos = pos;
-            counts[pos] = Counted{n.spare, n.leaf, static_cast<std::uint32_t>(n.Count()),
-                                  n.leaf ? std::vector<std::uint32_t>() : n.ptrs};
+            counts[pos] =
+                Counted{n.spare, n.leaf, static_cast<std::uint32_t>(n.Count()),
+                        n.leaf ? std::vector<std::uint32_t>()
+                               : std::vector<std::uint32_t>(n.ptrs.begin(), n.ptrs.end())};
             if (leafFlag >= 0 && leafFlag != (n.leaf ? 1 : 0))
                 Report(t.what, ": node ", pos, " is a ", n.leaf ? "leaf" : "inner node",
                        " among nodes of another kind");

@@ -26,10 +26,16 @@ struct CtreeGlobals {
     // nodes per host.
     std::size_t cacheNodes = 1u << 18;
     std::size_t cacheBytes = 128u << 20;
+    // What a bulk transaction's pages may take before they go to the file.
+    std::size_t spillBytes = 16u << 20;
 };
 
 // For tests: bounds the node cache of the current block's hosts, including
 // those already open (a few nodes make eviction happen on every call).
 void SetNodeCacheLimits(std::size_t maxNodes, std::size_t maxBytes);
+// For tests: what a bulk transaction's pages may take before they are
+// written into the file, for the hosts opened from now on (a few pages make
+// them go to the file all the time).
+void SetBulkSpillBytes(std::size_t bytes);
 
 }  // namespace tabrixdb

@@ -380,6 +380,7 @@ int Host::GetNode(const TreeDesc& t, std::uint32_t pos, std::shared_ptr<Node>* o
     n->pos = pos;
     n->ownerId = t.memberId;
     n->mark = t.mark;
+    std::memcpy(n->recordHeader.data(), buf.data(), format::kRecordHeaderSize);
     cache_.Insert(n);
     *out = std::move(n);
     return 0;
@@ -401,6 +402,9 @@ std::shared_ptr<Node> Host::NewNode(const TreeDesc& t, std::uint32_t pos, bool l
 }
 
 void Host::MarkDirty(std::shared_ptr<Node> n) {
+    // The cache counts the node's memory as it grows with its entries, so
+    // that its bounds hold for nodes being filled too.
+    cache_.Refresh(n->pos);
     if (!n->dirty) {
         n->dirty = true;
         dirtyNodes_.push_back(std::move(n));
@@ -438,16 +442,20 @@ int Host::Flush() {
                 if (n->mark == format::kMarkInUse && m->hdr.memberId == n->ownerId)
                     fmt = &m->fmt;
             buf.assign(format::kRecordHeaderSize + nodeSize, 0);
-            RecordHeader h;
-            h.mark = n->mark;
-            h.total = static_cast<std::uint32_t>(buf.size());
-            h.dataLength = nodeSize;
-            h.memberId = n->ownerId;
-            h.Encode(buf.data());
+            if (n->fresh) {
+                RecordHeader h;
+                h.mark = n->mark;
+                h.total = static_cast<std::uint32_t>(buf.size());
+                h.dataLength = nodeSize;
+                h.memberId = n->ownerId;
+                h.Encode(n->recordHeader.data());
+            }
+            // The record whole, its header as it is in the file (or new), so
+            // that a node that fills its page is written without reading it.
+            std::memcpy(buf.data(), n->recordHeader.data(), format::kRecordHeaderSize);
             EncodeNode(*fmt, *n, buf.data() + format::kRecordHeaderSize, nodeSize);
-            const std::uint32_t off = n->fresh ? 0 : format::kRecordHeaderSize;
-            err = WriteAt(n->pos - format::kRecordHeaderSize + off, buf.data() + off,
-                          static_cast<std::uint32_t>(buf.size() - off));
+            err = WriteAt(n->pos - format::kRecordHeaderSize, buf.data(),
+                          static_cast<std::uint32_t>(buf.size()));
             if (err != 0)
                 break;
             n->fresh = false;
@@ -509,6 +517,18 @@ int Host::EndCall(bool bulk) {
             if (rc != 0)
                 return rc;
         }
+        // A bulk transaction writes its pages into the file when they take
+        // more than their share of memory (pager.h, P12).
+        if (broken_ == 0 && doomed_ == 0 && pager_->bulk() &&
+            pager_->transactionBytes() > opts_.spillBytes) {
+            int rc = Flush();
+            if (rc == 0)
+                rc = pager_->Spill(opts_.spillBytes / 2);
+            if (rc != 0) {
+                WriteFailed(rc);
+                return rc;
+            }
+        }
         return broken_;
     }
     if (!Changed()) {
@@ -559,7 +579,7 @@ int Host::CloseFile() {
     return err;
 }
 
-int Host::Begin(bool group) {
+int Host::Begin(bool group, bool bulk) {
     if (pager_->readOnly())
         return kReadOnly;
     if (broken_)
@@ -574,7 +594,7 @@ int Host::Begin(bool group) {
     // outermost begin writes what bulk work kept (T1).
     int rc = Flush();
     if (rc == 0)
-        rc = pager_->Begin();
+        rc = pager_->Begin(group && bulk);
     if (rc == 0 && pager_->depth() == 1)
         group_ = group;
     return rc;
@@ -601,7 +621,7 @@ int Host::Commit() {
         if (rc == 0)
             rc = pager_->Commit(&broken);
         else
-            pager_->Rollback();
+            broken = pager_->Rollback() != 0;
     } else {
         rc = pager_->Commit(&broken);
     }
@@ -666,7 +686,10 @@ int Host::Abort() {
         Doom(kTransactionState);
         return 0;
     }
-    pager_->Rollback();
+    // A bulk transaction's pages in the file that cannot be put back leave
+    // the file as the journal will make it at the next open: broken now.
+    if (const int rc = pager_->Rollback(); rc != 0)
+        SetBroken(rc);
     doomed_ = 0;
     if (pager_->depth() == 0)
         group_ = false;

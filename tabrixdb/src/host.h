@@ -120,6 +120,9 @@ struct HostOptions {
     int sectors = 8;
     std::size_t cacheNodes = 1u << 18;
     std::size_t cacheBytes = 128u << 20;
+    // What the pages of a bulk transaction may take before they are
+    // written into the file (pager.h, P12).
+    std::size_t spillBytes = 16u << 20;
 };
 
 class Host {
@@ -233,10 +236,12 @@ class Host {
     // transaction still running is undone first.
     int CloseFile();
 
-    // Transactions (T1 to T3). Begin fails on a read-only or broken host;
+    // Transactions (T1 to T3). With `bulk`, an outermost group is a bulk
+    // transaction when the file is small (pager.h, P12). Begin fails on a
+    // read-only or broken host;
     // Commit returns 0 or the error by which the transaction was undone
     // (the host breaks when the disk's state is not known afterwards).
-    int Begin(bool group = false);
+    int Begin(bool group = false, bool bulk = false);
     int Commit();
     int Abort();
 

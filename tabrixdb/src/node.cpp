@@ -1,6 +1,8 @@
 #include "node.h"
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "codec.h"
 #include "format.h"
@@ -8,6 +10,60 @@
 #include "tabrixdb/errors.h"
 
 namespace tabrixdb {
+
+namespace {
+
+constexpr std::size_t kSmallest = 64;
+constexpr int kClasses = 10;  // 64 bytes to 32 KiB
+constexpr std::size_t kSlabBytes = 256u << 10;
+
+struct Classes {
+    std::vector<void*> free[kClasses];
+    std::vector<std::unique_ptr<std::uint8_t[]>> slabs;
+};
+
+Classes& Pools() {
+    static Classes pools;
+    return pools;
+}
+
+// The class of a block of `bytes`, or -1 when it is larger than any.
+int ClassOf(std::size_t bytes) {
+    std::size_t size = kSmallest;
+    for (int c = 0; c < kClasses; ++c, size *= 2)
+        if (bytes <= size)
+            return c;
+    return -1;
+}
+
+}  // namespace
+
+void* NodeMemory(std::size_t bytes) {
+    const int c = ClassOf(bytes);
+    if (c < 0)
+        return ::operator new(bytes);
+    Classes& pools = Pools();
+    std::vector<void*>& free = pools.free[c];
+    if (free.empty()) {
+        const std::size_t size = kSmallest << c;
+        pools.slabs.emplace_back(new std::uint8_t[kSlabBytes]);
+        free.reserve(free.size() + kSlabBytes / size);
+        for (std::size_t at = 0; at + size <= kSlabBytes; at += size)
+            free.push_back(pools.slabs.back().get() + at);
+    }
+    void* p = free.back();
+    free.pop_back();
+    return p;
+}
+
+void FreeNodeMemory(void* p, std::size_t bytes) {
+    const int c = ClassOf(bytes);
+    if (c < 0) {
+        ::operator delete(p);
+        return;
+    }
+    Pools().free[c].push_back(p);  // room reserved when its slab was made
+}
 
 KeyFormat KeyFormat::ForKeyType(int keyLength, int keyType, bool duplicates, std::uint8_t padByte) {
     KeyFormat f;
@@ -168,9 +224,14 @@ int DecodeNode(const KeyFormat& f, const std::uint8_t* in, std::size_t nodeSize,
     const std::uint8_t* end = p + used;
     const int t = f.TextLength();
     const bool hasPtr = HasPointer(f, n->leaf);
-    n->keys.assign(static_cast<std::size_t>(count) * f.keyLength, 0);
+    ReserveRounded(n->keys, static_cast<std::size_t>(count) * f.keyLength);
+    ReserveRounded(n->ptrs, static_cast<std::size_t>(count));
+    n->keys.resize(static_cast<std::size_t>(count) * f.keyLength);
     n->ptrs.assign(count, 0);
-    n->packedBytes = -1;
+    // What the entries take as this handler packs them: their bytes in the
+    // file when it wrote them, else at most these (it packs as tightly as
+    // the rules allow).
+    n->packedBytes = static_cast<int>(used);
     for (int i = 0; i < count; ++i) {
         std::uint8_t* key = n->Key(i);
         if (hasPtr) {
@@ -208,7 +269,8 @@ int DecodeNode(const KeyFormat& f, const std::uint8_t* in, std::size_t nodeSize,
             if (!hasPtr)
                 n->ptrs[i] = GetU32Msb(key + t);
         }
-        if (i > 0 && std::memcmp(n->Key(i - 1), key, f.keyLength) >= 0)
+        // In order: the first `lead` bytes are the previous key's own.
+        if (i > 0 && std::memcmp(n->Key(i - 1) + lead, key + lead, f.keyLength - lead) >= 0)
             return kFileCorrupt;
     }
     if (p != end)

@@ -1,6 +1,7 @@
 // Index nodes in memory and their packed form on disk (layout in format.h).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -21,6 +22,32 @@ struct KeyFormat {
     static KeyFormat ForKeyType(int keyLength, int keyType, bool duplicates, std::uint8_t padByte);
 };
 
+// Memory for the vectors of decoded nodes, in power-of-two sizes from 64
+// bytes to 32 KiB, each size taken from slabs of its own and kept for the
+// next node when a node gives it back: nodes come and go in the cache all
+// the time, in sizes that vary with their entries, and from the heap at
+// large their memory would scatter it (the program's memory would grow far
+// beyond what the cache holds). Larger blocks come from the heap. The
+// handler's calls come from one thread, and so do these.
+void* NodeMemory(std::size_t bytes);
+void FreeNodeMemory(void* p, std::size_t bytes);
+
+template <typename T>
+struct NodeAllocator {
+    using value_type = T;
+    NodeAllocator() = default;
+    template <typename U>
+    NodeAllocator(const NodeAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(NodeMemory(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) { FreeNodeMemory(p, n * sizeof(T)); }
+    template <typename U>
+    bool operator==(const NodeAllocator<U>&) const {
+        return true;
+    }
+};
+using KeyBytes = std::vector<std::uint8_t, NodeAllocator<std::uint8_t>>;
+using Pointers = std::vector<std::uint32_t, NodeAllocator<std::uint32_t>>;
+
 // A decoded node. Keys are kept unpacked, `keyLength` bytes each, in order;
 // `ptrs` holds one pointer per entry (in a leaf of an index with duplicates
 // the record position taken from the key's suffix). `packedBytes` remembers
@@ -37,14 +64,17 @@ struct Node {
     std::uint8_t memberNumber = 0;
     bool leaf = true;
     int keyLength = 0;
-    std::vector<std::uint8_t> keys;
-    std::vector<std::uint32_t> ptrs;
+    KeyBytes keys;
+    Pointers ptrs;
 
     bool dirty = false;         // to be written at the end of the call
     bool fresh = false;         // its record header is not on disk yet
     bool freed = false;         // given back as free space; never written again
     std::uint32_t ownerId = 0;  // member id of the tree it belongs to
     std::uint16_t mark = 0;     // record mark of its tree's nodes
+    // The header of the node's record as it is in the file (18 bytes),
+    // written with the node.
+    std::array<std::uint8_t, 18> recordHeader{};
     mutable int packedBytes = -1;
 
     int Count() const { return static_cast<int>(ptrs.size()); }
@@ -58,6 +88,17 @@ struct Node {
     void SetKey(int i, const std::uint8_t* key);
     std::size_t MemoryBytes() const { return keys.capacity() + ptrs.capacity() * 4 + sizeof(Node); }
 };
+
+// Room for `n` elements in a node's vector, rounded up to a power of two
+// (at least 64 bytes' worth), so that the memory of nodes that come and go
+// in the cache is taken in a few sizes that fit one another.
+template <typename Vector>
+void ReserveRounded(Vector& v, std::size_t n) {
+    using T = typename Vector::value_type;
+    std::size_t bytes = 64;
+    while (bytes < n * sizeof(T)) bytes *= 2;
+    v.reserve(bytes / sizeof(T));
+}
 
 // Packed length of one entry; `prev` is the previous key in the node or null.
 int EntryBytes(const KeyFormat& f, bool leaf, const std::uint8_t* prev, const std::uint8_t* key);

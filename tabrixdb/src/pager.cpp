@@ -422,28 +422,35 @@ int Pager::Disarm() {
     return rc != 0 ? kWriteFailed : 0;
 }
 
-Pager::Page* Pager::PageFor(std::uint64_t index, int* rc) {
+Pager::Page* Pager::PageFor(std::uint64_t index, bool whole, int* rc) {
     auto it = pages_.find(index);
     if (it != pages_.end())
         return &it->second;
     Page& p = pages_[index];
-    p.bytes.fill(0);
-    if (const std::size_t n = OldBytes(index); n > 0) {
-        *rc = db_->Read(index * kP, p.bytes.data(), n);
+    const std::uint64_t off = index * kP, disk = OnDisk();
+    if (whole) {
+        // About to be written whole: what the file holds is not needed (the
+        // commit reads the old bytes for the journal from the file itself).
+    } else if (off < disk) {
+        p.bytes.fill(0);
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kP, disk - off));
+        *rc = db_->Read(off, p.bytes.data(), n);
         if (*rc != 0) {
             pages_.erase(index);
             return nullptr;
         }
-        ++oldPages_;
+    } else {
+        p.bytes.fill(0);
     }
+    if (!bulk_ && off < origSize_)
+        ++oldPages_;  // its old bytes go to the journal at the commit
     return &p;
 }
 
 int Pager::Read(std::uint64_t pos, void* buf, std::size_t n) {
     if (pos > size_ || n > size_ - pos)
         return kReadFailed;
-    // What the disk holds of the file (it is not written inside a transaction).
-    const std::uint64_t disk = inTransaction_ ? origSize_ : size_;
+    const std::uint64_t disk = OnDisk();
     if (pages_.empty() && pos + n <= disk)
         return db_->Read(pos, buf, n);
     auto* out = static_cast<std::uint8_t*>(buf);
@@ -513,10 +520,14 @@ int Pager::WriteSafely(std::uint64_t pos, const void* buf, std::size_t n) {
             }
         }
         int rc = 0;
-        Page* p = PageFor(index, &rc);
+        Page* p = PageFor(index, inPage == 0 && take == kP, &rc);
         if (p == nullptr)
             return rc;
         std::memcpy(p->bytes.data() + inPage, in, take);
+        if (p->epoch != epoch_) {
+            p->epoch = epoch_;
+            ++p->epochs;
+        }
         in += take;
         at += take;
         left -= take;
@@ -556,13 +567,39 @@ int Pager::Sync() {
     return db_->Sync();
 }
 
-int Pager::Begin() {
+int Pager::Begin(bool bulk) {
     if (readOnly_)
         return kReadOnly;
     if (!inTransaction_) {
         inTransaction_ = true;
         origSize_ = size_;
         nonce_ = NewNonce();
+        if (!bulk || size_ > kBulkLimit)
+            return 0;
+        // The whole file into the journal, which is hot from now on (P12).
+        int rc = 0;
+        try {
+            sorted_.clear();
+            for (std::uint64_t index = 0; index * kP < origSize_; ++index) sorted_.push_back(index);
+            run_.reserve(kRunBytes + kP);
+            journalRun_.reserve(kRunBytes);
+            originals_.clear();
+            originals_.reserve(static_cast<std::size_t>(origSize_));
+            rc = WriteJournal(true);
+        } catch (const std::bad_alloc&) {
+            rc = kNoMemory;
+        }
+        sorted_.clear();
+        if (rc != 0) {
+            // Nothing of the file was written: the journal undoes nothing.
+            if (journal_ && journal_->Resize(0) == 0)
+                journal_->Sync();
+            EndTransaction();
+            return rc;
+        }
+        journalHot_ = true;
+        bulk_ = true;
+        dbSize_ = origSize_;
         return 0;
     }
     Savepoint sp;
@@ -571,7 +608,21 @@ int Pager::Begin() {
     return 0;
 }
 
-void Pager::Rollback() {
+int Pager::Rollback() {
+    if (bulk_) {
+        // The file may hold pages of the transaction already: the old bytes
+        // go back before the journal is emptied (P12).
+        int rc = spilled_ ? PlayBack() : 0;
+        if (rc == 0)
+            rc = journal_->Resize(0);
+        if (rc == 0)
+            rc = journal_->Sync();
+        if (rc == 0)
+            journalHot_ = false;
+        size_ = origSize_;
+        EndTransaction();
+        return rc;
+    }
     if (!savepoints_.empty()) {
         Savepoint sp = std::move(savepoints_.back());
         savepoints_.pop_back();
@@ -583,12 +634,13 @@ void Pager::Rollback() {
             }
         }
         size_ = sp.size;
-        return;
+        return 0;
     }
     if (inTransaction_) {
         size_ = origSize_;
         EndTransaction();
     }
+    return 0;
 }
 
 void Pager::EndTransaction() {
@@ -597,6 +649,8 @@ void Pager::EndTransaction() {
     std::vector<std::uint8_t>().swap(originals_);
     savepoints_.clear();
     inTransaction_ = false;
+    bulk_ = false;
+    spilled_ = false;
 }
 
 // Writes the journal a run at a time (P2 a): the header, then each page
@@ -604,7 +658,7 @@ void Pager::EndTransaction() {
 // Each run is handed to the disk at once, and then waited for a run at a
 // time, so that the program's writing hook is called in between; the sync
 // at the end has little left to do.
-int Pager::WriteJournal() {
+int Pager::WriteJournal(bool bulk) {
     std::uint32_t count = 0;
     std::size_t total = kJournalHeaderSize;
     for (std::uint64_t index : sorted_) {
@@ -629,7 +683,10 @@ int Pager::WriteJournal() {
     const std::uint64_t after = std::min<std::uint64_t>(size_, kHeadBytes);
     if (int rc = Read(0, head, static_cast<std::size_t>(after)))
         return rc;
-    const std::uint64_t headAfter = HeadSum(nonce_, head, after);
+    // A bulk transaction's length after it is not known yet: any, and its
+    // head after it is the head before, which the file keeps until the
+    // commit (P12).
+    const std::uint64_t headAfter = bulk ? headBefore : HeadSum(nonce_, head, after);
     journalRun_.assign(kJournalHeaderSize, 0);
     std::uint8_t* h = journalRun_.data();
     std::memcpy(h, kMagic, sizeof kMagic);
@@ -642,7 +699,7 @@ int Pager::WriteJournal() {
     PutU64(h + 24, id.device);
     PutU64(h + 32, id.inode);
     codec::PutU32(h + 40, count);
-    PutU64(h + 48, size_);
+    PutU64(h + 48, bulk ? ~std::uint64_t{0} : size_);
     PutU64(h + 56, headBefore);
     PutU64(h + 64, headAfter);
     PutU64(h + kHeaderChecked, JournalChecksum(nonce_, h, kHeaderChecked));
@@ -707,12 +764,25 @@ int Pager::WriteJournal() {
 }
 
 int Pager::WritePages() {
-    if (size_ > origSize_) {
+    if (int rc = WriteRuns(true))
+        return rc;
+    return db_->Sync();
+}
+
+// Writes the changed pages in sorted_ into the file in runs; `handOut` when
+// a sync follows, which the runs are handed to the disk for and waited for
+// a part at a time (see WriteJournal). A spill leaves them to the
+// operating system: pages written again before they reach the disk reach
+// it once.
+int Pager::WriteRuns(bool handOut) {
+    if (size_ > (bulk_ ? dbSize_ : origSize_)) {
         // Growth first: a full disk shows before anything is overwritten.
         if (int rc = db_->Resize(size_))
             return rc;
+        if (bulk_)
+            dbSize_ = size_;
     }
-    const bool inParts = sorted_.size() * kP > kRunBytes;
+    const bool inParts = handOut && sorted_.size() * kP > kRunBytes;
     std::vector<std::pair<std::uint64_t, std::size_t>> written;  // the runs, when in parts
     for (std::size_t i = 0; i < sorted_.size();) {
         std::size_t j = i;
@@ -743,12 +813,61 @@ int Pager::WritePages() {
             return rc;
         WhileWriting();
     }
-    return db_->Sync();
+    return 0;
 }
 
-// Puts the old bytes back (P2 failed half way), from the copy the journal
-// was written from.
+// The pages changed in the most spill epochs (since each came into
+// memory) stay, up to `keep` bytes of them: they are the ones that change
+// again and again (the ends of the growing runs of an index, the records
+// of counts much used, the headers), so that writing them now would only
+// mean writing them again. The others go to the file.
+int Pager::Spill(std::size_t keep) {
+    if (!bulk_ || pages_.empty())
+        return 0;
+    const std::size_t kept = keep / (sizeof(Page) + 32);
+    try {
+        std::vector<std::pair<std::uint32_t, std::uint64_t>> byUse;  // epochs changed, page
+        byUse.reserve(pages_.size());
+        for (const auto& [index, page] : pages_)
+            if (index * kP >= kHeadBytes)  // the head stays as it was (P12)
+                byUse.emplace_back(page.epochs, index);
+        if (byUse.size() <= kept) {
+            byUse.clear();  // all of them stay
+        } else {
+            std::nth_element(byUse.begin(), byUse.end() - static_cast<std::ptrdiff_t>(kept),
+                             byUse.end());
+            byUse.resize(byUse.size() - kept);
+        }
+        sorted_.clear();
+        sorted_.reserve(byUse.size());
+        for (const auto& [epochs, index] : byUse) sorted_.push_back(index);
+        std::sort(sorted_.begin(), sorted_.end());
+    } catch (const std::bad_alloc&) {
+        return kNoMemory;
+    }
+    spilled_ = true;  // from the first write on, the file may differ
+    const int rc = WriteRuns(false);
+    if (rc == 0)
+        for (std::uint64_t index : sorted_) pages_.erase(index);
+    sorted_.clear();
+    ++epoch_;
+    return rc;
+}
+
+// Puts the old bytes back (P2 failed half way, or a bulk transaction
+// undone), from the copy the journal was written from: of the pages
+// changed, or in a bulk transaction of the whole file.
 int Pager::PlayBack() {
+    if (bulk_) {
+        if (origSize_ > 0) {
+            if (int rc = db_->Write(0, originals_.data(), static_cast<std::size_t>(origSize_)))
+                return rc;
+        }
+        int rc = db_->Resize(origSize_);
+        if (rc == 0)
+            rc = db_->Sync();
+        return rc;
+    }
     const std::uint8_t* old = originals_.data();
     for (std::uint64_t index : sorted_) {
         const std::size_t n = OldBytes(index);
@@ -777,7 +896,7 @@ int Pager::Commit(bool* broken) {
     }
     if (!inTransaction_)
         return kTransactionState;
-    if (pages_.empty() && size_ == origSize_) {
+    if (!bulk_ && pages_.empty() && size_ == origSize_) {
         EndTransaction();
         return 0;
     }
@@ -789,21 +908,29 @@ int Pager::Commit(bool* broken) {
         for (const auto& [index, page] : pages_) sorted_.push_back(index);
         std::sort(sorted_.begin(), sorted_.end());
         run_.reserve(kRunBytes + kP);
-        journalRun_.reserve(kRunBytes);
-        std::size_t old = 0;
-        for (std::uint64_t index : sorted_) old += OldBytes(index);
-        originals_.clear();
-        originals_.reserve(old);
+        if (!bulk_) {
+            journalRun_.reserve(kRunBytes);
+            std::size_t old = 0;
+            for (std::uint64_t index : sorted_) old += OldBytes(index);
+            originals_.clear();
+            originals_.reserve(old);
+        }
     } catch (const std::bad_alloc&) {
+        if (bulk_) {
+            *broken = Rollback() != 0;
+            return kNoMemory;
+        }
         size_ = origSize_;
         EndTransaction();
         return kNoMemory;
     }
     int rc = 0;
-    try {
-        rc = WriteJournal();
-    } catch (const std::bad_alloc&) {
-        rc = kNoMemory;
+    if (!bulk_) {  // a bulk transaction's journal is written already (P12)
+        try {
+            rc = WriteJournal(false);
+        } catch (const std::bad_alloc&) {
+            rc = kNoMemory;
+        }
     }
     if (rc != 0) {
         // The file is untouched; the journal, whatever part of it was

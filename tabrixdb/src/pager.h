@@ -87,12 +87,26 @@
 //      take the file's permission bits and group: they hold its bytes.
 //  P11. A file with more than one name (hard links) is not opened for
 //      update (kHardLinked): its journal would stand beside one name only.
+//  P12. A bulk transaction (of a small file that is to grow far beyond
+//      memory, an import into a new catalogue) journals the whole file when
+//      it begins: the journal, written and synced then, holds the old bytes
+//      of every page below the old length and is hot from then on (as its
+//      length after the transaction and its head after it, it gives the
+//      largest length and the head before, which the file keeps: the head's
+//      pages are not written before the commit). So the other pages the
+//      transaction changes may be written into the file at any time before
+//      the commit (Spill), which keeps its memory bounded; a crash, like an
+//      abort, puts the whole file back as it was (P3). The commit writes the
+//      pages left, syncs the file and empties the journal (P2 b and c). It
+//      takes no savepoints.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -106,6 +120,53 @@ namespace tabrixdb {
 // Calls the program's writing hook (SetWritingHook), if any: while a commit
 // writes, every few milliseconds of work.
 void WhileWriting();
+
+// An allocator that takes single objects of T from slabs of many and keeps
+// those given back for the next ones (arrays, such as a map's buckets, come
+// from the heap as usual). So a long transaction's pages, coming and going,
+// stay together apart from the rest of the heap. The slabs live as long as
+// the allocator's containers.
+template <typename T>
+class Reusing {
+  public:
+    using value_type = T;
+    Reusing() = default;
+    template <typename U>
+    Reusing(const Reusing<U>&) {}
+    T* allocate(std::size_t n) {
+        if (n != 1)
+            return static_cast<T*>(::operator new(n * sizeof(T)));
+        Pool& pool = *pool_;
+        if (pool.free.empty()) {
+            pool.slabs.emplace_back(new Slot[kPerSlab]);
+            pool.free.reserve(pool.free.size() + kPerSlab);
+            for (std::size_t i = 0; i < kPerSlab; ++i)
+                pool.free.push_back(reinterpret_cast<T*>(&pool.slabs.back()[i]));
+        }
+        T* p = pool.free.back();
+        pool.free.pop_back();
+        return p;
+    }
+    void deallocate(T* p, std::size_t n) {
+        if (n != 1) {
+            ::operator delete(p);
+            return;
+        }
+        pool_->free.push_back(p);  // room reserved when its slab was made
+    }
+    bool operator==(const Reusing&) const = default;
+
+  private:
+    static constexpr std::size_t kPerSlab = 256;
+    struct Slot {
+        alignas(T) unsigned char bytes[sizeof(T)];
+    };
+    struct Pool {
+        std::vector<std::unique_ptr<Slot[]>> slabs;
+        std::vector<T*> free;
+    };
+    std::shared_ptr<Pool> pool_ = std::make_shared<Pool>();
+};
 
 class Pager : public File {
   public:
@@ -161,14 +222,24 @@ class Pager : public File {
 
     // Transactions; a nested Begin is a savepoint (P7).
     int depth() const { return static_cast<int>(savepoints_.size()) + (inTransaction_ ? 1 : 0); }
-    int Begin();
+    // With `bulk`, the outermost Begin makes a bulk transaction (P12) of a
+    // file of at most kBulkLimit bytes (a larger file gets a plain one).
+    int Begin(bool bulk = false);
+    static constexpr std::uint64_t kBulkLimit = 1u << 20;
+    bool bulk() const { return bulk_; }
+    // Writes the running bulk transaction's changed pages into the file now
+    // and drops them from memory (P12), all but `keep` bytes of those most
+    // often changed; nothing outside a bulk transaction.
+    int Spill(std::size_t keep);
     // The outermost Commit writes the transaction (P2). When it fails the
     // transaction is undone: on the disk too when *broken stays false; when
     // *broken is set the disk's state is not known (the journal is still
     // hot, so the next open undoes it) and nothing more may be written.
     int Commit(bool* broken);
-    // Undoes the innermost transaction or savepoint.
-    void Rollback();
+    // Undoes the innermost transaction or savepoint. 0, or the error by
+    // which a bulk transaction's pages written already could not be put
+    // back (its journal then stays hot: the next open undoes it).
+    int Rollback();
     // Removes the journal (unless it is hot) and closes the file.
     void Close();
 
@@ -184,6 +255,8 @@ class Pager : public File {
     // still those of the file (P1): the commit reads them for the journal.
     struct Page {
         std::array<std::uint8_t, kPageSize> bytes;
+        std::uint32_t epoch = 0;   // the spill epoch of its last change (bulk)
+        std::uint32_t epochs = 0;  // the epochs in which it changed
     };
     struct Savepoint {
         std::uint64_t size = 0;
@@ -203,10 +276,17 @@ class Pager : public File {
     // Keeps `journal`, which undoes nothing, as the armed journal (P6).
     int KeepArmed(std::unique_ptr<File> journal);
     int Disarm();
-    Page* PageFor(std::uint64_t index, int* rc);
-    int WriteJournal();
+    // The page in memory, read from the file first unless it is to be
+    // written `whole`.
+    Page* PageFor(std::uint64_t index, bool whole, int* rc);
+    // With `bulk`, the journal of a bulk transaction as it begins (P12).
+    int WriteJournal(bool bulk);
     int WritePages();
     int PlayBack();
+    int WriteRuns(bool handOut);
+    // What the file on the disk holds of what reads see: all of it outside
+    // a transaction, what it had before one, or what a bulk one wrote.
+    std::uint64_t OnDisk() const { return bulk_ ? dbSize_ : inTransaction_ ? origSize_ : size_; }
     // The bytes of page `index` below the old length (0 for a page beyond it).
     std::size_t OldBytes(std::uint64_t index) const {
         const std::uint64_t off = index * kPageSize;
@@ -229,10 +309,18 @@ class Pager : public File {
     bool hadJournal_ = false;
     Recovery recovery_ = Recovery::kNone;
     bool inTransaction_ = false;
+    bool bulk_ = false;           // the transaction is a bulk one (P12)
+    bool spilled_ = false;        // and has written pages into the file
+    std::uint64_t dbSize_ = 0;    // the file's length on the disk in a bulk transaction
+    std::uint32_t epoch_ = 0;     // spills so far
     std::uint64_t size_ = 0;      // the file's length as reads see it
     std::uint64_t origSize_ = 0;  // its length on the disk when the transaction began
-    std::unordered_map<std::uint64_t, Page>
-        pages_;                 // changed pages (or the undone ones, read-only)
+    // The changed pages (or the undone ones, read-only). Their memory is
+    // kept for the next ones when they go, so that a long transaction's
+    // pages, coming and going, do not scatter the heap.
+    std::unordered_map<std::uint64_t, Page, std::hash<std::uint64_t>, std::equal_to<std::uint64_t>,
+                       Reusing<std::pair<const std::uint64_t, Page>>>
+        pages_;
     std::size_t oldPages_ = 0;  // of them, those below the old length
     std::vector<Savepoint> savepoints_;
     std::uint32_t nonce_ = 0;

@@ -177,11 +177,20 @@ Recovery RecoveryOf(int filno);
 // transaction (kTransactionState); CLSFIL of the host undoes a running transaction. A read-only
 // host cannot begin one (kReadOnly).
 inline constexpr int kTransactionGroup = 1;
+// kTransactionBulk: a group for a run of changes that makes a small file
+// large (an import into a new catalogue). The whole file, when it is at
+// most 1 MiB, goes to the journal as the transaction begins, so that what
+// the transaction changes can be written into the file whenever it takes
+// too much memory, and a crash or an abort puts the whole file back as it
+// was. A larger file gets a plain group (InBulkTransaction tells).
+inline constexpr int kTransactionBulk = 2;
 int BeginTransaction(int filno, int flags = 0);
 int CommitTransaction(int filno);
 int AbortTransaction(int filno);
-// Whether a transaction is running on the host of `filno`.
+// Whether a transaction is running on the host of `filno`, and whether it
+// is a bulk one.
 bool InTransaction(int filno);
+bool InBulkTransaction(int filno);
 // About the memory the running transaction on the host of `filno` holds
 // for its commit (its changed pages, and the old bytes the commit will
 // read of those the file had); 0 outside one. A long run of changes can
