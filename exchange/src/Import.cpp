@@ -33,7 +33,7 @@ namespace {
 // much memory, and at the group's commit; a group commits before its second
 // is up when what it holds for the commit passes kGroupBytes. So the
 // import's memory stays bounded however large the catalogue.
-constexpr std::size_t kBatchBytes = 2u << 20;
+constexpr std::size_t kBatchBytes = 4u << 20;
 constexpr std::size_t kGroupBytes = 24u << 20;
 
 }  // namespace
@@ -66,7 +66,8 @@ ImportReport ImportArticles(store::Catalogue& catalogue, ArticleReader& reader,
     }
 
     // A copy first, of a catalogue that holds anything to keep.
-    if (catalogue.recordCount(store::RecordKind::Article).value != 0) {
+    const bool empty = catalogue.recordCount(store::RecordKind::Article).value == 0;
+    if (!empty) {
         if (const store::Status kept = catalogue.backUp(); !kept.ok()) {
             report.end = ImportEnd::BackupFailed;
             report.status = kept;
@@ -76,8 +77,15 @@ ImportReport ImportArticles(store::Catalogue& catalogue, ArticleReader& reader,
     // Groups of about a second, each committed whole. The articles of a
     // group are queued, each checked as it is read (a duplicate is refused
     // before anything of it is written), and written together before the
-    // group commits.
-    store::Transaction group(catalogue, "ImportArticles");
+    // group commits. Into an empty catalogue, unless commits were asked for
+    // every so many articles, the whole import is one bulk group: a crash
+    // leaves the catalogue empty, as it was, and nothing of the import is
+    // journaled but the catalogue's first few pages.
+    store::Transaction group(catalogue, "ImportArticles",
+                             empty && control.commitEvery == 0
+                                 ? store::Transaction::Nesting::Bulk
+                                 : store::Transaction::Nesting::Group);
+    const bool bulk = group.bulk();
     if (!group.running()) {
         report.end = ImportEnd::WriteFailed;
         report.error = group.begun().error;
@@ -172,8 +180,8 @@ ImportReport ImportArticles(store::Catalogue& catalogue, ArticleReader& reader,
             report.place = entry.place;
             break;
         }
-        if ((control.commitEvery != 0 && inGroup >= control.commitEvery) ||
-            control.clock->now() - groupStart >= control.commitInterval) {
+        if (!bulk && ((control.commitEvery != 0 && inGroup >= control.commitEvery) ||
+                      control.clock->now() - groupStart >= control.commitInterval)) {
             if (!commit(true))
                 break;
         } else if (batch.bytes() >= kBatchBytes) {
@@ -186,7 +194,7 @@ ImportReport ImportArticles(store::Catalogue& catalogue, ArticleReader& reader,
                 inGroup = 0;
                 break;
             }
-            if (group.bytes() >= kGroupBytes && !commit(true))
+            if (!bulk && group.bytes() >= kGroupBytes && !commit(true))
                 break;
         }
     }

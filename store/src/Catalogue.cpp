@@ -383,11 +383,17 @@ std::size_t Transaction::bytes() const {
     return running_ ? tabrixdb::TransactionBytes(catalogue_.baseFile()) : 0;
 }
 
+bool Transaction::bulk() const {
+    return running_ && tabrixdb::InBulkTransaction(catalogue_.baseFile());
+}
+
 Status Transaction::begin() {
     if (running_)
         return {};
     const int rc = tabrixdb::BeginTransaction(
-        catalogue_.baseFile(), nesting_ == Nesting::Group ? tabrixdb::kTransactionGroup : 0);
+        catalogue_.baseFile(), nesting_ == Nesting::Bulk    ? tabrixdb::kTransactionBulk
+                               : nesting_ == Nesting::Group ? tabrixdb::kTransactionGroup
+                                                            : 0);
     begun_ = rc != 0 ? Status::Failure(where_, Fault::Handler, rc, false) : Status{};
     running_ = rc == 0;
     toldAtBegin_ = catalogue_.told_;

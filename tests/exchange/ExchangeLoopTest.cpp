@@ -586,6 +586,40 @@ TEST_F(ExchangeLoop, RepeatedKeywordsInOneArticleKeepTheCatalogueSound) {
     ExpectSound(*a_);
 }
 
+// Into an empty catalogue the import is one bulk group, committed at its
+// end however long it runs; into one that holds articles it commits as its
+// groups' time runs out; asked to commit every so many articles, it does so
+// into an empty one too. Each leaves the same catalogue.
+TEST_F(ExchangeLoop, AnImportIntoAnEmptyCatalogueCommitsOnceAtItsEnd) {
+    auto import = [&](store::Catalogue& c, const std::string& text, std::uint32_t every,
+                      std::chrono::milliseconds interval = std::chrono::hours(1)) {
+        const fs::path p = dir_.path() / ("in" + std::to_string(files_++) + ".txt");
+        WriteFile(p, text);
+        ExchangeControl control;
+        control.commitInterval = interval;
+        control.commitEvery = every;
+        std::vector<std::uint32_t> commits;
+        control.committed = [&](std::uint32_t n) { commits.push_back(n); };
+        const ImportReport r = ImportArticles(c, p.string(), control);
+        EXPECT_EQ(r.end, ImportEnd::EndOfFile);
+        EXPECT_EQ(r.added, commits.empty() ? 0u : commits.back());
+        return commits;
+    };
+    std::string many;
+    for (int i = 0; i < 600; ++i) many += Article("Article " + std::to_string(i), "Mag", "K\tL");
+    const std::chrono::milliseconds atOnce(0);  // time for a commit after every line
+    EXPECT_EQ(import(*a_, many, 0, atOnce), std::vector<std::uint32_t>{600});
+    EXPECT_EQ(import(*b_, many, 200), (std::vector<std::uint32_t>{200, 400, 600, 600}));
+    EXPECT_EQ(Dump(*b_), Dump(*a_));
+    const std::string three =
+        Article("Later 1", "Mag") + Article("Later 2", "Mag") + Article("Later 3", "Mag");
+    const std::vector<std::uint32_t> later = import(*a_, three, 0, atOnce);
+    EXPECT_GE(later.size(), 3u);
+    EXPECT_EQ(later.front(), 1u);
+    ExpectSound(*a_);
+    ExpectSound(*b_);
+}
+
 TEST_F(ExchangeLoop, StopEndsEitherLoopAfterTheCurrentLine) {
     ExchangeControl control;
     std::vector<std::uint64_t> progress;
@@ -677,6 +711,9 @@ TEST_F(ExchangeLoop, ImportCommitsWhenItsClockSaysASecondHasPassed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.perLine.count());
         Recreate(a_, kA, "a.dat");
+        // Into a catalogue that holds articles: into an empty one the import
+        // commits once, at its end (AnImportIntoAnEmptyCatalogueCommitsOnceAtItsEnd).
+        ASSERT_EQ(ImportText(*a_, Article("Before", "Mag")).added, 1u);
         support::ManualClock clock;
         ExchangeControl control;
         control.clock = &clock;
@@ -689,7 +726,7 @@ TEST_F(ExchangeLoop, ImportCommitsWhenItsClockSaysASecondHasPassed) {
         EXPECT_EQ(r.end, ImportEnd::EndOfFile);
         EXPECT_EQ(r.added, 10u);
         EXPECT_EQ(commits, c.commits);
-        EXPECT_EQ(a_->recordCount(store::RecordKind::Article).value, 10);
+        EXPECT_EQ(a_->recordCount(store::RecordKind::Article).value, 11);
         ExpectSound(*a_);
     }
 }

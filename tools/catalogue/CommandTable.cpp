@@ -96,7 +96,9 @@ as UTF-8, a character code page 1252 cannot hold makes its line bad. First a cop
 articles). The articles are committed to the disk about once a second
 (and after every N articles with --commit-every) and at the end: a
 crash loses at most what came after the last commit and never damages
-the catalogue.
+the catalogue. Into a catalogue that holds no articles, unless
+--commit-every is given, the import is committed once, at its end: a
+crash leaves that catalogue empty, as it was.
 
 Bibliographies: --format, or else the extension of TEXTFILE (.bib,
 .ris, .json, .csv; any other is the exchange format), names a BibTeX

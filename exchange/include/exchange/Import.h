@@ -11,7 +11,11 @@
 // It is made of groups of about a second of articles (less when a group
 // grows large, so that the import's memory stays bounded), each whole or
 // not at all: a crash loses at most the group running, never leaves a
-// damaged catalogue, and the report counts only what was committed. Before it
+// damaged catalogue, and the report counts only what was committed. Into a
+// catalogue that holds no articles, unless control.commitEvery asks for
+// commits, the import is one group, committed at its end (a bulk group: a
+// crash leaves the catalogue empty, as it was, and the file can simply be
+// imported again), which writes each page about once. Before it
 // begins, a copy of the catalogue is kept as NAME.DAT.bak (unless it holds
 // no articles yet: an older copy is then left as it is).
 #pragma once

@@ -8,8 +8,10 @@
 // holds the same records, entries and counts.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -23,7 +25,11 @@ namespace store {
 
 class ArticleBatch {
   public:
-    explicit ArticleBatch(Catalogue& catalogue) : catalogue_(catalogue) {}
+    // A batch of a catalogue that holds no articles when the batch is made
+    // knows every article the catalogue comes to hold (it queued them all),
+    // and so looks an article up in the catalogue only when it may be one
+    // of them. Nothing else may add articles while such a batch lives.
+    explicit ArticleBatch(Catalogue& catalogue);
     ArticleBatch(const ArticleBatch&) = delete;
     ArticleBatch& operator=(const ArticleBatch&) = delete;
 
@@ -47,37 +53,77 @@ class ArticleBatch {
     void clear();
 
     // The articles queued, and about how much memory they take.
-    std::size_t size() const { return starts_.size(); }
-    std::size_t bytes() const { return bytes_; }
+    std::size_t size() const { return recordStarts_.size(); }
+    std::size_t bytes() const;
 
   private:
     // A keyword or location counted in by the queued articles.
     struct Count {
+        std::string key;   // KeywordNameKey or LocationNameKey
         std::string text;  // as the first article that names it spells it
+        // A location's ArticleLocationKey, its position bytes 0.
+        std::array<std::uint8_t, kArticleLocationKeyLength> articleKey{};
         std::uint8_t month = 0, day = 0, year = 0, volumeMajor = 0, volumeMinor = 0;
         std::int32_t delta = 0;
     };
-    using Key = std::string;  // key bytes
+    // The set of queued name keys, by index into nameKeys_, looked up by
+    // a key and its hash.
+    struct NameProbe {
+        const std::uint8_t* key;
+        std::uint64_t hash;
+    };
+    struct NameHash {
+        using is_transparent = void;
+        const ArticleBatch* batch;
+        std::size_t operator()(std::uint32_t i) const { return batch->nameHashes_[i]; }
+        std::size_t operator()(const NameProbe& p) const { return p.hash; }
+    };
+    struct NameEqual {
+        using is_transparent = void;
+        const ArticleBatch* batch;
+        const std::uint8_t* Key(std::uint32_t i) const {
+            return batch->nameKeys_.data() + std::size_t{i} * kArticleNameKeyLength;
+        }
+        static const std::uint8_t* Key(const NameProbe& p) { return p.key; }
+        template <typename A, typename B>
+        bool operator()(const A& a, const B& b) const {
+            return std::memcmp(Key(a), Key(b), kArticleNameKeyLength) == 0;
+        }
+    };
 
-    bool queued(const ArticleNameKey& key) const;
+    // Whether the name key (with its hash) is queued, or may be in the
+    // catalogue.
+    bool queued(const ArticleNameKey& key, std::uint64_t hash);
+    bool inCatalogue(const ArticleNameKey& key, std::uint64_t hash) const;
+    std::uint32_t counted(std::vector<Count>& counts,
+                          std::unordered_map<std::string, std::uint32_t>& byKey, std::string key,
+                          bool* fresh);
     Status writeRecords(std::vector<RecPos>* positions);
     Status writeArticleEntries(const std::vector<RecPos>& positions);
     Status writeCounts(bool keywords);
 
     Catalogue& catalogue_;
-    // The stored records back to back, with where each begins; the name and
-    // location keys of each (position bytes left 0); the keyword keys of
-    // each (the text parts, 64 bytes each) back to back.
+    // The stored records back to back, with where each begins.
     std::vector<std::uint8_t> records_;
-    std::vector<std::size_t> starts_;
-    std::vector<std::uint8_t> nameKeys_, locationKeys_, keywordKeys_;
-    std::vector<std::size_t> keywordStarts_;  // in keywordKeys_, per article
-    std::unordered_set<Key> names_;
-    // Keywords and locations by name key, and the keys in the order they
-    // were first met: the new ones are stored in that order.
-    std::vector<Key> locationOrder_, keywordOrder_;
-    std::unordered_map<Key, Count> locations_, keywords_;
-    std::size_t bytes_ = 0;
+    std::vector<std::uint32_t> recordStarts_;
+    // Per article its name key (and the key's hash), its location (index
+    // into locations_) and its keywords (indexes into keywords_, from
+    // keywordStarts_ on).
+    std::vector<std::uint8_t> nameKeys_;
+    std::vector<std::uint64_t> nameHashes_;
+    std::vector<std::uint32_t> articleLocations_;
+    std::vector<std::uint32_t> articleKeywords_;
+    std::vector<std::uint32_t> keywordStarts_;
+    std::unordered_set<std::uint32_t, NameHash, NameEqual> names_;
+    // Keywords and locations in the order they were first met (the new ones
+    // are stored in that order), found by key.
+    std::vector<Count> locations_, keywords_;
+    std::unordered_map<std::string, std::uint32_t> locationIndex_, keywordIndex_;
+    // With a catalogue empty at first: a Bloom filter of every name key
+    // queued since, so that a key it has not seen is in the catalogue
+    // neither.
+    bool knowsAll_ = false;
+    std::vector<std::uint64_t> seen_;
 };
 
 }  // namespace store

@@ -375,6 +375,13 @@ class Transaction {
         // another transaction it is a savepoint, undone alone; inside a
         // group, a part of it, whose failure dooms the group.
         Change,
+        // A group that makes a new (small) catalogue large, as an import
+        // into one: the catalogue as it was is kept in the journal from the
+        // beginning, so that what the group changes can go to the file
+        // whenever it takes too much memory; a crash, a failure or an abort
+        // leaves the catalogue as it was before. A larger catalogue gets a
+        // plain group (bulk() says which).
+        Bulk,
     };
 
     // `where` is a static text, the name of the operation that runs it. A
@@ -403,6 +410,8 @@ class Transaction {
     void abort();
     // About the memory it holds until its commit (0 when not running).
     std::size_t bytes() const;
+    // Whether it runs as a bulk run.
+    bool bulk() const;
 
   private:
     Catalogue& catalogue_;
