@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <numeric>
 #include <type_traits>
 
 #include "Bytes.h"
+#include "Ops.h"
 #include "Report.h"
 #include "platform/MessageBox.h"
 #include "tabrixdb/tabrixdb.h"
@@ -439,6 +441,20 @@ Status ArticleBatch::writeCounts(bool keywordKind) {
     return status == 0 ? Status{} : ArticleFailure(status);
 }
 
+void ArticleBatch::tell(const std::vector<RecPos>& positions) {
+    if (!internal::Watching::Watched(catalogue_)) {
+        internal::Watching::Counted(catalogue_, positions.size());
+        return;
+    }
+    const auto article = std::make_unique<ArticleRecord>();
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        const std::size_t end =
+            i + 1 < recordStarts_.size() ? recordStarts_[i + 1] : records_.size();
+        DecodeArticleRecord(&records_[recordStarts_[i]], end - recordStarts_[i], article.get());
+        internal::Watching::Added(catalogue_, positions[i], *article);
+    }
+}
+
 Status ArticleBatch::flush() {
     if (recordStarts_.empty())
         return {};
@@ -452,6 +468,8 @@ Status ArticleBatch::flush() {
             status = writeCounts(false);
         if (status.ok())
             status = writeCounts(true);
+        if (status.ok())
+            tell(positions);
     } catch (const std::bad_alloc&) {
         status = NoMemory(kAddWhere);
     }

@@ -309,6 +309,14 @@ void Watching::Added(Catalogue& catalogue, RecPos position, const ArticleRecord&
     for (ArticleWatcher* w : catalogue.watchers_) w->articleAdded(position, article);
 }
 
+bool Watching::Watched(const Catalogue& catalogue) {
+    return !catalogue.watchers_.empty();
+}
+
+void Watching::Counted(Catalogue& catalogue, std::uint64_t added) {
+    catalogue.told_ += added;
+}
+
 void Watching::Removed(Catalogue& catalogue, RecPos position) {
     ++catalogue.told_;
     for (ArticleWatcher* w : catalogue.watchers_) w->articleRemoved(position);

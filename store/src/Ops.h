@@ -85,6 +85,10 @@ Result<std::int32_t> NumRecords(int dataFile);
 struct Watching {
     static void Added(Catalogue& catalogue, RecPos position, const ArticleRecord& article);
     static void Removed(Catalogue& catalogue, RecPos position);
+    // Whether anything watches; `added` articles added with no watcher to
+    // tell (they count as told all the same).
+    static bool Watched(const Catalogue& catalogue);
+    static void Counted(Catalogue& catalogue, std::uint64_t added);
 };
 
 // Adding and deleting (RecordOps.cpp). Each is one change of the catalogue,

@@ -2,8 +2,10 @@
 // the catalogue that adding them one by one leaves: the same records, the
 // same entries in every order and the same counts; a duplicate is refused
 // before anything of it is written; a flush that fails dooms its group.
+// The catalogue's watchers are told of the same articles either way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <random>
@@ -62,6 +64,34 @@ std::vector<std::string> Contents(Catalogue& c) {
     return out;
 }
 
+// An article's name and its keywords in order, the empty slots left out.
+std::string Named(const store::ArticleRecord& article) {
+    std::string out(TextOf(article.name));
+    for (const auto& keyword : article.keywords) {
+        if (!TextOf(keyword).empty())
+            out += "|" + std::string(TextOf(keyword));
+    }
+    return out;
+}
+
+// What a catalogue's watchers are told: each article added with its
+// position, and how many times changes were undone.
+struct Told : store::ArticleWatcher {
+    std::vector<std::pair<store::RecPos, std::string>> added;
+    int removed = 0, undone = 0;
+    void articleAdded(store::RecPos position, const store::ArticleRecord& article) override {
+        added.emplace_back(position, Named(article));
+    }
+    void articleRemoved(store::RecPos) override { ++removed; }
+    void changesUndone() override { ++undone; }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& [position, name] : added) out.push_back(name);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
 // The fixture's catalogue (slot 0) takes the articles one by one; the
 // batch's catalogue is another.
 class ArticleBatchTest : public StoreTest {
@@ -102,6 +132,9 @@ TEST_F(ArticleBatchTest, BatchesLeaveWhatAddingOneByOneLeaves) {
     std::mt19937 rng(4711);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     int refused = 0;
+    Told oneByOne, batched;
+    cat_->watch(&oneByOne);
+    batch_->watch(&batched);
     for (int group = 0; group < 6; ++group) {
         store::Transaction t(*batch_, "test");
         ASSERT_TRUE(t.running());
@@ -135,6 +168,17 @@ TEST_F(ArticleBatchTest, BatchesLeaveWhatAddingOneByOneLeaves) {
     EXPECT_EQ(Contents(*batch_), want);
     EXPECT_EQ(batch_->verify(), std::vector<std::string>{});
     EXPECT_GT(want.size(), 1000u);
+    // Told of each article once, with the position it was written at.
+    EXPECT_EQ(batched.names(), oneByOne.names());
+    EXPECT_EQ(batch_->changesTold(), cat_->changesTold());
+    for (const auto& [position, name] : batched.added) {
+        store::ArticleRecord a;
+        ASSERT_TRUE(batch_->read(position, a).ok());
+        EXPECT_EQ(Named(a), name);
+    }
+    EXPECT_EQ(batched.removed + batched.undone, 0);
+    batch_->unwatch(&batched);
+    cat_->unwatch(&oneByOne);
 }
 
 // Reads that fail half way through a flush (a flaky disk): the failure is
@@ -150,6 +194,7 @@ TEST_F(ArticleBatchTest, AFlushThatFailsDoomsItsGroup) {
         ASSERT_TRUE(batch.flush().ok());
         ASSERT_TRUE(t.commit().ok());
     }
+    EXPECT_EQ(batch_->changesTold(), 3000u);  // counted with no watcher to tell
     const std::vector<std::string> before = Contents(*batch_);
     ASSERT_TRUE(batch_->close().ok());
     auto plan = std::make_shared<tabrixdb::FaultPlan>();
@@ -158,14 +203,19 @@ TEST_F(ArticleBatchTest, AFlushThatFailsDoomsItsGroup) {
     // Opened again: its nodes are read from the disk as they are needed.
     batch_ = std::move(Catalogue::Open(kBatchSlot, batchPath_).value);
     ASSERT_NE(batch_, nullptr);
+    Told told;
+    batch_->watch(&told);
     {
         store::Transaction t(*batch_, "test");
         ArticleBatch batch(*batch_);
+        ASSERT_TRUE(batch.add(Article("told first", "Weekly", {}, {"c"})).value);
+        ASSERT_TRUE(batch.flush().ok());
+        EXPECT_EQ(told.added.size(), 1u);
         for (int i = 0; i < 500; ++i)
             ASSERT_TRUE(
                 batch.add(Article("later " + std::to_string(i), "Monthly", {}, {"b"})).value);
         messages_->clear();
-        plan->readsBeforeFailure = 40;
+        plan->readsBeforeFailure = 3;
         const store::Status flushed = batch.flush();
         plan->readsBeforeFailure = -1;
         EXPECT_FALSE(flushed.ok());
@@ -174,6 +224,10 @@ TEST_F(ArticleBatchTest, AFlushThatFailsDoomsItsGroup) {
         EXPECT_FALSE(t.commit().ok());
         EXPECT_FALSE(t.running());
     }
+    // Nothing of the failed flush told; the article told before it undone.
+    EXPECT_EQ(told.added.size(), 1u);
+    EXPECT_EQ(told.undone, 1);
+    batch_->unwatch(&told);
     EXPECT_EQ(Contents(*batch_), before);
     ASSERT_TRUE(batch_->close().ok());
     tabrixdb::SetFileSystem(nullptr);

@@ -43,8 +43,9 @@ class ArticleBatch {
     // catalogue or queued (no box).
     bool holds(const ArticleRecord& record);
 
-    // Writes the queued articles into the catalogue's running transaction
-    // and empties the queue. On failure (reported by the step that failed:
+    // Writes the queued articles into the catalogue's running transaction,
+    // tells the catalogue's watchers of them (ArticleWatcher) and empties
+    // the queue. On failure (reported by the step that failed:
     // "Error adding Article, Error %d.", or the keyword's or location's box)
     // part of them may be written: the transaction is doomed and must be
     // undone.
@@ -101,6 +102,8 @@ class ArticleBatch {
     Status writeRecords(std::vector<RecPos>* positions);
     Status writeArticleEntries(const std::vector<RecPos>& positions);
     Status writeCounts(bool keywords);
+    // Tells the catalogue's watchers of the written articles.
+    void tell(const std::vector<RecPos>& positions);
 
     Catalogue& catalogue_;
     // The stored records back to back, with where each begins.
