@@ -59,7 +59,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kRowsPerWindow = 40;
-constexpr int kImportSlot = 4;   // the last slot: the catalogue being imported
+constexpr int kImportSlot = 4;  // the last slot: the catalogue being imported
 constexpr int kVerifySlot = 3;  // the check of a new catalogue
 constexpr std::size_t kShown = recordlists::ListMaxElements;
 
@@ -138,7 +138,6 @@ class Fixture {
         std::string exchangePath, tabrixPath, sqlitePath;
         int slot = 0;                                 // 0 to 2, one per size
         std::unique_ptr<store::Catalogue> catalogue;  // open for the queries
-        int base = -1;                                // its first file number
         std::unique_ptr<bench::SqliteCatalogue> sqlite;
         bool checked = false;
         Written tabrixWrites, sqliteWrites;  // of the last import of each

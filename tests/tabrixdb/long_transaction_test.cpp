@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "catalogue_fixture.h"
-#include "tabrixdb/testing/file_systems.h"
 #include "globals.h"
+#include "tabrixdb/testing/file_systems.h"
 
 namespace tabrixdb::test {
 namespace {
