@@ -35,19 +35,10 @@ std::vector<std::uint8_t> NameKey(int i) {
 
 class BulkTest : public CatalogueTest {
   protected:
-    void TearDown() override {
-        for (int f = 59; f >= 0; --f) CLSFIL(f, 0);
-        SetFileSystem(nullptr);
-        CatalogueTest::TearDown();
-    }
     // The handler started afresh on `fs`, a bulk transaction's pages going
     // to the file after kSpill bytes.
     void Restart(FileSystem* fs) {
-        for (int f = 59; f >= 0; --f) CLSFIL(f, 0);
-        FREECTREEGV(globals_);
-        SetFileSystem(fs);
-        globals_ = INITCTREEGV();
-        ASSERT_EQ(INTREE(6, 60, 8), 0);
+        CatalogueTest::Restart(fs);
         SetBulkSpillBytes(kSpill);
         SetNodeCacheLimits(64, 1u << 30);
     }

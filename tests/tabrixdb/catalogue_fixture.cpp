@@ -119,7 +119,17 @@ void CatalogueTest::SetUp() {
 void CatalogueTest::TearDown() {
     // Whatever a test left open is closed, so that the next one starts clean.
     for (int f = 59; f >= 0; --f) CLSFIL(f, 0);
+    SetFileSystem(nullptr);
     FREECTREEGV(globals_);
+}
+
+void CatalogueTest::Restart(FileSystem* fs) {
+    for (int f = 59; f >= 0; --f) CLSFIL(f, 0);
+    FREECTREEGV(globals_);
+    SetFileSystem(fs);
+    globals_ = INITCTREEGV();
+    ASSERT_NE(globals_, nullptr);
+    ASSERT_EQ(INTREE(6, 60, 8), 0);
 }
 
 }  // namespace tabrixdb::test

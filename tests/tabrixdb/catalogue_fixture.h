@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/Files.h"
+#include "tabrixdb/file.h"
 #include "tabrixdb/tabrixdb.h"
 
 namespace tabrixdb::test {
@@ -42,7 +43,12 @@ int CloseCatalogue(int nBase);
 class CatalogueTest : public ::testing::Test {
   protected:
     void SetUp() override;
+    // Closes whatever the test left open, on the file system it was opened
+    // on, then goes back to the real one.
     void TearDown() override;
+    // The handler started afresh on `fs` (nullptr: the real file system),
+    // every file closed first: a crash loses the handler's memory.
+    void Restart(FileSystem* fs);
     support::TempDir folder_{"tabrixdb-test"};
     std::string dir_ = folder_.path().string();
     std::string path_;

@@ -42,11 +42,6 @@ std::string Record(int i, char fill) {
 
 class LongTransactionTest : public CatalogueTest {
   protected:
-    void TearDown() override {
-        for (int f = 59; f >= 0; --f) CLSFIL(f, 0);
-        SetFileSystem(nullptr);
-        CatalogueTest::TearDown();
-    }
     // Disks in memory, kept until the test ends (the handler may hold files
     // on them when an assertion ends the test early).
     PowerLossFileSystem& Disk(std::uint64_t seed = 1) {
@@ -54,13 +49,6 @@ class LongTransactionTest : public CatalogueTest {
         return *disks_.back();
     }
     std::vector<std::unique_ptr<PowerLossFileSystem>> disks_;
-    void Restart(FileSystem* fs) {
-        for (int f = 59; f >= 0; --f) CLSFIL(f, 0);
-        FREECTREEGV(globals_);
-        SetFileSystem(fs);
-        globals_ = INITCTREEGV();
-        ASSERT_EQ(INTREE(6, 60, 8), 0);
-    }
     // Every record, read by its key: all of them `fill`, or -1 when they
     // are neither all the old nor all the new ones.
     char Fill() {
