@@ -174,11 +174,7 @@ Result<bool> ArticleBatch::add(const ArticleRecord& record) {
         if (fresh) {
             Count& c = locations_.back();
             c.text = TextOf(record.location);
-            c.month = record.month;
-            c.day = record.day;
-            c.year = record.year;
-            c.volumeMajor = record.volumeMajor;
-            c.volumeMinor = record.volumeMinor;
+            CopyIssue(record, c);
             c.articleKey = MakeArticleLocationKey(record);
         }
         articleLocations_.push_back(location);
@@ -406,11 +402,7 @@ Status ArticleBatch::writeCounts(bool keywordKind) {
         } else {
             LocationRecord r;
             SetText(r.name, c.text);
-            r.month = c.month;
-            r.day = c.day;
-            r.year = c.year;
-            r.volumeMajor = c.volumeMajor;
-            r.volumeMinor = c.volumeMinor;
+            CopyIssue(c, r);
             r.count = c.delta;
             record = EncodeLocationRecord(r);
             usageKey(&usages[i * usageLength], r);

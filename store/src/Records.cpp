@@ -119,17 +119,23 @@ void PutText(char (&field)[N], std::string_view text) {
     std::memcpy(field, text.data(), std::min(text.size(), N - 1));
 }
 
+// The issue in the first five bytes of a stored article or location.
+template <typename Record>
+void GetIssue(const std::uint8_t* data, Record* record) {
+    record->month = data[0];
+    record->day = data[1];
+    record->year = data[2];
+    record->volumeMajor = data[3];
+    record->volumeMinor = data[4];
+}
+
 }  // namespace
 
 bool DecodeArticleRecord(const std::uint8_t* data, std::size_t size, ArticleRecord* record) {
     *record = ArticleRecord{};
     if (size < 7)
         return false;
-    record->month = data[0];
-    record->day = data[1];
-    record->year = data[2];
-    record->volumeMajor = data[3];
-    record->volumeMinor = data[4];
+    GetIssue(data, record);
     record->page = static_cast<std::int16_t>(data[5] | data[6] << 8);
     ForEachPiece(data, size, 2 + kKeywordSlots, [&](std::size_t piece, std::string_view part) {
         if (piece == 0) {
@@ -183,11 +189,7 @@ bool DecodeLocationRecord(const std::uint8_t* data, std::size_t size, LocationRe
     *record = LocationRecord{};
     if (size < 9)
         return false;
-    record->month = data[0];
-    record->day = data[1];
-    record->year = data[2];
-    record->volumeMajor = data[3];
-    record->volumeMinor = data[4];
+    GetIssue(data, record);
     record->count = static_cast<std::int32_t>(GetLittleEndian32(data + 5));
     SetText(record->name, TextAt(data + 9, size - 9));
     return true;

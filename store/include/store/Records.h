@@ -114,6 +114,16 @@ struct LocationRecord {
     bool operator==(const LocationRecord&) const = default;
 };
 
+// The issue (month, day, year, volume) of one record or key given to another.
+template <typename From, typename To>
+void CopyIssue(const From& from, To& to) {
+    to.month = from.month;
+    to.day = from.day;
+    to.year = from.year;
+    to.volumeMajor = from.volumeMajor;
+    to.volumeMinor = from.volumeMinor;
+}
+
 // The text of a fixed-width field: up to its first NUL, at most N - 1 bytes.
 template <std::size_t N>
 std::string_view TextOf(const char (&field)[N]) {
