@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "catalogue_fixture.h"
+#include "disk_fixture.h"
 #include "globals.h"
 #include "tabrixdb/testing/file_systems.h"
 
@@ -33,7 +33,7 @@ std::vector<std::uint8_t> NameKey(int i) {
     return k;
 }
 
-class BulkTest : public CatalogueTest {
+class BulkTest : public DiskTest {
   protected:
     // The handler started afresh on `fs`, a bulk transaction's pages going
     // to the file after kSpill bytes.
@@ -42,11 +42,6 @@ class BulkTest : public CatalogueTest {
         SetBulkSpillBytes(kSpill);
         SetNodeCacheLimits(64, 1u << 30);
     }
-    PowerLossFileSystem& Disk(std::uint64_t seed = 1) {
-        disks_.push_back(std::make_unique<PowerLossFileSystem>(seed));
-        return *disks_.back();
-    }
-    std::vector<std::unique_ptr<PowerLossFileSystem>> disks_;
 
     // `n` records with their keys in one bulk transaction; 0 or the first
     // error. The pages in memory never take much more than kSpill.
@@ -165,16 +160,7 @@ TEST_F(BulkTest, APowerLossOrAFailedWriteAnywhereLeavesAllOrNothing) {
             fs->FailAt(point, failure);
             const int rc = AddMany(kRecords);
             ASSERT_FALSE(rc == 0 && !fs->PowerLost());  // every point is one of the work
-            PowerLossFileSystem* after = fs;
-            if (fs->PowerLost()) {
-                std::map<std::string, std::uint64_t> inodes;
-                const auto kept = fs->AfterPowerLoss(&inodes);
-                after = &Disk();
-                after->SetFiles(kept, inodes);
-            } else {
-                fs->FailAt(-1, PowerLossFileSystem::Failure::kNone);
-            }
-            Restart(after);
+            Restart(AfterFailure(fs));
             int open = OPNFIL(kBase, path_.c_str(), 0);
             if (open == kNotClosedProperly) {
                 EXPECT_EQ(CheckFileContents(path_), std::vector<std::string>{});

@@ -7,12 +7,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "catalogue_fixture.h"
+#include "disk_fixture.h"
 #include "globals.h"
 #include "tabrixdb/testing/file_systems.h"
 
@@ -40,15 +40,8 @@ std::string Record(int i, char fill) {
     return r;
 }
 
-class LongTransactionTest : public CatalogueTest {
+class LongTransactionTest : public DiskTest {
   protected:
-    // Disks in memory, kept until the test ends (the handler may hold files
-    // on them when an assertion ends the test early).
-    PowerLossFileSystem& Disk(std::uint64_t seed = 1) {
-        disks_.push_back(std::make_unique<PowerLossFileSystem>(seed));
-        return *disks_.back();
-    }
-    std::vector<std::unique_ptr<PowerLossFileSystem>> disks_;
     // Every record, read by its key: all of them `fill`, or -1 when they
     // are neither all the old nor all the new ones.
     char Fill() {
@@ -133,17 +126,9 @@ TEST_F(LongTransactionTest, ACommitOfManyRunsIsWholeOrNotAtAll) {
                 EXPECT_EQ(Fill(), 'n');
                 break;  // past the commit's last point
             }
-            PowerLossFileSystem* after = fs;
-            if (fs->PowerLost()) {
-                std::map<std::string, std::uint64_t> inodes;
-                const auto kept = fs->AfterPowerLoss(&inodes);
-                after = &Disk();
-                after->SetFiles(kept, inodes);
-            } else {
-                fs->FailAt(-1, PowerLossFileSystem::Failure::kNone);
-                if (EQLKEY(kIndex, NameKey(0).data()) != 0) {
-                    EXPECT_EQ(Fill(), 'o');  // undone at once
-                }
+            PowerLossFileSystem* after = AfterFailure(fs);
+            if (after == fs && EQLKEY(kIndex, NameKey(0).data()) != 0) {
+                EXPECT_EQ(Fill(), 'o');  // undone at once
             }
             Restart(after);
             ASSERT_EQ(OpenCatalogue(kBase, path_), 0);
