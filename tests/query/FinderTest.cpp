@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TestCatalogue.h"
+#include "store/ArticleBatch.h"
 #include "store/History.h"
 #include "support/Files.h"
 
@@ -117,6 +118,22 @@ TEST_F(FinderTest, FollowsAddsEditsDeletesUndoAndRedoWithoutBeingMadeAgain) {
         ASSERT_TRUE(history.redo().done());
         ExpectFollows(finder);
     }
+    // An import's group, its articles queued and written together.
+    {
+        store::Transaction group(*cat_, "ImportArticles");
+        store::ArticleBatch batch(*cat_);
+        ASSERT_TRUE(batch
+                        .add(Article("TeX Hyphenation Patterns", "TUGboat", {4, 0, 91, 12, 1},
+                                     {"hyphenation"}, "new ways"))
+                        .value);
+        ASSERT_TRUE(batch
+                        .add(Article("Breaking Paragraphs", "Software Practice", {0, 0, 82, 12, 0},
+                                     {"Tex"}))
+                        .value);
+        ASSERT_TRUE(batch.flush().ok());
+        ASSERT_TRUE(group.commit().ok());
+    }
+    ExpectFollows(finder);
     // A duplicate is refused: a change that fails tells nothing.
     EXPECT_EQ(history.addArticle(Article("Line Breaking", "Software Practice", {11, 0, 81, 11, 11}))
                   .value,
