@@ -1,5 +1,7 @@
 #include "SqliteCatalogue.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,9 @@
 namespace bench {
 
 namespace {
+
+// The yardstick's page cache unless SQLITE_BENCH_CACHE_MIB says otherwise.
+constexpr int kDefaultCacheMib = 16;
 
 void Check(int rc, sqlite3* db, const char* what) {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
@@ -76,9 +81,17 @@ SqliteCatalogue::SqliteCatalogue(const std::string& path, bool open) {
                           open ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                           nullptr),
           db_, "open");
-    if (const char* cache = std::getenv("SQLITE_BENCH_CACHE_MIB")) {
-        exec(("PRAGMA cache_size = -" + std::to_string(std::atoi(cache) * 1024)).c_str());
-    }
+    // Every statement that may fail half way opens a statement journal whose
+    // memory SQLite takes and gives back at once; with glibc's default trim
+    // threshold that memory goes back to the kernel and is fetched again on
+    // every statement (a brk pair each time: two thirds of an import's time at
+    // 100k articles was spent in the kernel). A bulk load is run with the heap
+    // kept and a cache that holds the indexes' working set.
+    static const bool heapKept = mallopt(M_TRIM_THRESHOLD, 64 << 20) == 1;
+    (void)heapKept;
+    const char* cache = std::getenv("SQLITE_BENCH_CACHE_MIB");
+    const int cacheMib = cache != nullptr ? std::atoi(cache) : kDefaultCacheMib;
+    exec(("PRAGMA cache_size = -" + std::to_string(cacheMib * 1024)).c_str());
     if (!open) {
         exec(kSchema);
     }
