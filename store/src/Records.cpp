@@ -202,7 +202,8 @@ void PutKeyText(std::uint8_t* part, std::size_t width, std::string_view text) {
     std::memset(part, ' ', width);
     part[width] = 0;
     const std::size_t n = std::min(text.size(), width);
-    std::memcpy(part, text.data(), n);
+    if (n != 0)  // an empty view may hold no pointer at all
+        std::memcpy(part, text.data(), n);
     // Up to the NUL, as AnsiUpper goes: the text (which holds none) and
     // blanks, which stay as they are.
     const auto nul = static_cast<std::size_t>(std::find(part, part + n, std::uint8_t{0}) - part);
