@@ -22,9 +22,11 @@ struct Classes {
     std::vector<std::unique_ptr<std::uint8_t[]>> slabs;
 };
 
+// Never destroyed: a catalogue left open in an object of static storage is
+// closed after the pools would have gone, and gives its nodes back to them.
 Classes& Pools() {
-    static Classes pools;
-    return pools;
+    static Classes* pools = new Classes;
+    return *pools;
 }
 
 // The class of a block of `bytes`, or -1 when it is larger than any.
