@@ -646,9 +646,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
         ConsoleReporter::Finalize();
         std::printf("\n%-18s %10s %14s %14s %8s\n", "work", "articles", "Tabrix", "SQLite",
                     "ratio");
-        const char* order[] = {"Import",       "Export",     "KeywordCommon",    "KeywordRare",
-                               "LocationYear", "PageAt30",   "PageAt50",         "PageAt82",
-                               "SortByDate",   "SortByPage", "FileSize",         "ImportDiskWrites",
+        const char* order[] = {"Import",          "Export",     "KeywordCommon", "KeywordRare",
+                               "LocationYear",    "PageAt30",   "PageAt50",      "PageAt82",
+                               "SortByDate",      "SortByPage", "FileSize",      "ImportDiskWrites",
                                "ImportWriteCalls"};
         for (const char* work : order) {
             for (const auto& [key, c] : cells_) {
