@@ -2,6 +2,12 @@
 // and reports every inconsistency it finds, one line each. Every position is
 // checked against the bytes present before it is followed, and every walk is
 // bounded, so that no input can crash it or make it loop.
+//
+// Memory: the file is read through a small block cache (block_reader.h), not
+// held; what the check keeps is six bytes for each record of the host (its
+// position, mark, owner and a few flags) and, while an index is walked, one
+// path from its root to the level being checked. A catalogue of 1M articles
+// has about 1.6M records.
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -9,8 +15,10 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "block_reader.h"
 #include "codec.h"
 #include "format.h"
 #include "globals.h"
@@ -26,9 +34,110 @@ namespace {
 using format::FileHeader;
 using format::RecordHeader;
 
-struct Rec {
-    RecordHeader h;
-    bool used = false;  // claimed by a structure (node, resource, member record)
+// The records of the host in file order, as the walk over the record area
+// found them. Each record's length is the distance to the next one (the last
+// ends where the walk stopped); each keeps its mark, its owner and three
+// flags.
+class RecordTable {
+  public:
+    static constexpr std::size_t npos = ~std::size_t{0};
+
+    void Add(std::uint32_t pos, std::uint16_t mark, std::uint32_t memberId) {
+        std::uint16_t m = MarkCode(mark);
+        if (memberId < kIdEscape) {
+            m |= static_cast<std::uint16_t>(memberId << kIdShift);
+        } else {
+            m |= static_cast<std::uint16_t>(kIdEscape << kIdShift);
+            bigIds_[positions_.size()] = memberId;
+        }
+        positions_.push_back(pos);
+        meta_.push_back(m);
+    }
+    // The walk ended at `end`: the last record's space reaches it. Builds
+    // the coarse index that Find starts from.
+    void Finish(std::uint64_t end) {
+        end_ = end;
+        const std::uint64_t blocks = (end >> kCoarseShift) + 2;
+        coarse_.assign(static_cast<std::size_t>(blocks), 0);
+        std::size_t i = 0;
+        for (std::size_t b = 0; b < coarse_.size(); ++b) {
+            while (i < positions_.size() &&
+                   (static_cast<std::uint64_t>(positions_[i]) >> kCoarseShift) < b)
+                ++i;
+            coarse_[b] = static_cast<std::uint32_t>(i);
+        }
+    }
+
+    std::size_t size() const { return positions_.size(); }
+    // The record that starts at `pos`, or npos.
+    std::size_t Find(std::uint64_t pos) const {
+        const std::uint64_t b = pos >> kCoarseShift;
+        if (b + 1 >= coarse_.size())
+            return npos;
+        const auto first = positions_.begin() + coarse_[static_cast<std::size_t>(b)];
+        const auto last = positions_.begin() + coarse_[static_cast<std::size_t>(b) + 1];
+        const auto it = std::lower_bound(first, last, pos);
+        return it != last && *it == pos ? static_cast<std::size_t>(it - positions_.begin()) : npos;
+    }
+    std::uint32_t pos(std::size_t i) const { return positions_[i]; }
+    std::uint32_t total(std::size_t i) const {
+        const std::uint64_t next = i + 1 < positions_.size() ? positions_[i + 1] : end_;
+        return static_cast<std::uint32_t>(next - positions_[i]);
+    }
+    std::uint16_t mark(std::size_t i) const { return kMarks[meta_[i] & kMarkBits]; }
+    std::uint32_t memberId(std::size_t i) const {
+        const std::uint32_t id = meta_[i] >> kIdShift;
+        return id == kIdEscape ? bigIds_.at(i) : id;
+    }
+    // Claimed by a structure (node, resource, member record, listed free space).
+    bool used(std::size_t i) const { return (meta_[i] & kUsed) != 0; }
+    void Use(std::size_t i) { meta_[i] |= kUsed; }
+    // Named by the free-space index.
+    bool listed(std::size_t i) const { return (meta_[i] & kListed) != 0; }
+    void List(std::size_t i) { meta_[i] |= kListed; }
+    // Passed by the walk under way (a tree's nodes, an allocation chain).
+    bool marked(std::size_t i) const { return (meta_[i] & kMarked) != 0; }
+    void Mark(std::size_t i) { meta_[i] |= kMarked; }
+    void ClearMarks() {
+        for (auto& m : meta_) m &= static_cast<std::uint16_t>(~kMarked);
+    }
+
+  private:
+    static constexpr std::uint16_t kMarks[5] = {format::kMarkInUse, format::kMarkFree,
+                                                format::kMarkMemberFree, format::kMarkResource,
+                                                format::kMarkFreeIndexNode};
+    static constexpr std::uint16_t kMarkBits = 0x7;
+    static constexpr std::uint16_t kUsed = 0x8;
+    static constexpr std::uint16_t kListed = 0x10;
+    static constexpr std::uint16_t kMarked = 0x20;
+    static constexpr int kIdShift = 6;
+    static constexpr std::uint32_t kIdEscape = 0x3FF;  // the id is in bigIds_
+    static constexpr int kCoarseShift = 16;
+
+    static std::uint16_t MarkCode(std::uint16_t mark) {
+        for (std::uint16_t c = 0; c < 5; ++c)
+            if (kMarks[c] == mark)
+                return c;
+        return 0;  // the walk takes only the known marks
+    }
+
+    std::vector<std::uint32_t> positions_;
+    std::vector<std::uint16_t> meta_;
+    std::unordered_map<std::size_t, std::uint32_t> bigIds_;
+    std::vector<std::uint32_t> coarse_;  // first record at or after each 64 KiB
+    std::uint64_t end_ = 0;
+};
+
+// Clears the table's marks when the walk that set them ends.
+class MarksCleared {
+  public:
+    explicit MarksCleared(RecordTable& t) : t_(t) {}
+    ~MarksCleared() { t_.ClearMarks(); }
+    MarksCleared(const MarksCleared&) = delete;
+    MarksCleared& operator=(const MarksCleared&) = delete;
+
+  private:
+    RecordTable& t_;
 };
 
 struct TreeSpec {
@@ -50,10 +159,19 @@ struct MemberInfo {
     FileKind kind = FileKind::kData;
 };
 
+template <typename... A>
+std::string Text(const A&... parts) {
+    std::ostringstream s;
+    (s << ... << parts);
+    return s.str();
+}
+
+// A leaf entry of a tree, in key order: the whole key and its pointer.
+using EntryVisit = std::function<void(const std::uint8_t* key, std::uint32_t ptr)>;
+
 class Checker {
   public:
-    Checker(std::vector<std::uint8_t> bytes, int sectors)
-        : f_(std::move(bytes)), sectors_(sectors) {}
+    Checker(BlockReader& f, int sectors) : f_(f), sectors_(sectors) {}
 
     std::vector<std::string> Run();
     // The update flags that say the file was not closed properly, one line
@@ -63,36 +181,35 @@ class Checker {
   private:
     template <typename... A>
     void Report(const A&... parts) {
-        std::ostringstream s;
-        (s << ... << parts);
-        out_.push_back(s.str());
+        out_.push_back(Text(parts...));
     }
     template <typename... A>
     void Flag(const A&... parts) {
-        std::ostringstream s;
-        (s << ... << parts);
-        flags_.push_back(s.str());
+        flags_.push_back(Text(parts...));
     }
     bool Have(std::uint64_t pos, std::uint64_t n) const { return pos + n <= limit_; }
 
     void CheckHostHeader();
     void WalkRecords();
     void CheckChain(const std::string& what, std::uint32_t anchor, std::uint32_t owner);
-    void WalkTree(const TreeSpec& t,
-                  std::vector<std::pair<std::vector<std::uint8_t>, std::uint32_t>>* entries);
+    void WalkTree(const TreeSpec& t, const EntryVisit& visit);
+    bool ReadNode(const TreeSpec& t, std::uint32_t pos, Node* n);
+    std::uint64_t CountSubtree(const TreeSpec& t, std::uint32_t pos);
     bool ReadMember(const std::string& name, std::uint32_t hdrPos, bool directory, MemberInfo* out);
     void CheckMemberHeader(const MemberInfo& m);
     void CheckMembers();
     void CheckFreeSpace();
     TreeSpec TreeOfIndex(const MemberInfo& m) const;
 
-    std::vector<std::uint8_t> f_;
+    friend class LevelWalk;
+
+    BlockReader& f_;
     int sectors_;  // the node-size rule's sector setting
     std::vector<std::string> flags_;
     std::vector<std::string> out_;
     FileHeader host_;
     std::uint64_t limit_ = 0;  // bytes that may be read: min(file size, logical end + 1)
-    std::map<std::uint32_t, Rec> recs_;
+    RecordTable recs_;
     std::map<std::uint32_t, MemberInfo> members_;  // by member id
 };
 
@@ -107,7 +224,9 @@ std::vector<std::string> Checker::Run() {
         Report("file is ", f_.size(), " bytes long, shorter than its 2048-byte header area");
         return out_;
     }
-    host_ = FileHeader::Decode(f_.data());
+    std::uint8_t head[format::kHeaderSize];
+    f_.Read(0, head, sizeof head);
+    host_ = FileHeader::Decode(head);
     const int rc = CheckHeader(host_, FileKind::kHost, sectors_);
     if (rc != 0) {
         Report("host header refused on open: error ", rc, " (", ErrorText(rc), ")");
@@ -118,14 +237,16 @@ std::vector<std::string> Checker::Run() {
     CheckChain("host", host_.resourceAnchor, 0);
     CheckMembers();
     CheckFreeSpace();
-    for (const auto& [pos, r] : recs_) {
-        if (r.used)
+    for (std::size_t i = 0; i < recs_.size(); ++i) {
+        if (recs_.used(i))
             continue;
-        const std::uint16_t mark = r.h.mark;
-        if (mark == format::kMarkInUse && r.h.memberId != 0) {
-            auto m = members_.find(r.h.memberId);
+        const std::uint32_t pos = recs_.pos(i);
+        const std::uint16_t mark = recs_.mark(i);
+        const std::uint32_t memberId = recs_.memberId(i);
+        if (mark == format::kMarkInUse && memberId != 0) {
+            auto m = members_.find(memberId);
             if (m == members_.end())
-                Report("record at ", pos, " belongs to member id ", r.h.memberId,
+                Report("record at ", pos, " belongs to member id ", memberId,
                        ", which does not exist");
             else if (m->second.kind != FileKind::kData)
                 Report("node record at ", pos, " of ", m->second.name, " is not part of its index");
@@ -172,16 +293,18 @@ void Checker::WalkRecords() {
     while (pos < limit_) {
         if (!Have(pos, format::kRecordHeaderSize)) {
             Report("record area ends in a partial record header at ", pos);
-            return;
+            break;
         }
-        RecordHeader h = RecordHeader::Decode(f_.data() + pos);
+        std::uint8_t b[format::kRecordHeaderSize];
+        f_.Read(pos, b, sizeof b);
+        RecordHeader h = RecordHeader::Decode(b);
         const bool known = h.mark == format::kMarkInUse || h.mark == format::kMarkFree ||
                            h.mark == format::kMarkMemberFree || h.mark == format::kMarkResource ||
                            h.mark == format::kMarkFreeIndexNode;
         if (!known || h.total < format::kRecordHeaderSize || !Have(pos, h.total)) {
             Report("record at ", pos, " has a bad header (mark ", Hex(h.mark), ", length ", h.total,
                    "); records after it cannot be found");
-            return;
+            break;
         }
         const std::uint32_t head = h.mark == format::kMarkResource ? format::kResourceHeaderSize
                                                                    : format::kRecordHeaderSize;
@@ -190,9 +313,12 @@ void Checker::WalkRecords() {
                    h.total);
         if ((h.mark == format::kMarkFree || h.mark == format::kMarkMemberFree) && h.dataLength != 0)
             Report("free record at ", pos, " has a data length of ", h.dataLength);
-        recs_[static_cast<std::uint32_t>(pos)] = Rec{h, false};
+        recs_.Add(static_cast<std::uint32_t>(pos), h.mark, h.memberId);
         pos += h.total;
     }
+    recs_.Finish(pos);
+    if (pos < limit_)
+        return;
     if (pos != limit_ && limit_ == host_.logicalEnd + 1ull)
         Report("last record ends beyond the logical end");
     if (limit_ < host_.logicalEnd + 1ull)
@@ -209,22 +335,22 @@ void Checker::CheckChain(const std::string& what, std::uint32_t anchor, std::uin
     std::uint32_t at = anchor, prev = 0;
     bool first = true;
     while (true) {
-        auto it = recs_.find(at);
-        if (it == recs_.end() || it->second.h.mark != format::kMarkResource ||
-            it->second.h.memberId != owner) {
+        const std::size_t i = recs_.Find(at);
+        if (i == RecordTable::npos || recs_.mark(i) != format::kMarkResource ||
+            recs_.memberId(i) != owner) {
             Report(what, ": resource chain reaches ", at,
                    ", which is no resource record of its own");
             return;
         }
         if (!Have(at, format::kResourceHeaderSize))
             return;
-        const std::uint32_t next = codec::GetU32(f_.data() + at + 14);
-        const std::uint32_t back = codec::GetU32(f_.data() + at + 18);
+        const std::uint32_t next = f_.U32(at + 14ull);
+        const std::uint32_t back = f_.U32(at + 18ull);
         if (!first && back != prev)
             Report(what, ": resource at ", at, " links back to ", back, " instead of ", prev);
-        if (first && it->second.h.dataLength != format::kAnchorData)
-            Report(what, ": resource anchor at ", at, " has length ", it->second.h.dataLength);
-        it->second.used = true;
+        if (first && f_.U32(at + 6ull) != format::kAnchorData)
+            Report(what, ": resource anchor at ", at, " has length ", f_.U32(at + 6ull));
+        recs_.Use(i);
         seen.insert(at);
         prev = at;
         at = next;
@@ -236,9 +362,9 @@ void Checker::CheckChain(const std::string& what, std::uint32_t anchor, std::uin
             return;
         }
     }
-    if (codec::GetU32(f_.data() + anchor + 18) != prev)
-        Report(what, ": resource anchor links back to ", codec::GetU32(f_.data() + anchor + 18),
-               " instead of ", prev);
+    if (f_.U32(anchor + 18ull) != prev)
+        Report(what, ": resource anchor links back to ", f_.U32(anchor + 18ull), " instead of ",
+               prev);
 }
 
 TreeSpec Checker::TreeOfIndex(const MemberInfo& m) const {
@@ -256,87 +382,164 @@ TreeSpec Checker::TreeOfIndex(const MemberInfo& m) const {
     return t;
 }
 
-void Checker::WalkTree(const TreeSpec& t,
-                       std::vector<std::pair<std::vector<std::uint8_t>, std::uint32_t>>* entries) {
+// Decodes the node at `pos`, whose record the level walk has checked.
+bool Checker::ReadNode(const TreeSpec& t, std::uint32_t pos, Node* n) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(t.nodeSize));
+    f_.Read(pos, bytes.data(), bytes.size());
+    if (DecodeNode(t.fmt, bytes.data(), bytes.size(), n) != 0)
+        return false;
+    n->pos = pos;
+    return true;
+}
+
+// The nodes of one level of a tree in key order, each with the entry that
+// points at it and the entry before that one (or before an ancestor), which
+// bound its keys: the children of the inner nodes of the level above, found
+// by going down from the root again. The levels above have been checked
+// whole, so going down again reads what the check read.
+class LevelWalk {
+  public:
+    struct Item {
+        std::uint32_t pos = 0;
+        std::vector<std::uint8_t> parentKey;  // empty for the root
+        std::vector<std::uint8_t> lowKey;     // empty when nothing lies before
+    };
+
+    LevelWalk(Checker& c, const TreeSpec& t, int depth) : c_(c), t_(t), depth_(depth) {}
+
+    bool Next(Item* out) {
+        if (depth_ == 0) {
+            if (started_)
+                return false;
+            started_ = true;
+            *out = Item{t_.root, {}, {}};
+            return true;
+        }
+        const std::size_t k = static_cast<std::size_t>(t_.fmt.keyLength);
+        while (true) {
+            if (stack_.empty()) {
+                if (started_)
+                    return false;
+                started_ = true;
+                Frame root;
+                if (!c_.ReadNode(t_, t_.root, &root.node))
+                    return false;
+                stack_.push_back(std::move(root));
+                continue;
+            }
+            Frame& f = stack_.back();
+            if (f.node.leaf || f.next >= f.node.Count()) {
+                stack_.pop_back();
+                continue;
+            }
+            const int e = f.next++;
+            std::vector<std::uint8_t> low =
+                e > 0 ? std::vector<std::uint8_t>(f.node.Key(e - 1), f.node.Key(e - 1) + k) : f.low;
+            const std::uint32_t child = f.node.ptrs[static_cast<std::size_t>(e)];
+            if (static_cast<int>(stack_.size()) == depth_) {
+                *out = Item{child, std::vector<std::uint8_t>(f.node.Key(e), f.node.Key(e) + k),
+                            std::move(low)};
+                return true;
+            }
+            // A leaf has no children: its flag byte is enough.
+            if (c_.f_.Byte(child + 17ull) == 1)
+                continue;
+            Frame below;
+            below.low = std::move(low);
+            if (c_.ReadNode(t_, child, &below.node))
+                stack_.push_back(std::move(below));
+        }
+    }
+
+  private:
+    struct Frame {
+        Node node;
+        int next = 0;                   // the entry whose child comes next
+        std::vector<std::uint8_t> low;  // the low key of this node
+    };
+    Checker& c_;
+    const TreeSpec& t_;
+    int depth_;
+    bool started_ = false;
+    std::vector<Frame> stack_;
+};
+
+void Checker::WalkTree(const TreeSpec& t, const EntryVisit& visit) {
     if (t.root == 0) {
         if (t.numEntries != 0)
             Report(t.what, ": empty index with an entry count of ", t.numEntries);
         return;
     }
-    struct Item {
-        std::uint32_t pos;
-        std::vector<std::uint8_t> parentKey;  // the entry that points here (empty for the root)
-        std::vector<std::uint8_t> lowKey;  // the entry before it, or before an ancestor (or empty)
-    };
-    std::vector<Item> level{{t.root, {}, {}}};
-    struct Counted {
-        std::uint32_t declared = 0;  // node header bytes 12-15
-        bool leaf = false;
-        std::uint32_t entries = 0;
-        std::vector<std::uint32_t> children;
-    };
-    std::map<std::uint32_t, Counted> counts;
-    std::set<std::uint32_t> seen;
+    // Nodes reached so far are marked, so that one reached twice shows.
+    const MarksCleared cleared(recs_);
     std::vector<std::uint8_t> lastKey;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(t.nodeSize));
     std::uint64_t leafEntries = 0;
-    for (int depth = 0; !level.empty(); ++depth) {
+    for (int depth = 0;; ++depth) {
+        LevelWalk walk(*this, t, depth);
+        LevelWalk::Item item, next;
+        bool have = walk.Next(&item);
+        if (!have)
+            break;
         if (depth > 40) {
             Report(t.what, ": tree deeper than 40 levels");
             return;
         }
-        std::vector<Item> below;
+        bool inner = false;  // an inner node of this level has children below it
         std::uint32_t prevPos = 0;
         int leafFlag = -1;
         lastKey.clear();
-        for (std::size_t i = 0; i < level.size(); ++i) {
-            const std::uint32_t pos = level[i].pos;
-            if (!seen.insert(pos).second) {
+        while (have) {
+            const bool haveNext = walk.Next(&next);
+            const std::uint32_t pos = item.pos;
+            const std::size_t at = pos >= format::kRecordHeaderSize
+                                       ? recs_.Find(pos - format::kRecordHeaderSize)
+                                       : RecordTable::npos;
+            if (at != RecordTable::npos && recs_.marked(at)) {
                 Report(t.what, ": node ", pos, " is reached twice");
                 return;
             }
-            auto it = recs_.find(pos - format::kRecordHeaderSize);
-            if (pos < format::kRecordHeaderSize || it == recs_.end() ||
-                it->second.h.mark != t.mark || it->second.h.memberId != t.memberId ||
-                it->second.h.total !=
+            if (at != RecordTable::npos)
+                recs_.Mark(at);
+            if (at == RecordTable::npos || recs_.mark(at) != t.mark ||
+                recs_.memberId(at) != t.memberId ||
+                recs_.total(at) !=
                     format::kRecordHeaderSize + static_cast<std::uint32_t>(t.nodeSize)) {
                 Report(t.what, ": node pointer ", pos, " does not point at a node of this index");
                 return;
             }
-            it->second.used = true;
+            recs_.Use(at);
             // A member's node record takes the sector setting's 1024 bytes
             // (node size + header) and starts where they begin.
             const std::uint32_t span = format::kRecordHeaderSize + t.nodeSize;
             if (t.aligned && (pos - format::kRecordHeaderSize) % span != 0)
                 Report(t.what, ": node record at ", pos - format::kRecordHeaderSize,
                        " does not start on a ", span, "-byte boundary");
+            f_.Read(pos, bytes.data(), bytes.size());
             Node n;
-            if (DecodeNode(t.fmt, f_.data() + pos, t.nodeSize, &n) != 0 || n.Count() == 0) {
+            if (DecodeNode(t.fmt, bytes.data(), bytes.size(), &n) != 0 || n.Count() == 0) {
                 Report(t.what, ": node ", pos,
                        " cannot be read (counts, lengths or key order wrong)");
                 return;
             }
             n.pos = pos;
-            counts[pos] =
-                Counted{n.spare, n.leaf, static_cast<std::uint32_t>(n.Count()),
-                        n.leaf ? std::vector<std::uint32_t>()
-                               : std::vector<std::uint32_t>(n.ptrs.begin(), n.ptrs.end())};
             if (leafFlag >= 0 && leafFlag != (n.leaf ? 1 : 0))
                 Report(t.what, ": node ", pos, " is a ", n.leaf ? "leaf" : "inner node",
                        " among nodes of another kind");
             leafFlag = n.leaf ? 1 : 0;
             if (n.memberNumber != 0)
                 Report(t.what, ": node ", pos, " names member number ", int{n.memberNumber});
-            const int bytes = NodeBytes(t.fmt, n);
+            const int used = NodeBytes(t.fmt, n);
             const int limit = n.leaf ? t.leafLimit : t.innerLimit;
-            if (bytes > limit)
-                Report(t.what, ": node ", pos, " holds ", bytes, " bytes of entries, more than ",
+            if (used > limit)
+                Report(t.what, ": node ", pos, " holds ", used, " bytes of entries, more than ",
                        limit);
-            if (codec::GetU16(f_.data() + pos + 10) != bytes)
-                Report(t.what, ": node ", pos, " counts ", codec::GetU16(f_.data() + pos + 10),
-                       " bytes in use for ", bytes);
+            if (codec::GetU16(bytes.data() + 10) != used)
+                Report(t.what, ": node ", pos, " counts ", codec::GetU16(bytes.data() + 10),
+                       " bytes in use for ", used);
             if (n.prev != prevPos)
                 Report(t.what, ": node ", pos, " links back to ", n.prev, " instead of ", prevPos);
-            const std::uint32_t expectNext = i + 1 < level.size() ? level[i + 1].pos : 0;
+            const std::uint32_t expectNext = haveNext ? next.pos : 0;
             if (n.next != expectNext)
                 Report(t.what, ": node ", pos, " links on to ", n.next, " instead of ", expectNext);
             if (!lastKey.empty() && std::memcmp(lastKey.data(), n.Key(0), t.fmt.keyLength) >= 0)
@@ -344,82 +547,80 @@ void Checker::WalkTree(const TreeSpec& t,
                        " do not follow those of the node before it");
             // Every key of a subtree lies above the entry before the one
             // pointing at it and at most at that entry.
-            if (!level[i].parentKey.empty() &&
-                std::memcmp(level[i].parentKey.data(), n.LastKey(), t.fmt.keyLength) < 0)
+            if (!item.parentKey.empty() &&
+                std::memcmp(item.parentKey.data(), n.LastKey(), t.fmt.keyLength) < 0)
                 Report(t.what, ": the entry pointing at node ", pos,
                        " is less than its greatest key");
-            if (!level[i].lowKey.empty() &&
-                std::memcmp(level[i].lowKey.data(), n.Key(0), t.fmt.keyLength) >= 0)
+            if (!item.lowKey.empty() &&
+                std::memcmp(item.lowKey.data(), n.Key(0), t.fmt.keyLength) >= 0)
                 Report(t.what, ": the least key of node ", pos,
                        " is not above the entry before the one pointing at it");
             lastKey.assign(n.LastKey(), n.LastKey() + t.fmt.keyLength);
-            for (int e = 0; e < n.Count(); ++e) {
-                std::vector<std::uint8_t> key(n.Key(e), n.Key(e) + t.fmt.keyLength);
-                if (n.leaf) {
+            if (n.leaf) {
+                for (int e = 0; e < n.Count(); ++e) {
                     ++leafEntries;
-                    if (entries)
-                        entries->emplace_back(std::move(key), n.ptrs[e]);
-                } else {
-                    std::vector<std::uint8_t> low =
-                        e > 0 ? std::vector<std::uint8_t>(n.Key(e - 1),
-                                                          n.Key(e - 1) + t.fmt.keyLength)
-                              : level[i].lowKey;
-                    below.push_back(Item{n.ptrs[e], std::move(key), std::move(low)});
+                    if (visit)
+                        visit(n.Key(e), n.ptrs[static_cast<std::size_t>(e)]);
                 }
+            } else {
+                inner = true;
             }
             prevPos = pos;
+            item = std::move(next);
+            have = haveNext;
         }
-        if (leafFlag == 1 && !below.empty())
+        if (leafFlag == 1 && inner)
             Report(t.what, ": leaves with children");
-        level = std::move(below);
     }
     if (leafEntries != t.numEntries)
         Report(t.what, ": header counts ", t.numEntries, " entries, the leaves hold ", leafEntries);
-    // Header bytes 12-15: the entries of each subtree (0 in an inner node: not kept).
-    std::map<std::uint32_t, std::uint64_t> below;
-    std::function<std::uint64_t(std::uint32_t)> countOf = [&](std::uint32_t pos) -> std::uint64_t {
-        auto b = below.find(pos);
-        if (b != below.end())
-            return b->second;
-        const Counted& c = counts[pos];
-        std::uint64_t k = c.entries;
-        if (!c.leaf) {
-            k = 0;
-            for (std::uint32_t child : c.children) k += counts.count(child) ? countOf(child) : 0;
-        }
-        below[pos] = k;
-        if (c.declared != 0 && c.declared != k)
-            Report(t.what, ": node ", pos, " counts ", c.declared,
-                   " entries in its subtree, it holds ", k);
-        return k;
-    };
-    if (counts.count(t.root))
-        countOf(t.root);
+    // Header bytes 12-15: the entries of each subtree (0 in an inner node:
+    // not kept). Every node was reached once, so the tree is a tree.
+    CountSubtree(t, t.root);
+}
+
+// The leaf entries below the node at `pos`, with a line for a node whose
+// header counts another number; children before their parent.
+std::uint64_t Checker::CountSubtree(const TreeSpec& t, std::uint32_t pos) {
+    Node n;
+    if (!ReadNode(t, pos, &n))
+        return 0;
+    std::uint64_t k = static_cast<std::uint64_t>(n.Count());
+    if (!n.leaf) {
+        k = 0;
+        for (const std::uint32_t child : n.ptrs) k += CountSubtree(t, child);
+    }
+    if (n.spare != 0 && n.spare != k)
+        Report(t.what, ": node ", pos, " counts ", n.spare, " entries in its subtree, it holds ",
+               k);
+    return k;
 }
 
 bool Checker::ReadMember(const std::string& name, std::uint32_t hdrPos, bool directory,
                          MemberInfo* out) {
     const std::string what = directory ? "member directory" : name;
-    auto it = hdrPos >= format::kMemberHeaderOffset
-                  ? recs_.find(hdrPos - format::kMemberHeaderOffset)
-                  : recs_.end();
-    if (it == recs_.end() || it->second.h.mark != format::kMarkInUse ||
-        it->second.h.memberId != 0 || it->second.h.dataLength != format::kMemberRecordData ||
-        it->second.h.total < format::kRecordHeaderSize + format::kMemberRecordData) {
+    const std::size_t i = hdrPos >= format::kMemberHeaderOffset
+                              ? recs_.Find(hdrPos - format::kMemberHeaderOffset)
+                              : RecordTable::npos;
+    if (i == RecordTable::npos || recs_.mark(i) != format::kMarkInUse || recs_.memberId(i) != 0 ||
+        f_.U32(recs_.pos(i) + 6ull) != format::kMemberRecordData ||
+        recs_.total(i) < format::kRecordHeaderSize + format::kMemberRecordData) {
         Report(what, ": header position ", hdrPos, " is not inside a member record");
         return false;
     }
-    it->second.used = true;
+    recs_.Use(i);
     const std::uint32_t rec = hdrPos - format::kMemberHeaderOffset;
     if (!directory) {
-        const std::string stored(
-            reinterpret_cast<const char*>(f_.data() + rec + format::kRecordHeaderSize),
-            format::kMemberNameSize);
+        std::string stored(format::kMemberNameSize, '\0');
+        f_.Read(rec + static_cast<std::uint64_t>(format::kRecordHeaderSize), stored.data(),
+                stored.size());
         if (stored != DirectoryKey(name))
             Report(what, ": member record holds another name");
     }
     out->name = name;
-    out->h = FileHeader::Decode(f_.data() + hdrPos);
+    std::uint8_t head[format::kHeaderSize];
+    f_.Read(hdrPos, head, sizeof head);
+    out->h = FileHeader::Decode(head);
     const FileHeader& h = out->h;
     const int rc = CheckHeader(
         h,
@@ -485,11 +686,16 @@ void Checker::CheckMembers() {
         Report("member directory: key length, duplicates flag or mode wrong");
     if (dir.h.resourceAnchor != 0)
         Report("member directory has a resource anchor");
-    std::vector<std::pair<std::vector<std::uint8_t>, std::uint32_t>> names;
-    WalkTree(TreeOfIndex(dir), &names);
+    std::vector<std::pair<std::string, std::uint32_t>> names;
+    const TreeSpec dirTree = TreeOfIndex(dir);
+    WalkTree(dirTree, [&](const std::uint8_t* key, std::uint32_t ptr) {
+        names.emplace_back(std::string(reinterpret_cast<const char*>(key),
+                                       static_cast<std::size_t>(dirTree.fmt.keyLength)),
+                           ptr);
+    });
     std::vector<MemberInfo> list;
-    for (const auto& [key, hdrPos] : names) {
-        std::string name(key.begin(), key.end());
+    for (auto& [key, hdrPos] : names) {
+        std::string name = key;
         name.erase(name.find_last_not_of(' ') + 1);
         MemberInfo m;
         if (ReadMember(name, hdrPos, false, &m))
@@ -506,40 +712,45 @@ void Checker::CheckMembers() {
         if (m.kind == FileKind::kData) {
             // The allocation chain: newest first, each link to a record of the
             // member. Reused space can make it come back on itself.
-            std::set<std::uint32_t> seen;
-            for (std::uint32_t at = m.h.counter; at != 0 && seen.insert(at).second;) {
-                auto it = recs_.find(at);
-                if (it == recs_.end() || it->second.h.memberId != m.h.memberId ||
-                    (it->second.h.mark != format::kMarkInUse &&
-                     it->second.h.mark != format::kMarkMemberFree)) {
+            const MarksCleared cleared(recs_);
+            for (std::uint32_t at = m.h.counter; at != 0;) {
+                const std::size_t i = recs_.Find(at);
+                if (i != RecordTable::npos && recs_.marked(i))
+                    break;
+                if (i == RecordTable::npos || recs_.memberId(i) != m.h.memberId ||
+                    (recs_.mark(i) != format::kMarkInUse &&
+                     recs_.mark(i) != format::kMarkMemberFree)) {
                     Report(m.name, ": allocation chain reaches ", at,
                            ", which is no record of this member");
                     break;
                 }
-                at = it->second.h.link;
+                recs_.Mark(i);
+                at = f_.U32(at + 14ull);
             }
             continue;
         }
-        std::vector<std::pair<std::vector<std::uint8_t>, std::uint32_t>> entries;
-        TreeSpec t = TreeOfIndex(m);
-        WalkTree(t, &entries);
+        const TreeSpec t = TreeOfIndex(m);
         // The data file of an index is the data member created last before it.
         std::uint32_t dataId = 0;
         for (const auto& [id, other] : members_)
             if (other.kind == FileKind::kData && id < m.h.memberId)
                 dataId = id;
+        // The entries' findings follow those of the tree's walk.
+        std::vector<std::string> entryLines;
         std::size_t reported = 0;
-        for (const auto& [key, pos] : entries) {
-            auto it = recs_.find(pos);
-            const bool ok = it != recs_.end() && it->second.h.mark == format::kMarkInUse &&
-                            it->second.h.memberId == dataId && dataId != 0;
+        WalkTree(t, [&](const std::uint8_t* key, std::uint32_t pos) {
+            const std::size_t i = recs_.Find(pos);
+            const bool ok = i != RecordTable::npos && recs_.mark(i) == format::kMarkInUse &&
+                            recs_.memberId(i) == dataId && dataId != 0;
             if (!ok && reported++ < 20)
-                Report(m.name, ": entry points at ", pos,
-                       ", where its data file has no record in use");
-            if (t.fmt.duplicates && codec::GetU32Msb(key.data() + t.fmt.keyLength - 4) != pos &&
+                entryLines.push_back(Text(m.name, ": entry points at ", pos,
+                                          ", where its data file has no record in use"));
+            if (t.fmt.duplicates && codec::GetU32Msb(key + t.fmt.keyLength - 4) != pos &&
                 reported++ < 20)
-                Report(m.name, ": entry suffix differs from its record position ", pos);
-        }
+                entryLines.push_back(
+                    Text(m.name, ": entry suffix differs from its record position ", pos));
+        });
+        out_.insert(out_.end(), entryLines.begin(), entryLines.end());
     }
 }
 
@@ -554,31 +765,33 @@ void Checker::CheckFreeSpace() {
     t.memberId = 0;
     t.root = host_.root;
     t.numEntries = host_.numEntries;
-    std::vector<std::pair<std::vector<std::uint8_t>, std::uint32_t>> entries;
-    WalkTree(t, &entries);
-    std::set<std::uint32_t> listed;
-    for (const auto& [key, ptr] : entries) {
-        const std::uint32_t owner = codec::GetU32Msb(key.data());
-        const std::uint32_t length = codec::GetU32Msb(key.data() + 4);
-        const std::uint32_t pos = codec::GetU32Msb(key.data() + 8);
-        auto it = recs_.find(pos);
-        if (it == recs_.end() || (it->second.h.mark != format::kMarkFree &&
-                                  it->second.h.mark != format::kMarkMemberFree)) {
-            Report("free space of ", length, " bytes at ", pos,
-                   " overlaps a record in use or no record starts there");
-            continue;
+    // The entries' findings follow those of the tree's walk.
+    std::vector<std::string> entryLines;
+    WalkTree(t, [&](const std::uint8_t* key, std::uint32_t) {
+        const std::uint32_t owner = codec::GetU32Msb(key);
+        const std::uint32_t length = codec::GetU32Msb(key + 4);
+        const std::uint32_t pos = codec::GetU32Msb(key + 8);
+        const std::size_t i = recs_.Find(pos);
+        if (i == RecordTable::npos ||
+            (recs_.mark(i) != format::kMarkFree && recs_.mark(i) != format::kMarkMemberFree)) {
+            entryLines.push_back(Text("free space of ", length, " bytes at ", pos,
+                                      " overlaps a record in use or no record starts there"));
+            return;
         }
-        if (it->second.h.total != length || it->second.h.memberId != owner)
-            Report("free space at ", pos, " is listed with length ", length, " and owner ", owner,
-                   ", its header says ", it->second.h.total, " and ", it->second.h.memberId);
-        if (!listed.insert(pos).second)
-            Report("free space at ", pos, " is listed twice");
-        it->second.used = true;
-    }
-    for (const auto& [pos, r] : recs_) {
-        if ((r.h.mark == format::kMarkFree || r.h.mark == format::kMarkMemberFree) &&
-            !listed.count(pos))
-            Report("free record at ", pos, " (", r.h.total,
+        if (recs_.total(i) != length || recs_.memberId(i) != owner)
+            entryLines.push_back(Text("free space at ", pos, " is listed with length ", length,
+                                      " and owner ", owner, ", its header says ", recs_.total(i),
+                                      " and ", recs_.memberId(i)));
+        if (recs_.listed(i))
+            entryLines.push_back(Text("free space at ", pos, " is listed twice"));
+        recs_.List(i);
+        recs_.Use(i);
+    });
+    out_.insert(out_.end(), entryLines.begin(), entryLines.end());
+    for (std::size_t i = 0; i < recs_.size(); ++i) {
+        const std::uint16_t mark = recs_.mark(i);
+        if ((mark == format::kMarkFree || mark == format::kMarkMemberFree) && !recs_.listed(i))
+            Report("free record at ", recs_.pos(i), " (", recs_.total(i),
                    " bytes) is not in the free-space index");
     }
 }
@@ -599,18 +812,23 @@ std::vector<std::string> Check(const std::string& path, bool flag,
     rc = file->Size(&size);
     if (rc == 0 && size > 0xFFFFFFFFull)
         return {"file is larger than 4 GiB: no catalogue"};
-    std::vector<std::uint8_t> bytes(rc == 0 ? size : 0);
-    if (rc == 0 && size > 0)
-        rc = file->Read(0, bytes.data(), bytes.size());
-    file->Close();
-    if (rc != 0)
-        return {"cannot read " + path + ": error " + std::to_string(rc) + " (" + ErrorText(rc) +
-                ")"};
+    auto unreadable = [&](int error) {
+        return std::vector<std::string>{"cannot read " + path + ": error " + std::to_string(error) +
+                                        " (" + ErrorText(error) + ")"};
+    };
+    if (rc != 0) {
+        file->Close();
+        return unreadable(rc);
+    }
     // The node-size rule uses the current block's sector setting, or the
     // program's 8 when there is none.
     const CtreeGlobals* g = GETCTREEGV();
-    Checker checker(std::move(bytes), g != nullptr && g->initialised ? g->sectors : 8);
+    BlockReader bytes(*file, size);
+    Checker checker(bytes, g != nullptr && g->initialised ? g->sectors : 8);
     std::vector<std::string> lines = checker.Run();
+    file->Close();
+    if (bytes.error() != 0)
+        return unreadable(bytes.error());
     const std::vector<std::string>& flags = checker.flags();
     if (flagLines != nullptr)
         *flagLines = flags;

@@ -320,6 +320,10 @@ int uerr_cod();
 // entries pointing at records in use of the index's data file) and the
 // free-space index against the free records.
 //
+// Memory: the file is read through a cache of 4 MiB, not held; the check
+// keeps about six bytes for each record of the file (some 10 MiB for a
+// catalogue of 1M articles) and one path of an index tree at a time.
+//
 // A hot journal beside the file is rolled back first (in memory when the
 // file cannot be written). Update flags that say the file was not closed
 // properly come first, one line each (the host's first); CheckFileContents
