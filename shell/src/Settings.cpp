@@ -8,8 +8,11 @@
 #include "platform/Profile.h"
 #include "resources/StringIds.h"
 #include "shell/Application.h"
+#include "store/FileHandler.h"
 
 namespace shell {
+
+static_assert(kDefaultCacheSizeMB == store::kDefaultCacheMiB);
 
 Settings& AppSettings() {
     return App().settings;
@@ -110,9 +113,12 @@ void ReadSettings(Settings& settings, const std::string& programDir, int screenW
     settings.prefs = Preferences{};
     settings.artEditX = settings.artEditY = kNoPosition;
     settings.artSearchX = settings.artSearchY = kNoPosition;
+    settings.cacheSizeMB = kDefaultCacheSizeMB;
     settings.iniFile = FindIniFile(programDir);
     ReadRecentFiles(settings);
     const std::string section = App().programName;
+    settings.cacheSizeMB = platform::GetPrivateProfileInt(
+        section.c_str(), kCacheSizeKey, kDefaultCacheSizeMB, settings.iniFile.c_str());
     for (const PrefKey& key : kPrefKeys) {
         settings.prefs.*key.value = platform::GetPrivateProfileInt(
             section.c_str(), KeyName(key).c_str(), 0, settings.iniFile.c_str());

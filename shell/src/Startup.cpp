@@ -257,6 +257,7 @@ bool StartTabrix(const StartOptions& options) {
         Fail(frame);
         return false;
     }
+    store::SetCacheSize(settings.cacheSizeMB);
 
     // The common dialogs, and the default printer (the printing module reads
     // it from the common print dialog or from WIN.INI).

@@ -15,6 +15,7 @@ tabrixdb::CtreeGlobals* programGlobals = nullptr;
 constexpr int kBuffers = 6;
 constexpr int kSectors = 8;
 static_assert(kMaxCatalogues * kFilesPerCatalogue == 60);
+static_assert(std::size_t{kDefaultCacheMiB} << 20 == tabrixdb::kDefaultNodeCacheBytes);
 
 }  // namespace
 
@@ -40,6 +41,14 @@ void StopFileHandler() {
         return;
     tabrixdb::FREECTREEGV(programGlobals);
     programGlobals = nullptr;
+}
+
+void SetCacheSize(int mib) {
+    const int taken = mib < 1 ? 1 : mib > kMaxCacheMiB ? kMaxCacheMiB : mib;
+    if (programGlobals != nullptr) {
+        tabrixdb::SETCTREEGV(programGlobals);
+        tabrixdb::SetNodeCacheSize(static_cast<std::size_t>(taken) << 20);
+    }
 }
 
 void KeepCtreeGlobals(tabrixdb::CtreeGlobals* globals) {

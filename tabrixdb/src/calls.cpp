@@ -301,6 +301,16 @@ void SetBulkSpillBytes(std::size_t bytes) {
         g_current->spillBytes = bytes;
 }
 
+void SetNodeCacheSize(std::size_t bytes) {
+    if (g_current == nullptr)
+        return;
+    SetNodeCacheLimits(g_current->cacheNodes, std::max<std::size_t>(bytes, 64u << 10));
+}
+
+std::size_t NodeCacheSize() {
+    return g_current != nullptr ? g_current->cacheBytes : 0;
+}
+
 // ---- instance globals ----
 
 CtreeGlobals* INITCTREEGV() {

@@ -22,10 +22,10 @@ struct CtreeGlobals {
     int bulk = 0;  // BeginBulkWrites depth: write at most once a second
     std::vector<FileSlot> slots;
     // Node cache bounds for each host opened through this block: at least
-    // the INTREE buffer count, by default 262144 nodes and 128 MiB of decoded
-    // nodes per host.
+    // the INTREE buffer count, by default 262144 nodes and 16 MiB of decoded
+    // nodes per host (SetNodeCacheSize).
     std::size_t cacheNodes = 1u << 18;
-    std::size_t cacheBytes = 128u << 20;
+    std::size_t cacheBytes = kDefaultNodeCacheBytes;
     // What a bulk transaction's pages may take before they go to the file.
     std::size_t spillBytes = 16u << 20;
 };

@@ -119,7 +119,7 @@ struct TreeDesc {
 struct HostOptions {
     int sectors = 8;
     std::size_t cacheNodes = 1u << 18;
-    std::size_t cacheBytes = 128u << 20;
+    std::size_t cacheBytes = kDefaultNodeCacheBytes;
     // What the pages of a bulk transaction may take before they are
     // written into the file (pager.h, P12).
     std::size_t spillBytes = 16u << 20;

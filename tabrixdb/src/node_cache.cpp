@@ -5,6 +5,15 @@ namespace {
 
 constexpr std::size_t kNpos = static_cast<std::size_t>(-1);
 
+// What an entry costs besides the node's own bytes: its two slots of the
+// table (kept at most half full), the shared pointer's control block and the
+// heap's headers of the node's three blocks.
+constexpr std::size_t kEntryOverhead = 2 * (sizeof(std::uint32_t) + 32) + 16 + 3 * 16;
+
+std::size_t Cost(const Node& n) {
+    return n.MemoryBytes() + kEntryOverhead;
+}
+
 std::size_t Hash(std::uint32_t pos, std::size_t mask) {
     // Node positions are sector multiples plus 18 (or spaced by 2066): mix
     // the bits before masking.
@@ -91,7 +100,7 @@ void NodeCache::Insert(std::shared_ptr<Node> node) {
     const std::uint32_t pos = node->pos;
     Entry e;
     e.referenced = true;
-    e.bytes = node->MemoryBytes();
+    e.bytes = Cost(*node);
     e.node = std::move(node);
     bytes_ += e.bytes;
     ++count_;
@@ -110,7 +119,7 @@ void NodeCache::Refresh(std::uint32_t pos) {
         return;
     Entry& e = table_[at];
     bytes_ -= e.bytes;
-    e.bytes = e.node->MemoryBytes();
+    e.bytes = Cost(*e.node);
     bytes_ += e.bytes;
 }
 

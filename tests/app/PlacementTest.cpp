@@ -14,6 +14,7 @@
 #include "shell/Database.h"
 #include "shell/OpenCatalogue.h"
 #include "shell/Settings.h"
+#include "tabrixdb/tabrixdb.h"
 
 namespace {
 
@@ -189,6 +190,23 @@ TEST_F(ShellTest, DialogPositionsOffTheScreenAreBroughtBackOntoIt) {
     frame()->command(108);
     EXPECT_EQ(iniValue("WinPos", "ArtEditDlgLoc"), "100 0");
     EXPECT_EQ(iniValue("WinPos", "ArtSearchDlgLoc"), "0 40");
+}
+
+// CacheSizeMB sets the handler's node cache, in MiB from 1 to 4096; without
+// it the cache has its default size.
+TEST_F(ShellTest, TheCacheSizeComesFromTheIni) {
+    const struct {
+        const char* ini;
+        std::size_t mib;
+    } cases[] = {
+        {"", 16}, {"CacheSizeMB=48\n", 48}, {"CacheSizeMB=0\n", 1}, {"CacheSizeMB=100000\n", 4096}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ini);
+        writeIni(std::string("[Tabrix]\n") + c.ini);
+        ASSERT_TRUE(start());
+        EXPECT_EQ(tabrixdb::NodeCacheSize(), c.mib << 20);
+        stop();
+    }
 }
 
 TEST_F(ShellTest, WithoutRememberWinPosNothingIsReopened) {

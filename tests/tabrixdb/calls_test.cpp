@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "catalogue_fixture.h"
+#include "globals.h"
 
 namespace tabrixdb::test {
 namespace {
@@ -305,6 +306,40 @@ TEST_F(CallsTest, InstanceGlobalsAreSeparate) {
     EXPECT_EQ(GETCTREEGV(), nullptr);
     SETCTREEGV(first);
     EXPECT_EQ(EQLKEY(kBase + 7, TextKey("MINE", 64).data()), 4000u);
+}
+
+// The node cache's memory follows SetNodeCacheSize, for the host open now and
+// for one opened later; it never goes below 64 KiB.
+TEST_F(CallsTest, NodeCacheSizeBoundsTheCache) {
+    const int index = kBase + 5;  // 68-byte keys with duplicates: many nodes
+    for (int i = 0; i < 4000; ++i)
+        ASSERT_EQ(ADDKEY(index, DupKey("KEYWORD " + std::to_string(i)).data(),
+                         static_cast<RecPos>(4096 + 16 * i), 0),
+                  0);
+    const auto cacheOf = [&] { return GETCTREEGV()->slots[kBase].host->cache().Bytes(); };
+    auto walk = [&] {
+        std::vector<std::uint8_t> key(68);
+        int n = 0;
+        for (RecPos p = FRSKEY(index, key.data()); p != 0; p = NXTKEY(index, key.data())) ++n;
+        EXPECT_EQ(n, 4000);
+    };
+    walk();
+    const std::size_t unbounded = cacheOf();
+    EXPECT_GT(unbounded, std::size_t{64} << 10) << "the walk must need more than the bound";
+    EXPECT_LE(unbounded, kDefaultNodeCacheBytes);
+    EXPECT_EQ(NodeCacheSize(), kDefaultNodeCacheBytes);
+
+    SetNodeCacheSize(0);  // taken as 64 KiB
+    EXPECT_EQ(NodeCacheSize(), std::size_t{64} << 10);
+    EXPECT_LE(cacheOf(), std::size_t{64} << 10);
+    walk();
+    EXPECT_LE(cacheOf(), std::size_t{64} << 10);
+
+    ASSERT_EQ(CloseCatalogue(kBase), 0);
+    ASSERT_EQ(OpenCatalogue(kBase, path_), 0);
+    walk();
+    EXPECT_LE(cacheOf(), std::size_t{64} << 10);
+    EXPECT_GT(cacheOf(), 0u);
 }
 
 }  // namespace

@@ -351,6 +351,16 @@ std::string ManOptions() {
         summary[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(summary[0])));
         out += names + "\n" + Escaped(summary) + ".\n";
     }
+    out += "\nEnvironment:\n\n  TABRIX_CACHE_MB\n";
+    out += Wrapped(
+        "The memory the catalogue keeps of its indexes while a command runs, in MiB (1 to "
+        "4096; 16 when not set). More makes a command that looks up many index entries faster "
+        "on a large catalogue, at the cost of as much memory; the program takes the same "
+        "setting from the key CacheSizeMB of TABRIX.INI.",
+        6, kWidth);
+    out += "\n  TABRIX_WINDIR\n";
+    out += Wrapped("The folder of the settings (TABRIX.INI, win.ini); without it ~/.config/tabrix.",
+                   6, kWidth);
     return out;
 }
 

@@ -29,6 +29,11 @@ int RunWithStore(const Invocation& line) {
         platform::SetMessageBoxService(nullptr);
         return kExitFailed;
     }
+    if (!TakeCacheSize()) {
+        store::StopFileHandler();
+        platform::SetMessageBoxService(nullptr);
+        return kExitUsage;
+    }
     const int status = line.command().run(line);
     std::cout.flush();
     store::StopFileHandler();

@@ -10,6 +10,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/PathText.h"
+#include "store/FileHandler.h"
 
 namespace tool {
 
@@ -105,6 +106,20 @@ bool NoSuchCatalogue(const std::string& path) {
         return false;  // there is something, or the store says why it cannot be read
     }
     Fail(path + ": no such catalogue");
+    return true;
+}
+
+bool TakeCacheSize() {
+    const char* text = std::getenv("TABRIX_CACHE_MB");
+    if (text == nullptr)
+        return true;
+    const std::optional<int> mib = WholeNumber(text, 1, store::kMaxCacheMiB);
+    if (!mib) {
+        Fail("TABRIX_CACHE_MB must be a number of MiB from 1 to " +
+             std::to_string(store::kMaxCacheMiB));
+        return false;
+    }
+    store::SetCacheSize(*mib);
     return true;
 }
 

@@ -62,4 +62,9 @@ bool NoSuchCatalogue(const std::string& path);
 // number in full or lies outside.
 std::optional<int> WholeNumber(std::string_view text, int low, int high);
 
+// Gives the handler (started) the index cache size that the environment
+// variable TABRIX_CACHE_MB names, in MiB; nothing when it is not set. False,
+// with a message, when it is no number from 1 to 4096.
+bool TakeCacheSize();
+
 }  // namespace tool

@@ -206,6 +206,11 @@ int RunPrint(int argc, char** argv) {
     display::ReadRegionalSettings();
     int status = kExitFailed;
     if (store::StartFileHandler().ok()) {
+        if (!TakeCacheSize()) {
+            store::StopFileHandler();
+            platform::SetMessageBoxService(nullptr);
+            return kExitUsage;
+        }
         if (std::unique_ptr<store::Catalogue> catalogue =
                 std::move(store::Catalogue::Open(0, options.file, store::Access::ReadOnly).value)) {
             status = Print(options, *catalogue);

@@ -32,6 +32,13 @@ struct Preferences {
 // A dialog position never set.
 inline constexpr int kNoPosition = 32767;
 
+// "CacheSizeMB" in the program's section: the memory each open catalogue
+// keeps of its indexes, in MiB, a whole number from 1 to 4096 (out of range
+// values are brought into it). Read at start only; the Preferences dialog
+// does not write it.
+inline constexpr const char* kCacheSizeKey = "CacheSizeMB";
+inline constexpr int kDefaultCacheSizeMB = 16;
+
 struct Settings {
     // The INI file in use: a path, or the bare "TABRIX.INI" that the profile
     // functions take in the Windows directory.
@@ -44,6 +51,8 @@ struct Settings {
     int artSearchY = kNoPosition;
     // The catalogues opened last, the most recent first (at most eight).
     std::vector<std::string> recent;
+    // kCacheSizeKey.
+    int cacheSizeMB = kDefaultCacheSizeMB;
 };
 
 // Section "Recent": the catalogues opened last, "File1" (the most recent)

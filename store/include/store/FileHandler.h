@@ -24,6 +24,15 @@ Status StartFileHandler();
 // none is kept. Close every catalogue first: the release closes no file.
 void StopFileHandler();
 
+// The memory each open catalogue keeps of its indexes (the handler's node
+// cache), in MiB: kDefaultCacheMiB unless set, taken from 1 to kMaxCacheMiB.
+// For the catalogues open already and those opened later, until the handler
+// is started again. The program takes it from TABRIX.INI, tabrix-tool from
+// the environment variable TABRIX_CACHE_MB.
+inline constexpr int kDefaultCacheMiB = 16;
+inline constexpr int kMaxCacheMiB = 4096;
+void SetCacheSize(int mib);
+
 // The program's own handler state, kept since start-up (nullptr before).
 // ActivateCtreeGlobals makes it current again (SETCTREEGV); it does nothing
 // until a state has been kept. KeepCtreeGlobals keeps a state obtained

@@ -23,11 +23,11 @@
 // running transaction then has to be undone; outside one the file breaks as
 // after a failed write).
 //
-// Memory: each open host keeps a cache of decoded index nodes of at most
-// 262144 nodes and about 128 MiB (never fewer nodes than INTREE's buffers),
-// plus the nodes changed since its last write. A catalogue of 100k articles
-// has about 50,000 nodes; one of 1M articles about ten times as many, so
-// that the bound holds the upper levels and about half of the leaves.
+// Memory: each open host keeps a cache of decoded index nodes, of at most
+// SetNodeCacheSize bytes (16 MiB unless set; never fewer nodes than INTREE's
+// buffers), plus the nodes changed since its last write. A catalogue of 1M
+// articles has about 420,000 nodes; the cache holds the upper levels of its
+// trees and a part of the leaves.
 #pragma once
 
 #include <cstddef>
@@ -72,6 +72,15 @@ void FREECTREEGV(CtreeGlobals* globals);
 // Initialises the current block for `files` file numbers, `buffers` node
 // buffers (the cache may keep more) and `sectors` × 128 bytes per index node.
 int INTREE(int buffers, int files, int sectors);
+
+// The memory of the node cache of each host of the current block: decoded
+// nodes of about `bytes` in all, counted with what the cache spends on each
+// (at least 64 KiB; never fewer nodes than INTREE's buffers). It applies to
+// the hosts open already and those opened later.
+inline constexpr std::size_t kDefaultNodeCacheBytes = std::size_t{16} << 20;
+void SetNodeCacheSize(std::size_t bytes);
+// The current block's setting (0 without a block).
+std::size_t NodeCacheSize();
 
 // Creating. The file stays open under filno. A name containing "!" names a
 // member of the superfile host given before the "!", which must be open.
