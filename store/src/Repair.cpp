@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
-#include <set>
+#include <map>
 #include <vector>
 
 #include "Ops.h"
@@ -32,65 +32,58 @@ constexpr std::uint32_t kArticleDataId = 2;
 constexpr std::uint32_t kKeywordDataId = 6;
 constexpr std::uint32_t kLocationDataId = 9;
 
-std::uint32_t MemberId(const tabrixdb::SalvagedFile& found, resources::StringId suffixId,
-                       std::uint32_t fallback) {
+std::uint32_t MemberId(const std::map<std::string, std::uint32_t>& found,
+                       resources::StringId suffixId, std::uint32_t fallback) {
     // The member suffixes are "!ART.DAT" ...; the member records hold the
     // names without the "!".
     const std::string suffix = platform::LoadText(suffixId);
-    const auto it = found.memberIds.find(suffix.substr(1));
-    return it != found.memberIds.end() ? it->second : fallback;
-}
-
-const std::vector<tabrixdb::SalvagedRecord>& RecordsOf(const tabrixdb::SalvagedFile& found,
-                                                       std::uint32_t id) {
-    static const std::vector<tabrixdb::SalvagedRecord> none;
-    const auto it = found.records.find(id);
-    return it != found.records.end() ? it->second : none;
+    const auto it = found.find(suffix.substr(1));
+    return it != found.end() ? it->second : fallback;
 }
 
 // A record that reads back as it is stored, byte for byte.
 template <typename Record, typename Decode, typename Encode>
-bool Whole(const std::vector<std::uint8_t>& data, Record* record, Decode decode, Encode encode) {
-    return decode(data.data(), data.size(), record) && encode(*record) == data;
+bool Whole(const std::uint8_t* data, std::uint32_t length, Record* record, Decode decode,
+           Encode encode) {
+    if (!decode(data, length, record))
+        return false;
+    const std::vector<std::uint8_t> again = encode(*record);
+    return again.size() == length && std::equal(again.begin(), again.end(), data);
 }
 
-// Gives the records of `kind` in the new catalogue the spelling their
-// counterparts had in the damaged file, where the two are keyed alike and
-// stored in the same length (the key is upper-cased, so they differ in
-// letter case only). Returns how many it changed, or a handler error.
+// Gives the record of `kind` in the new catalogue the spelling its
+// counterpart `old` had in the damaged file, where the two are keyed alike
+// and stored in the same length (the key is upper-cased, so they differ in
+// letter case only). Counts it in *found when it reads back whole, in *kept
+// when its spelling was kept. Returns 0 or a handler error.
 template <typename Record, typename Decode, typename Encode, typename NameKey>
-int KeepSpellings(int dataFile, const std::vector<tabrixdb::SalvagedRecord>& old, Decode decode,
-                  Encode encode, NameKey nameKey, std::uint32_t* found, std::uint32_t* kept) {
-    for (const tabrixdb::SalvagedRecord& r : old) {
-        Record before;
-        if (!Whole(r.data, &before, decode, encode))
-            continue;
-        ++*found;
-        const auto key = nameKey(before);
-        const RecPos at = tabrixdb::EQLKEY(dataFile + 1, key.data());
-        if (at == 0) {
-            if (tabrixdb::uerr_cod() != 0)
-                return tabrixdb::uerr_cod();
-            continue;  // no article uses it any more
-        }
-        std::vector<std::uint8_t> buffer(r.data.size() + 64);
-        const int rc = tabrixdb::RDVREC(dataFile, at, buffer.data(),
-                                        static_cast<std::uint32_t>(buffer.size()));
-        if (rc != 0)
-            return rc;
-        Record now;
-        decode(buffer.data(), buffer.size(), &now);
-        if (TextOf(now.name) == TextOf(before.name))
-            continue;
-        before.count = now.count;
-        const std::vector<std::uint8_t> respelt = encode(before);
-        if (respelt.size() != encode(now).size())
-            continue;
-        if (const int w = tabrixdb::WRTVREC(dataFile, at, respelt.data(),
-                                            static_cast<std::uint32_t>(respelt.size())))
-            return w;
-        ++*kept;
-    }
+int KeepSpelling(int dataFile, const std::uint8_t* data, std::uint32_t length, Decode decode,
+                 Encode encode, NameKey nameKey, std::uint32_t* found, std::uint32_t* kept) {
+    Record before;
+    if (!Whole(data, length, &before, decode, encode))
+        return 0;
+    ++*found;
+    const auto key = nameKey(before);
+    const RecPos at = tabrixdb::EQLKEY(dataFile + 1, key.data());
+    if (at == 0)
+        return tabrixdb::uerr_cod();  // 0: no article uses it any more
+    std::vector<std::uint8_t> buffer(length + 64);
+    const int rc =
+        tabrixdb::RDVREC(dataFile, at, buffer.data(), static_cast<std::uint32_t>(buffer.size()));
+    if (rc != 0)
+        return rc;
+    Record now;
+    decode(buffer.data(), buffer.size(), &now);
+    if (TextOf(now.name) == TextOf(before.name))
+        return 0;
+    before.count = now.count;
+    const std::vector<std::uint8_t> respelt = encode(before);
+    if (respelt.size() != encode(now).size())
+        return 0;
+    if (const int w = tabrixdb::WRTVREC(dataFile, at, respelt.data(),
+                                        static_cast<std::uint32_t>(respelt.size())))
+        return w;
+    ++*kept;
     return 0;
 }
 
@@ -99,82 +92,125 @@ int KeepSpellings(int dataFile, const std::vector<tabrixdb::SalvagedRecord>& old
 RepairReport RepairCatalogue(const std::string& damaged, const std::string& output, int slot,
                              const platform::Clock& clock) {
     RepairReport report;
-    tabrixdb::SalvagedFile found;
     std::unique_ptr<Catalogue> repaired;
+    std::unique_ptr<Transaction> group;
     try {
-        const int rc = tabrixdb::SalvageFile(damaged, &found);
-        if (rc != 0) {
-            report.status = Status::Failure(kWhere, Fault::Handler, rc, false);
-            return report;
-        }
-        report.damagedSpans = found.damagedSpans;
-        report.skippedBytes = found.skippedBytes;
-
-        Catalogue::Opened made = Catalogue::Create(slot, output);
-        report.status = made.status;
-        if (!report.status.ok())
-            return report;
-        repaired = std::move(made.value);
-        const int nBaseFile = repaired->baseFile();
-        // The articles of the damaged file are no more open in the new one.
-        if (const int taken = tabrixdb::TakePermissions(nBaseFile, damaged))
-            report.status = internal::OperationError(kWhere, resources::kGroupedWritesError, taken);
-        std::set<ArticleNameKey> names;
-        // Committed about once a second, as an import is.
-        Transaction group(*repaired, kWhere);
-        if (report.status.ok() && !group.running())
-            report.status = internal::OperationError(kWhere, resources::kGroupedWritesError,
-                                                     group.begun().error);
+        // The articles go into the new catalogue as the walk over the
+        // damaged file finds them, committed about once a second, as an
+        // import is; the new catalogue is made once the walk has found the
+        // members.
+        tabrixdb::SalvageScan scan;
+        bool tried = false;
+        std::uint32_t articleId = 0;
         auto started = clock.now();
-        for (const tabrixdb::SalvagedRecord& r :
-             RecordsOf(found, MemberId(found, resources::kMemberArticleData, kArticleDataId))) {
+        auto create = [&] {
+            tried = true;
+            Catalogue::Opened made = Catalogue::Create(slot, output);
+            report.status = made.status;
             if (!report.status.ok())
-                break;
-            ArticleRecord article;
-            if (!Whole(r.data, &article, DecodeArticleRecord, EncodeArticleRecord)) {
-                ++report.unreadable;
-                continue;
-            }
-            if (!names.insert(MakeArticleNameKey(article)).second) {
-                ++report.duplicates;
-                continue;
-            }
-            const Result<RecPos> added = repaired->addArticle(article);
-            if (!added.status.ok()) {
-                report.status = added.status;
-                break;
-            }
-            ++report.articles;
-            if (clock.now() - started > std::chrono::seconds(1)) {
-                report.status = group.commit(true);
-                if (!report.status.ok() && !report.status.reported)  // no new run began
-                    report.status = internal::OperationError(kWhere, resources::kGroupedWritesError,
-                                                             report.status.error);
-                started = clock.now();
-            }
+                return false;
+            repaired = std::move(made.value);
+            // The articles of the damaged file are no more open in the new one.
+            if (const int taken = tabrixdb::TakePermissions(repaired->baseFile(), damaged))
+                report.status =
+                    internal::OperationError(kWhere, resources::kGroupedWritesError, taken);
+            articleId = MemberId(scan.memberIds, resources::kMemberArticleData, kArticleDataId);
+            group = std::make_unique<Transaction>(*repaired, kWhere);
+            if (report.status.ok() && !group->running())
+                report.status = internal::OperationError(kWhere, resources::kGroupedWritesError,
+                                                         group->begun().error);
+            started = clock.now();
+            return report.status.ok();
+        };
+        const int walked = tabrixdb::SalvageEach(
+            damaged, &scan,
+            [&](std::uint32_t owner, RecPos, const std::uint8_t* data, std::uint32_t length) {
+                if (!tried && !create())
+                    return false;
+                if (!report.status.ok())
+                    return false;
+                if (owner != articleId)
+                    return true;
+                ArticleRecord article;
+                if (!Whole(data, length, &article, DecodeArticleRecord, EncodeArticleRecord)) {
+                    ++report.unreadable;
+                    return true;
+                }
+                // An article of the same name, location and issue came first.
+                const Found first = repaired->find(article);
+                if (!first.status.ok()) {
+                    report.status = first.status;
+                    return false;
+                }
+                if (first.position != 0) {
+                    ++report.duplicates;
+                    return true;
+                }
+                const Result<RecPos> added = repaired->addArticle(article);
+                if (!added.status.ok()) {
+                    report.status = added.status;
+                    return false;
+                }
+                ++report.articles;
+                if (clock.now() - started > std::chrono::seconds(1)) {
+                    report.status = group->commit(true);
+                    if (!report.status.ok() && !report.status.reported)  // no new run began
+                        report.status = internal::OperationError(
+                            kWhere, resources::kGroupedWritesError, report.status.error);
+                    started = clock.now();
+                }
+                return report.status.ok();
+            });
+        report.damagedSpans = scan.damagedSpans;
+        report.skippedBytes = scan.skippedBytes;
+        if (walked != 0 && !tried) {
+            report.status = Status::Failure(kWhere, Fault::Handler, walked, false);
+            return report;
         }
+        if (!tried)
+            create();
+        if (!repaired)
+            return report;
+        if (walked != 0 && report.status.ok())
+            report.status = Status::Failure(kWhere, Fault::Handler, walked, false);
+        // Then the spellings of the keyword and location records, once
+        // every article stands.
+        const int nBaseFile = repaired->baseFile();
+        const std::uint32_t keywordId =
+            MemberId(scan.memberIds, resources::kMemberKeywordData, kKeywordDataId);
+        const std::uint32_t locationId =
+            MemberId(scan.memberIds, resources::kMemberLocationData, kLocationDataId);
         int kept = 0;
-        if (report.status.ok())
-            kept = KeepSpellings<KeywordRecord>(
-                nBaseFile + kKeywordData,
-                RecordsOf(found, MemberId(found, resources::kMemberKeywordData, kKeywordDataId)),
-                DecodeKeywordRecord, EncodeKeywordRecord,
-                [](const KeywordRecord& k) { return MakeKeywordKeys(k).name; },
-                &report.keywordRecords, &report.spellingsKept);
-        if (kept == 0 && report.status.ok())
-            kept = KeepSpellings<LocationRecord>(
-                nBaseFile + kLocationData,
-                RecordsOf(found, MemberId(found, resources::kMemberLocationData, kLocationDataId)),
-                DecodeLocationRecord, EncodeLocationRecord,
-                [](const LocationRecord& l) { return MakeLocationKeys(l).name; },
-                &report.locationRecords, &report.spellingsKept);
+        if (report.status.ok()) {
+            tabrixdb::SalvageScan again;
+            const int respelt = tabrixdb::SalvageEach(
+                damaged, &again,
+                [&](std::uint32_t owner, RecPos, const std::uint8_t* data, std::uint32_t length) {
+                    if (owner == keywordId)
+                        kept = KeepSpelling<KeywordRecord>(
+                            nBaseFile + kKeywordData, data, length, DecodeKeywordRecord,
+                            EncodeKeywordRecord,
+                            [](const KeywordRecord& k) { return MakeKeywordKeys(k).name; },
+                            &report.keywordRecords, &report.spellingsKept);
+                    else if (owner == locationId)
+                        kept = KeepSpelling<LocationRecord>(
+                            nBaseFile + kLocationData, data, length, DecodeLocationRecord,
+                            EncodeLocationRecord,
+                            [](const LocationRecord& l) { return MakeLocationKeys(l).name; },
+                            &report.locationRecords, &report.spellingsKept);
+                    return kept == 0;
+                });
+            if (respelt != 0 && kept == 0)
+                report.status = Status::Failure(kWhere, Fault::Handler, respelt, false);
+        }
         if (kept != 0) {
-            group.abort();
+            group->abort();
             report.status = internal::OperationError(kWhere, resources::kGroupedWritesError, kept);
         }
         if (report.status.ok())
-            report.status = group.commit();
-        group.abort();  // what is not committed
+            report.status = group->commit();
+        group->abort();  // what is not committed
+        group.reset();
         report.keywords = static_cast<std::uint32_t>(
             std::max(0, repaired->recordCount(RecordKind::Keyword).value));
         report.locations = static_cast<std::uint32_t>(
@@ -183,6 +219,7 @@ RepairReport RepairCatalogue(const std::string& damaged, const std::string& outp
         // The group, if any, is undone as it goes.
         report.status = internal::NoMemory(kWhere);
     }
+    group.reset();
     // The new files are closed whatever happened.
     if (repaired)
         report.status.keepFirst(repaired->close());

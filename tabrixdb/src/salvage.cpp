@@ -12,10 +12,15 @@
 // over), so the walk looks again, byte by byte, from just after the header
 // it last took, for the next header that holds together and is followed by
 // one that does too (or by the zero tail of the file).
+//
+// The file is read through a small block cache (block_reader.h) and walked
+// twice, so that what is found goes to the caller record by record instead
+// of being held.
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
+#include "block_reader.h"
 #include "format.h"
 #include "pager.h"
 #include "tabrixdb/file.h"
@@ -32,8 +37,19 @@ constexpr std::uint32_t kFreeNodeTotal = format::kRecordHeaderSize + format::kHo
 
 class Walker {
   public:
-    explicit Walker(const std::vector<std::uint8_t>& f) : f_(f), zeroFrom_(f.size()) {
-        while (zeroFrom_ > 0 && f_[zeroFrom_ - 1] == 0) --zeroFrom_;
+    explicit Walker(BlockReader& f) : f_(f), zeroFrom_(f.size()) {
+        // Back from the end in blocks, then byte by byte in the last one
+        // that is not all zeros.
+        std::vector<std::uint8_t> block(BlockReader::kBlockBytes);
+        while (zeroFrom_ > 0) {
+            const std::uint64_t n = std::min<std::uint64_t>(block.size(), zeroFrom_);
+            f_.Read(zeroFrom_ - n, block.data(), static_cast<std::size_t>(n));
+            std::uint64_t i = n;
+            while (i > 0 && block[static_cast<std::size_t>(i - 1)] == 0) --i;
+            zeroFrom_ -= n - i;
+            if (i > 0)
+                break;
+        }
     }
     // Where the records end: past it the file holds only zeros.
     std::uint64_t zeroFrom() const { return zeroFrom_; }
@@ -43,10 +59,16 @@ class Walker {
         indexNodes_[memberId] = nodeSize;
     }
 
-    bool Plausible(std::uint64_t pos) const {
+    RecordHeader HeaderAt(std::uint64_t pos) {
+        std::uint8_t b[format::kRecordHeaderSize];
+        f_.Read(pos, b, sizeof b);
+        return RecordHeader::Decode(b);
+    }
+
+    bool Plausible(std::uint64_t pos) {
         if (pos < format::kHostReserved || pos + format::kRecordHeaderSize > zeroFrom_)
             return false;
-        const RecordHeader h = RecordHeader::Decode(f_.data() + pos);
+        const RecordHeader h = HeaderAt(pos);
         if (h.total < format::kRecordHeaderSize || pos + h.total > f_.size())
             return false;
         switch (h.mark) {
@@ -76,65 +98,46 @@ class Walker {
 
     // A header that holds together and is followed by one that does too, or
     // by nothing but zeros.
-    bool Sound(std::uint64_t pos) const {
+    bool Sound(std::uint64_t pos) {
         if (!Plausible(pos))
             return false;
-        const std::uint64_t next = pos + RecordHeader::Decode(f_.data() + pos).total;
+        const std::uint64_t next = pos + HeaderAt(pos).total;
         return next >= zeroFrom_ || Plausible(next);
     }
 
   private:
-    const std::vector<std::uint8_t>& f_;
+    BlockReader& f_;
     std::uint64_t zeroFrom_;
     std::map<std::uint32_t, std::uint32_t> indexNodes_;
 };
 
-}  // namespace
-
-int SalvageFile(const std::string& path, SalvagedFile* out) {
-    *out = SalvagedFile{};
-    std::unique_ptr<Pager> file;
-    int rc = Pager::Open(CurrentFileSystem(), path, true, &file);
-    if (rc != 0)
-        return rc;
-    std::uint64_t size = 0;
-    file->Size(&size);
-    if (size > 0xFFFFFFFFull)
-        return kFileCorrupt;
-    std::vector<std::uint8_t> f(size);
-    if (size > 0)
-        rc = file->Read(0, f.data(), f.size());
-    file->Close();
-    if (rc != 0)
-        return rc;
-    if (size < format::kHostReserved)
-        return kFileCorrupt;
-
-    // The whole file is walked up to its zero tail: the logical end in the
-    // header may be damaged too, and past the real one lies only the unused
-    // tail.
+// One walk over the whole file up to its zero tail (the logical end in the
+// header may be damaged too, and past the real one lies only the unused
+// tail): `take` gets every header taken, in file order. Fills the scan's
+// member ids, the kinds of the members (`isData`) and the damaged spans.
+template <typename Take>
+void Walk(BlockReader& f, SalvageScan* scan, std::map<std::uint32_t, bool>* isData, Take take) {
     Walker walk(f);
     const std::uint64_t end = walk.zeroFrom();
-    std::map<std::uint32_t, bool> isData;  // member id: a data member?
-    std::vector<std::pair<std::uint64_t, RecordHeader>> records;
     std::uint64_t pos = format::kHostReserved;
     std::uint64_t taken = 0;  // the start of the header taken last, 0 for none
     while (pos + format::kRecordHeaderSize <= end) {
         if (walk.Plausible(pos)) {
-            const RecordHeader h = RecordHeader::Decode(f.data() + pos);
-            records.emplace_back(pos, h);
+            const RecordHeader h = walk.HeaderAt(pos);
+            take(pos, h);
             taken = pos;
             if (h.mark == format::kMarkInUse && h.memberId == 0 &&
                 h.dataLength == format::kMemberRecordData) {
                 // A member record: its name and header tell the member's kind.
-                const std::uint8_t* name = f.data() + pos + format::kRecordHeaderSize;
-                const format::FileHeader mh =
-                    format::FileHeader::Decode(f.data() + pos + format::kMemberHeaderOffset);
-                std::string text(reinterpret_cast<const char*>(name), format::kMemberNameSize);
+                std::string text(format::kMemberNameSize, '\0');
+                f.Read(pos + format::kRecordHeaderSize, text.data(), text.size());
+                std::uint8_t head[format::kHeaderSize];
+                f.Read(pos + format::kMemberHeaderOffset, head, sizeof head);
+                const format::FileHeader mh = format::FileHeader::Decode(head);
                 text.erase(text.find_last_not_of(' ') + 1);
                 if (mh.memberId != 0 && !text.empty() && text.find('\0') == std::string::npos) {
-                    out->memberIds[text] = mh.memberId;
-                    isData[mh.memberId] = mh.fileType == format::kTypeVariable;
+                    scan->memberIds[text] = mh.memberId;
+                    (*isData)[mh.memberId] = mh.fileType == format::kTypeVariable;
                     if (mh.fileType == format::kTypeIndex && mh.nodeSize > 0)
                         walk.NoteIndex(mh.memberId, mh.nodeSize);
                 }
@@ -147,22 +150,72 @@ int SalvageFile(const std::string& path, SalvagedFile* out) {
         const std::uint64_t from = pos;
         pos = taken != 0 ? taken + format::kRecordHeaderSize : pos + 1;
         while (pos + format::kRecordHeaderSize <= end && !walk.Sound(pos)) ++pos;
-        ++out->damagedSpans;
-        out->skippedBytes += pos > from ? std::min(pos, end) - from : 0;
+        ++scan->damagedSpans;
+        scan->skippedBytes += pos > from ? std::min(pos, end) - from : 0;
     }
-    for (const auto& [at, h] : records) {
-        if (h.mark != format::kMarkInUse || h.memberId == 0 || h.dataLength == 0)
-            continue;
+}
+
+}  // namespace
+
+int SalvageEach(const std::string& path, SalvageScan* scan, const SalvageVisit& visit) {
+    *scan = SalvageScan{};
+    std::unique_ptr<Pager> file;
+    int rc = Pager::Open(CurrentFileSystem(), path, true, &file);
+    if (rc != 0)
+        return rc;
+    std::uint64_t size = 0;
+    file->Size(&size);
+    if (size > 0xFFFFFFFFull)
+        return kFileCorrupt;
+    if (size < format::kHostReserved) {
+        file->Close();
+        return kFileCorrupt;
+    }
+    BlockReader f(*file, size);
+    // The first walk finds the members, so that the second knows which
+    // owners are data members; both take the same headers.
+    std::map<std::uint32_t, bool> isData;
+    Walk(f, scan, &isData, [](std::uint64_t, const RecordHeader&) {});
+    if (f.error() != 0) {
+        file->Close();
+        return f.error();
+    }
+    SalvageScan again;
+    std::map<std::uint32_t, bool> unused;
+    std::vector<std::uint8_t> data;
+    bool going = true;
+    Walk(f, &again, &unused, [&](std::uint64_t at, const RecordHeader& h) {
+        if (!going || h.mark != format::kMarkInUse || h.memberId == 0 || h.dataLength == 0)
+            return;
         auto kind = isData.find(h.memberId);
         if (kind != isData.end() && !kind->second)
-            continue;  // an index node
-        SalvagedRecord r;
-        r.pos = static_cast<RecPos>(at);
-        const std::uint8_t* data = f.data() + at + format::kRecordHeaderSize;
-        r.data.assign(data, data + h.dataLength);
-        out->records[h.memberId].push_back(std::move(r));
-    }
-    return 0;
+            return;  // an index node
+        data.resize(h.dataLength);
+        f.Read(at + format::kRecordHeaderSize, data.data(), data.size());
+        // Nothing that was not read whole goes to the caller.
+        going =
+            f.error() == 0 && visit(h.memberId, static_cast<RecPos>(at), data.data(), h.dataLength);
+    });
+    file->Close();
+    return f.error();
+}
+
+int SalvageFile(const std::string& path, SalvagedFile* out) {
+    *out = SalvagedFile{};
+    SalvageScan scan;
+    const int rc = SalvageEach(
+        path, &scan,
+        [&](std::uint32_t owner, RecPos pos, const std::uint8_t* data, std::uint32_t length) {
+            out->records[owner].push_back(
+                SalvagedRecord{pos, std::vector<std::uint8_t>(data, data + length)});
+            return true;
+        });
+    out->memberIds = std::move(scan.memberIds);
+    out->damagedSpans = scan.damagedSpans;
+    out->skippedBytes = scan.skippedBytes;
+    if (rc != 0)
+        out->records.clear();
+    return rc;
 }
 
 }  // namespace tabrixdb

@@ -32,6 +32,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -395,5 +396,20 @@ struct SalvagedFile {
     std::uint64_t skippedBytes = 0;
 };
 int SalvageFile(const std::string& path, SalvagedFile* out);
+// The same without holding what is found: the file is read through a small
+// cache and walked twice, the first time for the member ids (in *scan, with
+// the damaged spans, before `visit` is first called), the second handing
+// each record that SalvageFile would give to `visit`, in file order: its
+// owner's member id, its position and its data (valid during the call).
+// `visit` returns false to end the walk. Returns 0, or the error that kept
+// the file from being read (after which `visit` is not called again).
+struct SalvageScan {
+    std::map<std::string, std::uint32_t> memberIds;
+    int damagedSpans = 0;
+    std::uint64_t skippedBytes = 0;
+};
+using SalvageVisit = std::function<bool(std::uint32_t owner, RecPos pos, const std::uint8_t* data,
+                                        std::uint32_t length)>;
+int SalvageEach(const std::string& path, SalvageScan* scan, const SalvageVisit& visit);
 
 }  // namespace tabrixdb
