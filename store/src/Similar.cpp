@@ -146,66 +146,160 @@ Result<std::vector<SimilarArticle>> FindSimilarArticles(Catalogue& catalogue,
     return {std::move(similar), {}};
 }
 
+namespace {
+
+std::uint64_t HashText(std::string_view text) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    return h ^ (h >> 29);
+}
+
+// What the pairing keeps of each article of one location name: the hashes
+// of the two names the rules compare, its issue and page, and where it is.
+struct Candidate {
+    std::uint64_t shape;  // hash of NameShape
+    std::uint64_t upper;  // hash of the upper-cased name
+    IssueOrder issue;
+    std::int16_t page;
+    RecPos position;
+};
+
+// A pair found, by the articles' places in name order.
+struct Pair {
+    std::int32_t first, second;
+    SimilarRule rule;
+    RecPos a, b;
+    bool operator<(const Pair& o) const {
+        return std::tie(first, second, rule) < std::tie(o.first, o.second, o.rule);
+    }
+};
+
+}  // namespace
+
+// The articles are taken one location name at a time, in the article
+// location index, since both rules pair articles of one location name only:
+// what is held is a few words for each article of the location with the
+// most articles, and the pairs found.
 Result<std::vector<SimilarPair>> FindSimilarPairs(Catalogue& catalogue) {
     std::vector<SimilarPair> pairs;
-    // The issues of each location, in order: the place of an issue among them.
-    std::map<KeywordNameKey, std::map<IssueOrder, int>> issueIndex;
-    LocationRecord location;
-    Status status = catalogue.walk(Order::LocationName, [&](RecPos p) {
-        status = catalogue.read(p, location);
-        if (!status.ok())
-            return false;
-        auto& issues = issueIndex[MakeKeywordNameKey(TextOf(location.name))];
-        const int next = static_cast<int>(issues.size());
-        issues.emplace(OrderOf(location), next);
-        return true;
-    });
-    if (!status.ok())
-        return {std::move(pairs), status};
+    std::vector<Pair> found;
+    std::vector<Candidate> group;
+    KeywordNameKey groupName{};
+    ArticleRecord a, b;
+    Status failed;
 
-    // Every article once, in name order, grouped by the two rules' keys.
-    std::vector<ArticleSummary> articles;
-    std::map<std::tuple<KeywordNameKey, IssueOrder, std::string>, std::vector<std::size_t>> byShape;
-    std::map<std::tuple<KeywordNameKey, std::string, std::int16_t>, std::vector<std::size_t>>
-        byName;
-    ArticleRecord a;
-    Status read;
-    status = catalogue.walk(Order::ArticleName, [&](RecPos p) {
-        read = catalogue.read(p, a);
-        if (!read.ok())
-            return false;
-        const std::size_t i = articles.size();
-        articles.push_back(ArticleSummary::Of(p, a));
-        const KeywordNameKey where = MakeKeywordNameKey(TextOf(a.location));
-        byShape[{where, OrderOf(LocationOf(a)), NameShape(TextOf(a.name))}].push_back(i);
-        if (a.page != 0)
-            byName[{where, UpperName(a), a.page}].push_back(i);
-        return true;
-    });
-    status.keepFirst(read);
-    if (!status.ok())
-        return {std::move(pairs), status};
-
-    // Pairs as indexes into `articles` (name order), each once.
-    std::vector<std::tuple<std::size_t, std::size_t, SimilarRule>> found;
-    for (const auto& [key, group] : byShape)
-        for (std::size_t x = 0; x < group.size(); ++x)
-            for (std::size_t y = x + 1; y < group.size(); ++y)
-                found.emplace_back(group[x], group[y], SimilarRule::SameIssue);
-    for (const auto& [key, group] : byName) {
-        const auto& issues = issueIndex[std::get<0>(key)];
-        auto place = [&](std::size_t i) {
-            const ArticleSummary& s = articles[i];
-            const auto it = issues.find({s.volumeMajor, s.volumeMinor, s.year, s.month, s.day});
-            return it == issues.end() ? -2 : it->second;
+    // Pairs of one location name; the hashes only propose them, the names
+    // read again decide.
+    auto pairGroup = [&]() -> Status {
+        if (group.empty())
+            return {};
+        std::string location;
+        if (const Status read = catalogue.read(group.front().position, a); !read.ok())
+            return read;
+        location = std::string(TextOf(a.location));
+        // The issues of the location in order: the place of each among them.
+        Result<std::vector<LocationRecord>> issues = IssuesOf(catalogue, location);
+        if (!issues.status.ok())
+            return issues.status;
+        std::map<IssueOrder, int> places;
+        for (const LocationRecord& l : issues.value)
+            places.emplace(OrderOf(l), static_cast<int>(places.size()));
+        auto place = [&](const Candidate& c) {
+            const auto it = places.find(c.issue);
+            return it == places.end() ? -2 : it->second;
         };
-        for (std::size_t x = 0; x < group.size(); ++x)
-            for (std::size_t y = x + 1; y < group.size(); ++y)
-                if (std::abs(place(group[x]) - place(group[y])) == 1)
-                    found.emplace_back(group[x], group[y], SimilarRule::NeighbourIssue);
-    }
+        auto propose = [&](const Candidate& x, const Candidate& y, SimilarRule rule) -> Status {
+            if (Status read = catalogue.read(x.position, a); !read.ok())
+                return read;
+            if (Status read = catalogue.read(y.position, b); !read.ok())
+                return read;
+            const bool alike = rule == SimilarRule::SameIssue
+                                   ? NameShape(TextOf(a.name)) == NameShape(TextOf(b.name))
+                                   : UpperName(a) == UpperName(b);
+            if (!alike)
+                return {};
+            Result<std::int32_t> ra = catalogue.ordinalOf(a);
+            Result<std::int32_t> rb = catalogue.ordinalOf(b);
+            if (!ra.status.ok())
+                return ra.status;
+            if (!rb.status.ok())
+                return rb.status;
+            if (ra.value < rb.value)
+                found.push_back({ra.value, rb.value, rule, x.position, y.position});
+            else
+                found.push_back({rb.value, ra.value, rule, y.position, x.position});
+            return {};
+        };
+        // 1. The same issue and names of the same shape.
+        std::sort(group.begin(), group.end(), [](const Candidate& x, const Candidate& y) {
+            return std::tie(x.issue, x.shape, x.position) < std::tie(y.issue, y.shape, y.position);
+        });
+        for (std::size_t i = 0; i < group.size();) {
+            std::size_t j = i + 1;
+            while (j < group.size() && group[j].issue == group[i].issue &&
+                   group[j].shape == group[i].shape)
+                ++j;
+            for (std::size_t x = i; x < j; ++x)
+                for (std::size_t y = x + 1; y < j; ++y)
+                    if (Status s = propose(group[x], group[y], SimilarRule::SameIssue); !s.ok())
+                        return s;
+            i = j;
+        }
+        // 2. The same name and page (not 0) in neighbouring issues.
+        std::sort(group.begin(), group.end(), [](const Candidate& x, const Candidate& y) {
+            return std::tie(x.upper, x.page, x.position) < std::tie(y.upper, y.page, y.position);
+        });
+        for (std::size_t i = 0; i < group.size();) {
+            std::size_t j = i + 1;
+            while (j < group.size() && group[j].upper == group[i].upper &&
+                   group[j].page == group[i].page)
+                ++j;
+            if (group[i].page != 0)
+                for (std::size_t x = i; x < j; ++x)
+                    for (std::size_t y = x + 1; y < j; ++y)
+                        if (std::abs(place(group[x]) - place(group[y])) == 1)
+                            if (Status s = propose(group[x], group[y], SimilarRule::NeighbourIssue);
+                                !s.ok())
+                                return s;
+            i = j;
+        }
+        group.clear();
+        return {};
+    };
+
+    Status status = catalogue.walk(Order::ArticleLocation, [&](RecPos p) {
+        failed = catalogue.read(p, a);
+        if (!failed.ok())
+            return false;
+        const KeywordNameKey where = MakeKeywordNameKey(TextOf(a.location));
+        if (!group.empty() && where != groupName) {
+            // The walk has moved on: the records read for the pairs do not
+            // touch the location index's current entry.
+            const ArticleRecord next = a;
+            failed = pairGroup();
+            if (!failed.ok())
+                return false;
+            a = next;
+        }
+        groupName = where;
+        group.push_back({HashText(NameShape(TextOf(a.name))), HashText(UpperName(a)),
+                         OrderOf(LocationOf(a)), a.page, p});
+        return true;
+    });
+    status.keepFirst(failed);
+    if (status.ok())
+        status = pairGroup();
+    if (!status.ok())
+        return {std::move(pairs), status};
+
     std::sort(found.begin(), found.end());
-    for (const auto& [x, y, rule] : found) pairs.push_back({rule, articles[x], articles[y]});
+    for (const Pair& p : found) {
+        if (Status read = catalogue.read(p.a, a); !read.ok())
+            return {std::move(pairs), read};
+        if (Status read = catalogue.read(p.b, b); !read.ok())
+            return {std::move(pairs), read};
+        pairs.push_back({p.rule, ArticleSummary::Of(p.a, a), ArticleSummary::Of(p.b, b)});
+    }
     return {std::move(pairs), {}};
 }
 
