@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
-#include <unordered_set>
 
 #include "Report.h"
 #include "Stored.h"
@@ -43,20 +42,37 @@ Status WalkError(std::string_view where, int indexFile) {
     return internal::HandlerError(where, tabrixdb::uerr_cod(), indexFile);
 }
 
+// The positions in the order given, each only where it first comes.
+std::vector<RecPos> FirstOfEach(std::vector<RecPos> positions) {
+    std::vector<std::pair<RecPos, std::uint32_t>> sorted(positions.size());
+    for (std::size_t i = 0; i < positions.size(); ++i)
+        sorted[i] = {positions[i], static_cast<std::uint32_t>(i)};
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<std::uint32_t> first;
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+        if (i == 0 || sorted[i].first != sorted[i - 1].first)
+            first.push_back(sorted[i].second);
+    std::sort(first.begin(), first.end());
+    std::vector<RecPos> out(first.size());
+    for (std::size_t i = 0; i < first.size(); ++i) out[i] = positions[first[i]];
+    return out;
+}
+
 // Rewrites the articles that carry one of `sources`: each such keyword (and
 // the target itself) becomes `target`, once, in the place of the first.
 Status PlanReplace(Catalogue& catalogue, KeywordPlan& plan,
                    const std::vector<KeywordNameKey>& sources) {
     std::vector<RecPos> positions;
-    std::unordered_set<RecPos> seen;
     for (const std::string& source : plan.sources) {
         Result<std::vector<RecPos>> found = ArticlesWithKeyword(catalogue, source);
         if (!found.status.ok())
             return found.status;
-        for (const RecPos p : found.value)
-            if (seen.insert(p).second)
-                positions.push_back(p);
+        positions.insert(positions.end(), found.value.begin(), found.value.end());
     }
+    // An article that carries more than one source once, where it first
+    // comes (a keyword's entries name each article once).
+    if (plan.sources.size() > 1)
+        positions = FirstOfEach(std::move(positions));
     const KeywordNameKey targetKey = NameKey(plan.target);
     auto isSource = [&](const KeywordNameKey& key) {
         return std::find(sources.begin(), sources.end(), key) != sources.end();

@@ -366,7 +366,7 @@ TEST_F(HistoryModelTest, RandomChangesUndosAndRedosFollowTheModel) {
         }
 
         // Now and then a step fails half-way.
-        const std::size_t articleSteps = 2 * change.articles().size();
+        const std::size_t articleSteps = 2 * change.size();
         failing.left =
             pick(5) == 0 && articleSteps > 0 ? 1 + static_cast<int>(pick(articleSteps)) : 0;
         Snapshot snapshot{model, exportText(), before};

@@ -176,6 +176,62 @@ TEST_F(MaintenanceTest, RenamesToANewNameAndRespellings) {
     EXPECT_TRUE(messages_->shown().empty());
 }
 
+// A step of many articles, whose forms go to the spool's file, is made,
+// undone and made again exactly.
+TEST_F(MaintenanceTest, AStepOfManyArticlesIsUndoneAndMadeAgainExactly) {
+    const std::string about(200, 'x');  // about 2.5 MB of forms before and after
+    {
+        store::Transaction group(*cat_, "Test");
+        for (int i = 0; i < 6000; ++i)
+            ASSERT_NE(cat_->addArticle(Article("Article " + std::to_string(i),
+                                               "Magazine " + std::to_string(i % 7), kMay90,
+                                               {"Common", i % 3 ? "rare" : "RARE"}, about))
+                          .value,
+                      0u);
+        ASSERT_TRUE(group.commit().ok());
+    }
+    const std::vector<std::string> before = Articles();
+    store::History history(*cat_);
+    auto renamed = store::PlanKeywordRename(*cat_, "common", "Usual");
+    ASSERT_EQ(renamed.value.articles, 6000u);
+    EXPECT_EQ(renamed.value.changes.size(), 6000u);
+    ASSERT_TRUE(history.make(std::move(renamed.value.changes), "Rename").done());
+    const std::vector<std::string> after = Articles();
+    EXPECT_EQ(Keyword("usual"), std::make_pair(std::string("Usual"), 6000));
+    EXPECT_EQ(Keyword("Common").second, 0);
+    ASSERT_TRUE(history.undo().done());
+    EXPECT_EQ(Articles(), before);
+    EXPECT_EQ(Keyword("COMMON"), std::make_pair(std::string("Common"), 6000));
+    EXPECT_EQ(Keyword("rare"), std::make_pair(std::string("RARE"), 6000));
+    ASSERT_TRUE(history.redo().done());
+    EXPECT_EQ(Articles(), after);
+    ExpectSound();
+    EXPECT_TRUE(messages_->shown().empty());
+}
+
+// Two changes joined into one step: undone, a record both touch gets the
+// spelling it had before the first. Here the first takes the last article
+// of keyword "Trees" away and the second brings one that spells it "trees".
+TEST_F(MaintenanceTest, AJoinedStepKeepsTheSpellingsFromBeforeItsFirstChange) {
+    Add({Article("Kerning", "Byte", kMay90, {"Trees"})});
+    const std::vector<std::string> before = Articles();
+    store::History history(*cat_);
+    store::ChangeSet first, second;
+    first.remove(Article("Kerning", "Byte", kMay90, {"Trees"}));
+    second.add(Article("Heaps", "Byte", kJun90, {"trees"}));
+    ASSERT_TRUE(history.make(std::move(first), "Delete").done());
+    ASSERT_TRUE(history.make(std::move(second), "Delete", store::History::Join::LastStep).done());
+    EXPECT_EQ(history.undoSteps(), 1u);
+    EXPECT_EQ(Keyword("TREES"), std::make_pair(std::string("trees"), 1));
+
+    ASSERT_TRUE(history.undo().done());
+    EXPECT_EQ(Articles(), before);
+    EXPECT_EQ(Keyword("TREES"), std::make_pair(std::string("Trees"), 1));
+    ASSERT_TRUE(history.redo().done());
+    EXPECT_EQ(Keyword("TREES"), std::make_pair(std::string("trees"), 1));
+    ExpectSound();
+}
+
 TEST_F(MaintenanceTest, MergeAndDeleteFromAllArticles) {
     Add({Article("A", "Byte", kMay90, {"Typesetting"}),
          Article("B", "Byte", kMay90, {"type-setting", "Fonts"}),

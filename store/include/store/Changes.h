@@ -14,6 +14,11 @@
 // it is first made, before and after, and puts them back when it is undone
 // or made again.
 //
+// Memory: a set keeps its articles' stored forms and the spellings in a
+// spool that goes to an unnamed temporary file past 1 MiB, and 16 bytes an
+// article in memory, so that a change of a hundred thousand articles, and
+// the undo history that keeps it, take a few MiB.
+//
 // Failures (ApplyChanges):
 //  1. Before anything is written, every old article must stand in the
 //     catalogue as the set expects it, and no new article may take the name,
@@ -31,7 +36,7 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +48,9 @@
 namespace store {
 
 class Catalogue;
+namespace internal {
+class Spool;
+}
 
 // The spelling a keyword or location record keeps. The issue fields are those
 // of a location (0 for a keyword).
@@ -61,6 +69,11 @@ LocationRecord LocationOf(const ArticleRecord& article);
 
 class ChangeSet {
   public:
+    ChangeSet();
+    ~ChangeSet();
+    ChangeSet(ChangeSet&&) noexcept;
+    ChangeSet& operator=(ChangeSet&&) noexcept;
+
     // One article before and after; an empty form: none (an add or a delete).
     struct Article {
         std::vector<std::uint8_t> before;
@@ -78,20 +91,51 @@ class ChangeSet {
     // The later change is made after this one; both become one.
     void append(ChangeSet&& later);
 
-    bool empty() const { return articles_.empty() && respell_.empty(); }
-    const std::vector<Article>& articles() const { return articles_; }
+    bool empty() const { return entries_.empty() && respell_.empty(); }
+    // The number of articles and the forms of one of them.
+    std::size_t size() const { return entries_.size(); }
+    Article article(std::size_t i) const;
     // Whether the change has been made once (its spellings are known).
     bool made() const { return made_; }
 
+    // The spellings of records in the order of their name keys, each as
+    // stored or, when there is no such record, one with its key.
+    class Spellings {
+      public:
+        Spellings();
+        ~Spellings();
+        Spellings(Spellings&&) noexcept;
+        Spellings& operator=(Spellings&&) noexcept;
+        // Appends; keys must come in ascending order.
+        void add(const RecordSpelling& spelling, bool present);
+        std::size_t size() const { return count_; }
+        // Reads the entry at `at` (0 for the first); returns where the next
+        // one is, or 0 past the last.
+        std::uint64_t read(std::uint64_t at, RecordSpelling* spelling, bool* present) const;
+
+      private:
+        std::unique_ptr<internal::Spool> bytes_;
+        std::size_t count_ = 0;
+    };
+
   private:
     friend struct ChangeApplier;
-    using Key = std::vector<std::uint8_t>;  // the record's name key
-    std::vector<Article> articles_;
+    // Where an article's forms lie in forms_: `before` bytes, then `after`.
+    struct Entry {
+        std::uint64_t offset = 0;
+        std::uint16_t before = 0;
+        std::uint16_t after = 0;
+    };
+    void put(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after);
+    std::vector<std::uint8_t> form(std::size_t i, bool after) const;
+
+    std::vector<Entry> entries_;
+    std::unique_ptr<internal::Spool> forms_;
     std::vector<RecordSpelling> respell_;
     // The spelling of each record the articles touch, before and after the
-    // change; nullopt: no such record.
-    std::map<Key, std::optional<RecordSpelling>> spellingBefore_;
-    std::map<Key, std::optional<RecordSpelling>> spellingAfter_;
+    // change.
+    Spellings spellingBefore_;
+    Spellings spellingAfter_;
     bool made_ = false;
 };
 
