@@ -158,25 +158,28 @@ class HashedIndex {
         if (slots_.empty())
             return false;
         const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = hash & mask; slots_[i].entry != kEmpty; i = (i + 1) & mask)
-            if (slots_[i].hash == hash && same(slots_[i].entry))
+        const auto h = static_cast<std::uint32_t>(hash);
+        for (std::size_t i = h & mask; slots_[i].entry != kEmpty; i = (i + 1) & mask)
+            if (slots_[i].hash == h && same(slots_[i].entry))
                 return true;
         return false;
     }
     void insert(std::uint64_t hash, std::uint32_t entry) {
         if ((count_ + 1) * 2 > slots_.size())
             grow();
-        place(hash, entry);
+        place(static_cast<std::uint32_t>(hash), entry);
         ++count_;
     }
 
   private:
     static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+    // 32 bits of the hash pick the slot and tell entries apart (the caller
+    // compares those that agree): 8 bytes a slot.
     struct Slot {
-        std::uint64_t hash = 0;
+        std::uint32_t hash = 0;
         std::uint32_t entry = kEmpty;
     };
-    void place(std::uint64_t hash, std::uint32_t entry) {
+    void place(std::uint32_t hash, std::uint32_t entry) {
         const std::size_t mask = slots_.size() - 1;
         std::size_t i = hash & mask;
         while (slots_[i].entry != kEmpty) i = (i + 1) & mask;
@@ -275,7 +278,8 @@ ChangeSteps& DefaultSteps() {
 
 }  // namespace
 
-ChangeSet::ChangeSet() : forms_(std::make_unique<internal::Spool>()) {}
+ChangeSet::ChangeSet()
+    : entries_(std::make_unique<internal::Spool>()), forms_(std::make_unique<internal::Spool>()) {}
 ChangeSet::~ChangeSet() = default;
 ChangeSet::ChangeSet(ChangeSet&&) noexcept = default;
 ChangeSet& ChangeSet::operator=(ChangeSet&&) noexcept = default;
@@ -305,16 +309,30 @@ std::uint64_t ChangeSet::Spellings::read(std::uint64_t at, RecordSpelling* spell
 
 void ChangeSet::put(const std::vector<std::uint8_t>& before,
                     const std::vector<std::uint8_t>& after) {
-    Entry e;
-    e.before = static_cast<std::uint16_t>(before.size());
-    e.after = static_cast<std::uint16_t>(after.size());
-    e.offset = forms_->append(before.data(), before.size());
+    const std::uint64_t offset = forms_->append(before.data(), before.size());
     forms_->append(after.data(), after.size());
-    entries_.push_back(e);
+    std::uint8_t e[kEntryBytes];
+    for (int b = 0; b < 8; ++b) e[b] = static_cast<std::uint8_t>(offset >> (8 * b));
+    for (int b = 0; b < 2; ++b) {
+        e[8 + b] = static_cast<std::uint8_t>(before.size() >> (8 * b));
+        e[10 + b] = static_cast<std::uint8_t>(after.size() >> (8 * b));
+    }
+    entries_->append(e, sizeof e);
+    ++count_;
+}
+
+ChangeSet::Entry ChangeSet::entry(std::size_t i) const {
+    std::uint8_t b[kEntryBytes];
+    entries_->read(static_cast<std::uint64_t>(i) * kEntryBytes, b, sizeof b);
+    Entry e;
+    for (int k = 7; k >= 0; --k) e.offset = (e.offset << 8) | b[k];
+    e.before = static_cast<std::uint16_t>(b[8] | b[9] << 8);
+    e.after = static_cast<std::uint16_t>(b[10] | b[11] << 8);
+    return e;
 }
 
 std::vector<std::uint8_t> ChangeSet::form(std::size_t i, bool after) const {
-    const Entry& e = entries_[i];
+    const Entry e = entry(i);
     std::vector<std::uint8_t> bytes(after ? e.after : e.before);
     forms_->read(e.offset + (after ? e.before : 0), bytes.data(), bytes.size());
     return bytes;
@@ -379,8 +397,7 @@ ChangeSet::Spellings Merged(const ChangeSet::Spellings& first, const ChangeSet::
 
 void ChangeSet::append(ChangeSet&& later) {
     TABRIX_ASSERT(made_ == later.made_);
-    for (std::size_t i = 0; i < later.entries_.size(); ++i)
-        put(later.form(i, false), later.form(i, true));
+    for (std::size_t i = 0; i < later.count_; ++i) put(later.form(i, false), later.form(i, true));
     respell_.insert(respell_.end(), later.respell_.begin(), later.respell_.end());
     // Before: the earlier change's spelling of a record both touch; after:
     // the later one's.
@@ -464,10 +481,12 @@ struct ChangeApplier {
 
     bool forward() const { return direction == Direction::Forward; }
     bool hasFrom(std::size_t i) const {
-        return (forward() ? set.entries_[i].before : set.entries_[i].after) != 0;
+        const ChangeSet::Entry e = set.entry(i);
+        return (forward() ? e.before : e.after) != 0;
     }
     bool hasTo(std::size_t i) const {
-        return (forward() ? set.entries_[i].after : set.entries_[i].before) != 0;
+        const ChangeSet::Entry e = set.entry(i);
+        return (forward() ? e.after : e.before) != 0;
     }
     std::vector<std::uint8_t> from(std::size_t i) const { return set.form(i, !forward()); }
     std::vector<std::uint8_t> to(std::size_t i) const { return set.form(i, forward()); }

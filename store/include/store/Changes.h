@@ -15,9 +15,10 @@
 // or made again.
 //
 // Memory: a set keeps its articles' stored forms and the spellings in a
-// spool that goes to an unnamed temporary file past 1 MiB, and 16 bytes an
-// article in memory, so that a change of a hundred thousand articles, and
-// the undo history that keeps it, take a few MiB.
+// spool that goes to an unnamed temporary file past 1 MiB, and where each
+// article's forms are in another, so that a change of a hundred thousand
+// articles, and each step of the undo history that keeps one, take a few
+// hundred KiB of memory.
 //
 // Failures (ApplyChanges):
 //  1. Before anything is written, every old article must stand in the
@@ -91,9 +92,9 @@ class ChangeSet {
     // The later change is made after this one; both become one.
     void append(ChangeSet&& later);
 
-    bool empty() const { return entries_.empty() && respell_.empty(); }
+    bool empty() const { return count_ == 0 && respell_.empty(); }
     // The number of articles and the forms of one of them.
-    std::size_t size() const { return entries_.size(); }
+    std::size_t size() const { return count_; }
     Article article(std::size_t i) const;
     // Whether the change has been made once (its spellings are known).
     bool made() const { return made_; }
@@ -120,16 +121,20 @@ class ChangeSet {
 
   private:
     friend struct ChangeApplier;
-    // Where an article's forms lie in forms_: `before` bytes, then `after`.
+    // Where an article's forms lie in forms_: `before` bytes, then `after`
+    // (12 bytes in entries_ for each article).
     struct Entry {
         std::uint64_t offset = 0;
         std::uint16_t before = 0;
         std::uint16_t after = 0;
     };
+    static constexpr std::size_t kEntryBytes = 12;
     void put(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after);
+    Entry entry(std::size_t i) const;
     std::vector<std::uint8_t> form(std::size_t i, bool after) const;
 
-    std::vector<Entry> entries_;
+    std::size_t count_ = 0;
+    std::unique_ptr<internal::Spool> entries_;
     std::unique_ptr<internal::Spool> forms_;
     std::vector<RecordSpelling> respell_;
     // The spelling of each record the articles touch, before and after the
