@@ -623,7 +623,7 @@ struct ChangeApplier {
         }
         // Every step joins one transaction: the change reaches the disk whole
         // at the commit, and a failure anywhere undoes all of it.
-        Transaction transaction(catalogue, "ApplyChanges");
+        Transaction transaction(catalogue, "ApplyChanges", Transaction::Nesting::LargeGroup);
         if (!transaction.running())
             return refuse(internal::OperationError("ApplyChanges", resources::kGroupedWritesError,
                                                    transaction.begun().error));

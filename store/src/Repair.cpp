@@ -8,9 +8,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <new>
-#include <map>
 #include <vector>
 
 #include "Ops.h"
@@ -115,7 +115,8 @@ RepairReport RepairCatalogue(const std::string& damaged, const std::string& outp
                 report.status =
                     internal::OperationError(kWhere, resources::kGroupedWritesError, taken);
             articleId = MemberId(scan.memberIds, resources::kMemberArticleData, kArticleDataId);
-            group = std::make_unique<Transaction>(*repaired, kWhere);
+            group =
+                std::make_unique<Transaction>(*repaired, kWhere, Transaction::Nesting::LargeGroup);
             if (report.status.ok() && !group->running())
                 report.status = internal::OperationError(kWhere, resources::kGroupedWritesError,
                                                          group->begun().error);

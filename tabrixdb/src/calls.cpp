@@ -90,6 +90,7 @@ HostOptions OptionsOf(const CtreeGlobals& g) {
     o.cacheNodes = g.cacheNodes > static_cast<std::size_t>(g.buffers) ? g.cacheNodes : g.buffers;
     o.cacheBytes = g.cacheBytes;
     o.spillBytes = g.spillBytes;
+    o.transactionPages = g.transactionPages;
     return o;
 }
 
@@ -299,6 +300,15 @@ void SetNodeCacheLimits(std::size_t maxNodes, std::size_t maxBytes) {
 void SetBulkSpillBytes(std::size_t bytes) {
     if (g_current != nullptr)
         g_current->spillBytes = bytes;
+}
+
+void SetTransactionPageLimit(std::size_t pages) {
+    if (g_current == nullptr)
+        return;
+    g_current->transactionPages = pages;
+    for (FileSlot& s : g_current->slots)
+        if (s.host && s.member->kind == FileKind::kHost)
+            s.host->pager().SetMemoryPages(pages);
 }
 
 void SetNodeCacheSize(std::size_t bytes) {
@@ -614,7 +624,8 @@ int BeginTransaction(int filno, int flags) {
         if (int rc = ResolveHost(filno, &host))
             return SetError(rc);
         return SetError(host->Begin((flags & (kTransactionGroup | kTransactionBulk)) != 0,
-                                    (flags & kTransactionBulk) != 0));
+                                    (flags & kTransactionBulk) != 0,
+                                    (flags & kTransactionLarge) != 0));
     });
 }
 

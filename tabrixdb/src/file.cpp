@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "tabrixdb/errors.h"
 
@@ -266,11 +267,79 @@ class PosixFileSystemImpl : public FileSystem {
             return buf;
         return path;
     }
+
+    // In the catalogue's folder, where the space of the catalogue is (the
+    // temporary folder may be memory); without a name, so that nothing is
+    // left behind and no one else can open it; else in $TMPDIR.
+    int OpenScratch(const std::string& near, std::unique_ptr<File>* out) override {
+        const char* tmp = std::getenv("TMPDIR");
+        for (const std::string& folder :
+             {FolderOf(near), std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp")}) {
+#ifdef O_TMPFILE
+            int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+#else
+            int fd = -1;
+#endif
+            if (fd < 0) {
+                std::string name = folder + "/.tabrix-pages-XXXXXX";
+                fd = ::mkostemp(name.data(), O_CLOEXEC);
+                if (fd >= 0)
+                    ::unlink(name.c_str());
+            }
+            if (fd >= 0) {
+                *out = std::make_unique<PosixFile>(fd);
+                return 0;
+            }
+        }
+        return kWriteFailed;
+    }
+};
+
+// The bytes of a scratch file in memory.
+class MemoryScratch : public File {
+  public:
+    int Read(std::uint64_t pos, void* buf, std::size_t n) override {
+        if (pos + n > bytes_.size())
+            return kReadFailed;
+        std::memcpy(buf, bytes_.data() + pos, n);
+        return 0;
+    }
+    int Write(std::uint64_t pos, const void* buf, std::size_t n) override {
+        if (pos + n > bytes_.size())
+            bytes_.resize(pos + n);
+        std::memcpy(bytes_.data() + pos, buf, n);
+        return 0;
+    }
+    int Size(std::uint64_t* size) override {
+        *size = bytes_.size();
+        return 0;
+    }
+    int Resize(std::uint64_t size) override {
+        bytes_.resize(size);
+        return 0;
+    }
+    int Sync() override { return 0; }
+    int Identity(FileId* id) override {
+        *id = FileId{};
+        return 0;
+    }
+
+  private:
+    std::vector<std::uint8_t> bytes_;
 };
 
 FileSystem* g_fileSystem = nullptr;
 
 }  // namespace
+
+std::unique_ptr<File> MemoryScratchFile() {
+    return std::make_unique<MemoryScratch>();
+}
+
+int FileSystem::OpenScratch(const std::string&, std::unique_ptr<File>* out) {
+    *out = MemoryScratchFile();
+    return 0;
+}
 
 FileSystem& PosixFileSystem() {
     static PosixFileSystemImpl fs;

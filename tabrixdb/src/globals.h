@@ -28,6 +28,8 @@ struct CtreeGlobals {
     std::size_t cacheBytes = kDefaultNodeCacheBytes;
     // What a bulk transaction's pages may take before they go to the file.
     std::size_t spillBytes = 16u << 20;
+    // The changed pages a large transaction keeps in memory (pager.h, P13).
+    std::size_t transactionPages = Pager::kDefaultMemoryPages;
 };
 
 // For tests: bounds the node cache of the current block's hosts, including
@@ -37,5 +39,9 @@ void SetNodeCacheLimits(std::size_t maxNodes, std::size_t maxBytes);
 // written into the file, for the hosts opened from now on (a few pages make
 // them go to the file all the time).
 void SetBulkSpillBytes(std::size_t bytes);
+// For tests: the changed pages a transaction of the current block's hosts
+// keeps in memory, including those already open (a few make the pages go to
+// the scratch file all the time).
+void SetTransactionPageLimit(std::size_t pages);
 
 }  // namespace tabrixdb

@@ -20,6 +20,7 @@ Host::Host(std::string path, std::string canonical, std::unique_ptr<Pager> pager
       opts_(opts),
       cache_(opts.cacheNodes, opts.cacheBytes) {
     self_.kind = FileKind::kHost;
+    pager_->SetMemoryPages(opts.transactionPages);
 }
 
 int Host::ReadAt(std::uint32_t pos, void* buf, std::uint32_t n) {
@@ -579,7 +580,7 @@ int Host::CloseFile() {
     return err;
 }
 
-int Host::Begin(bool group, bool bulk) {
+int Host::Begin(bool group, bool bulk, bool large) {
     if (pager_->readOnly())
         return kReadOnly;
     if (broken_)
@@ -594,7 +595,7 @@ int Host::Begin(bool group, bool bulk) {
     // outermost begin writes what bulk work kept (T1).
     int rc = Flush();
     if (rc == 0)
-        rc = pager_->Begin(group && bulk);
+        rc = pager_->Begin(group && bulk, group && large);
     if (rc == 0 && pager_->depth() == 1)
         group_ = group;
     return rc;

@@ -47,7 +47,8 @@
 //      memory (the cache never evicts them); they go to the pager when a
 //      savepoint is taken, when the cache outgrows its bounds, and at
 //      commit, and reach the disk only when the outermost transaction
-//      commits.
+//      commits. The pager keeps a large transaction's pages bounded too
+//      (pager.h, P13).
 //  T2. Undoing (Abort, or a commit that failed and was undone) drops every
 //      decoded node and copy of recent reads and reads the headers of the
 //      host and of its open members again from the pager, so that memory
@@ -123,6 +124,8 @@ struct HostOptions {
     // What the pages of a bulk transaction may take before they are
     // written into the file (pager.h, P12).
     std::size_t spillBytes = 16u << 20;
+    // The changed pages a large transaction keeps in memory (pager.h, P13).
+    std::size_t transactionPages = Pager::kDefaultMemoryPages;
 };
 
 class Host {
@@ -241,7 +244,7 @@ class Host {
     // read-only or broken host;
     // Commit returns 0 or the error by which the transaction was undone
     // (the host breaks when the disk's state is not known afterwards).
-    int Begin(bool group = false, bool bulk = false);
+    int Begin(bool group = false, bool bulk = false, bool large = false);
     int Commit();
     int Abort();
 

@@ -431,6 +431,13 @@ Pager::Page* Pager::PageFor(std::uint64_t index, bool whole, int* rc) {
     if (whole) {
         // About to be written whole: what the file holds is not needed (the
         // commit reads the old bytes for the journal from the file itself).
+    } else if (const long slot = SlotOf(index); slot >= 0) {
+        // Back from the scratch file (P13).
+        *rc = scratch_->Read(static_cast<std::uint64_t>(slot) * kP, p.bytes.data(), kP);
+        if (*rc != 0) {
+            pages_.erase(index);
+            return nullptr;
+        }
     } else if (off < disk) {
         p.bytes.fill(0);
         const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kP, disk - off));
@@ -451,7 +458,7 @@ int Pager::Read(std::uint64_t pos, void* buf, std::size_t n) {
     if (pos > size_ || n > size_ - pos)
         return kReadFailed;
     const std::uint64_t disk = OnDisk();
-    if (pages_.empty() && pos + n <= disk)
+    if (pages_.empty() && slots_ == 0 && pos + n <= disk)
         return db_->Read(pos, buf, n);
     auto* out = static_cast<std::uint8_t*>(buf);
     std::uint64_t at = pos;
@@ -463,10 +470,14 @@ int Pager::Read(std::uint64_t pos, void* buf, std::size_t n) {
         auto it = pages_.find(index);
         if (it != pages_.end()) {
             std::memcpy(out, it->second.bytes.data() + inPage, take);
+        } else if (const long slot = SlotOf(index); slot >= 0) {
+            if (int rc = scratch_->Read(static_cast<std::uint64_t>(slot) * kP + inPage, out, take))
+                return rc;
         } else if (at < disk) {
             // A run of pages that the transaction has not changed.
             std::uint64_t end = at + take;
-            while (end < pos + n && end < disk && pages_.count(end / kP) == 0)
+            while (end < pos + n && end < disk && pages_.count(end / kP) == 0 &&
+                   SlotOf(end / kP) < 0)
                 end = std::min<std::uint64_t>((end / kP + 1) * kP, pos + n);
             const std::uint64_t fromDisk = std::min(end, disk) - at;
             if (int rc = db_->Read(at, out, static_cast<std::size_t>(fromDisk)))
@@ -528,12 +539,78 @@ int Pager::WriteSafely(std::uint64_t pos, const void* buf, std::size_t n) {
             p->epoch = epoch_;
             ++p->epochs;
         }
+        p->written = true;
         in += take;
         at += take;
         left -= take;
     }
     size_ = std::max<std::uint64_t>(size_, pos + n);
+    if (large_ && pages_.size() > memoryPages_ && savepoints_.empty() && !noScratch_)
+        ToScratch();
     return 0;
+}
+
+// P13: the pages in memory go to their slots of the scratch file (their old
+// bytes are the file's). A page whose slot cannot be written stays in
+// memory, and so do all later ones.
+void Pager::ToScratch() {
+    if (!scratch_ && fs_.OpenScratch(path_, &scratch_) != 0) {
+        scratch_.reset();
+        noScratch_ = true;
+        return;
+    }
+    // The pages not written since the last spill go; those written since
+    // (the hot ones: headers, the free-space index, the nodes being filled)
+    // stay, unless they are most of them.
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> going;  // slot, page
+    for (auto& [index, page] : pages_) {
+        if (!page.written)
+            going.emplace_back(0, index);
+        page.written = false;
+    }
+    if (going.size() < memoryPages_ / 2) {
+        going.clear();
+        for (const auto& entry : pages_) going.emplace_back(0, entry.first);
+    }
+    for (auto& [slot, index] : going) {
+        if (scratchSlots_.size() <= index)
+            scratchSlots_.resize(std::max<std::size_t>(index + 1, scratchSlots_.size() * 2), 0);
+        if (scratchSlots_[index] == 0)
+            scratchSlots_[index] = ++slots_;
+        slot = scratchSlots_[index] - 1;
+    }
+    // Written a run of neighbouring slots at a time.
+    std::sort(going.begin(), going.end());
+    std::vector<std::uint8_t> run;
+    for (std::size_t i = 0; i < going.size();) {
+        std::size_t j = i;
+        run.clear();
+        while (j < going.size() && going[j].first == going[i].first + (j - i) &&
+               run.size() < kRunBytes) {
+            const auto& bytes = pages_.find(going[j].second)->second.bytes;
+            run.insert(run.end(), bytes.begin(), bytes.end());
+            ++j;
+        }
+        if (scratch_->Write(static_cast<std::uint64_t>(going[i].first) * kP, run.data(),
+                            run.size()) != 0) {
+            // What was not written stays in memory, from here on all of it.
+            noScratch_ = true;
+            return;
+        }
+        for (; i < j; ++i) {
+            if (pages_.erase(going[i].second) != 0 && OldBytes(going[i].second) > 0)
+                --oldPages_;
+        }
+    }
+}
+
+int Pager::PageBytes(std::uint64_t index, std::uint8_t* out) {
+    const auto it = pages_.find(index);
+    if (it != pages_.end()) {
+        std::copy(it->second.bytes.begin(), it->second.bytes.end(), out);
+        return 0;
+    }
+    return scratch_->Read(static_cast<std::uint64_t>(SlotOf(index)) * kP, out, kP);
 }
 
 int Pager::Size(std::uint64_t* size) {
@@ -567,15 +644,17 @@ int Pager::Sync() {
     return db_->Sync();
 }
 
-int Pager::Begin(bool bulk) {
+int Pager::Begin(bool bulk, bool large) {
     if (readOnly_)
         return kReadOnly;
     if (!inTransaction_) {
         inTransaction_ = true;
         origSize_ = size_;
         nonce_ = NewNonce();
-        if (!bulk || size_ > kBulkLimit)
+        if (!bulk || size_ > kBulkLimit) {
+            large_ = large;
             return 0;
+        }
         // The whole file into the journal, which is hot from now on (P12).
         int rc = 0;
         try {
@@ -651,6 +730,12 @@ void Pager::EndTransaction() {
     inTransaction_ = false;
     bulk_ = false;
     spilled_ = false;
+    scratch_.reset();
+    noScratch_ = false;
+    large_ = false;
+    oldInScratch_ = false;
+    std::vector<std::uint32_t>().swap(scratchSlots_);
+    slots_ = 0;
 }
 
 // Writes the journal a run at a time (P2 a): the header, then each page
@@ -718,7 +803,12 @@ int Pager::WriteJournal(bool bulk) {
         journalRun_.clear();
         return rc;
     };
-    // The old bytes are read a run of neighbouring pages at a time.
+    // The old bytes are read a run of neighbouring pages at a time. A large
+    // transaction whose pages went to the scratch file keeps them there too,
+    // after the pages' slots, a run at a time (P13).
+    oldInScratch_ = large_ && scratch_ != nullptr;
+    keptOld_ = static_cast<std::uint64_t>(slots_) * kP;
+    std::uint64_t kept = 0;
     for (std::size_t i = 0; i < sorted_.size();) {
         if (OldBytes(sorted_[i]) == 0) {
             ++i;
@@ -748,6 +838,12 @@ int Pager::WriteJournal(bool bulk) {
             std::memcpy(p + kRecordHead, old, n);
             PutU64(p + kRecordHead + n, JournalChecksum(nonce_, p, kRecordHead + n));
             old += n;
+        }
+        if (oldInScratch_) {
+            if (int rc = scratch_->Write(keptOld_ + kept, originals_.data() + from, bytes))
+                return rc;
+            kept += bytes;
+            originals_.resize(from);
         }
     }
     int rc = journalRun_.empty() ? 0 : writeRun();
@@ -789,8 +885,9 @@ int Pager::WriteRuns(bool handOut) {
         run_.clear();
         while (j < sorted_.size() && sorted_[j] == sorted_[i] + (j - i) &&
                run_.size() < kRunBytes) {
-            const auto& bytes = pages_.find(sorted_[j])->second.bytes;
-            run_.insert(run_.end(), bytes.begin(), bytes.end());
+            run_.resize(run_.size() + kP);
+            if (int rc = PageBytes(sorted_[j], run_.data() + run_.size() - kP))
+                return rc;
             ++j;
         }
         const std::uint64_t off = sorted_[i] * kP;
@@ -856,7 +953,8 @@ int Pager::Spill(std::size_t keep) {
 
 // Puts the old bytes back (P2 failed half way, or a bulk transaction
 // undone), from the copy the journal was written from: of the pages
-// changed, or in a bulk transaction of the whole file.
+// changed (in memory, or in the scratch file, P13), or in a bulk
+// transaction of the whole file.
 int Pager::PlayBack() {
     if (bulk_) {
         if (origSize_ > 0) {
@@ -869,13 +967,22 @@ int Pager::PlayBack() {
         return rc;
     }
     const std::uint8_t* old = originals_.data();
+    std::uint8_t page[kP];
+    std::uint64_t kept = 0;
     for (std::uint64_t index : sorted_) {
         const std::size_t n = OldBytes(index);
         if (n == 0)
             continue;
+        if (oldInScratch_) {
+            if (int rc = scratch_->Read(keptOld_ + kept, page, n))
+                return rc;
+            kept += n;
+            old = page;
+        }
         if (int rc = db_->Write(index * kP, old, n))
             return rc;
-        old += n;
+        if (!oldInScratch_)
+            old += n;
     }
     int rc = db_->Resize(origSize_);
     if (rc == 0)
@@ -896,7 +1003,7 @@ int Pager::Commit(bool* broken) {
     }
     if (!inTransaction_)
         return kTransactionState;
-    if (!bulk_ && pages_.empty() && size_ == origSize_) {
+    if (!bulk_ && pages_.empty() && slots_ == 0 && size_ == origSize_) {
         EndTransaction();
         return 0;
     }
@@ -904,14 +1011,21 @@ int Pager::Commit(bool* broken) {
     // no allocation can fail half way through it.
     try {
         sorted_.clear();
-        sorted_.reserve(pages_.size());
+        sorted_.reserve(pages_.size() + slots_);
         for (const auto& [index, page] : pages_) sorted_.push_back(index);
+        // And those in the scratch file (P13) that are not in memory again.
+        for (std::size_t index = 0; slots_ > 0 && index < scratchSlots_.size(); ++index)
+            if (scratchSlots_[index] != 0 && pages_.count(index) == 0)
+                sorted_.push_back(index);
         std::sort(sorted_.begin(), sorted_.end());
         run_.reserve(kRunBytes + kP);
         if (!bulk_) {
             journalRun_.reserve(kRunBytes);
             std::size_t old = 0;
             for (std::uint64_t index : sorted_) old += OldBytes(index);
+            // With the scratch file (P13) only a run of them at a time.
+            if (large_ && scratch_)
+                old = std::min(old, kRunBytes + kP);
             originals_.clear();
             originals_.reserve(old);
         }

@@ -99,6 +99,18 @@
 //      abort, puts the whole file back as it was (P3). The commit writes the
 //      pages left, syncs the file and empties the journal (P2 b and c). It
 //      takes no savepoints.
+//  P13. While no savepoint is taken, a large transaction keeps at most
+//      SetMemoryPages pages in memory: past that its changed pages go to a
+//      scratch file without a name (FileSystem::OpenScratch), and come back
+//      into memory when they are changed again; reads find them there. The
+//      file itself is not touched (P1), so their bytes from before the
+//      transaction are read from it for the journal (and kept in the
+//      scratch file, for a commit that fails half way to put them back), and
+//      the commit (P2) and the undo are as they were. The commit writes the
+//      journal and the pages a run at a time. The scratch file has no name
+//      and only its owner may read it (unlike P10's files, nothing finds it
+//      by a name, and it goes with the transaction). When no scratch file
+//      can be had, or it cannot be written, the pages stay in memory.
 #pragma once
 
 #include <algorithm>
@@ -223,8 +235,10 @@ class Pager : public File {
     // Transactions; a nested Begin is a savepoint (P7).
     int depth() const { return static_cast<int>(savepoints_.size()) + (inTransaction_ ? 1 : 0); }
     // With `bulk`, the outermost Begin makes a bulk transaction (P12) of a
-    // file of at most kBulkLimit bytes (a larger file gets a plain one).
-    int Begin(bool bulk = false);
+    // file of at most kBulkLimit bytes (a larger file gets a plain one);
+    // else with `large` a large one, whose pages may go to the scratch file
+    // (P13).
+    int Begin(bool bulk = false, bool large = false);
     static constexpr std::uint64_t kBulkLimit = 1u << 20;
     bool bulk() const { return bulk_; }
     // Writes the running bulk transaction's changed pages into the file now
@@ -240,6 +254,9 @@ class Pager : public File {
     // which a bulk transaction's pages written already could not be put
     // back (its journal then stays hot: the next open undoes it).
     int Rollback();
+    // The most changed pages a large transaction keeps in memory (P13).
+    static constexpr std::size_t kDefaultMemoryPages = 2048;
+    void SetMemoryPages(std::size_t pages) { memoryPages_ = pages < 1 ? 1 : pages; }
     // Removes the journal (unless it is hot) and closes the file.
     void Close();
 
@@ -257,6 +274,7 @@ class Pager : public File {
         std::array<std::uint8_t, kPageSize> bytes;
         std::uint32_t epoch = 0;   // the spill epoch of its last change (bulk)
         std::uint32_t epochs = 0;  // the epochs in which it changed
+        bool written = true;       // written since it last went to the scratch file (P13)
     };
     struct Savepoint {
         std::uint64_t size = 0;
@@ -295,6 +313,16 @@ class Pager : public File {
                    : 0;
     }
     void EndTransaction();
+    // P13: the slot of a page in the scratch file, or -1.
+    long SlotOf(std::uint64_t index) const {
+        return index < scratchSlots_.size() && scratchSlots_[index] != 0
+                   ? static_cast<long>(scratchSlots_[index]) - 1
+                   : -1;
+    }
+    void ToScratch();
+    // A changed page's bytes as the transaction has them, from memory or
+    // the scratch file (P13).
+    int PageBytes(std::uint64_t index, std::uint8_t* out);
 
     FileSystem& fs_;
     std::string path_;
@@ -324,6 +352,18 @@ class Pager : public File {
     std::size_t oldPages_ = 0;  // of them, those below the old length
     std::vector<Savepoint> savepoints_;
     std::uint32_t nonce_ = 0;
+    // P13. For each page of the file, its slot in the scratch file + 1 (0:
+    // not there); a slot holds the page as the transaction has it.
+    std::size_t memoryPages_ = kDefaultMemoryPages;
+    std::unique_ptr<File> scratch_;
+    bool noScratch_ = false;
+    bool large_ = false;  // the running transaction is a large one
+    std::vector<std::uint32_t> scratchSlots_;
+    std::uint32_t slots_ = 0;
+    // At commit: whether and where the scratch file keeps, after the slots,
+    // the old bytes read from the file for the journal, for PlayBack.
+    bool oldInScratch_ = false;
+    std::uint64_t keptOld_ = 0;
     // Taken at commit before anything is written: the changed pages in order,
     // and buffers for runs of them and of the journal.
     static constexpr std::size_t kRunBytes = 1u << 20;
@@ -332,7 +372,8 @@ class Pager : public File {
     std::vector<std::uint8_t> journalRun_;
     // The old bytes of the changed pages below the old length, in page
     // order, read for the journal and kept until the commit has ended, for
-    // putting them back when it fails half way.
+    // putting them back when it fails half way (in the scratch file instead
+    // when there is one, P13).
     std::vector<std::uint8_t> originals_;
 };
 

@@ -303,6 +303,16 @@ class FaultyFile : public File {
 
 }  // namespace
 
+int FaultyFileSystem::OpenScratch(const std::string& near, std::unique_ptr<File>* out) {
+    if (plan_->denyWrite)
+        return kNoPermission;
+    std::unique_ptr<File> base;
+    if (int rc = base_.OpenScratch(near, &base))
+        return rc;
+    *out = std::make_unique<FaultyFile>(std::move(base), plan_);
+    return 0;
+}
+
 int FaultyFileSystem::Open(const std::string& path, OpenMode mode, std::unique_ptr<File>* out) {
     if (plan_->denyWrite && Writable(mode))
         return kNoPermission;

@@ -17,6 +17,7 @@
 
 #include "catalogue_fixture.h"
 #include "globals.h"
+#include "pager.h"
 #include "tabrixdb/testing/file_systems.h"
 
 namespace tabrixdb::test {
@@ -116,6 +117,7 @@ class JournalTest : public CatalogueTest {
         return *disks_.back();
     }
     std::vector<std::unique_ptr<KeptDisk>> disks_;
+    std::vector<std::unique_ptr<MemoryFileSystem>> memories_;
     // A new disk holding what `fs` kept when its power was lost.
     KeptDisk& DiskAfterPowerLoss(PowerLossFileSystem& fs) {
         Inodes inodes;
@@ -384,6 +386,148 @@ TEST_F(JournalTest, PowerLossAtEveryPointOfACommit) {
                   << rolledBack << " times a hot journal was rolled back, " << checkedFirst
                   << " times checked first\n";
     }
+}
+
+// A transaction whose changed pages do not all stay in memory (a few pages
+// kept, the rest in the scratch file): it reads its own changes, is undone
+// whole, and when committed writes the file the same transaction writes
+// with every page in memory.
+TEST_F(JournalTest, ATransactionLargerThanItsMemoryIsTheSameTransaction) {
+    auto build = [&](std::size_t memoryPages, bool abortFirst, int* writes, bool large = true) {
+        MemoryFileSystem& memory = *memories_.emplace_back(std::make_unique<MemoryFileSystem>());
+        auto plan = std::make_shared<FaultPlan>();
+        FaultyFileSystem counting(memory, plan);
+        Restart(&counting);
+        SetTransactionPageLimit(memoryPages);
+        SetNodeCacheLimits(4, 1u << 20);  // nodes go to the pager at once
+        EXPECT_EQ(CreateCatalogue(kBase, path_), 0);
+        for (int i = 0; i < 30; ++i) EXPECT_EQ(AddName("NAME" + std::to_string(i)), 0);
+        for (int round = abortFirst ? 0 : 1; round < 2; ++round) {
+            EXPECT_EQ(BeginTransaction(kBase, kTransactionGroup | (large ? kTransactionLarge : 0)),
+                      0);
+            for (int i = 30; i < 400; ++i) EXPECT_EQ(AddName("NAME" + std::to_string(i)), 0);
+            EXPECT_EQ(Names(), FirstNames(400));  // its own changes, some read back
+            if (round == 0) {
+                EXPECT_EQ(AbortTransaction(kBase), 0);
+                EXPECT_EQ(Names(), FirstNames(30));
+            } else {
+                EXPECT_EQ(CommitTransaction(kBase), 0);
+            }
+        }
+        EXPECT_EQ(CloseCatalogue(kBase), 0);
+        EXPECT_EQ(CheckFile(path_), std::vector<std::string>{});
+        *writes = plan->writesDone;
+        Restart(nullptr);
+        return memory.Bytes(path_);
+    };
+    // The same transaction made straight away, and after the same one was
+    // made and undone.
+    for (const bool abortFirst : {false, true}) {
+        SCOPED_TRACE(abortFirst ? "undone first" : "made at once");
+        int keptWrites = 0, spilledWrites = 0;
+        const std::vector<std::uint8_t> kept =
+            build(Pager::kDefaultMemoryPages, abortFirst, &keptWrites);
+        const std::vector<std::uint8_t> spilled = build(4, abortFirst, &spilledWrites);
+        ASSERT_GT(kept.size(), 32u * 1024) << "the transaction must change many pages";
+        EXPECT_TRUE(spilled == kept);
+        // The pages went to the scratch file, again and again.
+        EXPECT_GT(spilledWrites, keptWrites + 100);
+        // A transaction not begun as large keeps them in memory, whatever
+        // the limit.
+        int plainWrites = 0, plainSmallWrites = 0;
+        const std::vector<std::uint8_t> plain =
+            build(Pager::kDefaultMemoryPages, abortFirst, &plainWrites, false);
+        EXPECT_TRUE(build(4, abortFirst, &plainSmallWrites, false) == plain);
+        EXPECT_EQ(plainSmallWrites, plainWrites);
+    }
+}
+
+// Power goes at every point of a transaction whose pages go to the scratch
+// file: after the restart the file holds the names before it, or with it.
+TEST_F(JournalTest, PowerLossAtEveryPointOfALargeTransaction) {
+    const Image image = MakeImage(20);
+    long points = 0;
+    int whole = 0;
+    for (long point = 0;; ++point) {
+        SCOPED_TRACE(testing::Message() << "power lost at " << point);
+        PowerLossFileSystem& fs = Disk(static_cast<std::uint64_t>(point) + 11);
+        fs.SetFiles(image);
+        Restart(&fs);
+        SetTransactionPageLimit(4);
+        fs.FailAt(point, PowerLossFileSystem::Failure::kPowerLoss);
+        SetNodeCacheLimits(4, 1u << 20);
+        bool committed = false;
+        if (OpenCatalogue(kBase, path_) == 0 &&
+            BeginTransaction(kBase, kTransactionGroup | kTransactionLarge) == 0) {
+            int i = 20;
+            while (i < 200 && AddName("NAME" + std::to_string(i)) == 0) ++i;
+            // and one more change after it, whose points come once it is whole
+            committed = i == 200 && CommitTransaction(kBase) == 0 && AddName("LAST") == 0;
+        }
+        if (!fs.PowerLost()) {
+            EXPECT_TRUE(committed);
+            points = point;
+            break;
+        }
+        PowerLossFileSystem& again = DiskAfterPowerLoss(fs);
+        Restart(&again);
+        int rc = OPNFIL(kBase, path_.c_str(), 0);
+        if (rc == kNotClosedProperly) {
+            EXPECT_EQ(CheckFileContents(path_), std::vector<std::string>{});
+            rc = OPNFIL(kBase, path_.c_str(), kOpenChecked);
+        }
+        ASSERT_EQ(rc, 0);
+        ASSERT_EQ(CLSFIL(kBase, 0), 0);
+        ASSERT_EQ(OpenCatalogue(kBase, path_), 0);
+        std::set<std::string> found = Names();
+        found.erase("LAST");
+        EXPECT_TRUE(found == FirstNames(20) || found == FirstNames(200)) << found.size();
+        whole += found == FirstNames(200) ? 1 : 0;
+        ASSERT_EQ(CloseCatalogue(kBase), 0);
+        EXPECT_EQ(CheckFile(path_), std::vector<std::string>{});
+    }
+    EXPECT_GT(points, 20);
+    EXPECT_GT(whole, 0);
+}
+
+// A write that fails anywhere in such a transaction, the scratch file's
+// included: the transaction is whole or not at all, and the file sound.
+TEST_F(JournalTest, AFailingWriteAnywhereInALargeTransaction) {
+    auto plan = std::make_shared<FaultPlan>();
+    MemoryFileSystem memory;
+    FaultyFileSystem faulty(memory, plan);
+    Restart(&faulty);
+    ASSERT_EQ(CreateCatalogue(kBase, path_), 0);
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(AddName("NAME" + std::to_string(i)), 0);
+    ASSERT_EQ(CloseCatalogue(kBase), 0);
+    const std::vector<std::uint8_t> before = memory.Bytes(path_);
+    int failed = 0;
+    for (int writes = 0;; writes += 5) {
+        SCOPED_TRACE(testing::Message() << "writes before the failure: " << writes);
+        memory.SetBytes(path_, before);
+        memory.Remove(journal());
+        *plan = FaultPlan{};
+        ASSERT_EQ(OpenCatalogue(kBase, path_), 0);
+        SetTransactionPageLimit(4);
+        SetNodeCacheLimits(4, 1u << 20);
+        plan->writesBeforeFailure = writes;
+        int rc = BeginTransaction(kBase, kTransactionGroup | kTransactionLarge);
+        for (int i = 20; rc == 0 && i < 150; ++i) rc = AddName("NAME" + std::to_string(i));
+        if (rc == 0)
+            rc = CommitTransaction(kBase);
+        else
+            AbortTransaction(kBase);
+        plan->writesBeforeFailure = -1;
+        CloseCatalogue(kBase);
+        ASSERT_EQ(OpenCatalogue(kBase, path_), 0);
+        EXPECT_EQ(Names(), rc == 0 ? FirstNames(150) : FirstNames(20));
+        ASSERT_EQ(CloseCatalogue(kBase), 0);
+        EXPECT_EQ(CheckFile(path_), std::vector<std::string>{});
+        if (rc == 0)
+            break;
+        ++failed;
+    }
+    EXPECT_GT(failed, 10);
 }
 
 class HotJournalTest : public JournalTest {

@@ -382,6 +382,11 @@ class Transaction {
         // leaves the catalogue as it was before. A larger catalogue gets a
         // plain group (bulk() says which).
         Bulk,
+        // A group that must stay whole however large it grows (a keyword
+        // step over the whole catalogue): its memory stays bounded, what
+        // does not fit waiting in a scratch file beside the catalogue
+        // (tabrixdb's kTransactionLarge).
+        LargeGroup,
     };
 
     // `where` is a static text, the name of the operation that runs it. A

@@ -119,7 +119,14 @@ class FileSystem {
     virtual int SyncDirectory(const std::string& path) = 0;
     // Whether the name exists (a link counts, whatever it points at).
     virtual bool Exists(const std::string& path) = 0;
+    // A file without a name for a transaction's pages that do not stay in
+    // memory, on the disk of `near` where it can: nothing in it matters
+    // after it is closed or the power is lost. By default in memory.
+    virtual int OpenScratch(const std::string& near, std::unique_ptr<File>* out);
 };
+
+// A file held in memory only, as OpenScratch gives by default.
+std::unique_ptr<File> MemoryScratchFile();
 
 // The real disk: pread/pwrite, posix_fallocate and ftruncate, fsync; open
 // file description locks (F_OFD_SETLK), which also conflict between two opens

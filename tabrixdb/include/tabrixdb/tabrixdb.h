@@ -194,6 +194,13 @@ inline constexpr int kTransactionGroup = 1;
 // too much memory, and a crash or an abort puts the whole file back as it
 // was. A larger file gets a plain group (InBulkTransaction tells).
 inline constexpr int kTransactionBulk = 2;
+// kTransactionLarge (with kTransactionGroup): a group that must stay
+// whole however large it grows (a keyword step over a whole catalogue):
+// its changed nodes go to its pages when the node cache outgrows its
+// bounds, and past a few MiB its pages wait in a scratch file without a
+// name until the commit, so that its memory stays bounded. Other
+// transactions keep what they change in memory until they commit.
+inline constexpr int kTransactionLarge = 4;
 int BeginTransaction(int filno, int flags = 0);
 int CommitTransaction(int filno);
 int AbortTransaction(int filno);

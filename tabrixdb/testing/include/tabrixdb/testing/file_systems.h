@@ -80,6 +80,8 @@ class FaultyFileSystem : public FileSystem {
     }
     int SyncDirectory(const std::string& path) override { return base_.SyncDirectory(path); }
     bool Exists(const std::string& path) override { return base_.Exists(path); }
+    // The base's scratch file, failing as the plan says.
+    int OpenScratch(const std::string& near, std::unique_ptr<File>* out) override;
 
   private:
     FileSystem& base_;
