@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "Hash.h"
 #include "Ops.h"
 #include "Report.h"
 #include "Spool.h"
@@ -133,20 +134,6 @@ std::size_t GetSpelling(const std::uint8_t* p, RecordSpelling* s, bool* present)
     return 7u + p[6];
 }
 
-std::uint64_t Mix(std::uint64_t x) {
-    x ^= x >> 31;
-    x *= 0x7fb5d329728ea185ull;
-    x ^= x >> 27;
-    x *= 0x81dadef4bc2dd44dull;
-    return x ^ (x >> 33);
-}
-
-std::uint64_t HashBytes(const std::uint8_t* p, std::size_t n) {
-    std::uint64_t h = 0x9e3779b97f4a7c15ull ^ n;
-    for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
-    return Mix(h);
-}
-
 // A table of numbers (entries of some list) found by a 64-bit hash; the
 // caller tells equal entries apart. Open addressing, at most half full.
 class HashedIndex {
@@ -202,7 +189,7 @@ class Touched {
   public:
     void add(const RecordSpelling& s) {
         const std::vector<std::uint8_t> key = KeyOf(s);
-        const std::uint64_t hash = HashBytes(key.data(), key.size());
+        const std::uint64_t hash = internal::HashBytes(key.data(), key.size());
         RecordSpelling other;
         bool present = false;
         if (index_.find(hash, [&](std::uint32_t e) {
@@ -253,7 +240,7 @@ class PositionIndex {
     // The article number at `position`, or -1.
     long find(RecPos position) const {
         long found = -1;
-        index_.find(Mix(position), [&](std::uint32_t e) {
+        index_.find(internal::Mix(position), [&](std::uint32_t e) {
             if (entries_[e].first != position)
                 return false;
             found = static_cast<long>(entries_[e].second);
@@ -262,7 +249,7 @@ class PositionIndex {
         return found;
     }
     void insert(RecPos position, std::size_t article) {
-        index_.insert(Mix(position), static_cast<std::uint32_t>(entries_.size()));
+        index_.insert(internal::Mix(position), static_cast<std::uint32_t>(entries_.size()));
         entries_.emplace_back(position, static_cast<std::uint32_t>(article));
     }
 
@@ -543,7 +530,7 @@ struct ChangeApplier {
             const bool taken =
                 found.position != 0 && (going < 0 || static_cast<std::size_t>(going) > i);
             const ArticleNameKey key = MakeArticleNameKey(coming);
-            const std::uint64_t hash = HashBytes(key.data(), key.size());
+            const std::uint64_t hash = internal::HashBytes(key.data(), key.size());
             const bool twice = !taken && added.find(hash, [&](std::uint32_t j) {
                 Decode(to(j), other);
                 return MakeArticleNameKey(other) == key;

@@ -5,6 +5,7 @@
 #include <map>
 #include <tuple>
 
+#include "Hash.h"
 #include "display/Format.h"
 #include "platform/Cp1252.h"
 #include "platform/TextFormat.h"
@@ -148,12 +149,6 @@ Result<std::vector<SimilarArticle>> FindSimilarArticles(Catalogue& catalogue,
 
 namespace {
 
-std::uint64_t HashText(std::string_view text) {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
-    return h ^ (h >> 29);
-}
-
 // What the pairing keeps of each article of one location name: the hashes
 // of the two names the rules compare, its issue and page, and where it is.
 struct Candidate {
@@ -282,8 +277,8 @@ Result<std::vector<SimilarPair>> FindSimilarPairs(Catalogue& catalogue) {
             a = next;
         }
         groupName = where;
-        group.push_back({HashText(NameShape(TextOf(a.name))), HashText(UpperName(a)),
-                         OrderOf(LocationOf(a)), a.page, p});
+        group.push_back({internal::HashBytes(NameShape(TextOf(a.name))),
+                         internal::HashBytes(UpperName(a)), OrderOf(LocationOf(a)), a.page, p});
         return true;
     });
     status.keepFirst(failed);

@@ -31,6 +31,7 @@
 #include <set>
 #include <vector>
 
+#include "Hash.h"
 #include "Ops.h"
 #include "Report.h"
 #include "store/Records.h"
@@ -54,28 +55,9 @@ constexpr std::size_t kNamePart = kKeyTextWidth + 1;
 constexpr std::size_t kLocationText = kArticleLocationKeyLength - 4;  // without the position
 constexpr std::size_t kKeywordText = kArticleKeywordKeyLength - 4;
 
-std::uint64_t Mix(std::uint64_t x) {
-    x ^= x >> 30;
-    x *= 0xbf58476d1ce4e5b9ull;
-    x ^= x >> 27;
-    x *= 0x94d049bb133111ebull;
-    x ^= x >> 31;
-    return x;
-}
-
 // Seeded so that a location key and a keyword key never count as one.
 constexpr std::uint64_t kLocationSeed = 0x6c6f636174696f6eull;
 constexpr std::uint64_t kKeywordSeed = 0x6b6579776f726473ull;
-
-std::uint64_t HashOf(const std::uint8_t* key, std::size_t n, std::uint64_t seed) {
-    std::uint64_t h = Mix(seed ^ n);
-    for (std::size_t i = 0; i < n; i += 8) {
-        std::uint64_t w = 0;
-        std::memcpy(&w, key + i, std::min<std::size_t>(8, n - i));
-        h = Mix(h ^ w);
-    }
-    return h;
-}
 
 // An index walked entry by entry with the handler's calls directly, so that
 // nothing is reported to the user. The handler's walk never gives an entry
@@ -271,16 +253,29 @@ class UseCounts {
 // records hold put in.
 using Corrections = std::map<Bytes, int>;
 
-// Keywords: the runs of the article keyword index.
-class KeywordUse : public UseCounts {
-  public:
-    KeywordUse(int index, const ArticleTable& articles, const Corrections& corrections)
-        : walk_(index, kArticleKeywordKeyLength),
+// The walk of an article index with the corrections to merge into it.
+class IndexUse : public UseCounts {
+  protected:
+    IndexUse(int index, std::size_t keyLength, const ArticleTable& articles,
+             const Corrections& corrections)
+        : walk_(index, keyLength),
           articles_(articles),
           fix_(corrections.begin()),
           fixEnd_(corrections.end()) {
         pending_ = walk_.Next();
     }
+
+    IndexWalk walk_;
+    const ArticleTable& articles_;
+    Corrections::const_iterator fix_, fixEnd_;
+    bool pending_ = false;  // the walk stands on an entry not yet counted
+};
+
+// Keywords: the runs of the article keyword index.
+class KeywordUse : public IndexUse {
+  public:
+    KeywordUse(int index, const ArticleTable& articles, const Corrections& corrections)
+        : IndexUse(index, kArticleKeywordKeyLength, articles, corrections) {}
 
     bool Next(Bytes* key, int* count) override {
         while (true) {
@@ -319,10 +314,6 @@ class KeywordUse : public UseCounts {
         haveRun_ = true;
     }
 
-    IndexWalk walk_;
-    const ArticleTable& articles_;
-    Corrections::const_iterator fix_, fixEnd_;
-    bool pending_ = false;  // the walk stands on an entry not yet counted
     bool haveRun_ = false;
     Bytes run_;
     int runCount_ = 0;
@@ -330,15 +321,10 @@ class KeywordUse : public UseCounts {
 
 // Locations: the article location index one location name at a time, its
 // issues put into the location order.
-class LocationUse : public UseCounts {
+class LocationUse : public IndexUse {
   public:
     LocationUse(int index, const ArticleTable& articles, const Corrections& corrections)
-        : walk_(index, kArticleLocationKeyLength),
-          articles_(articles),
-          fix_(corrections.begin()),
-          fixEnd_(corrections.end()) {
-        pending_ = walk_.Next();
-    }
+        : IndexUse(index, kArticleLocationKeyLength, articles, corrections) {}
 
     bool Next(Bytes* key, int* count) override {
         while (true) {
@@ -380,10 +366,6 @@ class LocationUse : public UseCounts {
         return true;
     }
 
-    IndexWalk walk_;
-    const ArticleTable& articles_;
-    Corrections::const_iterator fix_, fixEnd_;
-    bool pending_ = false;
     std::map<Bytes, int> group_;
     std::map<Bytes, int>::const_iterator at_ = group_.end();
 };
@@ -535,10 +517,10 @@ std::vector<std::string> VerifyCatalogue(int nBaseFile) {
                            std::string(TextOf(record.name)).c_str(), position));
             }
             const ArticleLocationKey location = MakeArticleLocationKey(record);
-            std::uint64_t sum = HashOf(location.data(), kLocationText, kLocationSeed);
+            std::uint64_t sum = internal::HashBytes(location.data(), kLocationText, kLocationSeed);
             const std::vector<ArticleKeywordKey> keywords = DistinctKeywordKeys(record);
             for (const ArticleKeywordKey& k : keywords)
-                sum += HashOf(k.data(), kKeywordText, kKeywordSeed);
+                sum += internal::HashBytes(k.data(), kKeywordText, kKeywordSeed);
             articles.Add(position, sum, static_cast<int>(keywords.size()));
         }
     }
@@ -568,11 +550,12 @@ std::vector<std::string> VerifyCatalogue(int nBaseFile) {
     };
     walkEntries(locationIndex, kArticleLocationKeyLength, "location", &locationWalk,
                 &locationEntries, [&](std::ptrdiff_t row, const std::uint8_t* key) {
-                    articles.TakeLocation(row, HashOf(key, kLocationText, kLocationSeed));
+                    articles.TakeLocation(row,
+                                          internal::HashBytes(key, kLocationText, kLocationSeed));
                 });
     walkEntries(keywordIndex, kArticleKeywordKeyLength, "keyword", &keywordWalk, &keywordEntries,
                 [&](std::ptrdiff_t row, const std::uint8_t* key) {
-                    articles.TakeKeyword(row, HashOf(key, kKeywordText, kKeywordSeed));
+                    articles.TakeKeyword(row, internal::HashBytes(key, kKeywordText, kKeywordSeed));
                 });
 
     // The suspects, read again, and their entries collected exactly.
