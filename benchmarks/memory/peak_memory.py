@@ -7,8 +7,12 @@
 Without --catalogue it writes N articles (default 1000000) with
 benchmarks/memory/articles.py, creates a catalogue and imports them. Then it
 runs each command as its own process and prints its peak resident set size
-(ru_maxrss of the finished child) next to the baseline, `info` of an empty
-catalogue: a process that starts, opens a catalogue and does nothing much.
+(ru_maxrss of the finished child, the largest of it and of the helpers it
+waited for, such as print's tabrix-print) next to the baseline, `info` of an
+empty catalogue: a process that starts, opens a catalogue and does nothing
+much. The reading commands include query twice (the first makes the word
+index and keeps it in the cache folder, XDG_CACHE_HOME, by default one in the
+work folder; the second reads it back) and print of each window to a PDF.
 The commands that change the catalogue run on a copy of it, in order:
 add, delete, rename-keyword (the most used keyword), merge-keywords (the
 second most used into it), delete-keyword, rename-location (the most used
@@ -16,7 +20,7 @@ magazine, all issues). The keyword step with its undo and redo, as the
 program's history makes them, runs in build/benchmarks/memory/history_peak,
 which prints the peak of each part.
 
-TABRIX_CACHE_MIB, when set, is passed on to every command (the node cache's
+TABRIX_CACHE_MB, when set, is passed on to every command (the node cache's
 size). Every figure is in MiB (2^20 bytes); the load average is printed at
 the start and at the end.
 """
@@ -72,6 +76,11 @@ def main():
     os.makedirs(work, exist_ok=True)
     os.environ.setdefault("TABRIX_WINDIR", os.path.join(work, "windir"))
     os.makedirs(os.environ["TABRIX_WINDIR"], exist_ok=True)
+    # The word index of `query` is kept in the cache folder: the work
+    # folder's, emptied first so that the first query makes the index.
+    if "XDG_CACHE_HOME" not in os.environ:
+        os.environ["XDG_CACHE_HOME"] = os.path.join(work, "cache")
+        shutil.rmtree(os.environ["XDG_CACHE_HOME"], ignore_errors=True)
     print("load average at start:", loadavg())
     rows = []
 
@@ -108,6 +117,7 @@ def main():
     magazine = locations[-1].split("\t")[0]
     first = run_rss([tool, "articles", cat, "--count", "1"])[2].decode("utf-8").split("\t")
 
+    pdf = os.path.join(work, "print.pdf")
     reading = [
         ("info", ["info", cat]),
         ("info --space", ["info", cat, "--space"]),
@@ -120,6 +130,12 @@ def main():
         ("search, a location (any issue)", ["search", cat, "--location", magazine, "--month",
                                             "any", "--day", "*", "--year", "*", "--major", "*",
                                             "--minor", "*"]),
+        ("query, a word (its index made)", ["query", cat, top.split()[0].lower()]),
+        ("query, a word (its index read from the kept file)",
+         ["query", cat, top.split()[0].lower()]),
+        ("print --window keywords", ["print", cat, "--window", "keywords", "--pdf", pdf]),
+        ("print --window locations", ["print", cat, "--window", "locations", "--pdf", pdf]),
+        ("print --window articles", ["print", cat, "--window", "articles", "--pdf", pdf]),
         ("duplicates", ["duplicates", cat]),
         ("check", ["check", cat]),
     ]
@@ -127,7 +143,9 @@ def main():
         # search stops at 9999 articles with status 1, as the program's result does.
         secs, rss, _, _ = run_rss([tool] + argv, check=not argv[0] == "search")
         note(what, secs, rss)
-    os.remove(os.path.join(work, "export.txt"))
+    for p in (os.path.join(work, "export.txt"), pdf):
+        if os.path.exists(p):
+            os.remove(p)
 
     repaired = os.path.join(work, "REPAIRED.DAT")
     secs, rss, _, _ = run_rss([tool, "repair", cat, "--output", repaired, "--replace"])

@@ -153,7 +153,7 @@ TEST_F(ToolTest, CacheSizeFromTheEnvironment) {
     ASSERT_EQ(Tool({"create", cat_}).status, 0);
     for (const char* bad : {"0", "4097", "16MB", ""}) {
         SCOPED_TRACE(bad);
-        setenv("TABRIX_CACHE_MB", bad, 1);
+        const support::ScopedEnv cache("TABRIX_CACHE_MB", std::string(bad));
         const ToolRun r =
             Tool({"add", cat_}, Line({"A", "M", "0", "0", "0", "0", "0", "0", "x", "K"}));
         EXPECT_EQ(r.status, 2);
@@ -161,14 +161,13 @@ TEST_F(ToolTest, CacheSizeFromTheEnvironment) {
                   std::string::npos)
             << r.err;
     }
-    setenv("TABRIX_CACHE_MB", "1", 1);
+    const support::ScopedEnv cache("TABRIX_CACHE_MB", std::string("1"));
     std::string lines;
     for (int i = 0; i < 300; ++i)
         lines += Line({"Article " + std::to_string(i), "Magazine", "5", "0", "90", "1", "1", "7",
                        "about it", "Keyword " + std::to_string(i % 40)});
     const ToolRun imported = Tool({"import", cat_, File("a.txt", lines)});
     const ToolRun checked = Tool({"check", cat_});
-    unsetenv("TABRIX_CACHE_MB");
     EXPECT_EQ(imported.status, 0) << imported.err;
     EXPECT_EQ(checked.out, "No problems found.\n");
     EXPECT_NE(Tool({"info", cat_}).out.find("Number of Articles: 300"), std::string::npos);
