@@ -10,9 +10,9 @@ runs each command as its own process and prints its peak resident set size
 (ru_maxrss of the finished child, the largest of it and of the helpers it
 waited for, such as print's tabrix-print) next to the baseline, `info` of an
 empty catalogue: a process that starts, opens a catalogue and does nothing
-much. The reading commands include query twice (the first makes the word
-index and keeps it in the cache folder, XDG_CACHE_HOME, by default one in the
-work folder; the second reads it back) and print of each window to a PDF.
+much. The reading commands include runs, query twice (the first makes the
+word index and keeps it in the cache folder, XDG_CACHE_HOME, by default one in
+the work folder; the second reads it back) and print of each window to a PDF.
 The commands that change the catalogue run on a copy of it, in order:
 add, delete, rename-keyword (the most used keyword), merge-keywords (the
 second most used into it), delete-keyword, rename-location (the most used
@@ -136,6 +136,8 @@ def main():
         ("print --window keywords", ["print", cat, "--window", "keywords", "--pdf", pdf]),
         ("print --window locations", ["print", cat, "--window", "locations", "--pdf", pdf]),
         ("print --window articles", ["print", cat, "--window", "articles", "--pdf", pdf]),
+        ("runs (every magazine)", ["runs", cat]),
+        ("runs, the most used magazine", ["runs", cat, magazine]),
         ("duplicates", ["duplicates", cat]),
         ("check", ["check", cat]),
     ]
