@@ -142,8 +142,7 @@ def main():
         ("check", ["check", cat]),
     ]
     for what, argv in reading:
-        # search stops at 9999 articles with status 1, as the program's result does.
-        secs, rss, _, _ = run_rss([tool] + argv, check=not argv[0] == "search")
+        secs, rss, _, _ = run_rss([tool] + argv)
         note(what, secs, rss)
     for p in (os.path.join(work, "export.txt"), pdf):
         if os.path.exists(p):
