@@ -399,11 +399,11 @@ Status Transaction::begin() {
     if (running_)
         return {};
     const int rc = tabrixdb::BeginTransaction(
-        catalogue_.baseFile(),
-        nesting_ == Nesting::Bulk         ? tabrixdb::kTransactionBulk
-        : nesting_ == Nesting::Group      ? tabrixdb::kTransactionGroup
-        : nesting_ == Nesting::LargeGroup ? tabrixdb::kTransactionGroup | tabrixdb::kTransactionLarge
-                                          : 0);
+        catalogue_.baseFile(), nesting_ == Nesting::Bulk    ? tabrixdb::kTransactionBulk
+                               : nesting_ == Nesting::Group ? tabrixdb::kTransactionGroup
+                               : nesting_ == Nesting::LargeGroup
+                                   ? tabrixdb::kTransactionGroup | tabrixdb::kTransactionLarge
+                                   : 0);
     begun_ = rc != 0 ? Status::Failure(where_, Fault::Handler, rc, false) : Status{};
     running_ = rc == 0;
     toldAtBegin_ = catalogue_.told_;
