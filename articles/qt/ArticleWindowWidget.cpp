@@ -1,28 +1,89 @@
 #include "articles/ArticleWindowWidget.h"
 
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
 
 #include "articles/ArticleDialogs.h"
 #include "articles/ArticleEditor.h"
 #include "articles/ArticlePrinter.h"
+#include "articles/ArticleQueries.h"
 #include "articles/ArticleSearch.h"
 #include "articles/ArticleWindow.h"
 #include "articles/ExchangeCommands.h"
 #include "articles/ExchangeStatusWindow.h"
 #include "articles/RegisterWindows.h"
+#include "platform/MessageBox.h"
+#include "platform/Profile.h"
+#include "platform/TextFormat.h"
 #include "platform/qt/Cp1252Text.h"
 #include "platform/qt/QPainterDeviceContext.h"
+#include "query/Finder.h"
+#include "query/SavedSearches.h"
 #include "resources/CommandIds.h"
+#include "resources/HelpContexts.h"
+#include "resources/Menus.h"
 #include "resources/StringIds.h"
 #include "shell/Application.h"
 #include "shell/Frame.h"
 #include "shell/OpenCatalogue.h"
 #include "shell/Settings.h"
+#include "shell/Texts.h"
 #include "store/SortedArticles.h"
 
 namespace articles::qt {
 
 namespace {
+
+using platform::qt::FromAnsi;
+using platform::qt::ToAnsi;
+
+// The filter box: Esc empties it and gives the list the focus; Down and
+// Page Down go on to the list.
+class FilterBox : public QLineEdit {
+  public:
+    FilterBox(QWidget* parent, std::function<void()> escape, std::function<void()> toList)
+        : QLineEdit(parent), escape_(std::move(escape)), toList_(std::move(toList)) {}
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            escape_();
+            return;
+        }
+        if ((event->key() == Qt::Key_Down || event->key() == Qt::Key_PageDown ||
+             event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+            event->modifiers() == Qt::NoModifier) {
+            toList_();
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+
+  private:
+    std::function<void()> escape_;
+    std::function<void()> toList_;
+};
+
+// The saved searches' entries on the article menu's Search menu: one Search
+// menu serves every article window, so its entries are the active window's.
+std::vector<QPointer<QAction>>& SavedSearchActions() {
+    static std::vector<QPointer<QAction>> actions;
+    return actions;
+}
+
+platform::Answer Ask(const std::string& text, platform::Buttons buttons, platform::Icon icon) {
+    platform::MessageBoxRequest box;
+    box.owner = platform::Owner::ActiveWindow;
+    box.text = text;
+    box.icon = icon;
+    box.buttons = buttons;
+    return platform::Messages().show(box);
+}
 
 StoreArticleCatalogue CatalogueOf(const shell::CatalogueWindow& window) {
     // Deletions join the catalogue's undo history; the orders are the
@@ -42,14 +103,180 @@ ArticleWindowWidget::ArticleWindowWidget(shell::OpenCatalogue& catalogue)
     state_.viewLocations = prefs.defViewLocation != 0;
     state_.viewKeywords = prefs.defViewKeywords != 0;
     state_.viewDescriptions = prefs.defViewDescription != 0;
+
+    filterBox_ = new FilterBox(
+        this,
+        [this] {
+            clearFilter();
+            takeFocus();
+        },
+        [this] { takeFocus(); });
+    filterBox_->setObjectName(QStringLiteral("filterBox"));
+    filterBox_->setPlaceholderText(shell::Text(resources::kFilterHint));
+    filterBox_->setAccessibleName(shell::Text(resources::kFilterAccessible));
+    filterBox_->setClearButtonEnabled(true);
+    filterBox_->setMaxLength(255);
+    setTopBar(filterBox_);
+    // A short quiet time after a key, so that a word typed fast is looked
+    // up once; clearing the box shows everything at once.
+    filterTimer_.setSingleShot(true);
+    filterTimer_.setInterval(120);
+    connect(&filterTimer_, &QTimer::timeout, this, [this] { applyFilterNow(); });
+    connect(filterBox_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (text.isEmpty())
+            applyFilterNow();
+        else
+            filterTimer_.start();
+    });
+}
+
+void ArticleWindowWidget::applyFilterNow() {
+    filterTimer_.stop();
+    const std::int32_t count = catalogue().files().recordCount(store::RecordKind::Article).value;
+    filter_.apply(ToAnsi(filterBox_->text()), catalogue().finder(),
+                  count > 0 ? static_cast<std::uint32_t>(count) : 0u);
+    ShowFiltered(filter_, state_, &catalogue().sorted(), *this);
+}
+
+void ArticleWindowWidget::clearFilter() {
+    filterTimer_.stop();
+    filterBox_->clear();
+    const bool was = filter_.narrowing();
+    filter_.clearText();
+    if (was)
+        ShowFiltered(filter_, state_, &catalogue().sorted(), *this);
+}
+
+void ArticleWindowWidget::resultReplaced() {
+    if (const recordlists::RecordList* shown = ShownList(state_))
+        filter_.setBase(std::vector<store::RecPos>(shown->begin(), shown->end()));
+    else
+        filter_.clearBase();
+    if (filter_.narrowing() || !filterBox_->text().isEmpty())
+        applyFilterNow();
+    else
+        updateMenus();
+}
+
+void ArticleWindowWidget::updateSavedSearchMenu() {
+    shell::FrameWindow* frame = shell::App().frame;
+    if (!frame)
+        return;
+    std::vector<QPointer<QAction>>& actions = SavedSearchActions();
+    for (QAction* a : actions) delete a;
+    actions.clear();
+    QMenu* search = frame->popup(resources::kMenuArticle, 2);
+    QAction* before = frame->menuAction(resources::kMenuArticle, resources::kCmdDisplayAll);
+    if (!search || !before)
+        return;
+    const query::SavedSearches saved(catalogue().path());
+    const std::vector<SavedSearchEntry> entries = SavedSearchEntries(saved.list());
+    for (const SavedSearchEntry& e : entries) {
+        auto* a = new QAction(FromAnsi(e.text), search);
+        a->setObjectName(QStringLiteral("action%1").arg(e.command));
+        const int id = e.command;
+        connect(a, &QAction::triggered, frame, [frame, id] { frame->command(id); });
+        search->insertAction(before, a);
+        actions.push_back(a);
+    }
+    if (!entries.empty())
+        actions.push_back(search->insertSeparator(before));
+}
+
+void ArticleWindowWidget::saveSearch() {
+    std::optional<query::SavedSearch> search = CurrentSearch(state_, std::string());
+    if (!search)
+        return;
+    query::SavedSearches saved(catalogue().path());
+    QString name;
+    for (;;) {
+        bool ok = false;
+        name = QInputDialog::getText(this, shell::Text(resources::kSaveSearchCaption),
+                                     shell::Text(resources::kSaveSearchPrompt), QLineEdit::Normal,
+                                     name, &ok);
+        if (!ok)
+            return;
+        search->name = ToAnsi(name);
+        if (const std::optional<std::string> wrong = query::WrongName(search->name)) {
+            Ask(*wrong, platform::Buttons::Ok, platform::Icon::Information);
+            continue;
+        }
+        if (saved.find(search->name) &&
+            Ask(platform::FormatTextId(resources::kSaveSearchReplace, {search->name}),
+                platform::Buttons::YesNo, platform::Icon::Question) != platform::Answer::Yes)
+            continue;
+        break;
+    }
+    if (!saved.save(*search))
+        Ask(platform::FormatTextId(resources::kSavedSearchNotWritten,
+                                   {search->name, platform::ProfilePath("TABRIX.INI")}),
+            platform::Buttons::Ok, platform::Icon::Exclamation);
+    updateSavedSearchMenu();
+    updateMenus();
+}
+
+void ArticleWindowWidget::deleteSavedSearch() {
+    query::SavedSearches saved(catalogue().path());
+    QStringList names;
+    for (const query::SavedSearch& s : saved.list()) names << FromAnsi(s.name);
+    if (names.isEmpty())
+        return;
+    bool ok = false;
+    const QString name =
+        QInputDialog::getItem(this, shell::Text(resources::kDeleteSavedCaption),
+                              shell::Text(resources::kDeleteSavedPrompt), names, 0, false, &ok);
+    if (!ok)
+        return;
+    if (!saved.remove(ToAnsi(name)))
+        Ask(platform::FormatTextId(resources::kSavedSearchNotDeleted,
+                                   {ToAnsi(name), platform::ProfilePath("TABRIX.INI")}),
+            platform::Buttons::Ok, platform::Icon::Exclamation);
+    updateSavedSearchMenu();
+    updateMenus();
+}
+
+void ArticleWindowWidget::runSavedSearch(std::size_t index) {
+    query::SavedSearches saved(catalogue().path());
+    const std::vector<query::SavedSearch> list = saved.list();
+    if (index >= list.size())
+        return;
+    RunSavedSearch(list[index], catalogue().finder(), catalogue().files(), &catalogue().sorted(),
+                   state_, *this);
+    resultReplaced();
 }
 
 ArticleWindowWidget::~ArticleWindowWidget() = default;
 
 bool ArticleWindowWidget::command(int id) {
     // The dialogs' commands (in help mode the window logic shows their help).
+    if (const std::optional<std::size_t> saved = SavedSearchIndex(id)) {
+        if (helpMode()) {
+            setHelpMode(false);
+            showHelpContext(resources::kHelpSavedSearches);
+        } else {
+            runSavedSearch(*saved);
+        }
+        return true;
+    }
     if (!helpMode()) {
         switch (id) {
+            case resources::kCmdFilter:
+                filterBox_->setFocus(Qt::ShortcutFocusReason);
+                filterBox_->selectAll();
+                return true;
+            case resources::kCmdSaveSearch:
+                saveSearch();
+                return true;
+            case resources::kCmdDeleteSavedSearch:
+                deleteSavedSearch();
+                return true;
+            case resources::kCmdDisplayAll:
+                // Everything: the filter goes with the result.
+                filterTimer_.stop();
+                filterBox_->clear();
+                filter_.clearText();
+                filter_.clearBase();
+                break;
             case resources::kCmdImport:
                 RunImportCommand(*this);
                 return true;
@@ -74,7 +301,10 @@ bool ArticleWindowWidget::command(int id) {
         }
     }
     StoreArticleCatalogue catalogue = CatalogueOf(*this);
-    return ArticleCommand(state_, catalogue, *this, id);
+    const bool handled = ArticleCommand(state_, catalogue, *this, id);
+    if (id == resources::kCmdDeleteArticle && filter_.narrowing())
+        applyFilterNow();
+    return handled;
 }
 
 void ArticleWindowWidget::showArticles(std::span<const store::RecPos> articles) {
@@ -88,12 +318,13 @@ bool ArticleWindowWidget::queryClose() {
 }
 
 shell::MenuState ArticleWindowWidget::menuState(const shell::ProgramState& program) const {
-    return ArticleMenuState(state_, program);
+    shell::MenuState menu = ArticleMenuState(state_, program);
+    menu.enable(resources::kCmdDeleteSavedSearch, !SavedSearchActions().empty());
+    return menu;
 }
 
 shell::WindowStatus ArticleWindowWidget::windowStatus() const {
-    return {static_cast<std::uint32_t>(state_.selection.size()), !state_.results.empty(),
-            static_cast<std::uint32_t>(state_.results.size())};
+    return FilteredStatus(state_, filter_);
 }
 
 QString ArticleWindowWidget::accessibleListName() const {
@@ -132,11 +363,17 @@ std::vector<shell::AccessibleRow> ArticleWindowWidget::accessibleRows() const {
 }
 
 void ArticleWindowWidget::activate(bool active) {
+    if (active)
+        updateSavedSearchMenu();
     ActivateArticles(state_, *this, active);
 }
 
 void ArticleWindowWidget::catalogueChanged() {
     CatalogueChangedArticles(state_, *this);
+    // The articles moved: the filter narrows the whole catalogue again.
+    filter_.clearBase();
+    if (filter_.narrowing())
+        applyFilterNow();
 }
 
 std::string ArticleWindowWidget::placementOptions() const {
@@ -187,6 +424,12 @@ std::unique_ptr<shell::ListPrinter> ArticleWindowWidget::listPrinter(bool onlySe
 void ArticleWindowWidget::paintClient(QPainter& painter, const QRect& exposed) {
     // Lines below the last whole line of the client area are not drawn by
     // the window logic; the background shows there.
+    // The editor, or another path, showed the whole catalogue again while
+    // the filter narrowed: it narrows the whole catalogue from now on.
+    if (filter_.narrowing() && ShownList(state_) == nullptr) {
+        filter_.clearBase();
+        applyFilterNow();
+    }
     painter.fillRect(exposed, clientArea()->palette().color(QPalette::Base));
     platform::qt::QPainterDeviceContext dc(painter, clientArea()->palette());
     StoreArticleCatalogue catalogue = CatalogueOf(*this);

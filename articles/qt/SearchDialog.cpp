@@ -18,9 +18,11 @@
 #include "DialogFields.h"
 #include "ModelessDialog.h"
 #include "articles/ArticleDialogs.h"
+#include "articles/ArticleQueries.h"
 #include "articles/ArticleSearch.h"
 #include "articles/ArticleWindowWidget.h"
 #include "platform/qt/Cp1252Text.h"
+#include "query/Finder.h"
 #include "resources/HelpContexts.h"
 #include "resources/StringIds.h"
 #include "shell/Application.h"
@@ -68,6 +70,7 @@ class SearchDialog : public ModelessDialog {
         setWindowTitle(shell::Text(kSearchCaption));
         build();
         fill(SearchFieldsOf(owner.state()));
+        queryEdit_->setText(FromAnsi(owner.state().searchQuery));
         refresh();
     }
 
@@ -147,6 +150,19 @@ class SearchDialog : public ModelessDialog {
         }
 
         keywordGroup->setTarget(keywordEdits_[0]);
+        locationGroup_ = locationGroup;
+        keywordGroup_ = keywordGroup;
+
+        // The advanced field: a query, searched instead of the criteria
+        // while it holds text.
+        queryEdit_ = new QLineEdit(this);
+        queryEdit_->setObjectName(QStringLiteral("queryEdit"));
+        queryEdit_->setPlaceholderText(shell::Text(kSearchQueryHint));
+        queryEdit_->setMaxLength(1000);
+        connect(queryEdit_, &QLineEdit::textChanged, this, [this] { refresh(); });
+        auto* queryRow = new QHBoxLayout;
+        queryRow->addWidget(BuddyLabel(kSearchQueryLabel, queryEdit_, this));
+        queryRow->addWidget(queryEdit_, 1);
 
         QVBoxLayout* buttons =
             buttonColumn(kSearchCancelButton, kSearchHelpButton, [this] { ok(); });
@@ -155,6 +171,7 @@ class SearchDialog : public ModelessDialog {
         criteria->addWidget(locationGroup);
         criteria->addWidget(andLabel);
         criteria->addWidget(keywordGroup);
+        criteria->addLayout(queryRow);
         auto* top = new QHBoxLayout;
         top->addLayout(criteria, 1);
         top->addLayout(buttons);
@@ -171,6 +188,7 @@ class SearchDialog : public ModelessDialog {
                 order.push_back(andRadios_[i]);
             }
         }
+        order.push_back(queryEdit_);
         for (QWidget* w : {static_cast<QWidget*>(okButton()), static_cast<QWidget*>(cancelButton()),
                            static_cast<QWidget*>(helpButton())})
             order.push_back(w);
@@ -210,19 +228,52 @@ class SearchDialog : public ModelessDialog {
         refresh();
     }
 
+    bool queryGiven() const { return !queryEdit_->text().trimmed().isEmpty(); }
+
     void refresh() {
-        const std::optional<resources::StringId> message = SearchMessage(fields_);
-        okButton()->setEnabled(!message);
+        const bool query = queryGiven();
+        locationGroup_->setEnabled(!query);
+        keywordGroup_->setEnabled(!query);
+        const std::optional<resources::StringId> message =
+            query ? std::optional<resources::StringId>(kSearchQueryInstead)
+                  : SearchMessage(fields_);
+        okButton()->setEnabled(query || !message);
         showMessage(message);
     }
 
     void ok() {
-        if (SearchMessage(fields_) || !owner())
+        if (!owner())
+            return;
+        if (queryGiven()) {
+            runQuery();
+            return;
+        }
+        if (SearchMessage(fields_))
             return;
         rememberPosition();
         StoreDialogCatalogue files(owner()->catalogue().files(), nullptr,
                                    &owner()->catalogue().sorted());
-        if (RunSearch(fields_, files, owner()->state(), *owner()))
+        const bool found = RunSearch(fields_, files, owner()->state(), *owner());
+        owner()->resultReplaced();
+        if (found)
+            close();
+    }
+
+    // A wrong query stays in the field with the caret where it goes wrong,
+    // and the message line says why.
+    void runQuery() {
+        ArticleWindowWidget& window = *owner();
+        const QueryRun run = RunQuery(ToAnsi(queryEdit_->text()), window.catalogue().finder(),
+                                      &window.catalogue().sorted(), window.state(), window);
+        if (run.error) {
+            messageLine()->setText(FromAnsi(query::Describe(*run.error)));
+            queryEdit_->setFocus(Qt::OtherFocusReason);
+            queryEdit_->setCursorPosition(static_cast<int>(run.error->offset));
+            return;
+        }
+        rememberPosition();
+        window.resultReplaced();
+        if (run.close)
             close();
     }
 
@@ -237,6 +288,9 @@ class SearchDialog : public ModelessDialog {
     std::array<QLineEdit*, 5> keywordEdits_{};
     std::array<QRadioButton*, 4> orRadios_{};
     std::array<QRadioButton*, 4> andRadios_{};
+    QWidget* locationGroup_ = nullptr;
+    QWidget* keywordGroup_ = nullptr;
+    QLineEdit* queryEdit_ = nullptr;
 };
 
 }  // namespace

@@ -139,6 +139,7 @@ void DisplayAll(ArticleWindowState& state, WindowHost& host) {
     host.setScrollPos(shell::ScrollBar::Vertical, 0, false);
     host.invalidate(true);
     state.results.clear();
+    state.emptyResult = false;
     state.selectionCommandsGrayed = true;
     host.updateMenus();
 }
@@ -176,8 +177,10 @@ void Sort(ArticleWindowState& state, ArticleCatalogue& catalogue, WindowHost& ho
 
 void ShowArticleSet(ArticleWindowState& state, store::ArticleSorter* sorter, WindowHost& host,
                     std::span<const store::RecPos> articles, bool newResult) {
-    if (newResult)
+    if (newResult) {
         state.selection.clear();
+        state.emptyResult = false;
+    }
     std::vector<store::RecPos> arranged =
         detail::InWindowOrder(state, sorter, {articles.begin(), articles.end()});
     state.results.clear();
@@ -261,6 +264,9 @@ shell::MenuState ArticleMenuState(const ArticleWindowState& state,
     menu.enable(kCmdDeleteArticle, editor && selected);
     for (int id : {kCmdSearchNew, kCmdSearchNarrow, kCmdDisplayAll})
         menu.enable(id, !program.searchDialogOpen);
+    menu.enable(kCmdFilter, true);
+    // Save Search keeps the search the window ran last.
+    menu.enable(kCmdSaveSearch, state.lastSearch != ArticleWindowState::LastSearch::None);
     menu.check(kCmdViewLocations, state.viewLocations);
     menu.check(kCmdViewKeywords, state.viewKeywords);
     menu.check(kCmdViewDescriptions, state.viewDescriptions);

@@ -114,7 +114,7 @@ std::unique_ptr<ArticleListPrinter> MakeArticlePrinter(store::ArticleOrder& orde
                 selected = std::move(arranged.value);
         }
         positions.emplace(std::move(selected));
-    } else if (!state.results.empty()) {
+    } else if (ShownList(state) != nullptr) {
         positions.emplace(state.results.begin(), state.results.end());
     } else if (state.sort != store::ArticleSort::ByName && sorter != nullptr) {
         // The kept order may change while the job runs: a copy of it.

@@ -239,6 +239,7 @@ bool ArticleEditor::store(EditorCatalogue& catalogue, ArticleWindowState& state,
     state.reset();
     state.selection.clear();
     state.results.clear();
+    state.emptyResult = false;
     state.selectionCommandsGrayed = false;
     host.setScrollPos(shell::ScrollBar::Vertical, 0, false);
     host.invalidate(false);

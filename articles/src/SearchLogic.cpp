@@ -80,6 +80,7 @@ void ClearSearchCriteria(ArticleWindowState& state) {
     state.searchIssue = kAnyIssue;
     state.searchKeywords = {};
     state.searchAnd = {};
+    state.searchQuery.clear();
 }
 
 std::optional<resources::StringId> SearchMessage(const SearchFields& f) {
@@ -118,6 +119,7 @@ bool RunSearch(const SearchFields& fields, SearchCatalogue& catalogue, ArticleWi
                shell::WindowHost& host) {
     host.showWaitCursor();
     state.results.clear();
+    state.emptyResult = false;
     state.selection.clear();
 
     const store::SearchCriteria criteria = CriteriaOf(fields);
@@ -126,6 +128,8 @@ bool RunSearch(const SearchFields& fields, SearchCatalogue& catalogue, ArticleWi
                          criteria.volumeMinor};
     state.searchKeywords = criteria.keywords;
     state.searchAnd = criteria.andConnector;
+    state.searchQuery.clear();
+    state.lastSearch = ArticleWindowState::LastSearch::Dialog;
 
     const store::Result<std::uint32_t> found = catalogue.search(criteria, state.results);
     // A result holds every match; only memory that ran out leaves some out,

@@ -1,6 +1,6 @@
 // The display sequence of an article window: the result list in list order
-// (which is the window's order) when state.results is not empty, else every
-// article in the window's order: the name index itself for ByName, the
+// (which is the window's order) when the window shows one (ShownList), else
+// every article in the window's order: the name index itself for ByName, the
 // catalogue's kept order for the others (name order when that cannot be
 // had; the store has said why).
 #pragma once
@@ -31,8 +31,8 @@ const store::ArticleSequence* SortedSequence(const ArticleWindowState& state,
 
 // The cursor over the window's display sequence.
 inline store::ArticleCursor CursorOf(const ArticleWindowState& state, ArticleCatalogue& catalogue) {
-    if (!state.results.empty())
-        return store::ArticleCursor(catalogue, &state.results);
+    if (const recordlists::RecordList* shown = ShownList(state))
+        return store::ArticleCursor(catalogue, shown);
     if (const store::ArticleSequence* sorted = SortedSequence(state, catalogue))
         return store::ArticleCursor(catalogue, *sorted);
     return store::ArticleCursor(catalogue);

@@ -192,10 +192,11 @@ CatalogueWindow::CatalogueWindow(WindowKind kind, OpenCatalogue& catalogue)
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(client_, 0, 0);
-    layout->addWidget(vBar_, 0, 1);
-    layout->addWidget(hBar_, 1, 0);
-    layout->addWidget(sizeBox_, 1, 1);
+    // Row 0 holds a kind's bar above the list (setTopBar), empty otherwise.
+    layout->addWidget(client_, 1, 0);
+    layout->addWidget(vBar_, 1, 1);
+    layout->addWidget(hBar_, 2, 0);
+    layout->addWidget(sizeBox_, 2, 1);
     updateSizeBox();
     setFocusProxy(client_);
     setMinimumSize(120, 80);
@@ -234,6 +235,10 @@ bool CatalogueWindow::command(int id) {
 
 MenuState CatalogueWindow::menuState(const ProgramState&) const {
     return {};
+}
+
+void CatalogueWindow::setTopBar(QWidget* bar) {
+    static_cast<QGridLayout*>(layout())->addWidget(bar, 0, 0, 1, 2);
 }
 
 WindowStatus CatalogueWindow::windowStatus() const {

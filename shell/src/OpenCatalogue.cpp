@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMdiSubWindow>
 
+#include "query/Finder.h"
 #include "shell/Application.h"
 #include "shell/CatalogueWindow.h"
 #include "store/History.h"
@@ -17,6 +18,18 @@ OpenCatalogue::OpenCatalogue(std::unique_ptr<store::Catalogue> files)
 
 OpenCatalogue::~OpenCatalogue() {
     destroyWindows();
+    if (finder_) {
+        // The finder hears the catalogue close (and keeps its index) and
+        // then stops watching it, while the handle still lives.
+        files_->close();
+        finder_.reset();
+    }
+}
+
+query::Finder& OpenCatalogue::finder() {
+    if (!finder_)
+        finder_ = std::make_unique<query::Finder>(*files_);
+    return *finder_;
 }
 
 CatalogueWindow* OpenCatalogue::window(WindowKind kind) const {

@@ -31,11 +31,12 @@ TEST(Menus, LayoutsOfTheFourMenus) {
     EXPECT_EQ(Layout(kMenuInit),
               (std::vector<std::string>{"&File: 100 101 - 108",
                                         "&Edit: 110 121 - 111 112 113 114 115 - 119 120", help}));
-    EXPECT_EQ(Layout(kMenuArticle),
-              (std::vector<std::string>{
-                  "&File: 100 101 102 - 103 104 - 105 106 107 - 108",
-                  "&Edit: 110 121 - 111 112 113 114 115 - 116 117 118 - 119 120",
-                  "&Search: 130 131 - 132", "&View: 140 141 142 - 143 144 145 146", window, help}));
+    EXPECT_EQ(
+        Layout(kMenuArticle),
+        (std::vector<std::string>{"&File: 100 101 102 - 103 104 - 105 106 107 - 108",
+                                  "&Edit: 110 121 - 111 112 113 114 115 - 116 117 118 - 119 120",
+                                  "&Search: 130 131 133 - 134 135 - 132",
+                                  "&View: 140 141 142 - 143 144 145 146", window, help}));
     const std::string file = "&File: 100 101 102 - 105 106 107 - 108";
     EXPECT_EQ(Layout(kMenuKeyword),
               (std::vector<std::string>{
@@ -144,8 +145,8 @@ TEST(Menus, AcceleratorTable) {
         {'X', kAccelCtrl, kCmdCut},        {kVkInsert, kAccelCtrl, kCmdCopy},
         {'C', kAccelCtrl, kCmdCopy},       {kVkInsert, kAccelShift, kCmdPaste},
         {'V', kAccelCtrl, kCmdPaste},      {kVkDelete, 0, kCmdClear},
-        {'A', kAccelCtrl, kCmdAddArticle}, {kVkF4, kAccelShift, kCmdTile},
-        {kVkF5, kAccelShift, kCmdCascade},
+        {'A', kAccelCtrl, kCmdAddArticle}, {'F', kAccelCtrl, kCmdFilter},
+        {kVkF4, kAccelShift, kCmdTile},    {kVkF5, kAccelShift, kCmdCascade},
     };
     ASSERT_EQ(std::size(kAccelerators), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {

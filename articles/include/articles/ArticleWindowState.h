@@ -48,6 +48,9 @@ struct ArticleWindowState : shell::ScrollView {
     // catalogue is shown), kept in the window's order.
     recordlists::RecordList selection;
     recordlists::RecordList results;
+    // The window shows a result that holds no article (the filter box
+    // matched none): an empty sequence, not the whole catalogue.
+    bool emptyResult = false;
     // Display All grays Copy, Edit Article and Delete Article while the
     // selection stays; a click, Select All or the next activation makes
     // them follow the selection again.
@@ -62,11 +65,20 @@ struct ArticleWindowState : shell::ScrollView {
     std::array<std::string, 5> searchKeywords;
     // Connector between keyword criterion i and i + 1: true = And, false = Or.
     std::array<bool, 4> searchAnd{};
+    // The query of the search dialog's advanced field, and which kind of
+    // search the window ran last (what Save Search keeps).
+    std::string searchQuery;
+    enum class LastSearch { None, Dialog, Query } lastSearch = LastSearch::None;
     // For each client line (index = y / line height) the number of the article
     // drawn on it, counted from 0 at the top article; -1 = no article. Entry 0
     // belongs to the blank top line and stays 0. Paint sizes it by the client
     // height and never writes past it; a line beyond it has no article.
     std::vector<std::int32_t> lineTable;
 };
+
+// The list the window shows, or null when it shows the whole catalogue.
+inline const recordlists::RecordList* ShownList(const ArticleWindowState& state) {
+    return state.results.empty() && !state.emptyResult ? nullptr : &state.results;
+}
 
 }  // namespace articles

@@ -32,6 +32,13 @@ inline constexpr int kCmdRedo = 121;
 inline constexpr int kCmdSearchNew = 130;
 inline constexpr int kCmdSearchNarrow = 131;
 inline constexpr int kCmdDisplayAll = 132;
+inline constexpr int kCmdFilter = 133;  // to the filter box
+inline constexpr int kCmdSaveSearch = 134;
+inline constexpr int kCmdDeleteSavedSearch = 135;
+// Search: the active catalogue's saved searches, in the order saved (the
+// article window's).
+inline constexpr int kCmdSavedSearchFirst = 200;
+inline constexpr int kSavedSearchCount = 20;
 // View
 inline constexpr int kCmdViewLocations = 140;
 inline constexpr int kCmdViewKeywords = 141;

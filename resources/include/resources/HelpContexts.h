@@ -82,6 +82,8 @@ inline constexpr int kHelpArticlesByName = 3014;
 inline constexpr int kHelpArticlesByIssue = 3015;
 inline constexpr int kHelpArticlesByDate = 3016;
 inline constexpr int kHelpArticlesByPage = 3017;
+inline constexpr int kHelpFilter = 3018;
+inline constexpr int kHelpSavedSearches = 3019;
 
 // Dialogs (Help button and F1).
 inline constexpr int kHelpPreferencesDialog = 4000;
@@ -139,6 +141,9 @@ inline constexpr CommandHelp kArticleCommandHelp[] = {
     {kCmdSearchNew, kHelpSearchNew},
     {kCmdSearchNarrow, kHelpSearchNarrow},
     {kCmdDisplayAll, kHelpDisplayAll},
+    {kCmdFilter, kHelpFilter},
+    {kCmdSaveSearch, kHelpSavedSearches},
+    {kCmdDeleteSavedSearch, kHelpSavedSearches},
     {kCmdViewLocations, kHelpViewLocations},
     {kCmdViewKeywords, kHelpViewKeywords},
     {kCmdViewDescriptions, kHelpViewDescriptions},
@@ -260,6 +265,8 @@ inline constexpr int kAllHelpContexts[] = {
     kHelpArticlesByIssue,
     kHelpArticlesByDate,
     kHelpArticlesByPage,
+    kHelpFilter,
+    kHelpSavedSearches,
     kHelpPreferencesDialog,
     kHelpCreateDatabaseDialog,
     kHelpOpenDatabaseDialog,

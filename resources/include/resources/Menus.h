@@ -90,8 +90,13 @@ inline constexpr MenuItem kArticleFile[] = {kNew,    kOpen,         kClose, kSep
 inline constexpr MenuItem kArticleEdit[] = {
     kUndo, kRedo,       kSep,         kCut,           kCopy, kPaste,   kClear,      kSelectAll,
     kSep,  kAddArticle, kEditArticle, kDeleteArticle, kSep,  kGetInfo, kPreferences};
+// The article window puts the catalogue's saved searches above Display All.
 inline constexpr MenuItem kSearch[] = {{kCmdSearchNew, "New...", 0},
                                        {kCmdSearchNarrow, "Narrow...", 0},
+                                       {kCmdFilter, "&Filter\tCtrl+F", 0},
+                                       kSep,
+                                       {kCmdSaveSearch, "&Save Search...", 0},
+                                       {kCmdDeleteSavedSearch, "De&lete Saved Search...", 0},
                                        kSep,
                                        {kCmdDisplayAll, "Display All", 0}};
 inline constexpr MenuItem kView[] = {
@@ -211,6 +216,7 @@ inline constexpr Accelerator kAccelerators[] = {
     {'V', kAccelCtrl, kCmdPaste, "Ctrl+V"},
     {kVkDelete, 0, kCmdClear, "Del"},
     {'A', kAccelCtrl, kCmdAddArticle, "Ctrl+A"},
+    {'F', kAccelCtrl, kCmdFilter, "Ctrl+F"},
     {kVkF4, kAccelShift, kCmdTile, "Shift+F4"},
     {kVkF5, kAccelShift, kCmdCascade, "Shift+F5"},
 };

@@ -16,7 +16,11 @@ std::string CountsText(const CatalogueCounts& counts) {
 
 std::string WindowStatusText(const WindowStatus& status, std::uint32_t articles) {
     std::string text;
-    if (status.resultMode)
+    if (status.filtered)
+        text =
+            platform::FormatTextId(resources::kTextStatusFiltered,
+                                   {FormatCount(status.filterShown), FormatCount(status.filterOf)});
+    else if (status.resultMode)
         text = platform::FormatTextId(resources::kTextStatusResult,
                                       {FormatCount(status.results), FormatCount(articles)});
     if (status.selected > 0) {

@@ -171,6 +171,9 @@ class CatalogueWindow : public QWidget, public WindowHost {
     virtual QPoint cursorPoint() const;
 
     void closeEvent(QCloseEvent* event) override;
+    // Puts `bar` above the client area, across the window (the article
+    // window's filter box).
+    void setTopBar(QWidget* bar);
     // String `id` ("Articles of %s") with the catalogue's name in the
     // window's title.
     QString accessibleName(resources::StringId id) const;

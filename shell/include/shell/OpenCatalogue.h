@@ -18,6 +18,9 @@ namespace store {
 class History;
 class SortedArticles;
 }  // namespace store
+namespace query {
+class Finder;
+}
 
 namespace shell {
 
@@ -61,6 +64,10 @@ class OpenCatalogue {
     // The undo history: every change made while the catalogue is open goes
     // through it (History::make), and the caller then tells the windows.
     store::History& history() const { return *history_; }
+    // Finds the catalogue's articles by any word (the filter box, queries,
+    // saved searches); made on first use, its word index kept up to date
+    // with every change and kept on disk when the catalogue closes.
+    query::Finder& finder();
     // Edit > Undo and Redo: the newest step taken back or made again; every
     // window then starts again at its first row (whatever came of it, since
     // a failed step has been undone and articles may have moved).
@@ -78,6 +85,9 @@ class OpenCatalogue {
     std::unique_ptr<store::History> history_;
     std::unique_ptr<store::SortedArticles> sorted_;
     std::array<QPointer<CatalogueWindow>, 3> windows_;
+    // Outlives the files' closing (the destructor closes them first), so
+    // that the index is kept.
+    std::unique_ptr<query::Finder> finder_;
 };
 
 }  // namespace shell

@@ -2,10 +2,14 @@
 // logic plugged into its hooks. It owns the window's state block.
 #pragma once
 
+#include <QTimer>
 #include <span>
 
+#include "articles/ArticleFilter.h"
 #include "articles/ArticleWindowState.h"
 #include "shell/CatalogueWindow.h"
+
+class QLineEdit;
 
 namespace articles::qt {
 
@@ -22,6 +26,22 @@ class ArticleWindowWidget : public shell::CatalogueWindow {
     // with nothing selected; an empty set shows the whole catalogue
     // (ShowArticleSet).
     void showArticles(std::span<const store::RecPos> articles);
+
+    // The filter box (object name "filterBox") above the list, and its
+    // logic. Typing applies the box after `filterDelay()` ms of quiet;
+    // applyFilterNow() applies it at once.
+    QLineEdit* filterBox() const { return filterBox_; }
+    const ArticleFilter& filter() const { return filter_; }
+    void setFilterDelay(int ms) { filterTimer_.setInterval(ms); }
+    int filterDelay() const { return filterTimer_.interval(); }
+    void applyFilterNow();
+    // A search, a query or a saved search put a new result into the window:
+    // the filter now narrows that (and narrows it at once when it holds
+    // words).
+    void resultReplaced();
+    // The saved searches of the catalogue on the Search menu, as they are
+    // now.
+    void updateSavedSearchMenu();
 
     bool command(int id) override;
     bool queryClose() override;
@@ -48,7 +68,16 @@ class ArticleWindowWidget : public shell::CatalogueWindow {
     int wheelPixelsPerStep() const override;
 
   private:
+    // Esc in the box, Display All: the box empties and narrows nothing.
+    void clearFilter();
+    void saveSearch();
+    void deleteSavedSearch();
+    void runSavedSearch(std::size_t index);
+
     ArticleWindowState state_;
+    ArticleFilter filter_;
+    QLineEdit* filterBox_ = nullptr;
+    QTimer filterTimer_;
     // The last press was a help-mode click (its double click opens nothing).
     bool pressShowedHelp_ = false;
 };
