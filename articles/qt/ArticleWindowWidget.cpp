@@ -1,5 +1,6 @@
 #include "articles/ArticleWindowWidget.h"
 
+#include <QApplication>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -50,6 +51,19 @@ class FilterBox : public QLineEdit {
         : QLineEdit(parent), escape_(std::move(escape)), toList_(std::move(toList)) {}
 
   protected:
+    // Copy with nothing selected in the box copies the selected articles
+    // (the frame's accelerator).
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->matches(QKeySequence::Copy) && !hasSelectedText()) {
+                event->ignore();
+                return true;
+            }
+        }
+        return QLineEdit::event(event);
+    }
+
     void keyPressEvent(QKeyEvent* event) override {
         if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
             escape_();
@@ -122,12 +136,20 @@ ArticleWindowWidget::ArticleWindowWidget(shell::OpenCatalogue& catalogue)
     filterTimer_.setSingleShot(true);
     filterTimer_.setInterval(120);
     connect(&filterTimer_, &QTimer::timeout, this, [this] { applyFilterNow(); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) {
+        if (from == filterBox_ || to == filterBox_)
+            invalidate(false);
+    });
     connect(filterBox_, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (text.isEmpty())
             applyFilterNow();
         else
             filterTimer_.start();
     });
+}
+
+bool ArticleWindowWidget::clientHasFocus() const {
+    return CatalogueWindow::clientHasFocus() || filterBox_->hasFocus();
 }
 
 void ArticleWindowWidget::applyFilterNow() {

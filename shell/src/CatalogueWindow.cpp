@@ -238,7 +238,12 @@ MenuState CatalogueWindow::menuState(const ProgramState&) const {
 }
 
 void CatalogueWindow::setTopBar(QWidget* bar) {
-    static_cast<QGridLayout*>(layout())->addWidget(bar, 0, 0, 1, 2);
+    auto* grid = static_cast<QGridLayout*>(layout());
+    grid->addWidget(bar, 0, 0, 1, 2);
+    // The client area takes the room the bar spans, also while the
+    // scroll bars are hidden.
+    grid->setColumnStretch(0, 1);
+    grid->setRowStretch(1, 1);
 }
 
 WindowStatus CatalogueWindow::windowStatus() const {

@@ -3,6 +3,7 @@
 // wrong query says where in the dialog, and a saved search is on the Search
 // menu, runs again and can be deleted.
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QInputDialog>
 #include <QLabel>
@@ -92,6 +93,16 @@ TEST_F(FilterAndQueriesTest, TypingFiltersTheWindowAndEscGivesEverythingBack) {
     typeInto(box, QStringLiteral("SORT"));
     EXPECT_EQ(shown(), (std::vector<std::string>{"Quick sort", "Sorting notes"}));
     EXPECT_EQ(frame()->statusSelection(), QStringLiteral("Filter: 2 of 5"));
+    // Select All and Copy from the box copy what it shows; with text
+    // selected in the box, Copy copies that text.
+    frame()->command(kCmdSelectAll);
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QStringLiteral("Quick sort\r\nSorting notes\r\n"));
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("SORT"));
+    box->end(false);
     typeInto(box, QStringLiteral(" not"));
     EXPECT_EQ(shown(), std::vector<std::string>{"Sorting notes"});
     box->clear();

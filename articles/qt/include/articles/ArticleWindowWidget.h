@@ -54,6 +54,9 @@ class ArticleWindowWidget : public shell::CatalogueWindow {
     std::string placementOptions() const override;
     void applyPlacementOptions(const std::string& text) override;
     std::unique_ptr<shell::ListPrinter> listPrinter(bool onlySelected) override;
+    // The list shows its selection while the filter box has the keyboard
+    // too: what is typed there chooses what is selected.
+    bool clientHasFocus() const override;
 
   protected:
     void paintClient(QPainter& painter, const QRect& exposed) override;
