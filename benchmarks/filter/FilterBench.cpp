@@ -10,8 +10,9 @@
 // the widget's quiet time after a key (120 ms), which the benchmark leaves
 // out so that the work itself is measured.
 //
-// Counters: ms_per_key (mean over the keystrokes), worst_key_ms, and
-// shown_last (articles shown after the last keystroke).
+// Counters: ms_per_key (mean over the keystrokes), worst_key_ms, shown_last
+// (articles shown after the last keystroke), most_found (the largest match of
+// a keystroke) and most_shown (the most articles the window took).
 //
 //   TABRIX_FILTER_BENCH_SIZES   sizes (default "100000 1000000")
 //   TABRIX_FILTER_BENCH_DIR     keeps the catalogues between runs (the 1M
@@ -157,7 +158,7 @@ void TypeAndPaint(benchmark::State& bench, bool withinResult) {
         static_cast<std::uint32_t>(s.catalogue->recordCount(store::RecordKind::Article).value);
 
     double sum = 0, worst = 0;
-    std::size_t keys = 0, shown = 0;
+    std::size_t keys = 0, shown = 0, mostFound = 0, mostShown = 0;
     for (auto _ : bench) {
         articles::ArticleFilter filter;
         if (withinResult)
@@ -179,6 +180,8 @@ void TypeAndPaint(benchmark::State& bench, bool withinResult) {
             worst = std::max(worst, ms);
             ++keys;
             shown = state.results.size();
+            mostFound = std::max(mostFound, filter.positions().size());
+            mostShown = std::max(mostShown, shown);
         }
     }
     state.results.clear();
@@ -187,6 +190,9 @@ void TypeAndPaint(benchmark::State& bench, bool withinResult) {
     bench.counters["worst_key_ms"] = worst;
     bench.counters["shown_last"] = static_cast<double>(shown);
     bench.counters["keys"] = static_cast<double>(s.keystrokes.size());
+    // The largest match of a keystroke, and the most the window took of it.
+    bench.counters["most_found"] = static_cast<double>(mostFound);
+    bench.counters["most_shown"] = static_cast<double>(mostShown);
 }
 
 void BM_FilterKeyToPaint(benchmark::State& bench) {
