@@ -251,8 +251,11 @@ shell::MenuState ArticleMenuState(const ArticleWindowState& state,
     for (int id :
          {kCmdExport, kCmdSelectAll, kCmdViewLocations, kCmdViewKeywords, kCmdViewDescriptions})
         menu.enable(id, true);
-    // A catalogue open for reading only cannot take an import.
+    // A catalogue open for reading only cannot take an import. A window that
+    // shows no article (the filter matched none) has nothing to export: its
+    // exporter would take the whole catalogue for an empty list.
     menu.enable(kCmdImport, !readOnly);
+    menu.enable(kCmdExport, !state.emptyResult);
     menu.enable(kCmdCopy, selected);
     // One editor and one search dialog in the whole program: while one is
     // open, every article window grays the commands that would open another

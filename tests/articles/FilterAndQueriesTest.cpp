@@ -125,6 +125,8 @@ TEST_F(FilterTest, EveryWordTypedStartsAWordOfAnyFieldWhateverTheCaseAndAccents)
     for (const Case& c : cases) {
         Type(c.typed);
         EXPECT_EQ(Shown(), c.shown) << c.typed;
+        EXPECT_EQ(ArticleMenuState(state_, {}).enabled(resources::kCmdExport), !c.shown.empty())
+            << c.typed;
         EXPECT_EQ(Status(), c.status) << c.typed;
         EXPECT_EQ(filter_.narrowing(), *c.status != '\0') << c.typed;
     }
