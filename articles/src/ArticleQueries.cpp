@@ -1,5 +1,6 @@
 #include "articles/ArticleQueries.h"
 
+#include "Inform.h"
 #include "articles/ArticleFilter.h"
 #include "platform/MessageBox.h"
 #include "platform/TextFormat.h"
@@ -10,13 +11,7 @@ namespace articles {
 
 namespace {
 
-void Inform(const std::string& text) {
-    platform::MessageBoxRequest box;
-    box.owner = platform::Owner::ActiveWindow;
-    box.text = text;
-    box.icon = platform::Icon::Information;
-    platform::Messages().show(box);
-}
+using detail::Inform;
 
 // Shows what a query or a saved search found (in name order); says when nothing was found,
 // or when memory ran out before the window held it all (`found`: how many

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "Inform.h"
 #include "articles/ArticleSearch.h"
 #include "articles/ArticleWindow.h"
 #include "articles/FieldText.h"
@@ -45,14 +46,7 @@ bool EmptyStarOrUpTo(const std::string& text, int high) {
     return value && *value >= 0 && *value <= high;
 }
 
-// A box owned by the dialog, without caption, with the information icon.
-void Inform(const std::string& text) {
-    platform::MessageBoxRequest box;
-    box.owner = platform::Owner::ActiveWindow;
-    box.text = text;
-    box.icon = platform::Icon::Information;
-    platform::Messages().show(box);
-}
+using detail::Inform;
 
 void InformId(resources::StringId id, std::initializer_list<platform::TextArg> args) {
     Inform(platform::FormatTextId(id, args));
