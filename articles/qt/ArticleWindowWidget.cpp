@@ -1,6 +1,7 @@
 #include "articles/ArticleWindowWidget.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -88,6 +89,29 @@ class FilterBox : public QLineEdit {
 std::vector<QPointer<QAction>>& SavedSearchActions() {
     static std::vector<QPointer<QAction>> actions;
     return actions;
+}
+
+// A name typed, or one of `items` chosen, in a dialog wide enough for its
+// caption and a long name; nullopt on Cancel.
+std::optional<QString> AskName(QWidget* parent, resources::StringId caption,
+                               resources::StringId prompt, const QString& text,
+                               const QStringList& items = {}) {
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(shell::Text(caption));
+    dialog.setLabelText(shell::Text(prompt));
+    if (items.isEmpty()) {
+        dialog.setTextValue(text);
+    } else {
+        dialog.setComboBoxItems(items);
+        dialog.setComboBoxEditable(false);
+    }
+    // Its layout keeps it at its fields' width.
+    const int width = dialog.fontMetrics().averageCharWidth() * 48;
+    for (QWidget* field : dialog.findChildren<QLineEdit*>()) field->setMinimumWidth(width);
+    for (QWidget* field : dialog.findChildren<QComboBox*>()) field->setMinimumWidth(width);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
 }
 
 platform::Answer Ask(const std::string& text, platform::Buttons buttons, platform::Icon icon) {
@@ -212,12 +236,11 @@ void ArticleWindowWidget::saveSearch() {
     query::SavedSearches saved(catalogue().path());
     QString name;
     for (;;) {
-        bool ok = false;
-        name = QInputDialog::getText(this, shell::Text(resources::kSaveSearchCaption),
-                                     shell::Text(resources::kSaveSearchPrompt), QLineEdit::Normal,
-                                     name, &ok);
-        if (!ok)
+        const std::optional<QString> typed =
+            AskName(this, resources::kSaveSearchCaption, resources::kSaveSearchPrompt, name);
+        if (!typed)
             return;
+        name = *typed;
         search->name = ToAnsi(name);
         if (const std::optional<std::string> wrong = query::WrongName(search->name)) {
             Ask(*wrong, platform::Buttons::Ok, platform::Icon::Information);
@@ -243,12 +266,11 @@ void ArticleWindowWidget::deleteSavedSearch() {
     for (const query::SavedSearch& s : saved.list()) names << FromAnsi(s.name);
     if (names.isEmpty())
         return;
-    bool ok = false;
-    const QString name =
-        QInputDialog::getItem(this, shell::Text(resources::kDeleteSavedCaption),
-                              shell::Text(resources::kDeleteSavedPrompt), names, 0, false, &ok);
-    if (!ok)
+    const std::optional<QString> chosen = AskName(this, resources::kDeleteSavedCaption,
+                                                  resources::kDeleteSavedPrompt, QString(), names);
+    if (!chosen)
         return;
+    const QString& name = *chosen;
     if (!saved.remove(ToAnsi(name)))
         Ask(platform::FormatTextId(resources::kSavedSearchNotDeleted,
                                    {ToAnsi(name), platform::ProfilePath("TABRIX.INI")}),
