@@ -167,7 +167,7 @@ void TypeAndPaint(benchmark::State& bench, bool withinResult) {
             const auto start = Clock::now();
             if (!filter.apply(typed, *s.finder, total).ok())
                 std::abort();
-            articles::ShowFiltered(filter, state, host);
+            articles::ShowFiltered(filter, state, nullptr, host);
             {
                 QPainter painter(&image);
                 painter.fillRect(image.rect(), Qt::white);

@@ -132,6 +132,16 @@ TEST_F(FilterAndQueriesTest, TypingFiltersTheWindowAndEscGivesEverythingBack) {
     EXPECT_EQ(shown(),
               (std::vector<std::string>{"Balanced trees", "Hash tables", "Sorting notes"}));
     EXPECT_EQ(frame()->statusSelection(), QStringLiteral("Result: 3 of 5"));
+
+    // In the window's order: by date, what the box finds comes by date too.
+    frame()->command(kCmdDisplayAll);
+    frame()->command(kCmdArticlesByDate);
+    typeInto(box, QStringLiteral("byte"));
+    EXPECT_EQ(shown(),
+              (std::vector<std::string>{"Caf\xC3\xA9 society", "Balanced trees", "Hash tables"}));
+    frame()->command(kCmdArticlesByName);
+    EXPECT_EQ(shown(),
+              (std::vector<std::string>{"Balanced trees", "Caf\xC3\xA9 society", "Hash tables"}));
 }
 
 TEST_F(FilterAndQueriesTest, AWrongQueryStaysInTheDialogWithTheCaretWhereItIsWrong) {
