@@ -6,9 +6,10 @@
 // (ShowFiltered, the path the widget takes) and paints a full window of 50
 // lines with every view on, through the QPainter device context into an
 // image (offscreen). A second case filters within a search result of about
-// a tenth of the catalogue. Not counted: Qt's delivery of the key event and
-// the widget's quiet time after a key (120 ms), which the benchmark leaves
-// out so that the work itself is measured.
+// a tenth of the catalogue, a third shows the window by date (its order made
+// once before), so that every keystroke's articles are put in that order. Not counted: Qt's
+// delivery of the key event and the widget's quiet time after a key (120 ms), which the benchmark
+// leaves out so that the work itself is measured.
 //
 // Counters: ms_per_key (mean over the keystrokes), worst_key_ms, shown_last
 // (articles shown after the last keystroke), most_found (the largest match of
@@ -48,6 +49,7 @@
 #include "shell/RecordingWindowHost.h"
 #include "store/Catalogue.h"
 #include "store/FileHandler.h"
+#include "store/SortedArticles.h"
 
 namespace {
 
@@ -57,6 +59,7 @@ using Clock = std::chrono::steady_clock;
 struct Set {
     std::unique_ptr<store::Catalogue> catalogue;
     std::unique_ptr<query::Finder> finder;
+    std::unique_ptr<store::SortedArticles> sorted;  // the window's other orders
     std::vector<std::string> keystrokes;
     std::vector<store::RecPos> result;  // a search result: every tenth article
 };
@@ -92,6 +95,10 @@ class Fixture {
             std::abort();
         s.finder = std::make_unique<query::Finder>(*s.catalogue);
         if (!s.finder->prepare().ok())
+            std::abort();
+        // The order by date made once, as the window makes it when chosen.
+        s.sorted = std::make_unique<store::SortedArticles>(*s.catalogue);
+        if (!s.sorted->prepare(store::ArticleSort::ByDate).ok())
             std::abort();
         // Two words of the seventh article's name and description, typed.
         store::ArticleRecord a;
@@ -135,6 +142,7 @@ class Fixture {
         for (auto& [count, s] : sets_) {
             s.catalogue->close();
             s.finder.reset();
+            s.sorted.reset();
         }
         sets_.clear();
         store::StopFileHandler();
@@ -146,12 +154,14 @@ class Fixture {
     std::map<std::size_t, Set> sets_;
 };
 
-void TypeAndPaint(benchmark::State& bench, bool withinResult) {
+void TypeAndPaint(benchmark::State& bench, bool withinResult, bool byDate = false) {
     Set& s = Fixture::Get().set(static_cast<std::size_t>(bench.range(0)));
     articles::StoreArticleCatalogue catalogue(*s.catalogue);
     articles::ArticleWindowState state;
     state.nBaseFile = static_cast<std::int16_t>(s.catalogue->baseFile());
     state.viewLocations = state.viewKeywords = state.viewDescriptions = true;
+    if (byDate)
+        state.sort = store::ArticleSort::ByDate;
     shell::RecordingWindowHost host{1200, 50 * 16, 8, 16};
     QImage image(1200, 50 * 16, QImage::Format_RGB32);
     const std::uint32_t total =
@@ -167,7 +177,7 @@ void TypeAndPaint(benchmark::State& bench, bool withinResult) {
             const auto start = Clock::now();
             if (!filter.apply(typed, *s.finder, total).ok())
                 std::abort();
-            articles::ShowFiltered(filter, state, nullptr, host);
+            articles::ShowFiltered(filter, state, s.sorted.get(), host);
             {
                 QPainter painter(&image);
                 painter.fillRect(image.rect(), Qt::white);
@@ -201,6 +211,9 @@ void BM_FilterKeyToPaint(benchmark::State& bench) {
 void BM_FilterKeyToPaintWithinResult(benchmark::State& bench) {
     TypeAndPaint(bench, true);
 }
+void BM_FilterKeyToPaintByDate(benchmark::State& bench) {
+    TypeAndPaint(bench, false, true);
+}
 
 std::vector<std::int64_t> Sizes() {
     std::vector<std::int64_t> sizes;
@@ -222,6 +235,10 @@ int main(int argc, char** argv) {
             ->Iterations(3);
         benchmark::RegisterBenchmark("BM_FilterKeyToPaintWithinResult",
                                      BM_FilterKeyToPaintWithinResult)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+        benchmark::RegisterBenchmark("BM_FilterKeyToPaintByDate", BM_FilterKeyToPaintByDate)
             ->Arg(n)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
