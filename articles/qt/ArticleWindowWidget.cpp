@@ -353,6 +353,8 @@ bool ArticleWindowWidget::command(int id) {
 
 void ArticleWindowWidget::showArticles(std::span<const store::RecPos> articles) {
     ShowArticleSet(state_, &catalogue().sorted(), *this, articles);
+    // The filter box narrows the set from now on.
+    resultReplaced();
 }
 
 bool ArticleWindowWidget::queryClose() {

@@ -24,7 +24,7 @@ class ArticleWindowWidget : public shell::CatalogueWindow {
     // Shows a set of articles (the filter box's, a query's, a search's) as
     // the window's result, in the window's order, from its first article
     // with nothing selected; an empty set shows the whole catalogue
-    // (ShowArticleSet).
+    // (ShowArticleSet). While the filter box holds words, they narrow it.
     void showArticles(std::span<const store::RecPos> articles);
 
     // The filter box (object name "filterBox") above the list, and its
