@@ -100,19 +100,27 @@ class Fixture {
         s.sorted = std::make_unique<store::SortedArticles>(*s.catalogue);
         if (!s.sorted->prepare(store::ArticleSort::ByDate).ok())
             std::abort();
-        // Two words of the seventh article's name and description, typed.
+        // A word of the name and one of the description of the first article
+        // from the seventh on that has both, typed.
         store::ArticleRecord a;
         std::size_t n = 0;
+        std::string typed;
         s.catalogue->walk(store::Order::ArticleName, [&](store::RecPos p) {
-            if (n % 10 == 0)
+            if (n++ % 10 == 0)
                 s.result.push_back(p);
-            if (++n == 7 && !s.catalogue->read(p, a).ok())
-                std::abort();
+            if (n >= 7 && typed.empty()) {
+                if (!s.catalogue->read(p, a).ok())
+                    std::abort();
+                const std::vector<std::string> name = query::FoldedWords(store::TextOf(a.name));
+                const std::vector<std::string> desc =
+                    query::FoldedWords(store::TextOf(a.description));
+                if (!name.empty() && desc.size() > 1)
+                    typed = name[0] + " " + desc[1];
+            }
             return true;
         });
-        const std::vector<std::string> name = query::FoldedWords(store::TextOf(a.name));
-        const std::vector<std::string> desc = query::FoldedWords(store::TextOf(a.description));
-        const std::string typed = name[0] + " " + desc[1];
+        if (typed.empty())
+            std::abort();
         for (std::size_t k = 1; k <= typed.size(); ++k) {
             if (typed[k - 1] != ' ')
                 s.keystrokes.push_back(typed.substr(0, k));
