@@ -164,6 +164,57 @@ comma or a semicolon.)",
             .run = Export,
         },
         {
+            .name = "merge",
+            .usage = "FILE OTHER",
+            .leastOperands = 2,
+            .mostOperands = 2,
+            .summary = "add the articles of another catalogue",
+            .details = R"(
+Adds every article of the catalogue OTHER to FILE, so that catalogues
+kept apart (volunteers who index different magazines) become one.
+OTHER is only read, and nothing is written to it or beside it. An
+article FILE holds already (the same name, location and issue) is
+skipped and listed by its number in OTHER and its name; keywords,
+locations and their counts follow the articles added, as for an
+import. A catalogue is not merged into itself (also not through a
+link or a second name).
+
+As for an import, a copy of FILE is kept first as FILE.bak (when it
+holds articles), the articles are committed about once a second, and
+Ctrl+C (SIGINT) or SIGTERM ends the merge after the article it is
+on, keeping what was committed; merging again adds the rest. Prints
+the articles read, added and skipped and why the merge ended.)",
+            .run = Merge,
+        },
+        {
+            .name = "export-html",
+            .usage = "FILE DIR [--replace]",
+            .leastOperands = 2,
+            .mostOperands = 2,
+            .options = {{"--replace"}},
+            .summary = "write the catalogue as HTML pages",
+            .details = R"(
+Writes the catalogue as plain HTML pages into the folder DIR (made
+when missing; its parent must exist), to be read in a web browser
+from the disk, no server needed: index.html with the counts of
+articles, keywords, magazines and issues and a list of the
+magazines; keywords.html with every keyword and its number of
+articles; a page per magazine (magazines/) with its issues in order,
+each with its articles by page; a page per keyword (keywords/) with
+its articles in name order; and style.css. Every text is written as
+UTF-8 and escaped; the names of the pages are made from a number and
+the letters and digits of the keyword or magazine, never from the
+name as it stands.
+
+A DIR that holds anything is written into only with --replace: then
+index.html, keywords.html, style.css and the pages of an earlier
+export are replaced, and other files are left alone. Ctrl+C (SIGINT)
+or SIGTERM ends the export after the article it is on; the pages
+written are then whole, and the index says they are incomplete.
+Prints the pages written and the counts.)",
+            .run = ExportHtmlPages,
+        },
+        {
             .name = "articles",
             .usage = "FILE [--at PERCENT] [--count N]",
             .options = {{"--at", kValue}, {"--count", kValue}},

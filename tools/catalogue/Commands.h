@@ -25,9 +25,12 @@ int Create(const Invocation& line);
 int Add(const Invocation& line);
 int Delete(const Invocation& line);
 
-// ExchangeCommands.cpp: the tab-separated exchange files.
+// ExchangeCommands.cpp: the exchange files and bibliographies, merging
+// another catalogue, the HTML pages.
 int Import(const Invocation& line);
 int Export(const Invocation& line);
+int Merge(const Invocation& line);
+int ExportHtmlPages(const Invocation& line);
 
 // MaintenanceCommands.cpp: checking and repairing catalogues, keeping their
 // keywords and locations tidy.

@@ -1,10 +1,12 @@
 // import, export: the tab-separated exchange files and the bibliographies
-// (BibTeX, RIS, CSL-JSON, CSV).
+// (BibTeX, RIS, CSL-JSON, CSV); merge: another catalogue's articles;
+// export-html: the pages of a published index.
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -16,7 +18,9 @@
 #include "ToolIo.h"
 #include "exchange/ArticleFormat.h"
 #include "exchange/Export.h"
+#include "exchange/HtmlExport.h"
 #include "exchange/Import.h"
+#include "exchange/Merge.h"
 #include "exchange/TextEncoding.h"
 #include "platform/EndSignals.h"
 
@@ -128,6 +132,20 @@ void PrintImportSummary(const exchange::ImportReport& r, const exchange::ImportO
         std::cout << "skipped " << r.skipped - r.skippedArticles.size() << " more\n";
     }
 }
+
+// The progress call of a merge or an HTML export: SIGTERM, SIGINT or
+// SIGHUP ends it after the article it is on, as Stop does; a second one
+// ends the tool at once.
+std::function<void(std::uint64_t)> StopOnEndSignal(exchange::ExchangeControl& control) {
+    platform::InstallEndSignals();
+    return [&control](std::uint64_t) {
+        if (platform::EndSignal() != 0)
+            control.stop = true;
+    };
+}
+
+// The other catalogue of a merge takes the slot after the first.
+constexpr int kOtherSlot = kSlot + 1;
 
 }  // namespace
 
@@ -336,6 +354,138 @@ int Export(const Invocation& line) {
     std::cout << "Wrote " << r.written << " of " << r.total
               << " articles; ended: " << exchange::ExportEndText(r.end) << ".\n";
     return r.end == exchange::ExportEnd::Completed ? closed : kExitFailed;
+}
+
+int Merge(const Invocation& line) {
+    const std::string& path = line.operands()[0];
+    const std::string& otherPath = line.operands()[1];
+    if (NoSuchCatalogue(otherPath))
+        return kExitFailed;
+    if (SameFile(path, otherPath)) {
+        Fail("a catalogue cannot be merged into itself; name another catalogue");
+        return kExitUsage;
+    }
+    std::unique_ptr<store::Catalogue> cat = OpenToChange(path);
+    if (!cat)
+        return kExitFailed;
+    AddMessagePath(otherPath);
+    // Only read: nothing is written to it, not even the flag that says it
+    // is open.
+    std::unique_ptr<store::Catalogue> other =
+        std::move(store::Catalogue::Open(kOtherSlot, otherPath, store::Access::ReadOnly).value);
+    if (!other) {
+        Outcome closing;
+        Finish(*cat, closing);
+        return kExitFailed;
+    }
+    exchange::ExchangeControl control;
+    control.progress = StopOnEndSignal(control);
+    const exchange::ImportReport r = exchange::MergeArticles(*cat, *other, control);
+    Outcome outcome;
+    outcome.note(r.status);
+    outcome.note(other->close());
+    const int closed = Finish(*cat, outcome);
+    std::cout << "Read " << r.entriesRead << (r.entriesRead == 1 ? " article" : " articles")
+              << " of " << otherPath << ", added " << r.added << ", skipped " << r.skipped
+              << " already in the catalogue; ended: " << exchange::ImportEndText(r.end) << ".\n";
+    for (const exchange::SkippedArticle& a : r.skippedArticles)
+        std::cout << "skipped article " << a.place.entry << ": " << Utf8(a.name) << '\n';
+    if (r.skipped > r.skippedArticles.size())
+        std::cout << "skipped " << r.skipped - r.skippedArticles.size() << " more\n";
+    if (r.undone > 0) {
+        Fail(std::to_string(r.undone) +
+             " articles read after the last commit were not kept, because writing the "
+             "catalogue failed (see above); the catalogue holds the " +
+             std::to_string(r.added) + " before them. Free some space and merge again.");
+    }
+    const std::string kept = "; the " + std::to_string(r.added) + " articles added are kept";
+    switch (r.end) {
+        case exchange::ImportEnd::EndOfFile:
+            return closed;
+        case exchange::ImportEnd::Stopped: {
+            const int signal = platform::EndSignal();
+            Fail("the merge was stopped" +
+                 (signal != 0 ? std::string(" by ") + platform::EndSignalName(signal) : "") + kept +
+                 ". Merge again to add the rest (the articles already there are skipped).");
+            return signal != 0 && closed == kExitOk ? kExitSignalled + signal : kExitFailed;
+        }
+        case exchange::ImportEnd::ReadFailed:
+            Fail(otherPath +
+                 " could not be read whole (see above), or it holds fewer articles than it "
+                 "counts" +
+                 kept + ". Check it with tabrix-tool check.");
+            return kExitFailed;
+        case exchange::ImportEnd::Refused:
+            Fail("article " + std::to_string(r.place.entry) + " of " + otherPath +
+                 " was not added (see the message above)" + kept + ".");
+            return kExitFailed;
+        default:
+            return kExitFailed;
+    }
+}
+
+int ExportHtmlPages(const Invocation& line) {
+    const std::string& path = line.operands()[0];
+    const std::string& folder = line.operands()[1];
+    int error = 0;
+    switch (exchange::InspectHtmlFolder(folder, &error)) {
+        case exchange::HtmlFolder::NotAFolder:
+            Fail(folder + " is not a folder; name a folder, or a new one, for the pages");
+            return kExitFailed;
+        case exchange::HtmlFolder::Unreadable:
+            Fail("cannot look into " + folder + ": " + std::strerror(error));
+            return kExitFailed;
+        case exchange::HtmlFolder::NotEmpty:
+            if (!line.has("--replace")) {
+                Fail(folder +
+                     " is not empty; give --replace to write the pages into it (index.html, "
+                     "keywords.html, style.css and the pages of an earlier export there are "
+                     "replaced, other files are left alone)");
+                return kExitFailed;
+            }
+            break;
+        case exchange::HtmlFolder::Missing:
+        case exchange::HtmlFolder::Empty:
+            break;
+    }
+    std::unique_ptr<store::Catalogue> cat = Open(path);
+    if (!cat)
+        return kExitFailed;
+    exchange::HtmlSource source;
+    source.catalogue = cat.get();
+    source.title = exchange::HtmlTitleFor(path);
+    exchange::ExchangeControl control;
+    control.progress = StopOnEndSignal(control);
+    const exchange::HtmlReport r = exchange::ExportHtml(source, folder, control);
+    Outcome outcome;
+    outcome.note(r.status);
+    const int closed = Finish(*cat, outcome);
+    if (r.end == exchange::HtmlEnd::CannotCreate || r.end == exchange::HtmlEnd::WriteFailed) {
+        Fail("cannot write " + (r.file.empty() ? folder : folder + "/" + r.file) + ": " +
+             std::strerror(r.error));
+        return kExitFailed;
+    }
+    if (r.end == exchange::HtmlEnd::NoMemory)
+        return kExitFailed;
+    std::cout << "Wrote " << r.pages << " pages for " << r.counts.articles << " articles ("
+              << r.keywordPages << " keywords, " << r.magazinePages << " magazines in "
+              << r.counts.issues << " issues) to " << folder
+              << "; ended: " << exchange::HtmlEndText(r.end) << ".\n";
+    switch (r.end) {
+        case exchange::HtmlEnd::Completed:
+            std::cout << "Open " << folder << "/" << exchange::kHtmlIndexPage
+                      << " in a web browser.\n";
+            return closed;
+        case exchange::HtmlEnd::Stopped: {
+            const int signal = platform::EndSignal();
+            Fail("the export was stopped" +
+                 (signal != 0 ? std::string(" by ") + platform::EndSignalName(signal) : "") +
+                 "; the pages in " + folder + " hold only part of the articles");
+            return signal != 0 && closed == kExitOk ? kExitSignalled + signal : kExitFailed;
+        }
+        default:
+            return kExitFailed;
+    }
 }
 
 }  // namespace tool
