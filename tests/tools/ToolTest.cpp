@@ -1223,4 +1223,56 @@ TEST_F(ToolTest, RunsOfThreeHundredMagazines) {
     }
 }
 
+// merge: the other catalogue's articles added, those already here listed,
+// the other left as it was, a catalogue never merged into itself.
+TEST_F(ToolTest, MergeAddsTheOtherCatalogueAndListsWhatWasThere) {
+    ASSERT_EQ(Tool({"create", cat_}).status, 0);
+    ASSERT_EQ(Tool({"import", cat_, File("a.txt", kArticles)}).status, 0);
+    const std::string other = dir_.path("other.dat");
+    ASSERT_EQ(Tool({"create", other}).status, 0);
+    ASSERT_EQ(Tool({"import", other,
+                    File("b.txt", Line({"Balanced trees", "MONTHLY REVIEW", "5", "0", "90", "3",
+                                        "1", "1234", "AVL", "Trees"}) +
+                                      Line({"Tries", "BYTE", "1", "0", "2020", "0", "0", "7", " ",
+                                            "Trees"}))})
+                  .status,
+              0);
+    const std::string before = Contents(other);
+    ToolRun r = Tool({"merge", cat_, other});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Read 2 articles of " + other + ", added 1, skipped 1"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("skipped article 1: Balanced trees\n"), std::string::npos) << r.out;
+    EXPECT_EQ(Tool({"check", cat_}).out, "No problems found.\n");
+    EXPECT_EQ(Contents(other), before);
+    EXPECT_NE(Tool({"articles", cat_}).out.find("Tries"), std::string::npos);
+
+    const std::string link = dir_.path("link.dat");
+    ASSERT_EQ(::symlink(cat_.c_str(), link.c_str()), 0);
+    r = Tool({"merge", cat_, link});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("cannot be merged into itself"), std::string::npos) << r.err;
+    EXPECT_EQ(Tool({"merge", cat_, dir_.path("none.dat")}).status, 1);
+}
+
+// export-html: the pages, and a folder that holds something only with
+// --replace.
+TEST_F(ToolTest, ExportHtmlWritesThePagesAndAsksBeforeAFullFolder) {
+    ASSERT_EQ(Tool({"create", cat_}).status, 0);
+    ASSERT_EQ(Tool({"import", cat_, File("a.txt", kArticles)}).status, 0);
+    const std::string site = dir_.path("site");
+    ToolRun r = Tool({"export-html", cat_, site});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Wrote 9 pages for 4 articles (5 keywords, 2 magazines in 3 issues)"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(Contents(site + "/index.html").find("<h1>cat</h1>"), std::string::npos);
+    EXPECT_TRUE(fs::exists(site + "/magazines/magazine-3-ecole.html"));
+    r = Tool({"export-html", cat_, site});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("--replace"), std::string::npos) << r.err;
+    EXPECT_EQ(Tool({"export-html", cat_, site, "--replace"}).status, 0);
+    EXPECT_EQ(Tool({"export-html", cat_, dir_.path("a.txt")}).status, 1);
+}
+
 }  // namespace
