@@ -66,14 +66,22 @@ int RunFileDialog(TabrixOpenFileName* ofn, bool save) {
                               : QStringLiteral("openFileDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode((ofn->flags & kOfnFileMustExist) ? QFileDialog::ExistingFile
-                                                        : QFileDialog::AnyFile);
+    const bool folder = !save && (ofn->flags & kOfnChooseFolder);
+    if (folder) {
+        dialog.setObjectName(QStringLiteral("folderDialog"));
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    } else {
+        dialog.setFileMode((ofn->flags & kOfnFileMustExist) ? QFileDialog::ExistingFile
+                                                            : QFileDialog::AnyFile);
+    }
     if (!(ofn->flags & kOfnOverwritePrompt)) {
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     }
     dialog.setOption(QFileDialog::ReadOnly, false);
-    const QStringList filters = FiltersOf(ofn->filter);
-    dialog.setNameFilters(filters);
+    const QStringList filters = folder ? QStringList() : FiltersOf(ofn->filter);
+    if (!folder)
+        dialog.setNameFilters(filters);
     // Patterns match names without regard to case (*.dat finds BOOKS.DAT).
     dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
     if (ofn->filterIndex >= 1 && ofn->filterIndex <= filters.size()) {

@@ -327,6 +327,9 @@ bool ArticleWindowWidget::command(int id) {
             case resources::kCmdExport:
                 RunExportCommand(*this);
                 return true;
+            case resources::kCmdExportHtml:
+                RunExportHtmlCommand(*this);
+                return true;
             case resources::kCmdAddArticle:
                 OpenArticleEditor(*this, 0);
                 return true;

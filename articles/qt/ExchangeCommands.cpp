@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -19,6 +20,8 @@
 #include "articles/ExchangeCommand.h"
 #include "articles/ExchangeStatusWindow.h"
 #include "exchange/ArticleFormat.h"
+#include "exchange/HtmlExport.h"
+#include "exchange/Merge.h"
 #include "platform/Cp1252.h"
 #include "platform/MessageBox.h"
 #include "platform/PathText.h"
@@ -51,8 +54,9 @@ class CursorOverride {
 };
 
 // The filters of both common dialogs: text files first, then the other
-// formats in the order of exchange::Formats(), then all files.
-std::string ExchangeFilter() {
+// formats in the order of exchange::Formats(), then (Import: another
+// catalogue to merge) catalogues, then all files.
+std::string ExchangeFilter(bool withCatalogues) {
     using namespace std::string_literals;
     std::string filter = platform::LoadText(kTextExchangeFilterName) + "\0*.txt\0"s;
     for (const exchange::FormatInfo& format : exchange::Formats()) {
@@ -63,6 +67,8 @@ std::string ExchangeFilter() {
             patterns += (patterns.empty() ? "*." : " *.") + std::string(extension);
         filter += std::string(format.title) + " (" + patterns + ")" + '\0' + patterns + '\0';
     }
+    if (withCatalogues)
+        filter += platform::LoadText(kCatalogueFilterName) + "\0*.DAT\0"s;
     return filter + platform::LoadText(kTextAllFilesFilterName) + "\0*\0"s;
 }
 
@@ -108,7 +114,7 @@ std::optional<Choice> AskForFile(QWidget* owner, bool isExport) {
     shell::Application& app = shell::App();
     if (!app.commonDialogs)
         return RunOwnDialog(owner, isExport);
-    const std::string filter = ExchangeFilter();
+    const std::string filter = ExchangeFilter(!isExport);
     Choice choice;
     shell::FileDialogCheck check;
     check.text = platform::LoadText(isExport ? kTextOnlySelected : kTextSkipDuplicates);
@@ -245,6 +251,106 @@ std::unique_ptr<exchange::ArticleReader> OpenBibliography(QWidget* owner, const 
     return reader;
 }
 
+// A file of the catalogue's own kind: the import merges it.
+bool IsCatalogueName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return false;
+    return platform::AnsiUpper(path.substr(dot)) == ".DAT";
+}
+
+void ShowBox(StringId caption, const std::string& text, platform::Icon icon) {
+    platform::MessageBoxRequest box;
+    box.owner = platform::Owner::ActiveWindow;
+    box.caption = platform::LoadText(caption);
+    box.text = text;
+    box.icon = icon;
+    platform::Messages().show(box);
+}
+
+// Merges the catalogue at `path` into the window's: one the workspace has
+// open is read where it is, another is opened for reading only in a free
+// slot for as long as the merge runs.
+void RunMerge(ArticleWindowWidget& window, const std::string& path) {
+    store::Catalogue& catalogue = window.catalogue().files();
+    if (exchange::SameFile(catalogue.path(), path)) {
+        ShowBox(kTextImportCaption,
+                platform::FormatTextId(kMergeIntoItself, {platform::PathForText(path)}),
+                platform::Icon::Exclamation);
+        return;
+    }
+    shell::Application& app = shell::App();
+    store::Catalogue* other = nullptr;
+    std::unique_ptr<store::Catalogue> opened;
+    if (shell::OpenCatalogue* open = app.findCatalogue(path)) {
+        other = &open->files();
+    } else {
+        const int slot = app.freeSlot();
+        if (slot < 0) {
+            ShowBox(kTextImportCaption, platform::LoadText(kMergeNoSlot), platform::Icon::Stop);
+            return;
+        }
+        // The store says why it cannot open the file.
+        CursorOverride wait(Qt::WaitCursor);
+        opened = std::move(store::Catalogue::Open(slot, path, store::Access::ReadOnly).value);
+        if (!opened)
+            return;
+        other = opened.get();
+    }
+    exchange::ImportReport report;
+    {
+        const std::string text = platform::FormatTextId(
+            kMergeStatus, {platform::PathForText(path), platform::PathForText(catalogue.path())});
+        CursorOverride busy(Qt::BusyCursor);
+        ExchangeStatusWindow status(&window, ExchangeStatusWindow::Kind::Import, text);
+        report = exchange::MergeArticles(catalogue, *other, status.control());
+    }
+    if (opened)
+        (void)opened->close();
+    if (report.added > 0)
+        window.catalogue().history().forget();
+    window.notifyCatalogueChanged();
+    window.invalidate(false);
+    ReportMergeEnd(report, path);
+}
+
+// The folder for the HTML pages, and whether only the search result goes
+// there; nothing when the user cancels.
+std::optional<Choice> AskForFolder(QWidget* owner, bool hasResult) {
+    shell::Application& app = shell::App();
+    Choice choice;
+    choice.checked = hasResult;
+    if (app.commonDialogs) {
+        shell::FileDialogCheck check;
+        check.text = platform::LoadText(kTextOnlyResult);
+        check.checked = hasResult;
+        app.commonDialogKind = shell::CommonDialogKind::ExportHtml;
+        const bool chosen =
+            shell::RunCommonFileDialog(false, platform::LoadText(kTextExportHtmlTitle),
+                                       (platform::LoadText(kHtmlFolderPattern) + '\0' +
+                                        platform::LoadText(kHtmlFolderPattern) + '\0')
+                                           .c_str(),
+                                       platform::LoadText(kHtmlDefaultFolder),
+                                       kOfnChooseFolder | kOfnShowHelp | kOfnPathMustExist,
+                                       &choice.path, hasResult ? &check : nullptr, owner);
+        app.commonDialogKind = shell::CommonDialogKind::None;
+        if (!chosen || choice.path.empty())
+            return std::nullopt;
+        choice.checked = hasResult && check.checked;
+        return choice;
+    }
+    QFileDialog dialog(owner, shell::Text(kTextExportHtmlTitle));
+    dialog.setObjectName(QStringLiteral("folderDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (shell::RunModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    choice.path = platform::qt::ToPath(dialog.selectedFiles().front());
+    return choice;
+}
+
 }  // namespace
 
 exchange::ExportReport ExportWithStatus(QWidget* owner, const exchange::ExportSource& source,
@@ -318,6 +424,10 @@ bool RunImportCommand(ArticleWindowWidget& window) {
     const std::optional<Choice> choice = AskForFile(&window, false);
     if (!choice)
         return false;
+    if (IsCatalogueName(choice->path)) {
+        RunMerge(window, choice->path);
+        return true;
+    }
     exchange::ImportOptions options;
     options.skipDuplicates = choice->checked;
     std::unique_ptr<exchange::ArticleReader> reader;
@@ -351,6 +461,97 @@ bool RunImportCommand(ArticleWindowWidget& window) {
         window.catalogue().files().recordCount(store::RecordKind::Article).value;
     ReportImportEnd(report, choice->path, static_cast<std::uint32_t>(std::max(0, held)));
     return true;
+}
+
+}  // namespace articles::qt
+
+namespace articles::qt {
+
+void RunExportHtmlCommand(ArticleWindowWidget& window) {
+    const ArticleWindowState& state = window.state();
+    const bool hasResult = !state.results.empty();
+    const std::optional<Choice> choice = AskForFolder(&window, hasResult);
+    if (!choice)
+        return;
+    const std::string folder = platform::PathForText(choice->path);
+    int error = 0;
+    switch (exchange::InspectHtmlFolder(choice->path, &error)) {
+        case exchange::HtmlFolder::NotAFolder:
+            ShowBox(kTextExportHtmlCaption, platform::FormatTextId(kHtmlNotAFolder, {folder}),
+                    platform::Icon::Exclamation);
+            return;
+        case exchange::HtmlFolder::Unreadable:
+            ShowBox(kTextExportHtmlCaption,
+                    platform::FormatTextId(kHtmlFolderUnreadable,
+                                           {folder, platform::PathForText(std::strerror(error))}),
+                    platform::Icon::Exclamation);
+            return;
+        case exchange::HtmlFolder::NotEmpty: {
+            platform::MessageBoxRequest box;
+            box.owner = platform::Owner::ActiveWindow;
+            box.caption = platform::LoadText(kTextExportHtmlCaption);
+            box.text = platform::FormatTextId(kHtmlFolderNotEmpty, {folder});
+            box.icon = platform::Icon::Question;
+            box.buttons = platform::Buttons::OkCancel;
+            if (platform::Messages().show(box) != platform::Answer::Ok)
+                return;
+            break;
+        }
+        case exchange::HtmlFolder::Missing:
+        case exchange::HtmlFolder::Empty:
+            break;
+    }
+    store::Catalogue& catalogue = window.catalogue().files();
+    exchange::HtmlSource source;
+    source.catalogue = &catalogue;
+    source.results = choice->checked ? &state.results : nullptr;
+    source.title = exchange::HtmlTitleFor(catalogue.path());
+    exchange::HtmlReport report;
+    {
+        const std::string text = platform::FormatTextId(
+            kExportHtmlStatus, {platform::PathForText(catalogue.path()), folder});
+        CursorOverride busy(Qt::BusyCursor);
+        ExchangeStatusWindow status(&window, ExchangeStatusWindow::Kind::Export, text);
+        report = exchange::ExportHtml(source, choice->path, status.control());
+    }
+    const std::string index =
+        platform::PathForText(choice->path + "/" + std::string(exchange::kHtmlIndexPage));
+    const std::string reason =
+        report.error != 0 ? platform::PathForText(std::strerror(report.error)) : std::string();
+    switch (report.end) {
+        case exchange::HtmlEnd::Completed:
+            ShowBox(kTextExportHtmlCaption,
+                    platform::FormatTextId(
+                        kHtmlWrote, {report.pages, report.counts.articles, report.keywordPages,
+                                     report.magazinePages, folder, index}),
+                    platform::Icon::Information);
+            break;
+        case exchange::HtmlEnd::Stopped:
+            ShowBox(kTextExportHtmlCaption,
+                    platform::FormatTextId(kHtmlStoppedMessage, {folder, index}),
+                    platform::Icon::Information);
+            break;
+        case exchange::HtmlEnd::CannotCreate:
+            ShowBox(kTextExportHtmlCaption,
+                    platform::FormatTextId(
+                        kHtmlCannotCreate,
+                        {folder, report.file.empty() ? folder : platform::PathForText(report.file),
+                         reason}),
+                    platform::Icon::Exclamation);
+            break;
+        case exchange::HtmlEnd::WriteFailed:
+            ShowBox(kTextExportHtmlCaption,
+                    platform::FormatTextId(kHtmlWriteFailed,
+                                           {platform::PathForText(report.file), folder, reason}),
+                    platform::Icon::Exclamation);
+            break;
+        case exchange::HtmlEnd::ReadFailed:
+            ShowBox(kTextExportHtmlCaption, platform::FormatTextId(kHtmlReadFailed, {folder}),
+                    platform::Icon::Exclamation);
+            break;
+        case exchange::HtmlEnd::NoMemory:
+            break;
+    }
 }
 
 }  // namespace articles::qt

@@ -248,8 +248,8 @@ shell::MenuState ArticleMenuState(const ArticleWindowState& state,
     menu.enable(kCmdUndo, !program.editorOpen && !readOnly && program.canUndo);
     menu.enable(kCmdRedo, !program.editorOpen && !readOnly && program.canRedo);
     const bool selected = !state.selection.empty() && !state.selectionCommandsGrayed;
-    for (int id :
-         {kCmdExport, kCmdSelectAll, kCmdViewLocations, kCmdViewKeywords, kCmdViewDescriptions})
+    for (int id : {kCmdExport, kCmdExportHtml, kCmdSelectAll, kCmdViewLocations, kCmdViewKeywords,
+                   kCmdViewDescriptions})
         menu.enable(id, true);
     // A catalogue open for reading only cannot take an import. A window that
     // shows no article (the filter matched none) has nothing to export: its

@@ -247,6 +247,65 @@ void ReportImportEnd(const exchange::ImportReport& report, const std::string& pa
          asExpected ? platform::Icon::Information : platform::Icon::Exclamation);
 }
 
+std::string MergeEndMessage(const exchange::ImportReport& report, const std::string& path) {
+    using exchange::ImportEnd;
+    switch (report.end) {
+        case ImportEnd::NoMemory:
+            return {};
+        case ImportEnd::CannotOpen:
+            return platform::FormatTextId(kMergeIntoItself, {platform::PathForText(path)});
+        case ImportEnd::BackupFailed:
+            return platform::LoadText(kMergeNotBegun);
+        default:
+            break;
+    }
+    std::string text = platform::FormatTextId(
+        kMergeSummary, {platform::PathForText(path), report.entriesRead, report.added});
+    text += "\n\n";
+    switch (report.end) {
+        case ImportEnd::Stopped:
+            text += platform::FormatTextId(kMergeEndedStopped, {report.entriesRead});
+            break;
+        case ImportEnd::Refused:
+            text += platform::FormatTextId(kMergeEndedRefused,
+                                           {report.place.entry, report.refusedName});
+            break;
+        case ImportEnd::WriteFailed:
+            text += platform::FormatTextId(kMergeEndedWriteFailed, {report.undone});
+            break;
+        case ImportEnd::EndOfFile:
+            text += platform::LoadText(kMergeEndedComplete);
+            break;
+        default:  // the other catalogue could not be read whole
+            text += platform::FormatTextId(kMergeEndedReadFailed, {report.entriesRead});
+            break;
+    }
+    if (report.skipped > 0) {
+        text += "\n\n" + platform::FormatTextId(kMergeSkippedCount, {report.skipped});
+        std::size_t named = 0;
+        for (const exchange::SkippedArticle& skipped : report.skippedArticles) {
+            if (named == kNamedSkipped)
+                break;
+            text += "\n" + platform::FormatTextId(kMergeSkippedArticle,
+                                                  {skipped.place.entry, skipped.name});
+            ++named;
+        }
+        if (report.skipped > named)
+            text += "\n" + platform::FormatTextId(kImportSkippedMore, {report.skipped - named});
+    }
+    return text;
+}
+
+void ReportMergeEnd(const exchange::ImportReport& report, const std::string& path) {
+    const std::string text = MergeEndMessage(report, path);
+    if (text.empty())
+        return;
+    const bool asExpected =
+        report.end == exchange::ImportEnd::EndOfFile || report.end == exchange::ImportEnd::Stopped;
+    Show(platform::LoadText(kTextImportCaption), text,
+         asExpected ? platform::Icon::Information : platform::Icon::Exclamation);
+}
+
 exchange::FormatId ChosenFormat(std::string* path, int filterIndex, bool isExport) {
     if (const exchange::FormatInfo* named = exchange::FormatOfPath(*path))
         return named->id;

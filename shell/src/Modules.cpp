@@ -77,6 +77,9 @@ void CommonDialogHelp(void*) {
         case CommonDialogKind::Export:
             ShowHelpContext(resources::kHelpExportDialog);
             break;
+        case CommonDialogKind::ExportHtml:
+            ShowHelpContext(resources::kHelpArticleExportHtml);
+            break;
         case CommonDialogKind::None:
             break;
     }

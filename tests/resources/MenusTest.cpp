@@ -33,7 +33,7 @@ TEST(Menus, LayoutsOfTheFourMenus) {
                                         "&Edit: 110 121 - 111 112 113 114 115 - 119 120", help}));
     EXPECT_EQ(
         Layout(kMenuArticle),
-        (std::vector<std::string>{"&File: 100 101 102 - 103 104 - 105 106 107 - 108",
+        (std::vector<std::string>{"&File: 100 101 102 - 103 104 109 - 105 106 107 - 108",
                                   "&Edit: 110 121 - 111 112 113 114 115 - 116 117 118 - 119 120",
                                   "&Search: 130 131 133 - 134 135 - 132",
                                   "&View: 140 141 142 - 143 144 145 146", window, help}));

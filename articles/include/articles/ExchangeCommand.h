@@ -73,6 +73,16 @@ std::string ImportEndMessage(const exchange::ImportReport& report, const std::st
 void ReportImportEnd(const exchange::ImportReport& report, const std::string& path,
                      std::uint32_t held = 0);
 
+// The message at the end of a merge of the catalogue at `path`: the
+// articles read and added, how the merge ended and the articles passed over
+// as already there (the first twenty by their number in that catalogue and
+// their name). A merge into the catalogue itself gets its own message;
+// after the out-of-memory box there is nothing to say ("").
+std::string MergeEndMessage(const exchange::ImportReport& report, const std::string& path);
+// Shows it: an information box when the whole catalogue was read or the
+// user stopped, a warning otherwise.
+void ReportMergeEnd(const exchange::ImportReport& report, const std::string& path);
+
 // The format of the file chosen in a file dialog whose filters are the
 // formats in the order of exchange::Formats() and then all files: the
 // file name's extension when it names a format, else the chosen filter's

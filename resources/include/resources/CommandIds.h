@@ -15,6 +15,7 @@ inline constexpr int kCmdPageSetup = 105;
 inline constexpr int kCmdPrint = 106;
 inline constexpr int kCmdPrintPreview = 107;
 inline constexpr int kCmdExit = 108;
+inline constexpr int kCmdExportHtml = 109;
 // Edit
 inline constexpr int kCmdUndo = 110;
 inline constexpr int kCmdCut = 111;

@@ -84,6 +84,7 @@ inline constexpr int kHelpArticlesByDate = 3016;
 inline constexpr int kHelpArticlesByPage = 3017;
 inline constexpr int kHelpFilter = 3018;
 inline constexpr int kHelpSavedSearches = 3019;
+inline constexpr int kHelpArticleExportHtml = 3020;
 
 // Dialogs (Help button and F1).
 inline constexpr int kHelpPreferencesDialog = 4000;
@@ -133,6 +134,7 @@ inline constexpr CommandHelp kFrameCommandHelp[] = {
 inline constexpr CommandHelp kArticleCommandHelp[] = {
     {kCmdImport, kHelpArticleImport},
     {kCmdExport, kHelpArticleExport},
+    {kCmdExportHtml, kHelpArticleExportHtml},
     {kCmdCopy, kHelpArticleCopy},
     {kCmdSelectAll, kHelpArticleSelectAll},
     {kCmdAddArticle, kHelpArticleAdd},
@@ -183,7 +185,7 @@ constexpr int FindCommandHelp(std::span<const CommandHelp> table, int command) {
 
 // The topic for the Help button of a common file or print dialog, by the
 // kind of dialog that is open: 1 Create Database, 2 Open Database, 3 import,
-// 4 export, 5 print. 0 for any other kind.
+// 4 export, 5 print, 6 the folder of an HTML export. 0 for any other kind.
 constexpr int CommonDialogHelpContext(int kind) {
     switch (kind) {
         case 1:
@@ -196,6 +198,8 @@ constexpr int CommonDialogHelpContext(int kind) {
             return kHelpExportDialog;
         case 5:
             return kHelpPrintDialog;
+        case 6:
+            return kHelpArticleExportHtml;
         default:
             return 0;
     }
@@ -267,6 +271,7 @@ inline constexpr int kAllHelpContexts[] = {
     kHelpArticlesByPage,
     kHelpFilter,
     kHelpSavedSearches,
+    kHelpArticleExportHtml,
     kHelpPreferencesDialog,
     kHelpCreateDatabaseDialog,
     kHelpOpenDatabaseDialog,

@@ -53,6 +53,7 @@ inline constexpr MenuItem kOpen{kCmdOpen, "&Open...\tCtrl+O", 0};
 inline constexpr MenuItem kClose{kCmdClose, "Close", 0};
 inline constexpr MenuItem kImport{kCmdImport, "Import...", 0};
 inline constexpr MenuItem kExport{kCmdExport, "Export...", 0};
+inline constexpr MenuItem kExportHtml{kCmdExportHtml, "Export as &HTML...", 0};
 inline constexpr MenuItem kPageSetup{kCmdPageSetup, "Page Setup...", 0};
 inline constexpr MenuItem kPrint{kCmdPrint, "&Print...", 0};
 inline constexpr MenuItem kPrintPreview{kCmdPrintPreview, "Print Pre&view...", 0};
@@ -84,9 +85,9 @@ inline constexpr MenuItem kHelp[] = {
     {kCmdAbout, "&About Tabrix...", 0},
 };
 
-inline constexpr MenuItem kArticleFile[] = {kNew,    kOpen,         kClose, kSep,
-                                            kImport, kExport,       kSep,   kPageSetup,
-                                            kPrint,  kPrintPreview, kSep,   kExit};
+inline constexpr MenuItem kArticleFile[] = {kNew,          kOpen,       kClose, kSep,       kImport,
+                                            kExport,       kExportHtml, kSep,   kPageSetup, kPrint,
+                                            kPrintPreview, kSep,        kExit};
 inline constexpr MenuItem kArticleEdit[] = {
     kUndo, kRedo,       kSep,         kCut,           kCopy, kPaste,   kClear,      kSelectAll,
     kSep,  kAddArticle, kEditArticle, kDeleteArticle, kSep,  kGetInfo, kPreferences};

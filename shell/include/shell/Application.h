@@ -36,7 +36,8 @@ enum class CommonDialogKind {
     OpenDatabase = 2,
     Import = 3,
     Export = 4,
-    Print = 5
+    Print = 5,
+    ExportHtml = 6
 };
 
 // The two modeless dialogs; one of each can be open in the whole program.

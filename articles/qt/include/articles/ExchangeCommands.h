@@ -28,7 +28,15 @@ void RunExportCommand(ArticleWindowWidget& window);
 // window, tells the catalogue's other windows that it changed, repaints the
 // window and shows the end-of-import message. False when the user cancelled
 // the file dialog.
+// A catalogue file (.DAT) chosen there is merged instead: its articles are
+// added under the status window, those already here passed over and listed.
 bool RunImportCommand(ArticleWindowWidget& window);
+
+// Export as HTML: asks for the folder (and, with a search result, whether
+// only the result goes there), asks before writing into a folder that holds
+// something, writes the pages under the status window and says what it
+// wrote or what went wrong.
+void RunExportHtmlCommand(ArticleWindowWidget& window);
 
 // The loops under their status window, owned by `owner`, as the commands run
 // them; the status line names the catalogue by its path.

@@ -21,6 +21,9 @@ enum : unsigned {
     kOfnPathMustExist = 0x0800,    // the directory of the name must exist (else said)
     kOfnFileMustExist = 0x1000,    // the file must exist
     kOfnCreatePrompt = 0x2000,     // ask before a file that does not exist is created
+    // GETOPENFILENAME chooses a folder instead of a file (the filter is not
+    // used; the folder's own "new folder" button makes one).
+    kOfnChooseFolder = 0x4000,
 };
 
 struct TabrixOpenFileName {

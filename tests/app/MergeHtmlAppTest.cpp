@@ -1,0 +1,114 @@
+// File > Import of another catalogue (a merge) and File > Export as HTML
+// through the real frame and the common dialogs.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <filesystem>
+
+#include "ShellFixture.h"
+#include "resources/CommandIds.h"
+#include "shell/Dialogs.h"
+#include "support/Files.h"
+
+namespace {
+
+using namespace resources;
+using support::ReadFile;
+
+class MergeHtmlTest : public ShellTest {
+  protected:
+    // Answers the next common file dialog with `file`; `check` sets its
+    // check box, when it has one.
+    void choose(const std::string& file, std::optional<bool> check = std::nullopt,
+                QFileDialog::FileMode* mode = nullptr, bool* checkShown = nullptr) {
+        shell::OnNextDialog([=](QDialog* d) {
+            auto* dialog = qobject_cast<QFileDialog*>(d);
+            ASSERT_NE(dialog, nullptr);
+            if (mode)
+                *mode = dialog->fileMode();
+            auto* box = dialog->findChild<QCheckBox*>(QStringLiteral("templateCheck"));
+            if (checkShown)
+                *checkShown = box != nullptr && box->isChecked();
+            if (box && check)
+                box->setChecked(*check);
+            Child<QLineEdit>(dialog, "fileNameEdit")->setText(QString::fromStdString(file));
+            d->accept();
+        });
+    }
+
+    int articleCount() {
+        return catalogue(0)->files().recordCount(store::RecordKind::Article).value;
+    }
+};
+
+TEST_F(MergeHtmlTest, ImportOfACatalogueMergesItAndRefusesTheCatalogueItself) {
+    makeCatalogue(path("mine.DAT"), 3);
+    MakeCatalogueFile(path("theirs.DAT"), {support::Article("Article 2", "Magazine"),
+                                           support::Article("Other 1", "Weekly", {}, {"Tips"})});
+    const std::string before = ReadFile(path("theirs.DAT"));
+    ASSERT_TRUE(start({path("mine.DAT")}, true));
+
+    choose(path("theirs.DAT"));
+    frame()->command(kCmdImport);
+    ASSERT_EQ(boxes().shown().size(), 1u);
+    EXPECT_EQ(boxes().shown()[0].text,
+              "Merge from " + path("theirs.DAT") +
+                  "\n\nArticles read: 2\nArticles added: 1\n\nThe whole catalogue was "
+                  "read.\n\nArticles already in the catalogue, passed over: 1\narticle 1: "
+                  "Article 2");
+    EXPECT_EQ(articleCount(), 4);
+    EXPECT_TRUE(catalogue(0)->files().verify().empty());
+    EXPECT_EQ(ReadFile(path("theirs.DAT")), before);
+    // The other catalogue's slot is free again.
+    EXPECT_FALSE(shell::App().slotUsed(1));
+
+    boxes().clear();
+    choose(path("mine.DAT"));
+    frame()->command(kCmdImport);
+    ASSERT_EQ(boxes().shown().size(), 1u);
+    EXPECT_EQ(boxes().shown()[0].text, path("mine.DAT") +
+                                           " is this catalogue. Choose another catalogue to "
+                                           "merge into it.");
+    EXPECT_EQ(articleCount(), 4);
+}
+
+TEST_F(MergeHtmlTest, ExportAsHtmlWritesTheResultOrTheWholeCatalogueIntoAFolder) {
+    makeCatalogue(path("mine.DAT"), 3);
+    ASSERT_TRUE(start({path("mine.DAT")}, true));
+    ArticleWindow* window = article(0);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->menuItemEnabled(kCmdExportHtml));
+
+    // The whole catalogue (no result: no check box) into a new folder.
+    std::filesystem::create_directory(path("site"));
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    choose(path("site"), std::nullopt, &mode);
+    frame()->command(kCmdExportHtml);
+    EXPECT_EQ(mode, QFileDialog::Directory);
+    ASSERT_EQ(boxes().shown().size(), 1u);
+    EXPECT_EQ(boxes().shown()[0].text,
+              "Wrote 4 pages for 3 articles (1 keywords, 1 magazines) to " + path("site") +
+                  ".\n\nOpen " + path("site") + "/index.html in a web browser to read them.");
+    EXPECT_NE(ReadFile(path("site/index.html")).find("<h1>mine</h1>"), std::string::npos);
+
+    // A search result, into the folder that now holds pages: asked first.
+    const store::RecPos second =
+        catalogue(0)->files().find(support::Article("Article 2", "Magazine")).position;
+    ASSERT_TRUE(window->state().results.add(second));
+    boxes().clear();
+    boxes().queueAnswer(platform::Answer::Ok);
+    bool checkShown = false;
+    choose(path("site"), true, nullptr, &checkShown);
+    frame()->command(kCmdExportHtml);
+    EXPECT_TRUE(checkShown);
+    ASSERT_EQ(boxes().shown().size(), 2u);
+    EXPECT_NE(boxes().shown()[0].text.find("is not empty"), std::string::npos);
+    EXPECT_NE(boxes().shown()[1].text.find("for 1 articles"), std::string::npos);
+    EXPECT_NE(ReadFile(path("site/index.html")).find("1 of the catalogue&#39;s 3 articles"),
+              std::string::npos);
+    window->state().results.clear();
+}
+
+}  // namespace
