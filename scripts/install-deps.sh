@@ -25,6 +25,8 @@ packages=(
   # the programs that read our bibliography exports in the tests, and
   # pybtex for the independent count of what a BibTeX file holds
   bibutils python3-pybtex
+  # the HTML validator that the tests of the HTML export run (tidy -e)
+  tidy
 )
 # Trying the windows by hand under a virtual display: a window manager,
 # screenshots and simulated input.
