@@ -326,14 +326,15 @@ std::optional<Choice> AskForFolder(QWidget* owner, bool hasResult) {
         check.text = platform::LoadText(kTextOnlyResult);
         check.checked = hasResult;
         app.commonDialogKind = shell::CommonDialogKind::ExportHtml;
-        const bool chosen =
-            shell::RunCommonFileDialog(false, platform::LoadText(kTextExportHtmlTitle),
-                                       (platform::LoadText(kHtmlFolderPattern) + '\0' +
-                                        platform::LoadText(kHtmlFolderPattern) + '\0')
-                                           .c_str(),
-                                       platform::LoadText(kHtmlDefaultFolder),
-                                       kOfnChooseFolder | kOfnShowHelp | kOfnPathMustExist,
-                                       &choice.path, hasResult ? &check : nullptr, owner);
+        const bool chosen = shell::RunCommonFileDialog(
+            false, platform::LoadText(kTextExportHtmlTitle),
+            (platform::LoadText(kHtmlFolderPattern) + '\0' +
+             platform::LoadText(kHtmlFolderPattern) + '\0')
+                .c_str(),
+            // No name: one typed that does not exist
+            // yet would keep Choose grayed.
+            std::string(), kOfnChooseFolder | kOfnShowHelp | kOfnPathMustExist, &choice.path,
+            hasResult ? &check : nullptr, owner);
         app.commonDialogKind = shell::CommonDialogKind::None;
         if (!chosen || choice.path.empty())
             return std::nullopt;
