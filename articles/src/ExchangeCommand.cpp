@@ -51,6 +51,37 @@ bool Exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+// The articles an import or a merge passed over as already there: their
+// count (string `countId`), the first kNamedSkipped as `describe` gives
+// them, and how many more.
+template <typename Describe>
+void AppendSkipped(std::string& text, const exchange::ImportReport& report, StringId countId,
+                   Describe describe) {
+    if (report.skipped == 0)
+        return;
+    text += "\n\n" + platform::FormatTextId(countId, {report.skipped});
+    std::size_t named = 0;
+    for (const exchange::SkippedArticle& skipped : report.skippedArticles) {
+        if (named == kNamedSkipped)
+            break;
+        text += "\n" + describe(skipped);
+        ++named;
+    }
+    if (report.skipped > named)
+        text += "\n" + platform::FormatTextId(kImportSkippedMore, {report.skipped - named});
+}
+
+// The end message of an import or a merge, when there is one: information
+// when it read everything or the user stopped it, a warning otherwise.
+void ShowImportEnd(const exchange::ImportReport& report, const std::string& text) {
+    if (text.empty())
+        return;
+    const bool asExpected =
+        report.end == exchange::ImportEnd::EndOfFile || report.end == exchange::ImportEnd::Stopped;
+    Show(platform::LoadText(kTextImportCaption), text,
+         asExpected ? platform::Icon::Information : platform::Icon::Exclamation);
+}
+
 }  // namespace
 
 exchange::ExportSource ExportSourceOf(const ArticleWindowState& state, store::Catalogue& catalogue,
@@ -218,33 +249,17 @@ std::string ImportEndMessage(const exchange::ImportReport& report, const std::st
         if (all > named)
             text += "\n" + platform::FormatTextId(kImportNotesMore, {all - named});
     }
-    if (report.skipped > 0) {
-        text += "\n\n" + platform::FormatTextId(kImportSkippedCount, {report.skipped});
-        std::size_t named = 0;
-        for (const exchange::SkippedArticle& skipped : report.skippedArticles) {
-            if (named == kNamedSkipped)
-                break;
-            text += "\n" +
-                    (skipped.line != 0
-                         ? platform::FormatTextId(kImportSkippedLine, {skipped.line, skipped.name})
-                         : exchange::PlaceText(skipped.place) + ": " + skipped.name);
-            ++named;
-        }
-        if (report.skipped > named)
-            text += "\n" + platform::FormatTextId(kImportSkippedMore, {report.skipped - named});
-    }
+    AppendSkipped(text, report, kImportSkippedCount, [](const exchange::SkippedArticle& skipped) {
+        return skipped.line != 0
+                   ? platform::FormatTextId(kImportSkippedLine, {skipped.line, skipped.name})
+                   : exchange::PlaceText(skipped.place) + ": " + skipped.name;
+    });
     return text;
 }
 
 void ReportImportEnd(const exchange::ImportReport& report, const std::string& path,
                      std::uint32_t held) {
-    const std::string text = ImportEndMessage(report, path, held);
-    if (text.empty())
-        return;
-    const bool asExpected =
-        report.end == exchange::ImportEnd::EndOfFile || report.end == exchange::ImportEnd::Stopped;
-    Show(platform::LoadText(kTextImportCaption), text,
-         asExpected ? platform::Icon::Information : platform::Icon::Exclamation);
+    ShowImportEnd(report, ImportEndMessage(report, path, held));
 }
 
 std::string MergeEndMessage(const exchange::ImportReport& report, const std::string& path) {
@@ -280,30 +295,14 @@ std::string MergeEndMessage(const exchange::ImportReport& report, const std::str
             text += platform::FormatTextId(kMergeEndedReadFailed, {report.entriesRead});
             break;
     }
-    if (report.skipped > 0) {
-        text += "\n\n" + platform::FormatTextId(kMergeSkippedCount, {report.skipped});
-        std::size_t named = 0;
-        for (const exchange::SkippedArticle& skipped : report.skippedArticles) {
-            if (named == kNamedSkipped)
-                break;
-            text += "\n" + platform::FormatTextId(kMergeSkippedArticle,
-                                                  {skipped.place.entry, skipped.name});
-            ++named;
-        }
-        if (report.skipped > named)
-            text += "\n" + platform::FormatTextId(kImportSkippedMore, {report.skipped - named});
-    }
+    AppendSkipped(text, report, kMergeSkippedCount, [](const exchange::SkippedArticle& skipped) {
+        return platform::FormatTextId(kMergeSkippedArticle, {skipped.place.entry, skipped.name});
+    });
     return text;
 }
 
 void ReportMergeEnd(const exchange::ImportReport& report, const std::string& path) {
-    const std::string text = MergeEndMessage(report, path);
-    if (text.empty())
-        return;
-    const bool asExpected =
-        report.end == exchange::ImportEnd::EndOfFile || report.end == exchange::ImportEnd::Stopped;
-    Show(platform::LoadText(kTextImportCaption), text,
-         asExpected ? platform::Icon::Information : platform::Icon::Exclamation);
+    ShowImportEnd(report, MergeEndMessage(report, path));
 }
 
 exchange::FormatId ChosenFormat(std::string* path, int filterIndex, bool isExport) {

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "TabFormat.h"
+#include "WriteAll.h"
 #include "exchange/ExchangeLine.h"
 #include "platform/MessageBox.h"
 #include "resources/StringIds.h"
@@ -41,22 +42,12 @@ class OutputFile {
         if (!all && buffer_.size() < kFlushSize) {
             return true;
         }
-        const char* p = buffer_.data();
-        std::size_t left = buffer_.size();
-        while (left > 0) {
-            ssize_t n = write(fd_, p, left);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                error_ = n < 0 ? errno : EIO;
-                buffer_.clear();
-                return false;
-            }
-            p += n;
-            left -= static_cast<std::size_t>(n);
-        }
+        const int error = WriteAll(fd_, buffer_);
         buffer_.clear();
+        if (error != 0) {
+            error_ = error;
+            return false;
+        }
         return true;
     }
 

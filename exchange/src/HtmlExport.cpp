@@ -28,6 +28,7 @@
 #include <tuple>
 #include <vector>
 
+#include "WriteAll.h"
 #include "display/Format.h"
 #include "exchange/HtmlExport.h"
 #include "platform/MessageBox.h"
@@ -152,21 +153,12 @@ class Page {
     bool flush(bool all = false) {
         if (!all && buffer_.size() < kFlushSize)
             return true;
-        const char* p = buffer_.data();
-        std::size_t left = buffer_.size();
-        while (left > 0) {
-            const ssize_t n = ::write(fd_, p, left);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                error_ = n < 0 ? errno : EIO;
-                buffer_.clear();
-                return false;
-            }
-            p += n;
-            left -= static_cast<std::size_t>(n);
-        }
+        const int error = WriteAll(fd_, buffer_);
         buffer_.clear();
+        if (error != 0) {
+            error_ = error;
+            return false;
+        }
         return true;
     }
     bool close() {
