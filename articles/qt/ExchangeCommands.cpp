@@ -522,9 +522,9 @@ void RunExportHtmlCommand(ArticleWindowWidget& window) {
     switch (report.end) {
         case exchange::HtmlEnd::Completed:
             ShowBox(kTextExportHtmlCaption,
-                    platform::FormatTextId(
-                        kHtmlWrote, {report.pages, report.counts.articles, report.keywordPages,
-                                     report.magazinePages, folder, index}),
+                    platform::FormatTextId(kHtmlWrote,
+                                           {folder, report.pages, report.counts.articles,
+                                            report.keywordPages, report.magazinePages, index}),
                     platform::Icon::Information);
             break;
         case exchange::HtmlEnd::Stopped:

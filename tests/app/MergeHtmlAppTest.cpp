@@ -89,8 +89,10 @@ TEST_F(MergeHtmlTest, ExportAsHtmlWritesTheResultOrTheWholeCatalogueIntoAFolder)
     EXPECT_EQ(mode, QFileDialog::Directory);
     ASSERT_EQ(boxes().shown().size(), 1u);
     EXPECT_EQ(boxes().shown()[0].text,
-              "Wrote 4 pages for 3 articles (1 keywords, 1 magazines) to " + path("site") +
-                  ".\n\nOpen " + path("site") + "/index.html in a web browser to read them.");
+              "The HTML pages are in " + path("site") +
+                  ".\n\nPages written: 4\nArticles: 3\nKeyword pages: 1\nMagazine pages: "
+                  "1\n\nOpen " +
+                  path("site") + "/index.html in a web browser to read them.");
     EXPECT_NE(ReadFile(path("site/index.html")).find("<h1>mine</h1>"), std::string::npos);
 
     // A search result, into the folder that now holds pages: asked first.
@@ -105,7 +107,7 @@ TEST_F(MergeHtmlTest, ExportAsHtmlWritesTheResultOrTheWholeCatalogueIntoAFolder)
     EXPECT_TRUE(checkShown);
     ASSERT_EQ(boxes().shown().size(), 2u);
     EXPECT_NE(boxes().shown()[0].text.find("is not empty"), std::string::npos);
-    EXPECT_NE(boxes().shown()[1].text.find("for 1 articles"), std::string::npos);
+    EXPECT_NE(boxes().shown()[1].text.find("Articles: 1\n"), std::string::npos);
     EXPECT_NE(ReadFile(path("site/index.html")).find("1 of the catalogue&#39;s 3 articles"),
               std::string::npos);
     window->state().results.clear();
