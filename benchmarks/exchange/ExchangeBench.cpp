@@ -4,6 +4,8 @@
 //   Loop:         the exchange loops in this process, without a window;
 //   StatusWindow: the program's loops under the status window (offscreen),
 //                 as the article window's commands run them.
+// ExportHtml writes the same catalogues as HTML pages (tabrix-tool
+// export-html, and the loop), beside the tab export as the yardstick.
 // Counters of the StatusWindow runs: pumps (how often the window let the
 // program process its events) per second, the longest gap between two pumps
 // (the bound on Stop's answer), and the gauge's repaints per second; of the
@@ -35,6 +37,7 @@
 #include "Workload.h"
 #include "articles/ExchangeCommands.h"
 #include "articles/ExchangeStatusWindow.h"
+#include "exchange/HtmlExport.h"
 #include "platform/MessageBox.h"
 #include "shell/Application.h"
 #include "store/Catalogue.h"
@@ -273,6 +276,35 @@ void Export(benchmark::State& state, Way way) {
     }
 }
 
+// The HTML pages of the export's catalogue into a new folder each time.
+void ExportHtml(benchmark::State& state, Way way) {
+    const auto articles = static_cast<std::size_t>(state.range(0));
+    const std::string out = PathOf("html");
+    const std::string& dat = ExportCatalogue(articles, way != Way::Tool);
+    for (auto _ : state) {
+        fs::remove_all(out);
+        double seconds = 0;
+        if (way == Way::Tool) {
+            seconds = RunTool({"export-html", dat, out});
+        } else {
+            const auto start = Clock::now();
+            std::unique_ptr<store::Catalogue> catalogue = store::Catalogue::Open(0, dat).value;
+            if (!catalogue)
+                std::abort();
+            exchange::HtmlSource source;
+            source.catalogue = catalogue.get();
+            source.title = "Bench";
+            exchange::ExchangeControl control;
+            const exchange::HtmlReport r = exchange::ExportHtml(source, out, control);
+            catalogue->close();
+            seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            if (r.end != exchange::HtmlEnd::Completed || r.counts.articles != articles)
+                std::abort();
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+
 void Register() {
     for (const auto& [name, way] : std::vector<std::pair<std::string, Way>>{
              {"Tool", Way::Tool}, {"Loop", Way::Loop}, {"StatusWindow", Way::StatusWindow}}) {
@@ -292,6 +324,17 @@ void Register() {
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1)
             ->Repetitions(5);
+    }
+    for (const auto& [name, way] :
+         std::vector<std::pair<std::string, Way>>{{"Tool", Way::Tool}, {"Loop", Way::Loop}}) {
+        benchmark::RegisterBenchmark(("ExportHtml/" + name).c_str(),
+                                     [way = way](benchmark::State& s) { ExportHtml(s, way); })
+            ->Arg(10000)
+            ->Arg(100000)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->Repetitions(3);
     }
 }
 
