@@ -22,6 +22,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <new>
 #include <optional>
 #include <string>
@@ -304,6 +305,9 @@ class Exporter {
     std::vector<TextKey> subsetKeywords_;   // sorted: the keywords a result's articles have
     std::vector<TextKey> subsetMagazines_;  // sorted: their locations
     std::uint64_t subsetRows_ = 0;
+    // The page numbers of the keywords and magazines looked up so far: every
+    // link of every row names one.
+    std::map<TextKey, std::uint32_t> keywordNumbers_, magazineNumbers_;
     Page index_;
     store::ArticleRecord record_;
 };
@@ -517,23 +521,37 @@ std::string Exporter::tail() const {
 }
 
 std::uint32_t Exporter::keywordNumber(std::string_view keyword) {
+    const TextKey key = TextKeyOf(keyword);
+    if (const auto known = keywordNumbers_.find(key); known != keywordNumbers_.end())
+        return known->second;
     store::KeywordRecord k;
     store::SetText(k.name, keyword);
     const store::Result<std::int32_t> place = catalogue_.ordinalOf(store::KeywordOrder::ByName, k);
-    if (!place.status.ok())
+    if (!place.status.ok()) {
         failStore(place.status);
-    return static_cast<std::uint32_t>(std::max(place.value, 0)) + 1;
+        return 1;
+    }
+    const std::uint32_t number = static_cast<std::uint32_t>(std::max(place.value, 0)) + 1;
+    keywordNumbers_.emplace(key, number);
+    return number;
 }
 
 std::uint32_t Exporter::magazineNumber(std::string_view magazine) {
+    const TextKey key = TextKeyOf(magazine);
+    if (const auto known = magazineNumbers_.find(key); known != magazineNumbers_.end())
+        return known->second;
     // The place of the magazine's first issue: every issue's key is at or
     // after that of the name with an issue of zeros.
     store::LocationRecord l;
     store::SetText(l.name, magazine);
     const store::Result<std::int32_t> place = catalogue_.ordinalOf(store::LocationOrder::ByName, l);
-    if (!place.status.ok())
+    if (!place.status.ok()) {
         failStore(place.status);
-    return static_cast<std::uint32_t>(std::max(place.value, 0)) + 1;
+        return 1;
+    }
+    const std::uint32_t number = static_cast<std::uint32_t>(std::max(place.value, 0)) + 1;
+    magazineNumbers_.emplace(key, number);
+    return number;
 }
 
 std::string Exporter::keywordLinks(const store::ArticleRecord& a, std::string_view toKeywords) {

@@ -20,7 +20,8 @@
 // are written one at a time as the indexes are walked, and a page holds
 // only the positions of its articles (a few bytes each) until it is
 // written; besides, the export keeps a few bytes per article of what it
-// exports (its place in name order).
+// exports (its place in name order) and the page number of each keyword and
+// magazine it links to.
 #pragma once
 
 #include <cstdint>
