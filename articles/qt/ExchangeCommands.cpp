@@ -7,6 +7,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -346,9 +347,18 @@ std::optional<Choice> AskForFolder(QWidget* owner, bool hasResult) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
+    // The check box below the dialog's fields, as the common dialog has it.
+    QCheckBox* only = nullptr;
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()); grid && hasResult) {
+        only = new QCheckBox(shell::Text(kTextOnlyResult), &dialog);
+        only->setObjectName(QStringLiteral("onlyResultCheck"));
+        only->setChecked(true);
+        grid->addWidget(only, grid->rowCount(), 0, 1, grid->columnCount());
+    }
     if (shell::RunModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     choice.path = platform::qt::ToPath(dialog.selectedFiles().front());
+    choice.checked = only != nullptr && only->isChecked();
     return choice;
 }
 

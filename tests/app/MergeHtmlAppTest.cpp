@@ -113,4 +113,32 @@ TEST_F(MergeHtmlTest, ExportAsHtmlWritesTheResultOrTheWholeCatalogueIntoAFolder)
     window->state().results.clear();
 }
 
+// Without the common-dialog module: the program's folder dialog, with its
+// own Only the Search Result box.
+TEST_F(MergeHtmlTest, WithoutTheCommonDialogsTheFolderDialogOffersTheResultToo) {
+    makeCatalogue(path("mine.DAT"), 3);
+    ASSERT_TRUE(start({path("mine.DAT")}));
+    ArticleWindow* window = article(0);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->state().results.add(
+        catalogue(0)->files().find(support::Article("Article 2", "Magazine")).position));
+    std::filesystem::create_directory(path("all"));
+    bool offered = false;
+    shell::OnNextDialog([&](QDialog* d) {
+        EXPECT_EQ(d->objectName(), QStringLiteral("folderDialog"));
+        auto* only = d->findChild<QCheckBox*>(QStringLiteral("onlyResultCheck"));
+        ASSERT_NE(only, nullptr);
+        offered = only->isChecked();
+        only->setChecked(false);
+        Child<QLineEdit>(d, "fileNameEdit")->setText(QString::fromStdString(path("all")));
+        d->accept();
+    });
+    frame()->command(kCmdExportHtml);
+    EXPECT_TRUE(offered);
+    ASSERT_EQ(boxes().shown().size(), 1u);
+    EXPECT_NE(boxes().shown()[0].text.find("Articles: 3\n"), std::string::npos)
+        << boxes().shown()[0].text;
+    window->state().results.clear();
+}
+
 }  // namespace
