@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <filesystem>
 
 #include "ShellFixture.h"
@@ -139,6 +140,39 @@ TEST_F(MergeHtmlTest, WithoutTheCommonDialogsTheFolderDialogOffersTheResultToo) 
     EXPECT_NE(boxes().shown()[0].text.find("Articles: 3\n"), std::string::npos)
         << boxes().shown()[0].text;
     window->state().results.clear();
+}
+
+// A catalogue the workspace has open is read where it is; with five open,
+// one that is not cannot be opened beside them.
+TEST_F(MergeHtmlTest, AnOpenCatalogueIsMergedWhereItIsAndASixthIsRefused) {
+    std::vector<std::string> files;
+    for (int n = 1; n <= 5; ++n) {
+        files.push_back(path("c" + std::to_string(n) + ".DAT"));
+        makeCatalogue(files.back(), n);
+    }
+    makeCatalogue(path("sixth.DAT"), 6);
+    ASSERT_TRUE(start(files, true));
+    ASSERT_EQ(shell::App().freeSlot(), -1);
+    // The article window of the first catalogue takes the commands.
+    frame()->mdiArea()->setActiveSubWindow(article(0)->subWindow());
+
+    choose(files[4]);
+    frame()->command(kCmdImport);
+    ASSERT_EQ(boxes().shown().size(), 1u);
+    EXPECT_NE(boxes().shown()[0].text.find("Articles read: 5\nArticles added: 4\n"),
+              std::string::npos)
+        << boxes().shown()[0].text;
+    EXPECT_EQ(articleCount(), 5);
+    EXPECT_TRUE(shell::App().slotUsed(4));
+
+    boxes().clear();
+    choose(path("sixth.DAT"));
+    frame()->command(kCmdImport);
+    ASSERT_EQ(boxes().shown().size(), 1u);
+    EXPECT_EQ(boxes().shown()[0].text,
+              "Five catalogues are open. Close one of them to merge another catalogue into this "
+              "one.");
+    EXPECT_EQ(articleCount(), 5);
 }
 
 }  // namespace
