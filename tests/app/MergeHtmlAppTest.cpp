@@ -6,9 +6,11 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QPushButton>
 #include <filesystem>
 
 #include "ShellFixture.h"
+#include "articles/ExchangeStatusWindow.h"
 #include "resources/CommandIds.h"
 #include "shell/Dialogs.h"
 #include "support/Files.h"
@@ -20,6 +22,11 @@ using support::ReadFile;
 
 class MergeHtmlTest : public ShellTest {
   protected:
+    void TearDown() override {
+        articles::qt::SetStatusObserver(nullptr);
+        ShellTest::TearDown();
+    }
+
     // Answers the next common file dialog with `file`; `check` sets its
     // check box, when it has one.
     void choose(const std::string& file, std::optional<bool> check = std::nullopt,
@@ -173,6 +180,42 @@ TEST_F(MergeHtmlTest, AnOpenCatalogueIsMergedWhereItIsAndASixthIsRefused) {
               "Five catalogues are open. Close one of them to merge another catalogue into this "
               "one.");
     EXPECT_EQ(articleCount(), 5);
+}
+
+// Stop in the status window ends a merge and an HTML export after the
+// article it is on; what was done stays, and the messages say so.
+TEST_F(MergeHtmlTest, StopEndsTheMergeAndTheExportAndTheirMessagesSaySo) {
+    makeCatalogue(path("mine.DAT"), 0);
+    MakeCatalogueFile(path("theirs.DAT"), support::NumberedArticles(5));
+    ASSERT_TRUE(start({path("mine.DAT")}, true));
+    int updates = 0;
+    QString caption;
+    articles::qt::SetStatusObserver([&](articles::qt::ExchangeStatusWindow& status) {
+        if (updates++ == 0) {
+            caption = status.windowTitle();
+            status.stopButton()->click();
+        }
+    });
+    choose(path("theirs.DAT"));
+    frame()->command(kCmdImport);
+    EXPECT_EQ(caption, QStringLiteral("Import"));
+    ASSERT_EQ(boxes().shown().size(), 1u);
+    EXPECT_NE(boxes().shown()[0].text.find("The merge was stopped after 1 articles."),
+              std::string::npos)
+        << boxes().shown()[0].text;
+    EXPECT_EQ(articleCount(), 1);
+
+    boxes().clear();
+    updates = 0;
+    std::filesystem::create_directory(path("site"));
+    choose(path("site"));
+    frame()->command(kCmdExportHtml);
+    EXPECT_EQ(updates, 1);
+    ASSERT_EQ(boxes().shown().size(), 1u);
+    EXPECT_EQ(boxes().shown()[0].text.rfind("The export was stopped.", 0), 0u)
+        << boxes().shown()[0].text;
+    EXPECT_NE(ReadFile(path("site/index.html")).find("stopped before it was complete"),
+              std::string::npos);
 }
 
 }  // namespace
