@@ -180,10 +180,12 @@ import. A catalogue is not merged into itself (also not through a
 link or a second name).
 
 As for an import, a copy of FILE is kept first as FILE.bak (when it
-holds articles), the articles are committed about once a second, and
-Ctrl+C (SIGINT) or SIGTERM ends the merge after the article it is
-on, keeping what was committed; merging again adds the rest. Prints
-the articles read, added and skipped and why the merge ended.)",
+holds articles) and the articles are committed about once a second.
+Ctrl+C (SIGINT), SIGTERM or SIGHUP ends the merge after the article
+it is on, keeping what was committed, with the exit status 128 plus
+the signal's number; a second signal ends it at once. Merging again
+adds the rest. Prints the articles read, added and skipped and why
+the merge ended.)",
             .run = Merge,
         },
         {
@@ -208,10 +210,11 @@ name as it stands.
 
 A DIR that holds anything is written into only with --replace: then
 index.html, keywords.html, style.css and the pages of an earlier
-export are replaced, and other files are left alone. Ctrl+C (SIGINT)
-or SIGTERM ends the export after the article it is on; the pages
-written are then whole, and the index says they are incomplete.
-Prints the pages written and the counts.)",
+export are replaced, and other files are left alone. Ctrl+C (SIGINT),
+SIGTERM or SIGHUP ends the export after the article it is on, with
+the exit status 128 plus the signal's number; the pages written are
+then whole, and the index says they are incomplete. Prints the pages
+written and the counts.)",
             .run = ExportHtmlPages,
         },
         {
