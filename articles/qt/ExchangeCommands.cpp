@@ -29,6 +29,7 @@
 #include "platform/TextFormat.h"
 #include "platform/qt/CommonDialogs.h"
 #include "platform/qt/Cp1252Text.h"
+#include "platform/qt/FocusReturn.h"
 #include "resources/HelpContexts.h"
 #include "resources/StringIds.h"
 #include "shell/Application.h"
@@ -376,6 +377,8 @@ exchange::ExportReport ExportWithStatus(QWidget* owner, const exchange::ExportSo
     const std::string database = source.catalogue ? source.catalogue->path() : std::string();
     const std::string text = platform::FormatTextId(
         kExportStatus, {platform::PathForText(database), platform::PathForText(path)});
+    // The focus goes back once the status window is gone.
+    const platform::qt::FocusReturn focus;
     CursorOverride busy(Qt::BusyCursor);
     ExchangeStatusWindow status(owner, ExchangeStatusWindow::Kind::Export, text);
     return exchange::ExportArticles(source, path, status.control(), writer);
@@ -386,6 +389,7 @@ exchange::ImportReport ImportWithStatus(QWidget* owner, store::Catalogue& catalo
                                         const exchange::ImportOptions& options) {
     const std::string text = platform::FormatTextId(
         kImportStatus, {platform::PathForText(path), platform::PathForText(catalogue.path())});
+    const platform::qt::FocusReturn focus;
     CursorOverride busy(Qt::BusyCursor);
     ExchangeStatusWindow status(owner, ExchangeStatusWindow::Kind::Import, text);
     return exchange::ImportArticles(catalogue, path, status.control(), options);

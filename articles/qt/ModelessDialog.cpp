@@ -9,6 +9,7 @@
 
 #include "DialogFields.h"
 #include "articles/ArticleWindowWidget.h"
+#include "platform/qt/FocusReturn.h"
 #include "resources/StringIds.h"
 #include "shell/Frame.h"
 #include "shell/Texts.h"
@@ -57,17 +58,18 @@ void ModelessDialog::moveEvent(QMoveEvent* event) {
 
 void ModelessDialog::closeEvent(QCloseEvent* event) {
     rememberPosition();
+    // Not QDialog's own closeEvent, which would reject() (close again).
+    QWidget::closeEvent(event);
     // Closed with its catalogue, the Application has let it go already.
     if (shell::App().modeless(kind_) == this) {
         shell::App().setModeless(kind_, nullptr, nullptr);
         if (owner_) {
-            if (shell::App().frame)
-                shell::App().frame->activateWindow();
-            owner_->takeFocus();
+            // Hidden now rather than after this event, so that the window
+            // it belongs to has the keys again at once.
+            hide();
+            platform::qt::ReturnFocusTo(owner_->clientArea());
         }
     }
-    // Not QDialog's own closeEvent, which would reject() (close again).
-    QWidget::closeEvent(event);
 }
 
 QPushButton* ModelessDialog::button(const char* name, resources::StringId textId) {

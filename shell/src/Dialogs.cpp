@@ -21,6 +21,7 @@
 #include "platform/PathText.h"
 #include "platform/TextFormat.h"
 #include "platform/qt/Cp1252Text.h"
+#include "platform/qt/FocusReturn.h"
 #include "resources/HelpContexts.h"
 #include "resources/StringIds.h"
 #include "resources/Version.h"
@@ -112,6 +113,7 @@ void RunPendingDialogDriver(QDialog* dialog) {
 }
 
 int RunModal(QDialog* dialog) {
+    const platform::qt::FocusReturn focus;
     RunPendingDialogDriver(dialog);
     return dialog->exec();
 }

@@ -8,6 +8,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/qt/Cp1252Text.h"
+#include "platform/qt/FocusReturn.h"
 #include "resources/HelpContexts.h"
 #include "shell/Application.h"
 #include "shell/Dialogs.h"
@@ -162,6 +163,7 @@ bool RunCommonPrintDialog(TabrixPrintDlg& pd, QWidget* owner) {
     pd.flags |= kPdShowHelp;
     pd.hook = &DriveDialog;
     pd.help = &CommonDialogHelp;
+    const platform::qt::FocusReturn focus;
     return CommonDialogs().printDlg(&pd) != 0;
 }
 
@@ -201,7 +203,11 @@ bool RunCommonFileDialog(bool save, const std::string& title, const char* filter
         ofn.flags &= ~static_cast<unsigned>(kOfnHideReadOnly);
         ofn.templateCheckText = utf8Check.c_str();
     }
-    const int chosen = proc(&ofn);
+    int chosen = 0;
+    {
+        const platform::qt::FocusReturn focus;
+        chosen = proc(&ofn);
+    }
     if (!chosen) {
         return false;
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Cp1252.h"
+#include "platform/qt/FocusReturn.h"
 
 namespace platform::qt {
 
@@ -66,6 +67,8 @@ QMessageBox::Icon IconOf(Icon icon) {
 }  // namespace
 
 Answer QtMessageBoxService::show(const MessageBoxRequest& request) {
+    // Declared first, so that the focus goes back once the box is gone.
+    const FocusReturn focus;
     QWidget* owner = ownerWidget_ ? ownerWidget_(request.owner) : nullptr;
     QMessageBox box(IconOf(request.icon), text(request.caption), text(request.text),
                     QMessageBox::NoButton, owner);

@@ -14,6 +14,7 @@
 #include "platform/PathText.h"
 #include "platform/TextFormat.h"
 #include "platform/qt/Cp1252Text.h"
+#include "platform/qt/FocusReturn.h"
 #include "platform/qt/PagedPrintDevice.h"
 #include "print/PrintJob.h"
 #include "print/PrinterOutput.h"
@@ -126,16 +127,20 @@ void PrintList(const PrinterSource& source, int copies, bool onlySelected, QWidg
     }
     PrintState& state = State();
     state.aborted = false;
-    AbortDialog dialog(DialogParent(owner), &state.aborted);
-    dialog.show();
-    QCoreApplication::processEvents();
-    platform::PrintDevice& device = output->device();
-    const JobOutcome outcome = RunJob(device, printer.get(), Setup(copies), state.aborted, [&] {
+    JobOutcome outcome;
+    {
+        const platform::qt::FocusReturn focus;  // back once the abort dialog is gone
+        AbortDialog dialog(DialogParent(owner), &state.aborted);
+        dialog.show();
         QCoreApplication::processEvents();
-        if (PageHook())
-            PageHook()(&dialog, device.pageCount());
-    });
-    dialog.QWidget::hide();
+        platform::PrintDevice& device = output->device();
+        outcome = RunJob(device, printer.get(), Setup(copies), state.aborted, [&] {
+            QCoreApplication::processEvents();
+            if (PageHook())
+                PageHook()(&dialog, device.pageCount());
+        });
+        dialog.QWidget::hide();
+    }
     switch (outcome.end) {
         case JobEnd::NotStarted:
         case JobEnd::Failed:
