@@ -198,4 +198,29 @@ TEST_F(FocusTest, TheCommonFileDialogsGiveTheFocusBackToo) {
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(path("common.txt"))));
 }
 
+TEST_F(FocusTest, AfterARefusedDuplicateTheEditorHasTheFocusAgain) {
+    ASSERT_TRUE(start({path("books.DAT")}));
+    answerBoxesWithEscape();
+    focusFirstRow(shell::WindowKind::Article);
+    frame()->command(kCmdAddArticle);
+    auto* editor = qobject_cast<QDialog*>(shell::App().modeless(shell::ModelessKind::Editor));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == editor; }));
+    Child<QLineEdit>(editor, "nameEdit")->setText(QStringLiteral("Kerning"));
+    Child<QLineEdit>(editor, "locationEdit")->setText(QStringLiteral("Byte"));
+    for (const char* field : {"dayEdit", "yearEdit", "volumeMajorEdit", "volumeMinorEdit"})
+        Child<QLineEdit>(editor, field)->clear();
+    Child<QLineEdit>(editor, "keywordEdit")->setText(QStringLiteral("Typesetting"));
+    Click(editor, "addButton");
+    auto* name = Child<QLineEdit>(editor, "nameEdit");
+    name->setFocus();
+    const int before = answered_;
+    QTest::keyClick(name, Qt::Key_Return);  // OK: "Could not add duplicate article 'Kerning'"
+    EXPECT_EQ(answered_, before + 1);
+    ASSERT_EQ(shell::App().modeless(shell::ModelessKind::Editor), editor);
+    EXPECT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == name; }, 1000));
+    EXPECT_EQ(QApplication::activeWindow(), editor);
+    editor->close();
+}
+
 }  // namespace
