@@ -1,6 +1,7 @@
 #include "shell/Startup.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -40,14 +41,16 @@ std::unique_ptr<QLocalServer>& Server() {
     return server;
 }
 
-// The one-copy server: named after the frame class, one per user.
+// The one-copy server of this display and session.
 QString ServerName() {
+    auto env = [](const char* name) { return qEnvironmentVariable(name).toStdString(); };
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString name = QStringLiteral("TabrixFrameWnd-%1").arg(::getuid());
+    const std::string name = OneCopyServerName(::getuid(), env("DISPLAY"), env("WAYLAND_DISPLAY"),
+                                               env("XDG_SESSION_ID"));
     if (!runtime.isEmpty() && QDir(runtime).exists()) {
-        return runtime + QLatin1Char('/') + name;
+        return runtime + QLatin1Char('/') + QString::fromStdString(name);
     }
-    return name;
+    return QString::fromStdString(name);
 }
 
 // What a second copy sends the first: a version line, then each catalogue
@@ -201,6 +204,20 @@ void Fail(FrameWindow* frame) {
 
 void SetDefaultPrinterReader(std::function<void(ModuleLoad commonDialogs)> reader) {
     DefaultPrinterReader() = std::move(reader);
+}
+
+std::string OneCopyServerName(unsigned uid, const std::string& display,
+                              const std::string& waylandDisplay, const std::string& session) {
+    // ":0" and ":0.0" are one display (the screen number does not count).
+    std::string x = display;
+    const std::size_t colon = x.rfind(':');
+    if (const std::size_t dot = x.rfind('.');
+        colon != std::string::npos && dot != std::string::npos && dot > colon)
+        x.resize(dot);
+    const QByteArray where = QByteArray::fromStdString(x + '\n' + waylandDisplay + '\n' + session);
+    const QByteArray hash =
+        QCryptographicHash::hash(where, QCryptographicHash::Sha1).toHex().left(12);
+    return "TabrixFrameWnd-" + std::to_string(uid) + '-' + hash.toStdString();
 }
 
 bool StartTabrix(const StartOptions& options) {

@@ -19,6 +19,7 @@
 #include "shell/Dialogs.h"
 #include "shell/Help.h"
 #include "shell/OpenCatalogue.h"
+#include "shell/Startup.h"
 
 namespace {
 
@@ -149,23 +150,51 @@ TEST_F(ShellTest, WithoutTheModulesNoFilesAreTakenAndTheOwnDialogsServe) {
     EXPECT_EQ(name, QStringLiteral("OpenFiles"));
 }
 
-TEST(OneCopy, ASecondStartBringsTheFirstToTheTopAndEnds) {
+TEST(OneCopy, TheServerIsOnePerDisplayAndSession) {
+    const std::string here = shell::OneCopyServerName(1000, ":1", "", "3");
+    EXPECT_EQ(shell::OneCopyServerName(1000, ":1.0", "", "3"), here);  // the screen does not count
+    for (const std::string& other : {shell::OneCopyServerName(1000, ":2", "", "3"),
+                                     shell::OneCopyServerName(1000, ":1", "", "4"),
+                                     shell::OneCopyServerName(1000, ":1", "wayland-0", "3"),
+                                     shell::OneCopyServerName(1001, ":1", "", "3")})
+        EXPECT_NE(other, here);
+}
+
+TEST(OneCopy, ASecondStartOnTheSameDisplayBringsTheFirstToTheTopAndEnds) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TABRIX_WINDIR"), dir.path());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    auto environment = [&](const char* display) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TABRIX_WINDIR"), dir.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("DISPLAY"), QLatin1String(display));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("XDG_SESSION_ID"), QStringLiteral("7"));
+        return env;
+    };
+    // A copy is up once its server is there.
+    auto server = [&](const char* display) {
+        return dir.filePath(
+            QString::fromStdString(shell::OneCopyServerName(::getuid(), display, "", "7")));
+    };
     QProcess first;
-    first.setProcessEnvironment(env);
+    first.setProcessEnvironment(environment(":91"));
     first.start(QStringLiteral(TABRIX_EXECUTABLE), {});
     ASSERT_TRUE(first.waitForStarted());
-    // The first copy is up once its server is there.
-    const QString socket = dir.filePath(QStringLiteral("TabrixFrameWnd-%1").arg(::getuid()));
-    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(socket); }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(server(":91")); }, 20000));
 
+    // Another display: a copy of its own, which keeps running.
+    QProcess elsewhere;
+    elsewhere.setProcessEnvironment(environment(":92"));
+    elsewhere.start(QStringLiteral(TABRIX_EXECUTABLE), {dir.filePath(QStringLiteral("y.DAT"))});
+    ASSERT_TRUE(elsewhere.waitForStarted());
+    EXPECT_TRUE(WaitUntil([&] { return QFile::exists(server(":92")); }, 20000));
+    EXPECT_EQ(elsewhere.state(), QProcess::Running);
+
+    // The same display: handed over to the first copy.
     QProcess second;
-    second.setProcessEnvironment(env);
+    second.setProcessEnvironment(environment(":91.0"));
     second.start(QStringLiteral(TABRIX_EXECUTABLE), {dir.filePath(QStringLiteral("x.DAT"))});
     ASSERT_TRUE(second.waitForFinished(20000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
@@ -175,8 +204,10 @@ TEST(OneCopy, ASecondStartBringsTheFirstToTheTopAndEnds) {
     // whether to create it (nobody answers here), so nothing is created.
     // WorkspaceTest follows a handed-over catalogue into the first copy.
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x.DAT"))));
-    first.kill();
-    first.waitForFinished();
+    for (QProcess* p : {&first, &elsewhere}) {
+        p->kill();
+        p->waitForFinished();
+    }
 }
 
 }  // namespace

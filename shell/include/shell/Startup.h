@@ -43,4 +43,12 @@ int RunTabrix(QApplication& app, const StartOptions& options);
 // module sets it; without one the names stay empty).
 void SetDefaultPrinterReader(std::function<void(ModuleLoad commonDialogs)> reader);
 
+// The name of the one-copy server (a socket in $XDG_RUNTIME_DIR) of a user
+// on one display in one session: a second start hands its catalogues over
+// to a copy that runs on the same display (X11 or Wayland) in the same
+// session only; on another display or in another session it runs a copy of
+// its own.
+std::string OneCopyServerName(unsigned uid, const std::string& display,
+                              const std::string& waylandDisplay, const std::string& session);
+
 }  // namespace shell
