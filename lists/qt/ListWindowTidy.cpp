@@ -24,10 +24,17 @@ std::unique_ptr<ListCatalogue> RowsOf(const ListKind& kind, store::Catalogue& fi
 }
 
 // The commands of the menu of the right mouse button, 0 for a separator.
-constexpr int kKeywordMenu[] = {resources::kCmdCopy, 0, resources::kCmdRenameKeyword,
-                                resources::kCmdMergeKeywords, resources::kCmdDeleteKeyword};
-constexpr int kLocationMenu[] = {resources::kCmdCopy, 0, resources::kCmdRenameLocation,
-                                 resources::kCmdShowRun};
+constexpr int kKeywordMenu[] = {resources::kCmdUndo,
+                                resources::kCmdRedo,
+                                0,
+                                resources::kCmdCopy,
+                                0,
+                                resources::kCmdRenameKeyword,
+                                resources::kCmdMergeKeywords,
+                                resources::kCmdDeleteKeyword};
+constexpr int kLocationMenu[] = {
+    resources::kCmdUndo,           resources::kCmdRedo,   0, resources::kCmdCopy, 0,
+    resources::kCmdRenameLocation, resources::kCmdShowRun};
 
 }  // namespace
 
@@ -90,6 +97,14 @@ QMenu* ListWindowWidget::contextMenu(const QPoint& pos) {
     auto add = [&](int id) {
         if (id == 0) {
             menu->addSeparator();
+            return;
+        }
+        // Undo and Redo are the Edit menu's actions: their state and the
+        // name of the step they take back or make again are the menu's.
+        if (id == resources::kCmdUndo || id == resources::kCmdRedo) {
+            if (QAction* action =
+                    shell::App().frame ? shell::App().frame->menuAction(frameMenu, id) : nullptr)
+                menu->addAction(action);
             return;
         }
         const resources::MenuItem* item = resources::FindMenuItem(frameMenu, id);

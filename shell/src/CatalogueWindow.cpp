@@ -527,7 +527,8 @@ void CatalogueWindow::showContextMenu(const QPoint& pos) {
     }
     // The window's own commands: those of its menu but the File, Window and
     // Help popups, without the Edit items that never apply here and the
-    // frame's Get Info and Preferences.
+    // frame's Get Info and Preferences. Undo and Redo are the menu's own
+    // actions, with their state and the name of the step.
     const resources::Menu& own = menu();
     auto* context = new QMenu(this);
     context->setObjectName(QStringLiteral("contextMenu"));
@@ -543,7 +544,6 @@ void CatalogueWindow::showContextMenu(const QPoint& pos) {
         for (const resources::MenuItem& item : own.popups[static_cast<std::size_t>(index)].items) {
             switch (item.id) {
                 case 0:  // a separator of the popup
-                case resources::kCmdUndo:
                 case resources::kCmdCut:
                 case resources::kCmdPaste:
                 case resources::kCmdClear:

@@ -278,13 +278,47 @@ TEST_F(TidyTest, TheMenuOfTheRightMouseButtonAndHelpMode) {
     for (QAction* a : menu->actions())
         if (!a->isSeparator())
             items.push_back(a->text().toStdString() + (a->isEnabled() ? "" : " (grayed)"));
-    EXPECT_EQ(items, (std::vector<std::string>{"&Copy", "Rename Keyword...",
-                                               "Merge Selected Keywords... (grayed)",
-                                               "Delete Keyword From All Articles..."}));
+    EXPECT_EQ(items,
+              (std::vector<std::string>{"&Undo\tCtrl+Z (grayed)", "&Redo\tCtrl+Y (grayed)", "&Copy",
+                                        "Rename Keyword...", "Merge Selected Keywords... (grayed)",
+                                        "Delete Keyword From All Articles..."}));
+    frame()->mdiArea()->setActiveSubWindow(locations_->subWindow());
     std::unique_ptr<QMenu> locationMenu(locations_->contextMenu(QPoint(5, 1)));
-    EXPECT_EQ(locationMenu->actions().size(), 4);  // Copy, a separator, Rename Location, Show Run
+    EXPECT_EQ(locationMenu->actions().size(), 7);  // with two separators and Show Run
+
+    // After a change, Undo takes it back from the menu of either window.
+    frame()->mdiArea()->setActiveSubWindow(keywords_->subWindow());
+    shell::OnNextDialog([](QDialog* d) {
+        Child<QLineEdit>(d, "nameEdit")->setText(QStringLiteral("Typefaces"));
+        PressOk(d);
+    });
+    keywords_->state().selection.clear();
+    menu.reset(keywords_->contextMenu(QPoint(5, keywords_->lineHeight() + 2)));
+    frame()->command(kCmdRenameKeyword);
+    for (shell::CatalogueWindow* w : {static_cast<shell::CatalogueWindow*>(keywords_),
+                                      static_cast<shell::CatalogueWindow*>(article(0))}) {
+        frame()->mdiArea()->setActiveSubWindow(w->subWindow());
+        QMenu* shown = nullptr;
+        if (w == keywords_) {
+            menu.reset(keywords_->contextMenu(QPoint(5, 1)));
+            shown = menu.get();
+        } else {
+            w->showContextMenu(QPoint(5, 1));
+            shown = w->findChild<QMenu*>(QStringLiteral("contextMenu"));
+        }
+        ASSERT_NE(shown, nullptr);
+        QAction* undo = nullptr;
+        for (QAction* a : shown->actions())
+            if (a->objectName() == QStringLiteral("action%1").arg(kCmdUndo))
+                undo = a;
+        ASSERT_NE(undo, nullptr) << w->windowTitle().toStdString();
+        EXPECT_TRUE(undo->isEnabled());
+        if (w != keywords_)
+            shown->close();
+    }
 
     // In help mode the command shows its topic and changes nothing.
+    frame()->mdiArea()->setActiveSubWindow(keywords_->subWindow());
     shell::SetHelpMode(true);
     frame()->command(kCmdRenameKeyword);
     EXPECT_FALSE(shell::HelpMode());

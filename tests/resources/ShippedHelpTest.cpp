@@ -2,6 +2,7 @@
 // program requests.
 #include "resources/HelpContexts.h"
 #include "resources/HelpFile.h"
+#include "resources/Menus.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,27 @@ TEST(ShippedHelp, ContextTablesAgree) {
     EXPECT_EQ(CommonDialogHelpContext(0), 0);
     EXPECT_EQ(FindCommandHelp(kArticleCommandHelp, kCmdViewDescriptions), kHelpViewDescriptions);
     EXPECT_EQ(FindCommandHelp(kKeywordCommandHelp, kCmdAddArticle), 0);
+}
+
+// The Keyboard topic lists every key of the program's commands that can be
+// used (not those of Cut, Paste and Clear, which stay grayed), each in one of
+// its lists.
+TEST(ShippedHelp, TheKeyboardTopicNamesEveryKeyThatWorks) {
+    HelpLoadResult r = LoadHelpFile(TABRIX_HELP_FILE);
+    ASSERT_TRUE(r.file) << r.error;
+    const HelpTopic* keyboard = r.file->Find(kHelpKeyboard);
+    ASSERT_NE(keyboard, nullptr);
+    std::string bullets;
+    for (const HelpBlock& block : keyboard->blocks)
+        if (block.kind == HelpBlockKind::kBullet)
+            bullets += block.text + "\n";
+    std::vector<Accelerator> keys(std::begin(kAccelerators), std::end(kAccelerators));
+    keys.insert(keys.end(), std::begin(kStandardShortcuts), std::end(kStandardShortcuts));
+    for (const Accelerator& key : keys) {
+        if (key.command == kCmdCut || key.command == kCmdPaste || key.command == kCmdClear)
+            continue;
+        EXPECT_NE(bullets.find(key.portableText), std::string::npos) << key.portableText;
+    }
 }
 
 }  // namespace

@@ -30,9 +30,9 @@ class ListWindowWidget : public shell::CatalogueWindow {
     void applyPlacementOptions(const std::string& text) override;
     std::unique_ptr<shell::ListPrinter> listPrinter(bool onlySelected) override;
 
-    // The menu of the right mouse button over a row: Copy and the commands
-    // that rename, merge or delete across the catalogue, enabled as in the
-    // Edit menu; each sends its command to the frame. A press on a row that
+    // The menu of the right mouse button over a row: Undo and Redo, Copy and
+    // the commands that rename, merge or delete across the catalogue, enabled
+    // as in the Edit menu; each sends its command to the frame. A press on a row that
     // is not selected selects it first. The caller owns the menu.
     QMenu* contextMenu(const QPoint& pos);
 
