@@ -84,11 +84,11 @@ QPushButton* Buttons(shell::HelpDialog& dialog, QVBoxLayout* layout) {
 // change and lets every window of the catalogue start again from its first
 // row (a failed change was undone, and the store has said so). When the copy
 // cannot be kept nothing is changed; the store has said why.
-void Make(shell::OpenCatalogue& catalogue, store::ChangeSet& change, const char* step) {
+void Make(shell::OpenCatalogue& catalogue, store::ChangeSet& change, resources::StringId step) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool kept = catalogue.files().backUp().ok();
     if (kept)
-        catalogue.history().make(std::move(change), step);
+        catalogue.history().make(std::move(change), platform::LoadText(step));
     QApplication::restoreOverrideCursor();
     if (kept)
         catalogue.catalogueChanged(nullptr);

@@ -36,6 +36,7 @@
 #include "shell/Workspace.h"
 #include "store/Catalogue.h"
 #include "store/FileHandler.h"
+#include "store/History.h"
 
 namespace shell {
 
@@ -304,7 +305,32 @@ void FrameWindow::updateMenus() {
             a->setChecked(*item.checked);
         }
     }
+    nameUndoSteps(w);
     updateAccelerators();
+}
+
+void FrameWindow::nameUndoSteps(CatalogueWindow* w) {
+    // "&Undo Rename Keyword\tCtrl+Z": the step that Undo takes back, or Redo
+    // makes again, while it can; the plain text of the menu otherwise.
+    const store::History& history = w->catalogue().history();
+    const std::pair<int, std::string> steps[] = {{resources::kCmdUndo, history.undoName()},
+                                                 {resources::kCmdRedo, history.redoName()}};
+    for (const auto& [id, step] : steps) {
+        QAction* a = menuAction(w->menu(), id);
+        const resources::MenuItem* item = resources::FindMenuItem(w->menu(), id);
+        if (!a || !item) {
+            continue;
+        }
+        const QString plain = QString::fromLatin1(item->text);
+        const qsizetype tab = plain.indexOf(QLatin1Char('\t'));
+        const QString shortcut = tab < 0 ? QString() : plain.mid(tab);
+        a->setText(a->isEnabled() && !step.empty()
+                       ? Text(id == resources::kCmdUndo ? resources::kTextUndoNamed
+                                                        : resources::kTextRedoNamed,
+                              {step}) +
+                             shortcut
+                       : plain);
+    }
 }
 
 void FrameWindow::createAccelerators() {

@@ -3,6 +3,8 @@
 #include <memory>
 #include <utility>
 
+#include "platform/MessageBox.h"
+#include "resources/StringIds.h"
 #include "store/Catalogue.h"
 
 namespace store {
@@ -51,7 +53,8 @@ ChangeOutcome History::move(std::deque<Step>& from, std::deque<Step>& to, Direct
 Result<RecPos> History::addArticle(const ArticleRecord& record) {
     ChangeSet change;
     change.add(record);
-    const ChangeOutcome outcome = make(std::move(change), "Add Article");
+    const ChangeOutcome outcome =
+        make(std::move(change), platform::LoadText(resources::kTextStepAddArticle));
     if (!outcome.done())
         return {0, outcome.status};
     return {outcome.positions.front(), {}};
@@ -64,7 +67,8 @@ Result<Edit> History::changeArticle(RecPos old, const ArticleRecord& record) {
         return {{old, EditEnd::Unchanged}, read};
     ChangeSet change;
     change.replace(*before, record);
-    const ChangeOutcome outcome = make(std::move(change), "Edit Article");
+    const ChangeOutcome outcome =
+        make(std::move(change), platform::LoadText(resources::kTextStepEditArticle));
     if (outcome.done())
         return {{outcome.positions.front(), EditEnd::Replaced}, {}};
     // Refused, or undone (or, when the handler lost track of the file, put

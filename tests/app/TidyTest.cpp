@@ -313,9 +313,18 @@ TEST_F(TidyTest, TheMenuOfTheRightMouseButtonAndHelpMode) {
                 undo = a;
         ASSERT_NE(undo, nullptr) << w->windowTitle().toStdString();
         EXPECT_TRUE(undo->isEnabled());
+        EXPECT_EQ(undo->text(), QStringLiteral("&Undo Rename Keyword\tCtrl+Z"));
         if (w != keywords_)
             shown->close();
     }
+    // Undone, Redo names it and Undo is plain again.
+    frame()->command(kCmdUndo);
+    const shell::CatalogueWindow* active = frame()->activeCatalogueWindow();
+    QAction* undo = frame()->menuAction(active->menu(), kCmdUndo);
+    QAction* redo = frame()->menuAction(active->menu(), kCmdRedo);
+    EXPECT_EQ(undo->text(), QStringLiteral("&Undo\tCtrl+Z"));
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_EQ(redo->text(), QStringLiteral("&Redo Rename Keyword\tCtrl+Y"));
 
     // In help mode the command shows its topic and changes nothing.
     frame()->mdiArea()->setActiveSubWindow(keywords_->subWindow());

@@ -197,7 +197,7 @@ TEST_F(StoreWindowsTest, TidyFormsPreviewTheirChange) {
 
     // OK: the change goes through the history.
     store::History history(*files_);
-    ASSERT_TRUE(history.make(std::move(location.plan.changes), kRenameLocationStep).done());
+    ASSERT_TRUE(history.make(std::move(location.plan.changes), "Rename Location").done());
     CatalogueChangedList(locations, locationCatalogue, host);
     EXPECT_EQ(rowsOf(kLocationKind, locations, locationCatalogue),
               (std::vector<std::string>{"PC World", "PC World", "PC World"}));

@@ -1,6 +1,8 @@
 #include <memory>
 
 #include "articles/ArticleCatalogue.h"
+#include "platform/MessageBox.h"
+#include "resources/StringIds.h"
 #include "store/Changes.h"
 
 namespace articles {
@@ -14,7 +16,7 @@ bool StoreArticleCatalogue::remove(store::RecPos position) {
     store::ChangeSet change;
     change.remove(*article);
     const store::ChangeOutcome outcome =
-        history_->make(std::move(change), "Delete Article",
+        history_->make(std::move(change), platform::LoadText(resources::kTextStepDeleteArticle),
                        joinNext_ ? store::History::Join::LastStep : store::History::Join::NewStep);
     joinNext_ = joinNext_ || outcome.done();
     return outcome.done();

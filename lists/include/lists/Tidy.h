@@ -14,6 +14,7 @@
 
 #include "lists/ListCatalogue.h"
 #include "lists/ListWindowState.h"
+#include "resources/StringIds.h"
 #include "store/History.h"
 #include "store/Maintenance.h"
 
@@ -66,11 +67,11 @@ bool RenameLocationFormOf(const ListWindowState& state, ListCatalogue& catalogue
                           store::Catalogue& files, RenameLocationForm& form);
 
 // "Rename Keyword" and the others: the name of each kind of step in the
-// undo history.
-inline constexpr const char* kRenameKeywordStep = "Rename Keyword";
-inline constexpr const char* kMergeKeywordsStep = "Merge Keywords";
-inline constexpr const char* kDeleteKeywordStep = "Delete Keyword";
-inline constexpr const char* kRenameLocationStep = "Rename Location";
+// undo history, which Edit > Undo and Redo show.
+inline constexpr resources::StringId kRenameKeywordStep = resources::kTextStepRenameKeyword;
+inline constexpr resources::StringId kMergeKeywordsStep = resources::kTextStepMergeKeywords;
+inline constexpr resources::StringId kDeleteKeywordStep = resources::kTextStepDeleteKeyword;
+inline constexpr resources::StringId kRenameLocationStep = resources::kTextStepRenameLocation;
 
 // "one article", "12 articles"; "one issue", "3 issues".
 std::string ArticleCount(std::uint32_t n);

@@ -110,6 +110,9 @@ class FrameWindow : public QMainWindow {
     void createAccelerators();
     void applyFrameCommands();
     void updateAccelerators();
+    // Undo and Redo in the window's menu name the step they take back or make
+    // again.
+    void nameUndoSteps(CatalogueWindow* w);
     void createStatusBar();
     void updateStatus();
     void updateWindowList();
