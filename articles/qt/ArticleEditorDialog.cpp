@@ -284,6 +284,7 @@ class ArticleEditorDialog : public ModelessDialog {
         // The add or change is a step of the catalogue's undo history.
         StoreDialogCatalogue files(owner()->catalogue().files(), &owner()->catalogue().history());
         if (editor_.store(files, owner()->state(), *owner())) {
+            owner()->showStoredArticle(editor_.stored());
             close();
             return;
         }

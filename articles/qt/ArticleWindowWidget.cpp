@@ -418,11 +418,29 @@ void ArticleWindowWidget::activate(bool active) {
 }
 
 void ArticleWindowWidget::catalogueChanged() {
-    CatalogueChangedArticles(state_, *this);
+    StoreArticleCatalogue catalogue = CatalogueOf(*this);
+    CatalogueChangedArticles(state_, catalogue, *this);
     // The articles moved: the filter narrows the whole catalogue again.
     filter_.clearBase();
     if (filter_.narrowing())
         applyFilterNow();
+}
+
+void ArticleWindowWidget::noteBeforeChange() {
+    StoreArticleCatalogue catalogue = CatalogueOf(*this);
+    place_ = NoteArticlePlace(state_, catalogue);
+}
+
+void ArticleWindowWidget::followChange(const store::ChangeOutcome& outcome) {
+    StoreArticleCatalogue catalogue = CatalogueOf(*this);
+    FollowArticleChange(state_, catalogue, *this, place_, outcome);
+    place_ = {};
+}
+
+void ArticleWindowWidget::showStoredArticle(store::RecPos position) {
+    StoreArticleCatalogue catalogue = CatalogueOf(*this);
+    platform::qt::QPainterDeviceContext measure(clientArea()->font(), clientArea());
+    ShowStoredArticle(state_, catalogue, measure, *this, position);
 }
 
 std::string ArticleWindowWidget::placementOptions() const {

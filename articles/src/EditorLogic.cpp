@@ -225,7 +225,8 @@ bool ArticleEditor::store(EditorCatalogue& catalogue, ArticleWindowState& state,
         return false;
 
     if (target_ == 0) {
-        if (catalogue.add(r).value == 0)
+        stored_ = catalogue.add(r).value;
+        if (stored_ == 0)
             return false;
     } else {
         const store::Edit edit = catalogue.edit(target_, r).value;
@@ -233,15 +234,12 @@ bool ArticleEditor::store(EditorCatalogue& catalogue, ArticleWindowState& state,
             target_ = edit.position;  // the store has said why; the article is as it was
             return false;
         }
+        stored_ = edit.position;
     }
 
-    // The window shows the whole catalogue again from its first article.
-    state.reset();
-    state.selection.clear();
-    state.results.clear();
-    state.emptyResult = false;
+    // The window keeps its place (the change told its windows, which
+    // followed their articles); the caller shows the stored article.
     state.selectionCommandsGrayed = false;
-    host.setScrollPos(shell::ScrollBar::Vertical, 0, false);
     host.invalidate(false);
     host.updateMenus();
     host.notifyCatalogueChanged();

@@ -53,17 +53,18 @@ bool ListWindowWidget::tidyCommand(int id) {
         return true;
     shell::OpenCatalogue& open = catalogue();
     std::unique_ptr<ListCatalogue> rows = RowsOf(kind_, open.files());
+    std::optional<ListRow> made;
     switch (id) {
         case resources::kCmdRenameKeyword: {
             RenameKeywordForm form;
             if (RenameKeywordFormOf(state_, *rows, form))
-                RunRenameKeywordDialog(this, open, std::move(form));
+                made = RunRenameKeywordDialog(this, open, std::move(form));
             break;
         }
         case resources::kCmdMergeKeywords: {
             MergeKeywordsForm form;
             if (MergeKeywordsFormOf(state_, *rows, form))
-                RunMergeKeywordsDialog(this, open, std::move(form));
+                made = RunMergeKeywordsDialog(this, open, std::move(form));
             break;
         }
         case resources::kCmdDeleteKeyword: {
@@ -75,12 +76,16 @@ bool ListWindowWidget::tidyCommand(int id) {
         case resources::kCmdRenameLocation: {
             RenameLocationForm form;
             if (RenameLocationFormOf(state_, *rows, open.files(), form))
-                RunRenameLocationDialog(this, open, std::move(form));
+                made = RunRenameLocationDialog(this, open, std::move(form));
             break;
         }
         default:
             break;
     }
+    // The keyword or location that the rename or merge made is selected and
+    // in view.
+    if (made)
+        ShowListRecord(state_, *rows, *this, rows->find(*made));
     return true;
 }
 

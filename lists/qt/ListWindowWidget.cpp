@@ -99,6 +99,19 @@ void ListWindowWidget::catalogueChanged() {
         [&](ListCatalogue& catalogue) { CatalogueChangedList(state_, catalogue, *this); });
 }
 
+void ListWindowWidget::noteBeforeChange() {
+    withCatalogue([&](ListCatalogue& catalogue) { place_ = NoteListPlace(state_, catalogue); });
+}
+
+void ListWindowWidget::followChange(const store::ChangeOutcome& outcome) {
+    // Only a change that was made moves records; one that was refused or
+    // undone at once left them where they were.
+    if (outcome.done() || outcome.end == store::ChangeEnd::Broken)
+        withCatalogue(
+            [&](ListCatalogue& catalogue) { FollowListChange(state_, catalogue, *this, place_); });
+    place_ = {};
+}
+
 std::string ListWindowWidget::placementOptions() const {
     return std::to_string(state_.sortType);
 }

@@ -80,24 +80,30 @@ QPushButton* Buttons(shell::HelpDialog& dialog, QVBoxLayout* layout) {
     return ok;
 }
 
-// Keeps a copy of the catalogue as it was (NAME.DAT.bak), makes the planned
-// change and lets every window of the catalogue start again from its first
-// row (a failed change was undone, and the store has said so). When the copy
-// cannot be kept nothing is changed; the store has said why.
-void Make(shell::OpenCatalogue& catalogue, store::ChangeSet& change, resources::StringId step) {
+// Keeps a copy of the catalogue as it was (NAME.DAT.bak) and makes the
+// planned change; the catalogue's windows follow it. When the copy cannot be
+// kept nothing is changed; the store has said why. True when the change was
+// made.
+bool Make(shell::OpenCatalogue& catalogue, store::ChangeSet& change, resources::StringId step) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool kept = catalogue.files().backUp().ok();
-    if (kept)
-        catalogue.history().make(std::move(change), platform::LoadText(step));
+    const bool made =
+        kept && catalogue.history().make(std::move(change), platform::LoadText(step)).done();
     QApplication::restoreOverrideCursor();
-    if (kept)
-        catalogue.catalogueChanged(nullptr);
+    return made;
+}
+
+// A keyword of that name (the record a keyword change made).
+ListRow KeywordRow(const std::string& name) {
+    ListRow row;
+    row.name = name;
+    return row;
 }
 
 }  // namespace
 
-bool RunRenameKeywordDialog(QWidget* owner, shell::OpenCatalogue& catalogue,
-                            RenameKeywordForm form) {
+std::optional<ListRow> RunRenameKeywordDialog(QWidget* owner, shell::OpenCatalogue& catalogue,
+                                              RenameKeywordForm form) {
     shell::HelpDialog dialog(owner, resources::kHelpRenameKeywordDialog);
     dialog.setObjectName(QStringLiteral("RenameKeyword"));
     dialog.setWindowTitle(Text(resources::kTextRenameKeywordCaption));
@@ -119,14 +125,14 @@ bool RunRenameKeywordDialog(QWidget* owner, shell::OpenCatalogue& catalogue,
     QObject::connect(name, &QLineEdit::textChanged, &dialog, update);
     update();
     shell::CenterOverFrame(&dialog);
-    if (shell::RunModal(&dialog) != QDialog::Accepted || !form.ready)
-        return false;
-    Make(catalogue, form.plan.changes, kRenameKeywordStep);
-    return true;
+    if (shell::RunModal(&dialog) != QDialog::Accepted || !form.ready ||
+        !Make(catalogue, form.plan.changes, kRenameKeywordStep))
+        return std::nullopt;
+    return KeywordRow(form.plan.target);
 }
 
-bool RunMergeKeywordsDialog(QWidget* owner, shell::OpenCatalogue& catalogue,
-                            MergeKeywordsForm form) {
+std::optional<ListRow> RunMergeKeywordsDialog(QWidget* owner, shell::OpenCatalogue& catalogue,
+                                              MergeKeywordsForm form) {
     shell::HelpDialog dialog(owner, resources::kHelpMergeKeywordsDialog);
     dialog.setObjectName(QStringLiteral("MergeKeywords"));
     dialog.setWindowTitle(Text(resources::kTextMergeKeywordsCaption));
@@ -156,10 +162,10 @@ bool RunMergeKeywordsDialog(QWidget* owner, shell::OpenCatalogue& catalogue,
     list->setCurrentRow(static_cast<int>(form.keep));
     update();
     shell::CenterOverFrame(&dialog);
-    if (shell::RunModal(&dialog) != QDialog::Accepted || !form.ready)
-        return false;
-    Make(catalogue, form.plan.changes, kMergeKeywordsStep);
-    return true;
+    if (shell::RunModal(&dialog) != QDialog::Accepted || !form.ready ||
+        !Make(catalogue, form.plan.changes, kMergeKeywordsStep))
+        return std::nullopt;
+    return KeywordRow(form.plan.target);
 }
 
 bool RunDeleteKeyword(shell::OpenCatalogue& catalogue, const std::string& name) {
@@ -181,12 +187,11 @@ bool RunDeleteKeyword(shell::OpenCatalogue& catalogue, const std::string& name) 
     box.defaultButton = 1;  // No
     if (platform::Messages().show(box) != platform::Answer::Yes)
         return false;
-    Make(catalogue, question.plan.changes, kDeleteKeywordStep);
-    return true;
+    return Make(catalogue, question.plan.changes, kDeleteKeywordStep);
 }
 
-bool RunRenameLocationDialog(QWidget* owner, shell::OpenCatalogue& catalogue,
-                             RenameLocationForm form) {
+std::optional<ListRow> RunRenameLocationDialog(QWidget* owner, shell::OpenCatalogue& catalogue,
+                                               RenameLocationForm form) {
     shell::HelpDialog dialog(owner, resources::kHelpRenameLocationDialog);
     dialog.setObjectName(QStringLiteral("RenameLocation"));
     dialog.setWindowTitle(Text(resources::kTextRenameLocationCaption));
@@ -219,10 +224,18 @@ bool RunRenameLocationDialog(QWidget* owner, shell::OpenCatalogue& catalogue,
     QObject::connect(every, &QCheckBox::toggled, &dialog, update);
     update();
     shell::CenterOverFrame(&dialog);
-    if (shell::RunModal(&dialog) != QDialog::Accepted || !form.ready)
-        return false;
-    Make(catalogue, form.plan.changes, kRenameLocationStep);
-    return true;
+    if (shell::RunModal(&dialog) != QDialog::Accepted || !form.ready ||
+        !Make(catalogue, form.plan.changes, kRenameLocationStep))
+        return std::nullopt;
+    // The selected issue under its new name.
+    ListRow row;
+    row.name = form.plan.target;
+    row.month = form.issue.month;
+    row.day = form.issue.day;
+    row.year = form.issue.year;
+    row.volumeMajor = form.issue.volumeMajor;
+    row.volumeMinor = form.issue.volumeMinor;
+    return row;
 }
 
 }  // namespace lists::qt

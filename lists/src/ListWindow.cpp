@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <new>
-#include <unordered_set>
 #include <vector>
 
 #include "display/Format.h"
@@ -436,21 +435,93 @@ shell::MenuState ListMenuState(const ListWindowState& state, const shell::Progra
     return menu;
 }
 
+namespace {
+
+// The place of the record in the order in force; 0 when it cannot be had.
+std::uint32_t OrdinalOf(const ListWindowState& state, ListCatalogue& catalogue,
+                        std::uint32_t position) {
+    ListRow row;
+    if (position == 0 || !catalogue.read(position, &row))
+        return 0;
+    return catalogue.ordinal(state.sortType, position, row);
+}
+
+// The top and the cursor as they now stand: their places taken again, the
+// thumb placed and the window repainted with its menu.
+void Settle(ListWindowState& state, ListCatalogue& catalogue, WindowHost& host) {
+    state.topIndex = OrdinalOf(state, catalogue, state.topRecord);
+    if (state.topIndex == 0)
+        state.resetTop();
+    state.cursorIndex = OrdinalOf(state, catalogue, state.cursorRecord);
+    if (state.cursorIndex == 0)
+        state.cursorRecord = 0;
+    state.anchorRecord = state.cursorRecord;
+    state.anchorOffset = 0;
+    host.setScrollPos(ScrollBar::Vertical, shell::ThumbOf(state, RecordCount(state, catalogue)),
+                      false);
+    host.updateMenus();
+    host.invalidate(false);
+}
+
+}  // namespace
+
 void CatalogueChangedList(ListWindowState& state, ListCatalogue& catalogue, WindowHost& host) {
-    state.reset();
-    host.setScrollPos(ScrollBar::Vertical, 0, false);
-    if (state.selection.empty() || state.nBaseFile == -1)
+    if (state.nBaseFile == -1)
         return;
-    std::unordered_set<std::uint32_t> existing;
-    catalogue.walk(0, [&](std::uint32_t position) {
-        existing.insert(position);
-        return true;
-    });
-    std::vector<std::uint32_t> gone;
+    Settle(state, catalogue, host);
+}
+
+ListPlace NoteListPlace(const ListWindowState& state, ListCatalogue& catalogue) {
+    ListPlace place;
+    if (state.nBaseFile == -1)
+        return place;
+    ListRow row;
+    if (state.topRecord != 0 && catalogue.read(state.topRecord, &row))
+        place.top = row;
+    if (state.cursorRecord != 0 && catalogue.read(state.cursorRecord, &row))
+        place.cursor = row;
     for (std::uint32_t position : state.selection)
-        if (!existing.count(position))
-            gone.push_back(position);
-    for (std::uint32_t position : gone) state.selection.remove(position);
+        if (catalogue.read(position, &row))
+            place.selected.push_back(row);
+    return place;
+}
+
+void FollowListChange(ListWindowState& state, ListCatalogue& catalogue, WindowHost& host,
+                      const ListPlace& place) {
+    if (state.nBaseFile == -1)
+        return;
+    state.selection.clear();
+    for (const ListRow& row : place.selected)
+        if (const std::uint32_t position = catalogue.find(row))
+            state.selection.addUnique(position);
+    state.cursorRecord = place.cursor ? catalogue.find(*place.cursor) : 0;
+    state.topRecord = 0;
+    if (place.top) {
+        // The top's record, or the one that now follows where it stood.
+        state.topRecord = catalogue.find(*place.top);
+        if (state.topRecord == 0)
+            state.topRecord = catalogue.seek(state.sortType, *place.top);
+        if (state.topRecord == 0)
+            state.topRecord = catalogue.last(state.sortType);
+    }
+    Settle(state, catalogue, host);
+}
+
+void ShowListRecord(ListWindowState& state, ListCatalogue& catalogue, WindowHost& host,
+                    std::uint32_t position) {
+    const std::uint32_t ordinal = OrdinalOf(state, catalogue, position);
+    if (ordinal == 0)
+        return;
+    state.selection.clear();
+    state.selection.add(position);
+    shell::PlaceCursor(state, position, ordinal);
+    ListSequence sequence(state, catalogue);
+    ListRows rows(host);
+    shell::ShowCursor(host, state, sequence, rows);
+    host.setScrollPos(ScrollBar::Vertical, shell::ThumbOf(state, RecordCount(state, catalogue)),
+                      false);
+    host.updateMenus();
+    host.invalidate(false);
 }
 
 std::string ListSpokenText(const ListKind& kind, const ListRow& row) {

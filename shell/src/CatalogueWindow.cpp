@@ -276,6 +276,10 @@ bool CatalogueWindow::queryClose() {
 
 void CatalogueWindow::catalogueChanged() {}
 
+void CatalogueWindow::noteBeforeChange() {}
+
+void CatalogueWindow::followChange(const store::ChangeOutcome&) {}
+
 void CatalogueWindow::activate(bool active) {
     setFrameMenu(active);
     if (active) {
@@ -309,6 +313,12 @@ void CatalogueWindow::updateMenus() {
 
 void CatalogueWindow::notifyCatalogueChanged() {
     catalogue_.catalogueChanged(this);
+}
+
+void CatalogueWindow::showNote(const std::string& text) {
+    if (FrameWindow* frame = App().frame) {
+        frame->showNote(platform::qt::FromAnsi(text));
+    }
 }
 
 bool CatalogueWindow::menuItemEnabled(int id) const {

@@ -179,6 +179,14 @@ void FrameWindow::updateStatus() {
         platform::qt::FromAnsi(WindowStatusText(w->windowStatus(), counts.articles)));
 }
 
+void FrameWindow::showNote(const QString& text) {
+    statusBar()->showMessage(text, kNoteMs);
+}
+
+QString FrameWindow::statusNote() const {
+    return statusBar()->currentMessage();
+}
+
 QString FrameWindow::statusCounts() const {
     return countsLabel_->text();
 }

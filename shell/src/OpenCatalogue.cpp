@@ -14,7 +14,9 @@ namespace shell {
 OpenCatalogue::OpenCatalogue(std::unique_ptr<store::Catalogue> files)
     : files_(std::move(files)),
       history_(std::make_unique<store::History>(*files_)),
-      sorted_(std::make_unique<store::SortedArticles>(*files_)) {}
+      sorted_(std::make_unique<store::SortedArticles>(*files_)) {
+    history_->setObserver(this);
+}
 
 OpenCatalogue::~OpenCatalogue() {
     destroyWindows();
@@ -85,14 +87,27 @@ void OpenCatalogue::undo() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     history_->undo();
     QApplication::restoreOverrideCursor();
-    catalogueChanged(nullptr);
 }
 
 void OpenCatalogue::redo() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     history_->redo();
     QApplication::restoreOverrideCursor();
-    catalogueChanged(nullptr);
+}
+
+void OpenCatalogue::aboutToChange() {
+    for (CatalogueWindow* w : windows()) {
+        w->noteBeforeChange();
+    }
+}
+
+void OpenCatalogue::changed(const store::ChangeOutcome& outcome) {
+    // At once, before any window paints again, so that none paints from a
+    // record that is gone.
+    for (CatalogueWindow* w : windows()) {
+        w->followChange(outcome);
+        w->invalidate(false);
+    }
 }
 
 }  // namespace shell

@@ -478,7 +478,7 @@ struct ChangeApplier {
     std::vector<std::uint8_t> from(std::size_t i) const { return set.form(i, !forward()); }
     std::vector<std::uint8_t> to(std::size_t i) const { return set.form(i, forward()); }
 
-    ChangeOutcome refuse(const Status& status) { return {ChangeEnd::Refused, status, {}}; }
+    ChangeOutcome refuse(const Status& status) { return {ChangeEnd::Refused, status, {}, {}}; }
 
     // Step 1: every old article stands as expected, and no new one would
     // duplicate an article that stays. Fills the old articles' positions and,
@@ -666,17 +666,17 @@ struct ChangeApplier {
             if (failure.ok()) {
                 if (first)
                     set.made_ = true;
-                return {ChangeEnd::Done, {}, std::move(positions)};
+                return {ChangeEnd::Done, {}, std::move(positions), std::move(fromPositions)};
             }
         } else {
             transaction.abort();
             // Damage that a step met: refused and undone, as its message said.
             if (failure.is(Fault::Damaged))
-                return {ChangeEnd::RolledBack, failure, {}};
+                return {ChangeEnd::RolledBack, failure, {}, {}};
         }
         // A full catalogue, told now that the change is undone.
         if (failure.is(Fault::Full))
-            return {ChangeEnd::RolledBack, internal::ReportFull(catalogue, failure), {}};
+            return {ChangeEnd::RolledBack, internal::ReportFull(catalogue, failure), {}, {}};
 
         // The transaction has put back what the steps changed, unless the
         // handler has lost track of the file (a write that failed while the
@@ -685,7 +685,7 @@ struct ChangeApplier {
         const bool undone = internal::Sound(catalogue.baseFile());
         FileMessageId(undone ? resources::kChangeUndone : resources::kChangeBroken,
                       platform::Buttons::Ok, 0);
-        return {undone ? ChangeEnd::RolledBack : ChangeEnd::Broken, failure, {}};
+        return {undone ? ChangeEnd::RolledBack : ChangeEnd::Broken, failure, {}, {}};
     }
 };
 

@@ -12,7 +12,7 @@ namespace store {
 ChangeOutcome History::make(ChangeSet change, std::string name, Join join) {
     if (change.empty())
         return {};
-    const ChangeOutcome outcome = ApplyChanges(catalogue_, change, Direction::Forward, steps_);
+    const ChangeOutcome outcome = apply(change, Direction::Forward);
     if (!outcome.done()) {
         // A new change that was refused leaves the history as it was.
         if (outcome.end == ChangeEnd::Broken)
@@ -40,7 +40,7 @@ ChangeOutcome History::redo() {
 ChangeOutcome History::move(std::deque<Step>& from, std::deque<Step>& to, Direction direction) {
     if (from.empty())
         return {};
-    const ChangeOutcome outcome = ApplyChanges(catalogue_, from.back().change, direction, steps_);
+    const ChangeOutcome outcome = apply(from.back().change, direction);
     if (outcome.done()) {
         to.push_back(std::move(from.back()));
         from.pop_back();
@@ -74,6 +74,15 @@ Result<Edit> History::changeArticle(RecPos old, const ArticleRecord& record) {
     // Refused, or undone (or, when the handler lost track of the file, put
     // back by its journal at the next open): the old article is where it was.
     return {{old, EditEnd::Unchanged}, outcome.status};
+}
+
+ChangeOutcome History::apply(ChangeSet& change, Direction direction) {
+    if (observer_)
+        observer_->aboutToChange();
+    ChangeOutcome outcome = ApplyChanges(catalogue_, change, direction, steps_);
+    if (observer_)
+        observer_->changed(outcome);
+    return outcome;
 }
 
 void History::forget() {

@@ -402,4 +402,40 @@ Result<std::uint32_t> MatchArticles(int nBaseFile, const SearchCriteria& criteri
 
 }  // namespace internal
 
+bool ArticleMatches(const SearchCriteria& criteria, const ArticleRecord& article) {
+    auto keywordMatches = [&](const std::string& text) {
+        const ArticleKeywordKey search = MakeArticleKeywordKey(CriterionText(text));
+        const std::size_t k = MatchLength(text);
+        for (const auto& slot : article.keywords) {
+            const std::string_view keyword = TextOf(slot);
+            if (!keyword.empty() && SameText(MakeArticleKeywordKey(keyword), search, k))
+                return true;
+        }
+        return false;
+    };
+    bool keywordGiven = false;
+    bool match = false;
+    for (std::size_t i = 0; i < criteria.keywords.size(); ++i) {
+        const std::string& keyword = criteria.keywords[i];
+        if (keyword.empty())
+            continue;  // skipped with its connector
+        const bool here = keywordMatches(keyword);
+        if (!keywordGiven)
+            match = here;
+        else
+            match = criteria.andConnector[i - 1] ? match && here : match || here;
+        keywordGiven = true;
+    }
+    if (criteria.location.empty())
+        return keywordGiven && match;
+    if (keywordGiven && !match)
+        return false;
+    const ArticleLocationKey search =
+        MakeArticleLocationKey(CriterionText(criteria.location), 0, 0, 0, 0, 0);
+    const IssueCriterion issue{criteria.month, criteria.day, criteria.year, criteria.volumeMajor,
+                               criteria.volumeMinor};
+    const ArticleLocationKey key = MakeArticleLocationKey(article);
+    return SameText(key, search, MatchLength(criteria.location)) && issue.Matches(key);
+}
+
 }  // namespace store

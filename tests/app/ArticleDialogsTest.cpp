@@ -227,10 +227,14 @@ TEST_F(ArticleDialogsTest, AnArticleIsAddedFromTheKeyboardOnly) {
     EXPECT_EQ(store::TextOf(added.keywords[1]), "Graphs");
     EXPECT_EQ(store::TextOf(added.description), "Line one line two");
     EXPECT_EQ(added.page, 42);
-    // The window shows the whole catalogue from its start, nothing selected,
-    // and its commands are back.
-    EXPECT_TRUE(a_->state().selection.empty());
-    EXPECT_EQ(a_->state().topRecord, 0u);
+    // The window keeps its place and shows the new article, selected with the
+    // keyboard cursor on it; its commands are back.
+    const store::RecPos stored =
+        files()
+            .find(Article("Graph theory", "Byte", {.month = 5, .year = 91, .volumeMajor = 2}, {}))
+            .position;
+    EXPECT_EQ(names(a_->state().selection), std::vector<std::string>{"Graph theory"});
+    EXPECT_EQ(a_->state().cursorRecord, stored);
     frame()->mdiArea()->setActiveSubWindow(a_->subWindow());
     EXPECT_TRUE(a_->menuItemEnabled(kCmdAddArticle));
     EXPECT_EQ(a_->state().lastLocation, "Byte");

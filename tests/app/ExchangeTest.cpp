@@ -287,11 +287,13 @@ TEST_F(ExchangeTest, StatusWindowIsModalAndStopLeavesCompleteLines) {
                   "the catalogue\" ticked.");
     articles::qt::SetStatusObserver(nullptr);
 
-    // The keyword window is told and returns to its first row.
+    // The keyword window is told and keeps its place.
     keywords->dispatchScroll(shell::ScrollBar::Vertical, shell::ScrollCode::LineDown, 0);
+    const std::uint32_t top = keywords->state().topRecord;
+    ASSERT_NE(top, 0u);
     boxes().clear();
     importFrom("all.txt");
-    EXPECT_EQ(keywords->state().topRecord, 0u);
+    EXPECT_EQ(keywords->state().topRecord, top);
     ASSERT_EQ(boxes().shown().size(), 2u);
     EXPECT_EQ(boxes().shown()[0].text, "Could not add duplicate article 'Generated article 00000'");
     EXPECT_NE(boxes().shown()[1].text.find(

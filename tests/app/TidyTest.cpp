@@ -144,10 +144,14 @@ TEST_F(TidyTest, MergeThreeSpellingsUndoAndRedo) {
     EXPECT_TRUE(boxes().shown().empty());
     EXPECT_EQ(files().verify(), std::vector<std::string>{});
     EXPECT_TRUE(Enabled(keywords_, kCmdUndo));
-    // The window starts again at its first row; a keyword that is gone is
-    // no longer selected.
-    EXPECT_EQ(keywords_->state().topRecord, 0u);
+    // The window keeps its place; the keyword the merge kept is selected
+    // alone, with the keyboard cursor on it, and the others are gone.
+    lists::ListRow typesetting;
+    typesetting.name = "Typesetting";
+    const std::uint32_t kept = lists::StoreKeywordCatalogue(files()).find(typesetting);
     EXPECT_EQ(keywords_->state().selection.size(), 1u);
+    EXPECT_EQ(keywords_->state().selection.front(), kept);
+    EXPECT_EQ(keywords_->state().cursorRecord, kept);
 
     frame()->accelerator(kCmdUndo);
     EXPECT_EQ(Keywords(), before);

@@ -163,6 +163,8 @@ TEST_F(WindowsInFrameTest, DeleteIsFollowedByTheKeywordAndLocationWindows) {
     frame()->command(kCmdSelectAll);
     EXPECT_EQ(selected(locations->state().selection), 12);
 
+    repaint(keywords);
+    const std::uint32_t keywordTop = keywords->state().topRecord;
     ArticleWindow* a = article();
     activate(a);
     frame()->command(kCmdSelectAll);
@@ -177,7 +179,7 @@ TEST_F(WindowsInFrameTest, DeleteIsFollowedByTheKeywordAndLocationWindows) {
     // "Only 01" and the location of month 1 are gone from the selections.
     EXPECT_EQ(selected(keywords->state().selection), 12);
     EXPECT_EQ(selected(locations->state().selection), 11);
-    EXPECT_EQ(keywords->state().topRecord, 0u);
+    EXPECT_EQ(keywords->state().topRecord, keywordTop) << "the keyword window keeps its place";
     activate(keywords);
     frame()->command(kCmdCopy);
     const QString copied = QGuiApplication::clipboard()->text();

@@ -348,7 +348,7 @@ TEST_F(EditorTest, AnEditedArticleKeepsWhatTheUserDidNotTouch) {
     EXPECT_EQ(editor->record().month, 3);
 }
 
-TEST_F(EditorTest, StoringResetsTheWindowAndTellsItsOtherWindows) {
+TEST_F(EditorTest, StoringKeepsTheWindowAndTellsItsOtherWindows) {
     state.selection.add(7);
     state.results.add(7);
     state.topRecord = 7;
@@ -356,13 +356,14 @@ TEST_F(EditorTest, StoringResetsTheWindowAndTellsItsOtherWindows) {
     ArticleEditor editor = Complete(ArticleEditor::ForNewArticle(state));
     ASSERT_TRUE(editor.store(catalogue, state, host));
     EXPECT_EQ(catalogue.adds, 1);
-    EXPECT_TRUE(state.selection.empty());
-    EXPECT_TRUE(state.results.empty());
-    EXPECT_EQ(state.topRecord, 0u);
-    EXPECT_EQ(state.topIndex, 0u);
+    EXPECT_EQ(editor.stored(), catalogue.nextPosition - 1);
+    // The window stays as it was (its articles follow the change where the
+    // undo history tells it; the window's owner shows the stored one).
+    EXPECT_EQ(state.selection.front(), 7u);
+    EXPECT_EQ(state.results.front(), 7u);
+    EXPECT_EQ(state.topRecord, 7u);
+    EXPECT_EQ(state.topIndex, 3u);
     EXPECT_EQ(host.notifications, 1);
-    EXPECT_FALSE(host.menuEnabled.at(kCmdEditArticle));
-    EXPECT_FALSE(host.menuEnabled.at(kCmdCopy));
 
     // A refused add keeps the editor open; the location and issue are the
     // window's last ones all the same.

@@ -81,9 +81,17 @@ class FakeArticleCatalogue : public ArticleCatalogue {
         record = it->second;
         return {};
     }
-    store::Found next(store::RecPos position, const store::ArticleRecord&) override {
+    // As the store's: the article after the record's key (which may be gone).
+    store::Found next(store::RecPos position, const store::ArticleRecord& record) override {
         auto it = std::find(order_.begin(), order_.end(), position);
-        return {it == order_.end() || it + 1 == order_.end() ? 0 : *(it + 1), {}};
+        if (it == order_.end()) {
+            const std::string key = upper(record.name);
+            for (std::uint32_t p : order_)
+                if (upper(records_.at(p).name) > key)
+                    return {p, {}};
+            return {0, {}};
+        }
+        return {it + 1 == order_.end() ? 0 : *(it + 1), {}};
     }
     store::Found previous(store::RecPos position, const store::ArticleRecord&) override {
         auto it = std::find(order_.begin(), order_.end(), position);

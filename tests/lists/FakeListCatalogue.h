@@ -23,6 +23,9 @@ class FakeListCatalogue : public ListCatalogue {
         return pos;
     }
     void erase(std::uint32_t pos) { rows_.erase(pos); }
+    // A record at a position that another one had (as the file handler
+    // reuses the room of a deleted record).
+    void put(std::uint32_t pos, const ListRow& row) { rows_[pos] = row; }
     // Position of the record at ordinal i (0-based) of the order.
     std::uint32_t at(int sortType, std::size_t i) const { return order(sortType).at(i); }
 
@@ -73,20 +76,35 @@ class FakeListCatalogue : public ListCatalogue {
                 break;
     }
 
+    std::uint32_t find(const ListRow& row) override {
+        for (const auto& [pos, r] : rows_)
+            if (keyOf(0, r) == keyOf(0, row))
+                return pos;
+        return 0;
+    }
+    std::uint32_t seek(int sortType, const ListRow& row) override {
+        for (std::uint32_t pos : order(sortType))
+            if (!(keyOf(sortType, rows_.at(pos)) < keyOf(sortType, row)))
+                return pos;
+        return 0;
+    }
+
     int reads = 0;
     int failedReads = 0;
 
   private:
+    using Key = std::tuple<std::uint32_t, std::string, std::uint8_t, std::uint8_t, std::uint8_t,
+                           std::uint8_t, std::uint8_t>;
+    static Key keyOf(int sortType, const ListRow& r) {
+        std::string u = r.name;
+        for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return std::make_tuple(sortType == 1 ? r.count : 0u, u, r.volumeMajor, r.volumeMinor,
+                               r.year, r.month, r.day);
+    }
     std::vector<std::uint32_t> order(int sortType) const {
         std::vector<std::uint32_t> o;
         for (const auto& [pos, row] : rows_) o.push_back(pos);
-        auto key = [&](std::uint32_t p) {
-            const ListRow& r = rows_.at(p);
-            std::string u = r.name;
-            for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            return std::make_tuple(sortType == 1 ? r.count : 0u, u, r.volumeMajor, r.volumeMinor,
-                                   r.year, r.month, r.day);
-        };
+        auto key = [&](std::uint32_t p) { return keyOf(sortType, rows_.at(p)); };
         std::sort(o.begin(), o.end(),
                   [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
         return o;

@@ -43,6 +43,8 @@ class Borrowed : public ListCatalogue {
         return c_.ordinal(s, p, r);
     }
     void walk(int s, const std::function<bool(std::uint32_t)>& v) override { c_.walk(s, v); }
+    std::uint32_t find(const ListRow& r) override { return c_.find(r); }
+    std::uint32_t seek(int s, const ListRow& r) override { return c_.seek(s, r); }
 
   private:
     ListCatalogue& c_;

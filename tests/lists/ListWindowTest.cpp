@@ -465,24 +465,40 @@ TEST_F(ListWindowTest, HelpModeCommands) {
     EXPECT_FALSE(ListCommand(kKeywordKind, state, catalogue, host, kCmdDeleteArticle));
 }
 
-TEST_F(ListWindowTest, CatalogueChangedRestartsTheViewAndDropsVanishedRecords) {
+// A change keeps the view where it was, and the selection holds only the
+// records that are still there: not one whose key is gone, nor the record
+// that took its position.
+TEST_F(ListWindowTest, AChangeKeepsThePlaceAndSelectsOnlyWhatIsStillThere) {
     addKeywords(8);
     paint();
     scroll(ScrollCode::PageDown);
+    const std::uint32_t top = state.topRecord, topIndex = state.topIndex;
+    ASSERT_GT(topIndex, 1u);
     const std::uint32_t kept = catalogue.at(0, 1), gone = catalogue.at(0, 2);
     state.selection.add(gone);
     state.selection.add(kept);
-    catalogue.erase(gone);  // its last article was deleted
-    CatalogueChangedList(state, catalogue, host);
-    EXPECT_EQ(state.topRecord, 0u);
-    EXPECT_EQ(state.topIndex, 0u);
-    EXPECT_EQ(host.scrollRange(ScrollBar::Vertical).pos, 0);
+    const ListPlace place = NoteListPlace(state, catalogue);
+    catalogue.erase(gone);  // its last article was deleted ...
+    ListRow other;
+    other.name = "z-new";
+    other.count = 1;
+    catalogue.put(gone, other);  // ... and a new keyword took its room
+    FollowListChange(state, catalogue, host, place);
+    EXPECT_EQ(state.topRecord, top);
+    EXPECT_EQ(state.topIndex, topIndex - 1) << "one record less before it";
     EXPECT_EQ(selection(), std::vector<std::uint32_t>{kept});
     ListCommand(kKeywordKind, state, catalogue, host, kCmdCopy);
     EXPECT_EQ(host.clipboard, "k2\t7\r\n");
     EXPECT_EQ(catalogue.failedReads, 0);
+
+    // The top record itself goes: the one that followed it takes its place.
+    const std::uint32_t next = catalogue.at(0, state.topIndex);  // 0-based: the one after
+    const ListPlace again = NoteListPlace(state, catalogue);
+    catalogue.erase(top);
+    FollowListChange(state, catalogue, host, again);
+    EXPECT_EQ(state.topRecord, next);
     paint();
-    EXPECT_EQ(names()[0], "k1");
+    EXPECT_EQ(names()[0], "k" + std::to_string(topIndex + 1));
 }
 
 }  // namespace

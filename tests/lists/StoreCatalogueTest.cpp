@@ -1,6 +1,8 @@
 // The three windows over a real catalogue: the store adapters step in the
-// orders the indexes keep, and a deleted article's keyword and location
-// leave the list windows' selections, so that nothing reads a freed record.
+// orders the indexes keep, and the windows follow the changes of the undo
+// history as the program wires them: a deleted article's keyword and
+// location leave the list windows' selections, so that nothing reads a freed
+// record, and a record that takes a freed position is not selected with it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -37,6 +39,7 @@ class StoreWindowsTest : public ::testing::Test {
                       Article("Beta", "PC World", {.month = 1, .year = 92}, {"DOS", "Graphics"})});
         for (ListWindowState* s : {&keywords, &locations}) s->nBaseFile = 0;
         articleState.nBaseFile = 0;
+        history.setObserver(&follower);
     }
     void TearDown() override {
         for (ListWindowState* s : {&keywords, &locations}) s->selection.clear();
@@ -63,10 +66,26 @@ class StoreWindowsTest : public ::testing::Test {
     platform::RecordingDeviceContext dc{8, 14, 2};
     shell::RecordingWindowHost host{1000, 104, 8, 16};
     articles::ArticleWindowState articleState;
-    articles::StoreArticleCatalogue articleCatalogue{*files_};
+    store::History history{*files_};
+    articles::StoreArticleCatalogue articleCatalogue{*files_, &history};
     ListWindowState keywords, locations;
     StoreKeywordCatalogue keywordCatalogue{*files_};
     StoreLocationCatalogue locationCatalogue{*files_};
+
+    // The list windows told of each change, as the open catalogue tells them.
+    struct Follower : store::HistoryObserver {
+        StoreWindowsTest& t;
+        ListPlace keywordPlace, locationPlace;
+        explicit Follower(StoreWindowsTest& test) : t(test) {}
+        void aboutToChange() override {
+            keywordPlace = NoteListPlace(t.keywords, t.keywordCatalogue);
+            locationPlace = NoteListPlace(t.locations, t.locationCatalogue);
+        }
+        void changed(const store::ChangeOutcome&) override {
+            FollowListChange(t.keywords, t.keywordCatalogue, t.host, keywordPlace);
+            FollowListChange(t.locations, t.locationCatalogue, t.host, locationPlace);
+        }
+    } follower{*this};
 };
 
 TEST_F(StoreWindowsTest, OrdersComeFromTheIndexes) {
@@ -101,6 +120,9 @@ TEST_F(StoreWindowsTest, DeleteFollowsIntoTheListWindows) {
     // Select the keyword and the location that only Gamma uses, and one that stays.
     ListCommand(kKeywordKind, keywords, keywordCatalogue, host, resources::kCmdSelectAll);
     ListCommand(kLocationKind, locations, locationCatalogue, host, resources::kCmdSelectAll);
+    ListRow solo;
+    solo.name = "Solo";
+    const std::uint32_t soloAt = keywordCatalogue.find(solo);
     dc.clear();
     articles::PaintArticles(articleState, articleCatalogue, dc, host);
     articles::ClickArticles(articleState, articleCatalogue, host, 3 * 16 + 2, false);  // Gamma
@@ -111,8 +133,6 @@ TEST_F(StoreWindowsTest, DeleteFollowsIntoTheListWindows) {
     EXPECT_EQ(host.notifications, 1);
     EXPECT_EQ(articleCatalogue.count().value, 2u);
 
-    CatalogueChangedList(keywords, keywordCatalogue, host);
-    CatalogueChangedList(locations, locationCatalogue, host);
     host.clipboard.clear();
     ListCommand(kKeywordKind, keywords, keywordCatalogue, host, resources::kCmdCopy);
     EXPECT_EQ(host.clipboard, "DOS\t1\r\nGraphics\t2\r\n");
@@ -121,6 +141,18 @@ TEST_F(StoreWindowsTest, DeleteFollowsIntoTheListWindows) {
     EXPECT_EQ(rowsOf(kKeywordKind, keywords, keywordCatalogue),
               (std::vector<std::string>{"DOS", "Graphics"}));
     EXPECT_EQ(messages->shown().size(), 1u) << "no read of a freed record was reported";
+
+    // A keyword and a location that come later may take the freed positions:
+    // they are not selected for it.
+    ASSERT_NE(
+        history.addArticle(Article("Delta", "Zine", {.month = 2, .year = 93}, {"Zeta"})).value, 0u);
+    ListRow zeta;
+    zeta.name = "Zeta";
+    ASSERT_EQ(keywordCatalogue.find(zeta), soloAt) << "the new keyword takes the freed position";
+    ListCommand(kKeywordKind, keywords, keywordCatalogue, host, resources::kCmdCopy);
+    EXPECT_EQ(host.clipboard, "DOS\t1\r\nGraphics\t2\r\n");
+    ListCommand(kLocationKind, locations, locationCatalogue, host, resources::kCmdCopy);
+    EXPECT_EQ(host.clipboard, "Byte\t14/0/90\t\t1\r\nPC World\t1/0/92\t\t1\r\n");
 }
 
 // The forms of Rename Keyword, Merge Selected Keywords, Delete Keyword From
@@ -195,15 +227,13 @@ TEST_F(StoreWindowsTest, TidyFormsPreviewTheirChange) {
     EXPECT_EQ(location.preview, "'Byte' becomes 'PC World' in 2 articles of 2 issues.");
     ASSERT_TRUE(location.ready);
 
-    // OK: the change goes through the history.
-    store::History history(*files_);
+    // OK: the change goes through the history; the issue selected is gone
+    // under its old name, and nothing else is selected in its place.
     ASSERT_TRUE(history.make(std::move(location.plan.changes), "Rename Location").done());
-    CatalogueChangedList(locations, locationCatalogue, host);
     EXPECT_EQ(rowsOf(kLocationKind, locations, locationCatalogue),
               (std::vector<std::string>{"PC World", "PC World", "PC World"}));
     EXPECT_TRUE(locations.selection.empty());
     ASSERT_TRUE(history.undo().done());
-    CatalogueChangedList(locations, locationCatalogue, host);
     EXPECT_EQ(rowsOf(kLocationKind, locations, locationCatalogue),
               (std::vector<std::string>{"Byte", "Byte", "PC World"}));
 }

@@ -327,6 +327,15 @@ TEST_F(SearchTest, CriteriaCombineLeftToRight) {
             EXPECT_EQ(ListNames(results), c.found) << c.what;
         }
         EXPECT_FALSE(recordlists::ListPoolExists()) << c.what << ": a temporary list was left";
+        // One article at a time, the criteria say the same of each.
+        cat_->walk(store::Order::ArticleName, [&](store::RecPos p) {
+            store::ArticleRecord a;
+            EXPECT_TRUE(cat_->read(p, a).ok());
+            const std::string name(store::TextOf(a.name));
+            const bool found = std::find(c.found.begin(), c.found.end(), name) != c.found.end();
+            EXPECT_EQ(store::ArticleMatches(criteria, a), found) << c.what << ": " << name;
+            return true;
+        });
     }
     EXPECT_TRUE(messages_->shown().empty());
 }

@@ -132,17 +132,19 @@ class ArticleEditor {
     // OK: keeps the location and issue as the window's last ones; when the
     // catalogue has articles similar to it (store/Similar.h) asks "A similar
     // article exists: ... Store this article all the same?" (No keeps the
-    // editor open as it is); then adds
-    // the article (target 0) or changes the one at the target. True when it
-    // is stored: the window then shows the whole catalogue from its first
-    // article with nothing selected, its other windows are told, and the
-    // editor is to close. False keeps the editor open: the store has shown
-    // why, and the article is as it was (a change is stored whole or not at
-    // all).
+    // editor open as it is); then adds the article (target 0) or changes the
+    // one at the target. True when it is stored (at stored()): the window
+    // keeps its place, its other windows are told, and the editor is to
+    // close. False keeps the editor open: the store has shown why, and the
+    // article is as it was (a change is stored whole or not at all).
     bool store(EditorCatalogue& catalogue, ArticleWindowState& state, shell::WindowHost& host);
+
+    // Where the last store put the article; 0 before one.
+    store::RecPos stored() const { return stored_; }
 
   private:
     store::RecPos target_ = 0;
+    store::RecPos stored_ = 0;
     KeywordList keywords_;
     std::string entry_;
     bool addEnabled_ = false;

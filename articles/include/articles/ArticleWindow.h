@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "articles/ArticleBlock.h"
@@ -19,6 +20,7 @@
 #include "shell/KeyboardCursor.h"
 #include "shell/MenuState.h"
 #include "shell/WindowHost.h"
+#include "store/Changes.h"
 
 namespace articles {
 
@@ -112,10 +114,38 @@ std::string ArticleCopyText(const ArticleWindowState& state, ArticleCatalogue& c
 void ShowArticleSet(ArticleWindowState& state, store::ArticleSorter* sorter, WindowHost& host,
                     std::span<const store::RecPos> articles, bool newResult = true);
 
-// Another window changed the catalogue's articles (a keyword or location
-// renamed, a change undone): their record positions are no longer what the
-// window holds, so the window shows the whole catalogue again from its first
-// article, with nothing selected.
-void CatalogueChangedArticles(ArticleWindowState& state, WindowHost& host);
+// Articles were added past the undo history (an import): the articles the
+// window holds stay where they are; the places of its top and cursor in the
+// display sequence are taken again.
+void CatalogueChangedArticles(ArticleWindowState& state, ArticleCatalogue& catalogue,
+                              WindowHost& host);
+
+// The article at the top, noted before a change of the catalogue, so that
+// the window can go on from where it stood when that article goes.
+struct ArticlePlace {
+    std::optional<store::ArticleRecord> top;
+};
+ArticlePlace NoteArticlePlace(const ArticleWindowState& state, ArticleCatalogue& catalogue);
+
+// The catalogue's undo history made, undid or made again a change (outcome;
+// `place` was noted before it). The window keeps its place and its result:
+// the articles it holds (the top, the cursor, the selection, the result)
+// follow the change to their new positions; one that is gone leaves the
+// selection, and a top that is gone gives way to the article that follows
+// where it stood. In result mode an article that the change put in keeps the
+// place of the one it replaced in the result, or comes at its end, when it
+// matches the window's criteria; articles that no longer match leave the
+// result, and the status bar says so. After a change that may have left the catalogue
+// between two states, the window starts again at the first article of the
+// whole catalogue with nothing selected.
+void FollowArticleChange(ArticleWindowState& state, ArticleCatalogue& catalogue, WindowHost& host,
+                         const ArticlePlace& place, const store::ChangeOutcome& outcome);
+
+// The editor stored the article at `position`: it alone is selected and the
+// keyboard cursor goes to it, scrolled into view (`dc` measures the blocks).
+// When the window shows a result that does not hold it, the status bar says
+// so instead.
+void ShowStoredArticle(ArticleWindowState& state, ArticleCatalogue& catalogue,
+                       platform::DeviceContext& dc, WindowHost& host, store::RecPos position);
 
 }  // namespace articles

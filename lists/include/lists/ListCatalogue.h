@@ -52,6 +52,12 @@ class ListCatalogue {
     // Walks the order's index from its first entry, calling visit with each
     // position until it returns false or the index ends. Reads no records.
     virtual void walk(int sortType, const std::function<bool(std::uint32_t)>& visit) = 0;
+    // The record with the row's name (and, for a location, its issue),
+    // letter case ignored; 0 when there is none.
+    virtual std::uint32_t find(const ListRow& row) = 0;
+    // The first record whose key in the order is the row's or comes after
+    // it (by usage the row's count counts); 0 when none does.
+    virtual std::uint32_t seek(int sortType, const ListRow& row) = 0;
 };
 
 // The keywords or locations of an open catalogue, through the store's
@@ -68,6 +74,8 @@ class StoreKeywordCatalogue : public ListCatalogue {
     std::uint32_t fraction(int sortType, int percent) override;
     std::uint32_t ordinal(int sortType, std::uint32_t position, const ListRow& row) override;
     void walk(int sortType, const std::function<bool(std::uint32_t)>& visit) override;
+    std::uint32_t find(const ListRow& row) override;
+    std::uint32_t seek(int sortType, const ListRow& row) override;
 
   private:
     store::Catalogue& catalogue_;
@@ -85,6 +93,8 @@ class StoreLocationCatalogue : public ListCatalogue {
     std::uint32_t fraction(int sortType, int percent) override;
     std::uint32_t ordinal(int sortType, std::uint32_t position, const ListRow& row) override;
     void walk(int sortType, const std::function<bool(std::uint32_t)>& visit) override;
+    std::uint32_t find(const ListRow& row) override;
+    std::uint32_t seek(int sortType, const ListRow& row) override;
 
   private:
     store::Catalogue& catalogue_;

@@ -9,8 +9,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "lists/ListCatalogue.h"
 #include "lists/ListWindowState.h"
@@ -121,9 +123,34 @@ void ActivateList(ListWindowState& state, WindowHost& host, bool active);
 // The state of the window's menu: Copy by the selection, the order checked.
 shell::MenuState ListMenuState(const ListWindowState& state, const shell::ProgramState& program);
 
-// The article window changed the catalogue: the view restarts at the first
-// record, and selected positions whose records no longer exist are dropped.
+// Articles were added past the undo history (an import): the records the
+// window holds stay where they are, and only their places in the order are
+// taken again (their counts may have moved them).
 void CatalogueChangedList(ListWindowState& state, ListCatalogue& catalogue, WindowHost& host);
+
+// What a keyword or location window shows, noted by key before a change of
+// the catalogue (whose records then may go, come back elsewhere or move in
+// the order): the rows of its top, its keyboard cursor, the anchor of a
+// Shift selection and its selection.
+struct ListPlace {
+    std::optional<ListRow> top;
+    std::optional<ListRow> cursor;
+    std::vector<ListRow> selected;  // in selection order
+};
+ListPlace NoteListPlace(const ListWindowState& state, ListCatalogue& catalogue);
+
+// After the change: the window keeps its place. Every noted record that is
+// still there is found again by its key: the selection holds those and no
+// other (none that is gone, nor one that took a gone one's position), the
+// cursor stays on its record or goes, and the top stays on its record or
+// goes to the one that follows where it stood.
+void FollowListChange(ListWindowState& state, ListCatalogue& catalogue, WindowHost& host,
+                      const ListPlace& place);
+
+// Selects the record alone, puts the keyboard cursor on it and scrolls it
+// into view: the keyword or location that a rename or merge made.
+void ShowListRecord(ListWindowState& state, ListCatalogue& catalogue, WindowHost& host,
+                    std::uint32_t position);
 
 // What a screen reader reads for a row: the name, for a location its issue
 // and volume, then how often it is used.

@@ -92,6 +92,17 @@ void StoreKeywordCatalogue::walk(int sortType, const std::function<bool(std::uin
     Walk(catalogue_, store::OrderOf(KeywordSort(sortType)), visit);
 }
 
+std::uint32_t StoreKeywordCatalogue::find(const ListRow& row) {
+    return catalogue_.find(KeywordOrder::ByName, KeywordOf(row)).position;
+}
+
+std::uint32_t StoreKeywordCatalogue::seek(int sortType, const ListRow& row) {
+    const store::KeywordRecord record = KeywordOf(row);
+    const store::Found at = catalogue_.find(KeywordSort(sortType), record);
+    return at.position != 0 ? at.position
+                            : catalogue_.findNext(KeywordSort(sortType), record).position;
+}
+
 std::uint32_t StoreLocationCatalogue::count() {
     return Count(catalogue_.recordCount(store::RecordKind::Location));
 }
@@ -136,6 +147,17 @@ std::uint32_t StoreLocationCatalogue::ordinal(int sortType, std::uint32_t, const
 
 void StoreLocationCatalogue::walk(int sortType, const std::function<bool(std::uint32_t)>& visit) {
     Walk(catalogue_, store::OrderOf(LocationSort(sortType)), visit);
+}
+
+std::uint32_t StoreLocationCatalogue::find(const ListRow& row) {
+    return catalogue_.find(LocationOrder::ByName, LocationRecordOf(row)).position;
+}
+
+std::uint32_t StoreLocationCatalogue::seek(int sortType, const ListRow& row) {
+    const store::LocationRecord record = LocationRecordOf(row);
+    const store::Found at = catalogue_.find(LocationSort(sortType), record);
+    return at.position != 0 ? at.position
+                            : catalogue_.findNext(LocationSort(sortType), record).position;
 }
 
 }  // namespace lists

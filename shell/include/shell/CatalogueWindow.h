@@ -14,7 +14,11 @@
 //   activate(active)        activation; the default puts the kind's menu on
 //                           the frame and takes the focus
 //   queryClose()            may the window close (the frame's Close asks)
-//   catalogueChanged()      another window of the catalogue changed it
+//   catalogueChanged()      another window of the catalogue added articles
+//   noteBeforeChange(), followChange(outcome)
+//                           a change through the catalogue's undo history:
+//                           what the window shows is noted by key before it,
+//                           and followed to where it went after it
 //   placementOptions()      the text of "WinOptions%d" and its reading back
 //   listPrinter(selected)   the window's list printer for a print job, with
 //                           what it prints taken now; none by default
@@ -39,6 +43,7 @@
 #include "shell/Wheel.h"
 #include "shell/WindowHost.h"
 #include "shell/WindowKind.h"
+#include "store/Changes.h"
 
 class QMdiSubWindow;
 class QScrollBar;
@@ -83,6 +88,8 @@ class CatalogueWindow : public QWidget, public WindowHost {
     virtual std::vector<AccessibleRow> accessibleRows() const;
     virtual bool queryClose();
     virtual void catalogueChanged();
+    virtual void noteBeforeChange();
+    virtual void followChange(const store::ChangeOutcome& outcome);
     virtual void activate(bool active);
     // The window's options as "WinOptions%d" keeps them, and the text read
     // back from there when the window is placed as it was.
@@ -128,6 +135,7 @@ class CatalogueWindow : public QWidget, public WindowHost {
     void showWaitCursor() override;
     bool setClipboardText(const std::string& text) override;  // code page 1252
     void notifyCatalogueChanged() override;
+    void showNote(const std::string& text) override;
 
     // The help context of a click in the client area in help mode.
     int clientHelpContext() const;

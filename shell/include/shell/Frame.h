@@ -65,6 +65,11 @@ class FrameWindow : public QMainWindow {
     QString statusSelection() const;
     QString statusTask() const;
     int statusTaskPercent() const;
+    // A line that stands in the status bar for a while (kNoteMs), over the
+    // counts and the selection, or until the next note; and the one shown.
+    static constexpr int kNoteMs = 15000;
+    void showNote(const QString& text);
+    QString statusNote() const;
 
     // The active catalogue window, or nullptr.
     CatalogueWindow* activeCatalogueWindow() const;

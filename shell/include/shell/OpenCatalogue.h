@@ -13,9 +13,9 @@
 
 #include "shell/WindowKind.h"
 #include "store/Catalogue.h"
+#include "store/History.h"
 
 namespace store {
-class History;
 class SortedArticles;
 }  // namespace store
 namespace query {
@@ -26,7 +26,7 @@ namespace shell {
 
 class CatalogueWindow;
 
-class OpenCatalogue {
+class OpenCatalogue : private store::HistoryObserver {
   public:
     // Takes over the store's handle of the catalogue's files, which closes
     // them when the catalogue goes. Its path is the file system's name of the
@@ -57,20 +57,19 @@ class OpenCatalogue {
     // Whether every window agrees to close: location, article, keyword.
     bool mayClose() const;
 
-    // The catalogue changed through `source`: every other window returns to
-    // its first row and is repainted.
+    // Articles were added through `source` past the undo history (an
+    // import): every other window keeps its place and is repainted.
     void catalogueChanged(CatalogueWindow* source);
 
     // The undo history: every change made while the catalogue is open goes
-    // through it (History::make), and the caller then tells the windows.
+    // through it (History::make). It tells the windows before and after each
+    // change, and they follow their articles, keywords and locations.
     store::History& history() const { return *history_; }
     // Finds the catalogue's articles by any word (the filter box, queries,
     // saved searches); made on first use, its word index kept up to date
     // with every change and kept on disk when the catalogue closes.
     query::Finder& finder();
-    // Edit > Undo and Redo: the newest step taken back or made again; every
-    // window then starts again at its first row (whatever came of it, since
-    // a failed step has been undone and articles may have moved).
+    // Edit > Undo and Redo: the newest step taken back or made again.
     void undo();
     void redo();
 
@@ -79,6 +78,9 @@ class OpenCatalogue {
     store::SortedArticles& sorted() const { return *sorted_; }
 
   private:
+    void aboutToChange() override;
+    void changed(const store::ChangeOutcome& outcome) override;
+
     // Closes the files when the catalogue goes, after the windows (members
     // go in the reverse order of their declaration).
     std::unique_ptr<store::Catalogue> files_;

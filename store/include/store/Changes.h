@@ -161,6 +161,11 @@ struct ChangeOutcome {
     // the article the change put in (its `after` made forwards, its `before`
     // undone), 0 where it puts none. Empty otherwise.
     std::vector<RecPos> positions;
+    // When Done: for each article of the set, the position the article the
+    // change took away had (its `before` made forwards, its `after` undone),
+    // 0 where it takes none. Every other article keeps its position, so a
+    // window that holds positions follows the change with the two lists.
+    std::vector<RecPos> removed;
     bool done() const { return end == ChangeEnd::Done; }
 };
 

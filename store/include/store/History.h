@@ -30,6 +30,18 @@ namespace store {
 
 class Catalogue;
 
+// Told of every change that a history makes, undoes or makes again: before
+// the catalogue is touched, and afterwards with how it ended (for a change
+// that was done, the positions it took away and those it put in). The
+// windows of a catalogue note what they show by key before, and follow the
+// articles to their new positions after.
+class HistoryObserver {
+  public:
+    virtual ~HistoryObserver() = default;
+    virtual void aboutToChange() = 0;
+    virtual void changed(const ChangeOutcome& outcome) = 0;
+};
+
 class History {
   public:
     static constexpr std::size_t kDefaultLimit = 20;
@@ -70,6 +82,9 @@ class History {
     std::string undoName() const { return done_.empty() ? std::string() : done_.back().name; }
     std::string redoName() const { return undone_.empty() ? std::string() : undone_.back().name; }
 
+    // The observer told of each change (nullptr: none; not owned).
+    void setObserver(HistoryObserver* observer) { observer_ = observer; }
+
     // Tests: the article steps to use (nullptr: the catalogue's own).
     void setSteps(ChangeSteps* steps) { steps_ = steps; }
 
@@ -83,12 +98,15 @@ class History {
     ChangeOutcome move(std::deque<Step>& from, std::deque<Step>& to, Direction direction);
     // After a failure: empties the history where the step cannot stay.
     void settle(const ChangeOutcome& outcome);
+    // Applies the change with the observer told before and after.
+    ChangeOutcome apply(ChangeSet& change, Direction direction);
 
     Catalogue& catalogue_;
     std::size_t limit_;
     std::deque<Step> done_;    // oldest first
     std::deque<Step> undone_;  // the last one undone at the back
     ChangeSteps* steps_ = nullptr;
+    HistoryObserver* observer_ = nullptr;
 };
 
 }  // namespace store

@@ -85,4 +85,10 @@ struct SearchCriteria {
     std::array<bool, 4> andConnector = {};
 };
 
+// Whether one article is among those the criteria find (as
+// FindMatchingArticles would find it): for a window that keeps a result and
+// sees an article change. Criteria that give neither a keyword nor a location
+// match nothing.
+bool ArticleMatches(const SearchCriteria& criteria, const ArticleRecord& article);
+
 }  // namespace store

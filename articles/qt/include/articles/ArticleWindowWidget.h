@@ -6,6 +6,7 @@
 #include <span>
 
 #include "articles/ArticleFilter.h"
+#include "articles/ArticleWindow.h"
 #include "articles/ArticleWindowState.h"
 #include "shell/CatalogueWindow.h"
 
@@ -48,6 +49,11 @@ class ArticleWindowWidget : public shell::CatalogueWindow {
     shell::MenuState menuState(const shell::ProgramState& program) const override;
     void activate(bool active) override;
     void catalogueChanged() override;
+    void noteBeforeChange() override;
+    void followChange(const store::ChangeOutcome& outcome) override;
+    // The editor stored the article at `position`: it is selected and in
+    // view (ShowStoredArticle).
+    void showStoredArticle(store::RecPos position);
     shell::WindowStatus windowStatus() const override;
     QString accessibleListName() const override;
     std::vector<shell::AccessibleRow> accessibleRows() const override;
@@ -81,6 +87,7 @@ class ArticleWindowWidget : public shell::CatalogueWindow {
     ArticleFilter filter_;
     QLineEdit* filterBox_ = nullptr;
     QTimer filterTimer_;
+    ArticlePlace place_;  // noted before a change of the catalogue
     // The last press was a help-mode click (its double click opens nothing).
     bool pressShowedHelp_ = false;
 };

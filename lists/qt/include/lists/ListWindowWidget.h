@@ -26,6 +26,8 @@ class ListWindowWidget : public shell::CatalogueWindow {
     QString accessibleListName() const override;
     std::vector<shell::AccessibleRow> accessibleRows() const override;
     void catalogueChanged() override;
+    void noteBeforeChange() override;
+    void followChange(const store::ChangeOutcome& outcome) override;
     std::string placementOptions() const override;
     void applyPlacementOptions(const std::string& text) override;
     std::unique_ptr<shell::ListPrinter> listPrinter(bool onlySelected) override;
@@ -56,6 +58,7 @@ class ListWindowWidget : public shell::CatalogueWindow {
 
     const ListKind& kind_;
     ListWindowState state_;
+    ListPlace place_;  // noted before a change of the catalogue
 };
 
 }  // namespace lists::qt

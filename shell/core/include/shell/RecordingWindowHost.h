@@ -72,6 +72,7 @@ class RecordingWindowHost : public WindowHost {
         return true;
     }
     void notifyCatalogueChanged() override { ++notifications; }
+    void showNote(const std::string& text) override { notes.push_back(text); }
 
     void resize(int clientWidth, int clientHeight) {
         width_ = clientWidth;
@@ -98,6 +99,7 @@ class RecordingWindowHost : public WindowHost {
     std::string clipboard;
     int clipboardWrites = 0;
     int notifications = 0;
+    std::vector<std::string> notes;
 
   private:
     static int index(ScrollBar bar) { return bar == ScrollBar::Vertical ? 1 : 0; }

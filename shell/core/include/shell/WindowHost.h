@@ -37,9 +37,14 @@ class WindowHost : public ListWndHost {
     // CR LF line ends). Returns false when the clipboard cannot be had.
     virtual bool setClipboardText(const std::string& text) = 0;
 
-    // Tells the catalogue's other windows that articles changed; each
-    // returns to its first row and is invalidated without erasing.
+    // Tells the catalogue's other windows that articles were added; each
+    // keeps its place and is invalidated without erasing. (A change made
+    // through the undo history tells every window itself.)
     virtual void notifyCatalogueChanged() = 0;
+
+    // Shows a line in the frame's status bar for a while: what a command
+    // did that the window does not show (code page 1252).
+    virtual void showNote(const std::string& text) = 0;
 };
 
 }  // namespace shell
