@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -415,13 +416,20 @@ void RunExportCommand(ArticleWindowWidget& window) {
             return;
     }
     const std::unique_ptr<exchange::ArticleWriter> writer = exchange::MakeWriter(choice->format);
+    const auto began = std::chrono::steady_clock::now();
     const exchange::ExportReport report = ExportWithStatus(
         &window, ExportSourceOf(window.state(), window.catalogue().files(), choice->checked),
         choice->path, *writer);
-    ReportExportEnd(report, choice->path);
-    // The tab format says nothing when it went well; a bibliography says
-    // what it wrote, for the reference manager that is to read it.
-    if (choice->format != exchange::FormatId::Tab &&
+    // The status bar says what was written, and for the tab format a box as
+    // well after a long export; a bibliography says it in a box always, for
+    // the reference manager that is to read it.
+    const bool bibliography = choice->format != exchange::FormatId::Tab;
+    ReportExportEnd(report, choice->path,
+                    bibliography ? std::chrono::milliseconds(0)
+                                 : std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::steady_clock::now() - began),
+                    window);
+    if (bibliography &&
         (report.end == exchange::ExportEnd::Completed ||
          report.end == exchange::ExportEnd::Stopped)) {
         platform::MessageBoxRequest box;

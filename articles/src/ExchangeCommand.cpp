@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "display/Format.h"
 #include "platform/Cp1252.h"
 #include "platform/MessageBox.h"
 #include "platform/PathText.h"
@@ -165,10 +166,35 @@ std::string ExportEndMessage(const exchange::ExportReport& report, const std::st
     return {};
 }
 
-void ReportExportEnd(const exchange::ExportReport& report, const std::string& path) {
-    const std::string text = ExportEndMessage(report, path);
-    if (!text.empty())
-        Show(platform::LoadText(kTextExportCaption), text, platform::Icon::Exclamation);
+std::string ExportDoneText(const exchange::ExportReport& report, const std::string& path) {
+    const std::string file = platform::PathForText(path);
+    switch (report.end) {
+        case exchange::ExportEnd::Completed:
+            return report.written == 1
+                       ? platform::FormatTextId(kExportDoneOne, {file})
+                       : platform::FormatTextId(kExportDoneMany,
+                                                {display::FormatCount(report.written), file});
+        case exchange::ExportEnd::Stopped:
+            return platform::FormatTextId(
+                kExportDoneStopped,
+                {file, display::FormatCount(report.written), display::FormatCount(report.total)});
+        default:
+            return {};
+    }
+}
+
+void ReportExportEnd(const exchange::ExportReport& report, const std::string& path,
+                     std::chrono::milliseconds took, shell::WindowHost& host) {
+    if (const std::string failure = ExportEndMessage(report, path); !failure.empty()) {
+        Show(platform::LoadText(kTextExportCaption), failure, platform::Icon::Exclamation);
+        return;
+    }
+    const std::string done = ExportDoneText(report, path);
+    if (done.empty())
+        return;  // the out-of-memory box said it all
+    host.showNote(done);
+    if (took >= kExportBoxAfter)
+        Show(platform::LoadText(kTextExportCaption), done, platform::Icon::Information);
 }
 
 std::string ImportEndMessage(const exchange::ImportReport& report, const std::string& path,

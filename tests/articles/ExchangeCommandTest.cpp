@@ -15,8 +15,10 @@
 
 #include "articles/ExchangeCommand.h"
 #include "articles/ProgressGauge.h"
+#include "display/Regional.h"
 #include "platform/MessageBox.h"
 #include "recordlists/RecordList.h"
+#include "shell/RecordingWindowHost.h"
 #include "store/Catalogue.h"
 #include "support/Catalogues.h"
 #include "support/Files.h"
@@ -395,9 +397,13 @@ TEST_F(ExchangeFiles, FailedExportSaysWhatFailedAndThatTheFileIsIncomplete) {
     source.catalogue = catalogue_.get();
     exchange::ExchangeControl control;
     const std::string noFolder = (dir_.path() / "no" / "out.txt").string();
-    ReportExportEnd(exchange::ExportArticles(source, noFolder, control), noFolder);
+    shell::RecordingWindowHost host(800, 400, 8, 16);
+    ReportExportEnd(exchange::ExportArticles(source, noFolder, control), noFolder,
+                    std::chrono::milliseconds(0), host);
     if (access("/dev/full", W_OK) == 0)
-        ReportExportEnd(exchange::ExportArticles(source, "/dev/full", control), "/dev/full");
+        ReportExportEnd(exchange::ExportArticles(source, "/dev/full", control), "/dev/full",
+                        std::chrono::milliseconds(0), host);
+    EXPECT_TRUE(host.notes.empty()) << "a failure is said in its box only";
     ASSERT_GE(boxes_->shown().size(), 1u);
     EXPECT_EQ(boxes_->shown()[0].text,
               "Cannot create the export file " + noFolder +
@@ -422,6 +428,45 @@ TEST_F(ExchangeFiles, FailedExportSaysWhatFailedAndThatTheFileIsIncomplete) {
         r.end = end;
         EXPECT_EQ(ExportEndMessage(r, "/out.txt"), "");
     }
+}
+
+// An export that completed or was stopped says what it wrote in the status
+// bar, and in a box as well when it took a while.
+TEST_F(ExchangeFiles, AnExportSaysWhatItWroteAndABoxWhenItTookAWhile) {
+    makeCatalogue();
+    exchange::ExportSource source;
+    source.catalogue = catalogue_.get();
+    exchange::ExchangeControl control;
+    const std::string file = (dir_.path() / "out.txt").string();
+    struct Case {
+        std::chrono::milliseconds took;
+        bool box;
+    };
+    for (const Case& c : {Case{std::chrono::milliseconds(200), false},
+                          Case{kExportBoxAfter + std::chrono::milliseconds(1), true}}) {
+        boxes_->clear();
+        shell::RecordingWindowHost host(800, 400, 8, 16);
+        ReportExportEnd(exchange::ExportArticles(source, file, control), file, c.took, host);
+        const std::string said = "4 articles were exported to " + file + ".";
+        EXPECT_EQ(host.notes, std::vector<std::string>{said});
+        ASSERT_EQ(boxes_->shown().size(), c.box ? 1u : 0u);
+        if (c.box) {
+            EXPECT_EQ(boxes_->shown()[0].text, said);
+            EXPECT_EQ(boxes_->shown()[0].icon, platform::Icon::Information);
+        }
+    }
+    const display::RegionalSettings before = display::Regional();
+    display::SetRegionalSettings({",", "M/d/yy", ","});
+    exchange::ExportReport r;
+    r.end = exchange::ExportEnd::Stopped;
+    r.written = 1200;
+    r.total = 3000;
+    EXPECT_EQ(ExportDoneText(r, "/out.txt"),
+              "The export was stopped: /out.txt holds 1,200 of the 3,000 articles.");
+    r.end = exchange::ExportEnd::Completed;
+    r.written = 1;
+    EXPECT_EQ(ExportDoneText(r, "/out.txt"), "One article was exported to /out.txt.");
+    display::SetRegionalSettings(before);
 }
 
 }  // namespace

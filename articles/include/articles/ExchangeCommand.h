@@ -8,6 +8,7 @@
 // window; the texts are in the string table (5100s export, 6100s import).
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "exchange/Export.h"
 #include "exchange/Import.h"
 #include "exchange/TextEncoding.h"
+#include "shell/WindowHost.h"
 #include "store/Catalogue.h"
 
 namespace articles {
@@ -56,8 +58,17 @@ std::optional<exchange::TextEncoding> AskImportEncoding(const std::string& path)
 // said it all): a file that could not be created or written, with the
 // system's reason, and for a file left incomplete how many articles it holds.
 std::string ExportEndMessage(const exchange::ExportReport& report, const std::string& path);
-// Shows it, when there is one.
-void ReportExportEnd(const exchange::ExportReport& report, const std::string& path);
+// What an export that completed or was stopped wrote: how many articles, and
+// the file; "" after a failure (ExportEndMessage says that).
+std::string ExportDoneText(const exchange::ExportReport& report, const std::string& path);
+// An export that took at least this long says at its end in a box, too, what
+// it wrote (the user may have looked away).
+inline constexpr std::chrono::milliseconds kExportBoxAfter{3000};
+// The end of an export: a failure in a box; otherwise what was written in the
+// status bar (through `host`), and also in a box when it took `took` of at
+// least kExportBoxAfter.
+void ReportExportEnd(const exchange::ExportReport& report, const std::string& path,
+                     std::chrono::milliseconds took, shell::WindowHost& host);
 
 // The message at the end of an import: the file, the lines read, the
 // articles added, how the import ended (the line and the reason when it ended
