@@ -31,6 +31,7 @@
 #include "resources/Menus.h"
 #include "resources/StringIds.h"
 #include "shell/Application.h"
+#include "shell/Database.h"
 #include "shell/Frame.h"
 #include "shell/OpenCatalogue.h"
 #include "shell/Settings.h"
@@ -580,6 +581,10 @@ namespace articles {
 void RegisterWindows() {
     shell::SetWindowFactory(shell::WindowKind::Article, [](shell::OpenCatalogue& catalogue) {
         return new qt::ArticleWindowWidget(catalogue);
+    });
+    shell::SetImportFileHandler([](shell::CatalogueWindow& window, const std::string& path) {
+        if (window.kind() == shell::WindowKind::Article)
+            qt::RunImportOf(static_cast<qt::ArticleWindowWidget&>(window), path);
     });
 }
 

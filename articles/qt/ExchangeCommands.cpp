@@ -443,6 +443,41 @@ void RunExportCommand(ArticleWindowWidget& window) {
     }
 }
 
+namespace {
+
+// Import of `path` with `options` chosen, from a bibliography's `reader` or
+// (none) an exchange file: how to read a UTF-8 exchange file, the loop, the
+// other windows told, the end message.
+void Import(ArticleWindowWidget& window, const std::string& path, exchange::ImportOptions options,
+            exchange::ArticleReader* reader) {
+    if (!reader) {
+        std::optional<exchange::TextEncoding> encoding;
+        {
+            CursorOverride wait(Qt::WaitCursor);
+            encoding = AskImportEncoding(path);
+        }
+        if (!encoding)
+            return;
+        options.encoding = *encoding;
+    }
+    const exchange::ImportReport report =
+        reader ? ImportWithStatus(&window, window.catalogue().files(), path, *reader, options)
+               : ImportWithStatus(&window, window.catalogue().files(), path, options);
+    // The import adds past the undo history, whose steps then no longer
+    // know every article.
+    if (report.added > 0)
+        window.catalogue().history().forget();
+    // The keyword and location windows keep their places; all three repaint
+    // with what was added.
+    window.notifyCatalogueChanged();
+    window.invalidate(false);
+    const std::int32_t held =
+        window.catalogue().files().recordCount(store::RecordKind::Article).value;
+    ReportImportEnd(report, path, static_cast<std::uint32_t>(std::max(0, held)));
+}
+
+}  // namespace
+
 bool RunImportCommand(ArticleWindowWidget& window) {
     const std::optional<Choice> choice = AskForFile(&window, false);
     if (!choice)
@@ -458,32 +493,13 @@ bool RunImportCommand(ArticleWindowWidget& window) {
         reader = OpenBibliography(&window, *choice);
         if (!reader)
             return true;
-    } else {
-        std::optional<exchange::TextEncoding> encoding;
-        {
-            CursorOverride wait(Qt::WaitCursor);
-            encoding = AskImportEncoding(choice->path);
-        }
-        if (!encoding)
-            return true;
-        options.encoding = *encoding;
     }
-    const exchange::ImportReport report =
-        reader
-            ? ImportWithStatus(&window, window.catalogue().files(), choice->path, *reader, options)
-            : ImportWithStatus(&window, window.catalogue().files(), choice->path, options);
-    // The import adds past the undo history, whose steps then no longer
-    // know every article.
-    if (report.added > 0)
-        window.catalogue().history().forget();
-    // The keyword and location windows return to their first rows; all three
-    // repaint with what was added.
-    window.notifyCatalogueChanged();
-    window.invalidate(false);
-    const std::int32_t held =
-        window.catalogue().files().recordCount(store::RecordKind::Article).value;
-    ReportImportEnd(report, choice->path, static_cast<std::uint32_t>(std::max(0, held)));
+    Import(window, choice->path, options, reader.get());
     return true;
+}
+
+void RunImportOf(ArticleWindowWidget& window, const std::string& path) {
+    Import(window, path, {}, nullptr);
 }
 
 }  // namespace articles::qt

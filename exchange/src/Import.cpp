@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <new>
 #include <vector>
@@ -232,6 +233,40 @@ std::string ImportEndText(ImportEnd end) {
             return platform::LoadText(resources::kImportEndBackupFailed);
     }
     return {};
+}
+
+bool LooksLikeExchangeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::string head(static_cast<std::size_t>(kMaxExchangeLineLength) + 2, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    if (head.starts_with(kUtf8Bom))
+        head.erase(0, kUtf8Bom.size());
+    std::size_t start = head.find_first_not_of("\r\n");
+    if (start == std::string::npos)
+        return false;
+    const std::size_t end = head.find_first_of("\r\n", start);
+    if (end == std::string::npos && head.size() > kMaxExchangeLineLength)
+        return false;  // no line end where an article's line would have one
+    const std::string line = head.substr(start, end == std::string::npos ? end : end - start);
+    if (line.find('\0') != std::string::npos)
+        return false;
+    std::vector<std::string> fields;
+    for (std::size_t at = 0;;) {
+        const std::size_t tab = line.find('\t', at);
+        fields.push_back(line.substr(at, tab == std::string::npos ? tab : tab - at));
+        if (tab == std::string::npos)
+            break;
+        at = tab + 1;
+    }
+    if (fields.size() < 10)
+        return false;
+    for (std::size_t i = 2; i <= 7; ++i)
+        if (fields[i].empty() || fields[i].find_first_not_of("0123456789") != std::string::npos)
+            return false;
+    return true;
 }
 
 }  // namespace exchange

@@ -10,9 +10,11 @@
 #include <chrono>
 #include <new>
 
+#include "exchange/Import.h"
 #include "platform/MessageBox.h"
 #include "platform/PathText.h"
 #include "platform/Profile.h"
+#include "platform/TextFormat.h"
 #include "platform/qt/Cp1252Text.h"
 #include "resources/StringIds.h"
 #include "shell/Application.h"
@@ -132,6 +134,47 @@ void PlaceRemembered(OpenCatalogue& catalogue, int index) {
 }
 
 }  // namespace
+
+namespace {
+
+std::function<void(CatalogueWindow&, const std::string&)>& ImportFileHandler() {
+    static std::function<void(CatalogueWindow&, const std::string&)> handler;
+    return handler;
+}
+
+// An exchange file was to be opened as a catalogue: the user is told what it
+// is and, when the active catalogue can take them, asked whether to import
+// its articles there.
+void TellExchangeFile(const std::string& path) {
+    CatalogueWindow* active = App().frame ? App().frame->activeCatalogueWindow() : nullptr;
+    CatalogueWindow* articles = active ? active->catalogue().window(WindowKind::Article) : nullptr;
+    const bool offer = articles && ImportFileHandler() && !articles->catalogue().files().readOnly();
+    platform::MessageBoxRequest request;
+    request.owner = platform::Owner::MdiClient;
+    request.caption = App().programName;
+    const std::string file = platform::PathForText(path);
+    if (!offer) {
+        request.text = platform::FormatTextId(resources::kExchangeFileNotCatalogue, {file});
+        request.icon = platform::Icon::Information;
+        platform::Messages().show(request);
+        return;
+    }
+    request.text = platform::FormatTextId(
+        resources::kExchangeFileImportQuestion,
+        {file, platform::PathForText(DisplayName(articles->catalogue().path()))});
+    request.icon = platform::Icon::Question;
+    request.buttons = platform::Buttons::YesNo;
+    if (platform::Messages().show(request) == platform::Answer::Yes) {
+        App().frame->mdiArea()->setActiveSubWindow(articles->subWindow());
+        ImportFileHandler()(*articles, path);
+    }
+}
+
+}  // namespace
+
+void SetImportFileHandler(std::function<void(CatalogueWindow&, const std::string&)> handler) {
+    ImportFileHandler() = std::move(handler);
+}
 
 std::string CatalogueFileName(const std::string& given) {
     if (!platform::HasExtension(given))
@@ -278,6 +321,12 @@ void OpenDatabase(bool create, const std::string& fileName, int remembered) {
             raise(open);
             return;
         }
+    }
+
+    // A text file of articles is no catalogue: said so, in the user's terms.
+    if (!create && exchange::LooksLikeExchangeFile(name)) {
+        TellExchangeFile(name);
+        return;
     }
 
     // 3, 4. Titles.

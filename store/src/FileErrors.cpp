@@ -11,6 +11,7 @@ std::optional<resources::StringId> FileErrorReasonId(int error) {
         case tabrixdb::kFileNotOpened:
             return resources::kFileErrorMissing;
         case tabrixdb::kUnknownFileType:
+            return resources::kFileErrorNotTabrix;
         case tabrixdb::kFileCorrupt:
         case tabrixdb::kBadIndexMembers:
         case tabrixdb::kNodeTooLarge:

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include "articles/ExchangeStatusWindow.h"
 #include "articles/ProgressGauge.h"
 #include "resources/CommandIds.h"
+#include "shell/Database.h"
 #include "shell/Dialogs.h"
 #include "shell/Help.h"
 #include "support/Files.h"
@@ -580,6 +582,42 @@ TEST_F(ExchangeTest, RoundTripThroughTheProgramGivesTheSameFile) {
     EXPECT_TRUE(first == ReadFile(path("second.txt")));
     const std::vector<std::string> problems = catalogue(1)->files().verify();
     EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
+// A text file of articles opened as a catalogue (by Open, a drop or the
+// command line) is said to be one; with a catalogue open, its articles are
+// offered for import there.
+TEST_F(ExchangeTest, AnExchangeFileOpenedAsACatalogueIsOfferedForImport) {
+    WriteFile(path("list.txt"), Line("Hinting") + Line("Kerning"));
+    ASSERT_TRUE(start());
+    shell::OpenDatabase(false, path("list.txt"), -1);
+    EXPECT_TRUE(windows().empty());
+    ASSERT_EQ(boxes().shown().size(), 1u);
+    EXPECT_EQ(boxes().shown()[0].text,
+              path("list.txt") +
+                  " is not a Tabrix catalogue: it is a text file of articles, as File > Export "
+                  "writes them. To add its articles to a catalogue, open the catalogue and choose "
+                  "File > Import.");
+
+    makeCatalogue(path("mags.DAT"), 1);
+    shell::OpenDatabase(false, path("mags.DAT"), -1);
+    frame()->mdiArea()->setActiveSubWindow(KeywordOf(article(0))->subWindow());
+    for (const platform::Answer answer : {platform::Answer::No, platform::Answer::Yes}) {
+        boxes().clear();
+        boxes().queueAnswer(answer);
+        shell::OpenDatabase(false, path("list.txt"), -1);
+        ASSERT_GE(boxes().shown().size(), 1u);
+        EXPECT_EQ(boxes().shown()[0].text,
+                  path("list.txt") +
+                      " is not a Tabrix catalogue: it is a text file of articles, as File > "
+                      "Export writes them.\n\nImport its articles into " +
+                      shell::DisplayName(path("mags.DAT")) + "?");
+        EXPECT_EQ(windows().size(), 3u) << "no catalogue opened";
+    }
+    // Yes: imported into the active catalogue, with the end of import said.
+    EXPECT_EQ(catalogue(0)->files().recordCount(store::RecordKind::Article).value, 3);
+    ASSERT_EQ(boxes().shown().size(), 2u);
+    EXPECT_EQ(boxes().shown()[1].caption, "Import");
 }
 
 }  // namespace

@@ -803,5 +803,32 @@ TEST_F(ExchangeLoop, FilesThatCannotBeOpenedOrWritten) {
     EXPECT_TRUE(boxes_->shown().empty());
 }
 
+// A file opened as a catalogue is told apart from an exchange file by its
+// first line: the fields of an article, the numbers in digits.
+TEST_F(ExchangeLoop, AnExchangeFileIsKnownByItsFirstLine) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool exchange;
+    } cases[] = {
+        {"an exported file", kMixed, true},
+        {"after empty lines and a byte order mark", "\xEF\xBB\xBF\r\n\r\n" + kMixed, true},
+        {"an article without keywords", L({"A", "B", "0", "0", "0", "0", "0", "0", " ", ""}), true},
+        {"nine fields", L({"A", "B", "0", "0", "0", "0", "0", "0", " "}), false},
+        {"a word for a number", L({"A", "B", "May", "0", "90", "0", "0", "0", " ", "K"}), false},
+        {"a text of sentences", "Dear Ann,\nthe list you asked for follows.\n", false},
+        {"a NUL in the line", std::string("A\tB\t0\t0\t0\t0\t0\t0\t \tK\0\r\n", 22), false},
+        {"nothing but line ends", "\r\n\r\n", false},
+        {"an empty file", "", false},
+    };
+    for (const auto& c : cases) {
+        const fs::path p = dir_.path() / ("case" + std::to_string(files_++) + ".txt");
+        WriteFile(p, c.bytes);
+        EXPECT_EQ(LooksLikeExchangeFile(p.string()), c.exchange) << c.what;
+    }
+    EXPECT_FALSE(LooksLikeExchangeFile((dir_.path() / "a.dat").string())) << "a catalogue";
+    EXPECT_FALSE(LooksLikeExchangeFile((dir_.path() / "missing.txt").string()));
+}
+
 }  // namespace
 }  // namespace exchange

@@ -261,8 +261,8 @@ TEST_F(FileSetTest, OpenErrorsSayWhatTheyMeanAndWhatToDo) {
         {"damaged", damaged},
     };
     const std::string meaning =
-        "The file is not a catalogue, or it is damaged; \"tabrix-tool check\" with the file's "
-        "name tells more.";
+        "The file is not a Tabrix catalogue, or it is damaged so that it cannot be opened: "
+        "choose a catalogue (.DAT), or the copy that Tabrix keeps of it (.DAT.bak).";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir_.path(std::string(c.name) + ".DAT");

@@ -129,4 +129,10 @@ ImportReport ImportArticles(store::Catalogue& catalogue, ArticleReader& reader,
 // From the string table: "end of file", "bad line", "article refused" ...
 std::string ImportEndText(ImportEnd end);
 
+// Whether the file at `path` looks like an exchange file: its first line
+// that is not empty holds the ten fields of an article at least, with the
+// six numbers among them written in digits. (For a file that is opened as
+// a catalogue but is one of these.)
+bool LooksLikeExchangeFile(const std::string& path);
+
 }  // namespace exchange

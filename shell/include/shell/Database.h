@@ -2,6 +2,7 @@
 // workspace kept in the INI file.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,13 +14,22 @@ class OpenCatalogue;
 // gives it its three windows. fileName empty: the user is asked. A file name
 // is the file system's own bytes; a relative one is made absolute. remembered
 // is the index of the INI entries to place the windows from (0 to 4), or -1.
-// Everything it reports it shows itself.
+// Everything it reports it shows itself. A file to open that is no catalogue
+// but an exchange file (exchange::LooksLikeExchangeFile) is said to be one,
+// and its articles are offered for import into the active catalogue.
 void OpenDatabase(bool create, const std::string& fileName, int remembered);
 
 // Repairs the catalogue open in `slot` after a change met damage and the
 // user chose the repair: closes it (its windows may refuse), repairs it in
 // place (store::RepairInPlace, with its messages) and opens the repaired one.
 void RepairOpenCatalogue(int slot);
+
+// Imports the exchange file `path` into the catalogue of `window`, as File >
+// Import does once its file is chosen. The article module sets it; until
+// then an exchange file opened as a catalogue is only said to be one.
+class CatalogueWindow;
+void SetImportFileHandler(
+    std::function<void(CatalogueWindow& window, const std::string& path)> handler);
 
 // The name a given catalogue name stands for: ".DAT" appended when the file
 // name has no dot after its first character.

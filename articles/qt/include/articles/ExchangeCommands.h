@@ -31,6 +31,9 @@ void RunExportCommand(ArticleWindowWidget& window);
 // A catalogue file (.DAT) chosen there is merged instead: its articles are
 // added under the status window, those already here passed over and listed.
 bool RunImportCommand(ArticleWindowWidget& window);
+// The same for a file chosen already (an exchange file that was opened as a
+// catalogue): read without skipping what the catalogue holds.
+void RunImportOf(ArticleWindowWidget& window, const std::string& path);
 
 // Export as HTML: asks for the folder (and, with a search result, whether
 // only the result goes there), asks before writing into a folder that holds
