@@ -11,6 +11,7 @@
 #include "platform/MessageBox.h"
 #include "resources/StringIds.h"
 #include "store/ArticleBatch.h"
+#include "store/ImportMark.h"
 #include "store/Records.h"
 
 namespace exchange {
@@ -25,6 +26,8 @@ ImportReport ImportArticles(store::Catalogue& catalogue, const std::string& path
         report.error = errno;
         return report;
     }
+    // While it runs, the catalogue's next open after a crash knows of it.
+    const store::ImportMark mark(catalogue.path(), path);
     return ImportArticles(catalogue, *in, control, options);
 }
 

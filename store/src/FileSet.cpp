@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -13,8 +14,10 @@
 #include "Ops.h"
 #include "Report.h"
 #include "Verify.h"
+#include "display/Format.h"
 #include "platform/PathText.h"
 #include "store/Catalogue.h"
+#include "store/ImportMark.h"
 #include "store/Records.h"
 #include "store/Repair.h"
 #include "tabrixdb/tabrixdb.h"
@@ -109,10 +112,24 @@ bool IsOpenCatalogueFile(const std::string& path) {
 
 namespace {
 
-// Tells the user, in one sentence, what opening found beside the file.
+// Tells the user, in one sentence, what opening found beside the file. An
+// import that was running when the program or the computer stopped is told
+// as such: how many articles the catalogue holds, and how to add the rest.
 void TellRecovery(int nBaseFile, const std::string& path) {
     const std::string shown = platform::PathForText(path);
-    switch (tabrixdb::RecoveryOf(nBaseFile)) {
+    const tabrixdb::Recovery recovery = tabrixdb::RecoveryOf(nBaseFile);
+    if (const std::optional<std::string> import = TakeLeftImportMark(path)) {
+        if (recovery == tabrixdb::Recovery::kForeignJournal)
+            internal::FileNoticeId(resources::kForeignJournal,
+                                   {shown, platform::PathForText(path + "-journal-other")});
+        const std::int32_t articles =
+            std::max(internal::NumRecords(nBaseFile + kArticleData).value, 0);
+        internal::FileNoticeId(resources::kImportInterrupted,
+                               {shown, platform::PathForText(*import),
+                                display::FormatCount(static_cast<std::uint32_t>(articles))});
+        return;
+    }
+    switch (recovery) {
         case tabrixdb::Recovery::kNone:
             break;
         case tabrixdb::Recovery::kRolledBack:
@@ -313,9 +330,11 @@ Status OpenFiles(int nBaseFile, const std::string& path, Access access, bool* re
             return Status::Failure(kWhere, Fault::Other, 0, true);  // refused, or told already
     }
     if (rc == 0)
-        TellRecovery(nBaseFile, path);
-    if (rc == 0)
         rc = OpenMembersQuietly(nBaseFile, path);
+    // Once the members are open: an interrupted import says how many
+    // articles the catalogue holds.
+    if (rc == 0)
+        TellRecovery(nBaseFile, path);
     if (rc != 0) {
         internal::FileErrorMessageId(internal::kCannotOpenText, rc, Buttons::Ok, 0, {shown, rc});
         return Status::Failure(kWhere, Fault::Handler, rc, true);

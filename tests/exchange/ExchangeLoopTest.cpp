@@ -15,6 +15,7 @@
 #include "platform/MessageBox.h"
 #include "recordlists/RecordList.h"
 #include "store/Catalogue.h"
+#include "store/ImportMark.h"
 #include "store/Records.h"
 #include "support/Catalogues.h"
 #include "support/Files.h"
@@ -828,6 +829,43 @@ TEST_F(ExchangeLoop, AnExchangeFileIsKnownByItsFirstLine) {
     }
     EXPECT_FALSE(LooksLikeExchangeFile((dir_.path() / "a.dat").string())) << "a catalogue";
     EXPECT_FALSE(LooksLikeExchangeFile((dir_.path() / "missing.txt").string()));
+}
+
+// While an import runs, a mark beside the catalogue names its file; an
+// import that a crash ended leaves it, and the next open says how many
+// articles the catalogue holds and how to finish the import.
+TEST_F(ExchangeLoop, AnInterruptedImportIsToldAtTheNextOpen) {
+    const fs::path in = dir_.path() / "in.txt";
+    WriteFile(in, kMixed);
+    const std::string catalogue = a_->path();
+    const std::string mark = store::ImportMarkPath(catalogue);
+    bool markedWhileRunning = false;
+    ExchangeControl control;
+    control.progress = [&](std::uint64_t) {
+        markedWhileRunning = markedWhileRunning || ReadFile(mark) == in.string();
+    };
+    const ImportReport report = ImportArticles(*a_, in.string(), control);
+    ASSERT_EQ(report.end, ImportEnd::EndOfFile);
+    EXPECT_TRUE(markedWhileRunning);
+    EXPECT_FALSE(fs::exists(mark)) << "an import that ends takes its mark away";
+
+    // As a kill during the import leaves it.
+    a_.reset();
+    WriteFile(mark, in.string());
+    boxes_->clear();
+    a_ = std::move(store::Catalogue::Open(kA, catalogue).value);
+    ASSERT_NE(a_, nullptr);
+    ASSERT_EQ(boxes_->shown().size(), 1u);
+    EXPECT_EQ(boxes_->shown()[0].text,
+              catalogue + " was not closed properly: an import from " + in.string() +
+                  " was running when the program or the computer stopped. The catalogue holds "
+                  "5 articles, every one that the import had finished. To add the rest, import "
+                  "the file again with \"Skip articles already in the catalogue\" ticked.");
+    EXPECT_FALSE(fs::exists(mark));
+    a_.reset();
+    boxes_->clear();
+    a_ = std::move(store::Catalogue::Open(kA, catalogue).value);
+    EXPECT_TRUE(boxes_->shown().empty()) << "told once";
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "exchange/Merge.h"
 #include "exchange/TextEncoding.h"
 #include "platform/EndSignals.h"
+#include "store/ImportMark.h"
 
 namespace tool {
 
@@ -235,9 +236,13 @@ int Import(const Invocation& line) {
             std::cout << "Committed " << committed << " articles.\n" << std::flush;
         };
     }
+    // The mark beside the catalogue names the file while the import runs.
+    std::optional<store::ImportMark> mark;
+    mark.emplace(cat->path(), text);
     const exchange::ImportReport r = reader
                                          ? exchange::ImportArticles(*cat, *reader, control, options)
                                          : exchange::ImportArticles(*cat, *in, control, options);
+    mark.reset();
     const int interrupted = r.end == exchange::ImportEnd::Stopped ? platform::EndSignal() : 0;
     const std::int32_t held = cat->recordCount(store::RecordKind::Article).value;
     Outcome outcome;
