@@ -87,8 +87,9 @@ class ArticleEditorDialog : public ModelessDialog {
         volumeMajorEdit_ = lineEdit("volumeMajorEdit", kNumberLimit);
         volumeMinorEdit_ = lineEdit("volumeMinorEdit", kNumberLimit);
         pageEdit_ = lineEdit("pageEdit", kNumberLimit);
+        // Room for the longest number each takes ("32767" pages).
         for (QLineEdit* e : {dayEdit_, yearEdit_, volumeMajorEdit_, volumeMinorEdit_, pageEdit_})
-            e->setMaximumWidth(fontMetrics().horizontalAdvance(QLatin1Char('0')) * 8 + 12);
+            SizeForDigits(e, 5);
 
         keywordList_ = new QListWidget(this);
         keywordList_->setObjectName(QStringLiteral("keywordList"));

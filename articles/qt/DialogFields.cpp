@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -186,6 +188,27 @@ QLabel* BuddyLabel(resources::StringId id, QWidget* buddy, QWidget* parent) {
     auto* label = new QLabel(shell::Text(id), parent);
     label->setBuddy(buddy);
     return label;
+}
+
+void SizeForDigits(QLineEdit* edit, int digits) {
+    // As QLineEdit measures its own size hint: the text, its margins, the
+    // frame that the style draws around them.
+    const QFontMetrics metrics = edit->fontMetrics();
+    const QMargins margins = edit->textMargins();
+    constexpr int kInnerMargin = 2;  // QLineEdit's own, on each side
+    const QSize text(metrics.horizontalAdvance(QString(digits, QLatin1Char('0'))) +
+                         2 * kInnerMargin + margins.left() + margins.right() +
+                         metrics.averageCharWidth(),
+                     metrics.height() + margins.top() + margins.bottom());
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->hasFrame()
+                           ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                           : 0;
+    const int width =
+        edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, edit).width();
+    edit->setMinimumWidth(width);
+    edit->setMaximumWidth(width + 3 * metrics.averageCharWidth());
 }
 
 }  // namespace articles::qt

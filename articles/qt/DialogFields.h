@@ -57,6 +57,10 @@ void KeepOnScreen(QWidget* dialog);
 // "1924" before anything is stored.
 void ShowYearAsRead(QLineEdit* yearEdit);
 
+// Sizes a number field for `digits` digits in its own font and style (frame,
+// margins), at any scale: wide enough for them all, not much wider.
+void SizeForDigits(QLineEdit* edit, int digits);
+
 // A label for `buddy` with the string-table text `id` (its "&" letter is the
 // mnemonic that moves the focus to the buddy).
 QLabel* BuddyLabel(resources::StringId id, QWidget* buddy, QWidget* parent);

@@ -471,6 +471,8 @@ void Import(ArticleWindowWidget& window, const std::string& path, exchange::Impo
     // with what was added.
     window.notifyCatalogueChanged();
     window.invalidate(false);
+    // The status bar counts what was added while the end is said.
+    window.updateMenus();
     const std::int32_t held =
         window.catalogue().files().recordCount(store::RecordKind::Article).value;
     ReportImportEnd(report, path, static_cast<std::uint32_t>(std::max(0, held)));

@@ -101,7 +101,7 @@ class SearchDialog : public ModelessDialog {
         volumeMajorEdit_ = lineEdit(QStringLiteral("volumeMajorEdit"), kNumberLimit, locationGroup);
         volumeMinorEdit_ = lineEdit(QStringLiteral("volumeMinorEdit"), kNumberLimit, locationGroup);
         for (QLineEdit* e : {dayEdit_, yearEdit_, volumeMajorEdit_, volumeMinorEdit_})
-            e->setMaximumWidth(fontMetrics().horizontalAdvance(QLatin1Char('0')) * 8 + 12);
+            SizeForDigits(e, 4);
         {
             auto* grid = new QGridLayout(locationGroup);
             grid->addWidget(locationEdit_, 0, 0, 1, 6);

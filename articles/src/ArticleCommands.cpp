@@ -112,7 +112,8 @@ void Delete(ArticleWindowState& state, ArticleCatalogue& catalogue, WindowHost& 
         platform::MessageBoxRequest box;
         box.owner = platform::Owner::ActiveWindow;
         box.text = Question(pattern, store::TextOf(record->name));
-        box.icon = platform::Icon::Stop;
+        // A question, with the question's icon (not the stop sign of an error).
+        box.icon = platform::Icon::Question;
         box.buttons = platform::Buttons::YesNoCancel;
         box.defaultButton = 1;  // No
         const platform::Answer answer = platform::Messages().show(box);

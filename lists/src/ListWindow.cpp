@@ -257,23 +257,33 @@ int DrawListRow(const ListKind& kind, platform::DeviceContext& dc, const RowPlac
     const int blank = dc.textWidth(" ");
     constexpr int kNextAfterName = 66;
     const std::string count = display::FormatCount(row.count);
-    platform::TextOutWithin(dc, x(1), y, TextAlign::Left, row.name, x(kNextAfterName) - blank);
+    // In a window narrower than the row (tiled, say) the count keeps to the
+    // window's right edge, a column's margin inside it, so that it shows;
+    // the texts before it give way to it.
+    const int countRight = std::max(std::min(x(kind.rowWidth - 1), place.right - place.charWidth),
+                                    x(1) + dc.textWidth(count));
+    const int countLeft = countRight - dc.textWidth(count) - blank;
+    platform::TextOutWithin(dc, x(1), y, TextAlign::Left, row.name,
+                            std::min(x(kNextAfterName) - blank, countLeft));
     if (kind.locations) {
         const IssueTexts issue(row);
         constexpr int kMonthColumn = 66;
         constexpr int kDateEnd = kMonthColumn + display::DateColumnWidth;
         constexpr int kVolumeColumn = kDateEnd + 1;
+        const bool dateFits = x(kDateEnd) <= countLeft;
         const int monthLimit =
-            x(kDateEnd) - (issue.dayYear.empty() ? 0 : dc.textWidth(issue.dayYear) + blank);
+            dateFits
+                ? x(kDateEnd) - (issue.dayYear.empty() ? 0 : dc.textWidth(issue.dayYear) + blank)
+                : countLeft;
         platform::TextOutWithin(dc, x(kMonthColumn), y, TextAlign::Left, issue.month, monthLimit);
-        dc.textOut(x(kDateEnd), y, TextAlign::Right, issue.dayYear);
+        if (dateFits)
+            dc.textOut(x(kDateEnd), y, TextAlign::Right, issue.dayYear);
         // The volume's fixed form ("V03-01") may be wider than its six
         // columns in a proportional font: it may take the room up to the
         // count, which stands right-aligned in its column.
-        platform::TextOutWithin(dc, x(kVolumeColumn), y, TextAlign::Left, issue.volume,
-                                x(kind.rowWidth - 1) - dc.textWidth(count) - blank);
+        platform::TextOutWithin(dc, x(kVolumeColumn), y, TextAlign::Left, issue.volume, countLeft);
     }
-    dc.textOut(x(kind.rowWidth - 1), y, TextAlign::Right, count);
+    dc.textOut(countRight, y, TextAlign::Right, count);
     return 1;
 }
 

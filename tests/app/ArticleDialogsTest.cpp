@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTest>
 #include <algorithm>
 
@@ -549,6 +550,42 @@ TEST_F(ArticleDialogsTest, TheToolFindsWhatTheDialogFinds) {
         std::sort(rows.begin(), rows.end());
         std::sort(found[i].begin(), found[i].end());
         EXPECT_EQ(rows, found[i]) << i;
+    }
+}
+
+// The number fields of the editor and the search dialog show their longest
+// numbers whole, with the dialog at its smallest.
+TEST_F(ArticleDialogsTest, NumberFieldsShowTheirLongestNumbersWhole) {
+    struct Case {
+        int command;
+        ModelessKind kind;
+        std::vector<const char*> fields;
+        const char* longest;
+    };
+    const Case cases[] = {
+        {kCmdAddArticle,
+         ModelessKind::Editor,
+         {"dayEdit", "yearEdit", "volumeMajorEdit", "volumeMinorEdit", "pageEdit"},
+         "32767"},
+        {kCmdSearchNew,
+         ModelessKind::Search,
+         {"dayEdit", "yearEdit", "volumeMajorEdit", "volumeMinorEdit"},
+         "2154"},
+    };
+    for (const Case& c : cases) {
+        QDialog* d = open(c.command, c.kind);
+        ASSERT_NE(d, nullptr);
+        d->resize(d->minimumSizeHint());
+        QApplication::processEvents();
+        for (const char* name : c.fields) {
+            auto* edit = d->findChild<QLineEdit*>(QLatin1String(name));
+            ASSERT_NE(edit, nullptr) << name;
+            const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+            const int room = edit->width() - 2 * frame - 4;  // QLineEdit's margins
+            EXPECT_GE(room, edit->fontMetrics().horizontalAdvance(QLatin1String(c.longest)))
+                << name;
+        }
+        d->close();
     }
 }
 

@@ -620,4 +620,25 @@ TEST_F(ExchangeTest, AnExchangeFileOpenedAsACatalogueIsOfferedForImport) {
     EXPECT_EQ(boxes().shown()[1].caption, "Import");
 }
 
+// While the end of an import is said, the status bar already counts the
+// articles it added.
+TEST_F(ExchangeTest, TheStatusBarCountsTheImportWhileItsEndIsSaid) {
+    WriteFile(path("list.txt"), Line("Hinting") + Line("Kerning"));
+    makeCatalogue(path("mags.DAT"), 1);
+    ASSERT_TRUE(start({path("mags.DAT")}));
+    struct CountsAtBox : platform::MessageBoxService {
+        QStringList counts;
+        platform::Answer show(const platform::MessageBoxRequest& request) override {
+            counts << shell::App().frame->statusCounts();
+            return platform::DefaultAnswer(request);
+        }
+    } boxes;
+    platform::SetMessageBoxService(&boxes);
+    importFrom("list.txt");
+    platform::SetMessageBoxService(&messages_.service());
+    ASSERT_EQ(boxes.counts.size(), 1);
+    EXPECT_TRUE(boxes.counts[0].startsWith(QStringLiteral("Articles: 3 ")))
+        << boxes.counts[0].toStdString();
+}
+
 }  // namespace

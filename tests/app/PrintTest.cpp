@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPrintDialog>
@@ -20,6 +21,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTest>
 #include <fstream>
 
@@ -158,6 +160,17 @@ TEST_F(PrintTest, PageSetupShowsThePrinterAndTheUnitsAndRefusesMarginsThatCannot
         top->setText(QStringLiteral("20"));
         EXPECT_TRUE(ok->isEnabled());
         EXPECT_TRUE(message->text().isEmpty());
+        // The dialog has room for its message line from the start: nothing
+        // has to shrink when a message comes, however long.
+        auto fields = [d] {
+            QApplication::processEvents();
+            std::vector<QRect> rects;
+            for (const char* name : {"topEdit", "bottomEdit", "leftEdit", "rightEdit"})
+                rects.push_back(Child<QLineEdit>(d, name)->geometry());
+            return rects;
+        };
+        const std::vector<QRect> quiet = fields();
+        const int room = d->layout()->totalHeightForWidth(d->width());
         Child<QLineEdit>(d, "rightEdit")->setText(QStringLiteral("-2"));
         EXPECT_FALSE(ok->isEnabled());
         EXPECT_EQ(message->text(), QStringLiteral("The right margin must not be negative"));
@@ -167,6 +180,8 @@ TEST_F(PrintTest, PageSetupShowsThePrinterAndTheUnitsAndRefusesMarginsThatCannot
         EXPECT_FALSE(ok->isEnabled());
         EXPECT_TRUE(
             message->text().startsWith(QStringLiteral("These margins leave less than one line")));
+        EXPECT_EQ(fields(), quiet);
+        EXPECT_EQ(d->layout()->totalHeightForWidth(d->width()), room);
         Child<QLineEdit>(d, "leftEdit")->setText(QStringLiteral("25.4"));
         Child<QLineEdit>(d, "rightEdit")->setText(QStringLiteral(" 19.05"));
         EXPECT_TRUE(ok->isEnabled());
@@ -303,6 +318,10 @@ TEST_F(PrintTest, CancelDuringAJobPrintsNothingAndNothingElseCanBeUsedMeanwhile)
         modal = abortDialog->isVisible() && abortDialog->windowModality() == Qt::ApplicationModal &&
                 QApplication::activeModalWidget() == abortDialog;
         EXPECT_EQ(abortDialog->windowTitle(), QStringLiteral("Printing"));
+        // Room for the title beside the title bar's buttons (three at least).
+        EXPECT_GE(abortDialog->width(),
+                  abortDialog->fontMetrics().horizontalAdvance(abortDialog->windowTitle()) +
+                      3 * abortDialog->style()->pixelMetric(QStyle::PM_TitleBarHeight));
         pagesWhenCancelled = pages;
         Child<QPushButton>(abortDialog, "cancelButton")->click();
     });

@@ -246,7 +246,7 @@ TEST_F(ArticleCommandTest, DeleteAnsweredYesNoCancel) {
     const auto& box = messages->shown()[0];
     EXPECT_EQ(box.text, "Delete article 'Article 0002'?");
     EXPECT_EQ(box.caption, "");
-    EXPECT_EQ(box.icon, platform::Icon::Stop);
+    EXPECT_EQ(box.icon, platform::Icon::Question);
     EXPECT_EQ(box.buttons, platform::Buttons::YesNoCancel);
     EXPECT_EQ(box.defaultButton, 1);
     EXPECT_EQ(messages->shown()[1].text, "Delete article 'Article 0003'?");

@@ -160,6 +160,32 @@ TEST_F(ListWindowTest, NoTextRunsIntoTheNextColumn) {
     EXPECT_EQ(texts[2].text, "24, 1990") << "the day and year stand whole";
 }
 
+// A window narrower than its rows (tiled) shows the count at its right
+// edge, and nothing runs into it.
+TEST_F(ListWindowTest, InANarrowWindowTheCountKeepsToTheRightEdge) {
+    for (int columns : {100, 80, 60, 30}) {
+        SCOPED_TRACE(columns);
+        host.resize(columns * 8, 104);
+        for (const ListKind* kind : {&kKeywordKind, &kLocationKind}) {
+            const auto texts = paintOneRow(*kind, {"Byte", 3, 5, 92, 3, 1, 1234});
+            ASSERT_FALSE(texts.empty());
+            const auto& count = texts.back();
+            EXPECT_EQ(count.text, "1,234");
+            EXPECT_EQ(count.align, TextAlign::Right);
+            EXPECT_LE(count.x, (columns - 1) * 8) << "in view, a margin before the edge";
+            const int countLeft = count.x - dc.textWidth(count.text);
+            for (std::size_t i = 0; i + 1 < texts.size(); ++i) {
+                const int width = dc.textWidth(texts[i].text);
+                const int right =
+                    texts[i].align == TextAlign::Left ? texts[i].x + width : texts[i].x;
+                if (!texts[i].text.empty()) {
+                    EXPECT_LT(right, countLeft) << texts[i].text << " runs into the count";
+                }
+            }
+        }
+    }
+}
+
 TEST_F(ListWindowTest, RowWidthsSetTheHorizontalRange) {
     addKeywords(3);
     host.resize(400, 104);  // 50 columns

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <limits>
 
@@ -84,6 +85,11 @@ bool RunPageSetupDialog(QWidget* owner, const PrinterGeometry& geometry) {
     auto* message = new QLabel(&dialog);
     message->setObjectName(QStringLiteral("messageLine"));
     message->setWordWrap(true);
+    // Room for the longest message from the start, so that the fields keep
+    // their size when one comes (a window manager may not let the dialog
+    // grow then).
+    message->setMinimumHeight(message->fontMetrics().lineSpacing() * 3);
+    message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(message);
     QPushButton* ok = nullptr;
     layout->addWidget(Buttons(dialog, &ok));
@@ -168,6 +174,10 @@ AbortDialog::AbortDialog(QWidget* owner, bool* aborted)
     cancel->setDefault(true);
     layout->addWidget(cancel, 0, Qt::AlignHCenter);
     connect(cancel, &QPushButton::clicked, this, &AbortDialog::reject);
+    // Wide enough that the window manager can show the title beside the
+    // buttons of its title bar.
+    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) +
+                    6 * style()->pixelMetric(QStyle::PM_TitleBarHeight));
     shell::CenterOverFrame(this);
 }
 
