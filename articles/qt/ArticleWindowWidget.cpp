@@ -551,14 +551,14 @@ void ArticleWindowWidget::clientContextPress(const QPoint& pos) {
     // A press on an article outside the selection selects it, as a click.
     const std::uint32_t target = ArticleAtY(state_, catalogue, *this, pos.y());
     if (target != 0 && !state_.selection.contains(target))
-        ClickArticles(state_, catalogue, *this, pos.y(), false);
+        ClickArticles(state_, catalogue, *this, pos.y());
     showContextMenu(pos);
 }
 
 void ArticleWindowWidget::clientPress(const QPoint& pos, Qt::KeyboardModifiers modifiers) {
     pressShowedHelp_ = helpMode();
     StoreArticleCatalogue catalogue = CatalogueOf(*this);
-    ClickArticles(state_, catalogue, *this, pos.y(), (modifiers & Qt::ShiftModifier) != 0);
+    ClickArticles(state_, catalogue, *this, pos.y(), shell::ClickKeysOf(modifiers));
 }
 
 void ArticleWindowWidget::clientDoubleClick(const QPoint&, Qt::KeyboardModifiers) {

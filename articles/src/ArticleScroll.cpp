@@ -126,7 +126,7 @@ std::uint32_t ArticleAtY(const ArticleWindowState& state, ArticleCatalogue& cata
 }
 
 void ClickArticles(ArticleWindowState& state, ArticleCatalogue& catalogue, WindowHost& host, int y,
-                   bool shift) {
+                   shell::ClickKeys keys) {
     if (host.helpMode()) {
         host.setHelpMode(false);
         host.showHelpContext(resources::kHelpArticleWindow);
@@ -134,20 +134,13 @@ void ClickArticles(ArticleWindowState& state, ArticleCatalogue& catalogue, Windo
     }
     std::int32_t steps = 0;
     const std::uint32_t target = ArticleAtLine(state, catalogue, host, y, &steps);
-    if (shift) {
-        if (target != 0) {
-            if (state.selection.contains(target))
-                state.selection.remove(target);
-            else
-                state.selection.add(target);
-        }
-    } else {
-        state.selection.clear();
-        if (target != 0)
-            state.selection.add(target);
-    }
-    if (target != 0)
-        shell::PlaceCursor(state, target, state.topIndex + static_cast<std::uint32_t>(steps));
+    auto buffer = detail::AllocateRecord();
+    if (!buffer)
+        return;
+    detail::DisplaySequence sequence(state, catalogue, *buffer);
+    shell::ClickSelect(state, sequence, state.selection, target,
+                       target != 0 ? state.topIndex + static_cast<std::uint32_t>(steps) : 0, keys);
+    state.selectionCommandsGrayed = false;
     host.updateMenus();
     host.invalidate(false);
 }

@@ -93,7 +93,7 @@ QMenu* ListWindowWidget::contextMenu(const QPoint& pos) {
     std::unique_ptr<ListCatalogue> rows = RowsOf(kind_, catalogue().files());
     const std::uint32_t at = ListRecordAtY(state_, *rows, *this, pos.y());
     if (at != 0 && !state_.selection.contains(at))
-        ClickList(kind_, state_, *rows, *this, pos.y(), false);
+        ClickList(kind_, state_, *rows, *this, pos.y());
 
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("contextMenu"));

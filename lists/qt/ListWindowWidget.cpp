@@ -172,7 +172,7 @@ QPoint ListWindowWidget::cursorPoint() const {
 
 void ListWindowWidget::clientPress(const QPoint& pos, Qt::KeyboardModifiers modifiers) {
     withCatalogue([&](ListCatalogue& catalogue) {
-        ClickList(kind_, state_, catalogue, *this, pos.y(), (modifiers & Qt::ShiftModifier) != 0);
+        ClickList(kind_, state_, catalogue, *this, pos.y(), shell::ClickKeysOf(modifiers));
     });
 }
 

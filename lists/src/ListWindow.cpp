@@ -363,7 +363,7 @@ std::uint32_t ListRecordAtY(const ListWindowState& state, ListCatalogue& catalog
 }
 
 void ClickList(const ListKind& kind, ListWindowState& state, ListCatalogue& catalogue,
-               WindowHost& host, int y, bool shift) {
+               WindowHost& host, int y, shell::ClickKeys keys) {
     if (host.helpMode()) {
         host.setHelpMode(false);
         host.showHelpContext(kind.clickHelp);
@@ -371,20 +371,9 @@ void ClickList(const ListKind& kind, ListWindowState& state, ListCatalogue& cata
     }
     std::uint32_t steps = 0;
     const std::uint32_t r = RecordAtLine(state, catalogue, host, y, &steps);
-    if (r != 0)
-        shell::PlaceCursor(state, r, state.topIndex + steps);
-    if (shift) {
-        if (r != 0) {
-            if (state.selection.contains(r))
-                state.selection.remove(r);
-            else
-                state.selection.add(r);
-        }
-    } else {
-        state.selection.clear();
-        if (r != 0)
-            state.selection.add(r);
-    }
+    ListSequence sequence(state, catalogue);
+    shell::ClickSelect(state, sequence, state.selection, r, r != 0 ? state.topIndex + steps : 0,
+                       keys);
     host.updateMenus();
     host.invalidate(false);
 }

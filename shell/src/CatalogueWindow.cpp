@@ -697,6 +697,10 @@ void DestroyCatalogueWindow(CatalogueWindow* window) {
     delete sw;
 }
 
+ClickKeys ClickKeysOf(Qt::KeyboardModifiers modifiers) {
+    return {(modifiers & Qt::ShiftModifier) != 0, (modifiers & Qt::ControlModifier) != 0};
+}
+
 ListKey ListKeyOf(int qtKey, Qt::KeyboardModifiers modifiers) {
     switch (qtKey) {
         case Qt::Key_Space:

@@ -16,35 +16,52 @@ using namespace resources;
 
 class ArticleCommandTest : public ArticleWindowTest {
   protected:
-    void click(int line, bool shift = false) {
-        ClickArticles(state, catalogue, host, line * 16 + 5, shift);
+    void click(int line, shell::ClickKeys keys = {}) {
+        ClickArticles(state, catalogue, host, line * 16 + 5, keys);
     }
+    static constexpr shell::ClickKeys kCtrl{false, true};
+    static constexpr shell::ClickKeys kShift{true, false};
+    static constexpr shell::ClickKeys kCtrlShift{true, true};
     bool command(int id) { return ArticleCommand(state, catalogue, host, id); }
     std::vector<std::uint32_t> selection() const { return listOf(state.selection); }
 };
 
-TEST_F(ArticleCommandTest, ClicksAndShiftClicks) {
-    catalogue.addNumbered(5);
+TEST_F(ArticleCommandTest, ClicksCtrlClicksAndShiftClicks) {
+    catalogue.addNumbered(8);
     paint();
     click(2);
     EXPECT_EQ(selection(), std::vector<std::uint32_t>{catalogue.at(1)});
-    click(4, true);
-    click(3, true);
+    click(4, kCtrl);
+    click(3, kCtrl);
     EXPECT_EQ(selection(),
               (std::vector<std::uint32_t>{catalogue.at(1), catalogue.at(3), catalogue.at(2)}));
     EXPECT_TRUE(host.menuEnabled[kCmdCopy]);
     EXPECT_TRUE(host.menuEnabled[kCmdDeleteArticle]);
     EXPECT_FALSE(host.menuEnabled[kCmdEditArticle]);
-    click(4, true);  // a selected article leaves the selection
+    click(4, kCtrl);  // a selected article leaves the selection
     EXPECT_EQ(selection(), (std::vector<std::uint32_t>{catalogue.at(1), catalogue.at(2)}));
-    click(9, true);  // an empty line changes nothing
+    click(9, kCtrl);  // an empty line changes nothing
     EXPECT_EQ(selection().size(), 2u);
+
+    // Shift: the range from the anchor (the last article clicked alone or
+    // with Ctrl) to the one clicked, in the window's order, either way.
+    click(3);
+    click(6, kShift);
+    EXPECT_EQ(selection(), (std::vector<std::uint32_t>{catalogue.at(2), catalogue.at(3),
+                                                       catalogue.at(4), catalogue.at(5)}));
+    EXPECT_EQ(state.cursorRecord, catalogue.at(5));
+    click(1, kShift);  // the same anchor: the range goes the other way
+    EXPECT_EQ(selection(),
+              (std::vector<std::uint32_t>{catalogue.at(0), catalogue.at(1), catalogue.at(2)}));
+    click(8, kCtrlShift);  // added to what is selected
+    EXPECT_EQ(selection().size(), 8u);
+
     click(5);  // a plain click leaves only the clicked article
     EXPECT_EQ(selection(), std::vector<std::uint32_t>{catalogue.at(4)});
     click(0);  // the blank top line stands for the top article
     EXPECT_EQ(selection(), std::vector<std::uint32_t>{catalogue.at(0)});
 
-    click(8);  // below the last article
+    click(10);  // below the last article
     EXPECT_TRUE(selection().empty());
     EXPECT_FALSE(host.menuEnabled[kCmdCopy]);
     EXPECT_FALSE(host.menuEnabled[kCmdDeleteArticle]);
@@ -262,7 +279,7 @@ TEST_F(ArticleCommandTest, DeletingTheWholeSelectionGraysCopyAndDelete) {
     catalogue.addNumbered(3);
     paint();
     click(1);
-    click(2, true);
+    click(2, kCtrl);
     ASSERT_TRUE(host.menuEnabled.at(kCmdCopy));
     messages->queueAnswer(platform::Answer::Yes);
     messages->queueAnswer(platform::Answer::No);

@@ -104,7 +104,7 @@ TEST_F(ArticleKeyTest, AClickPutsTheCursorOnTheArticleClicked) {
     state.viewDescriptions = true;
     catalogue.addNumbered(8);
     paint();
-    ClickArticles(state, catalogue, host, 5 * 16 + 3, false);  // the third block
+    ClickArticles(state, catalogue, host, 5 * 16 + 3);  // the third block
     EXPECT_EQ(state.cursorRecord, catalogue.at(2));
     EXPECT_EQ(state.cursorIndex, 3u);
     key(ListKey::Down, true);

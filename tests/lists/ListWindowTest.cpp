@@ -39,9 +39,11 @@ class ListWindowTest : public ::testing::Test {
         dc.clear();
         PaintList(kind, state, catalogue, dc, host);
     }
-    void click(int line, bool shift = false) {
-        ClickList(kKeywordKind, state, catalogue, host, line * 16 + 3, shift);
+    void click(int line, shell::ClickKeys keys = {}) {
+        ClickList(kKeywordKind, state, catalogue, host, line * 16 + 3, keys);
     }
+    static constexpr shell::ClickKeys kCtrl{false, true};
+    static constexpr shell::ClickKeys kShift{true, false};
     void scroll(ScrollCode code, int thumb = 0) {
         VScrollList(state, catalogue, host, code, thumb);
     }
@@ -297,7 +299,7 @@ TEST_F(ListWindowTest, TidyCommandsFollowTheSelectionTheEditorAndReadOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.editorOpen << c.readOnly << c.twoSelected);
         if ((state.selection.size() == 2) != c.twoSelected)
-            click(2, true);
+            click(2, kCtrl);
         shell::ProgramState program;
         program.editorOpen = c.editorOpen;
         program.readOnly = c.readOnly;
@@ -314,29 +316,32 @@ TEST_F(ListWindowTest, TidyCommandsFollowTheSelectionTheEditorAndReadOnly) {
     }
 }
 
-TEST_F(ListWindowTest, ClicksSelectAndShiftToggles) {
+TEST_F(ListWindowTest, ClicksSelectCtrlTogglesAndShiftSelectsARange) {
     addKeywords(8);
     paint();
     scroll(ScrollCode::LineDown);  // k2 on top
     paint();
     click(0);  // the blank top line selects the first visible keyword
     EXPECT_EQ(selection(), std::vector<std::uint32_t>{catalogue.at(0, 1)});
-    click(3, true);
-    click(2, true);
+    click(3, kCtrl);
+    click(2, kCtrl);
     EXPECT_EQ(selection(), (std::vector<std::uint32_t>{catalogue.at(0, 1), catalogue.at(0, 3),
                                                        catalogue.at(0, 2)}));
-    click(1, true);
+    click(1, kCtrl);
     EXPECT_EQ(selection(), (std::vector<std::uint32_t>{catalogue.at(0, 3), catalogue.at(0, 2)}));
     EXPECT_TRUE(host.menuEnabled.at(kCmdCopy));
+    click(4, kShift);  // from the anchor, k2 (clicked last), to k5
+    EXPECT_EQ(selection(), (std::vector<std::uint32_t>{catalogue.at(0, 1), catalogue.at(0, 2),
+                                                       catalogue.at(0, 3), catalogue.at(0, 4)}));
     scroll(ScrollCode::Bottom);  // k8 alone on top
-    click(2, true);              // below the last keyword: nothing changes
-    EXPECT_EQ(selection().size(), 2u);
+    click(2, kCtrl);             // below the last keyword: nothing changes
+    EXPECT_EQ(selection().size(), 4u);
     click(2);
     EXPECT_TRUE(selection().empty());
     EXPECT_FALSE(host.menuEnabled.at(kCmdCopy));
 
     host.helpModeOn = true;
-    ClickList(kLocationKind, state, catalogue, host, 20, false);
+    ClickList(kLocationKind, state, catalogue, host, 20);
     EXPECT_EQ(host.helpShown, std::vector<int>{2004});
 }
 

@@ -125,7 +125,7 @@ TEST_F(StoreWindowsTest, DeleteFollowsIntoTheListWindows) {
     const std::uint32_t soloAt = keywordCatalogue.find(solo);
     dc.clear();
     articles::PaintArticles(articleState, articleCatalogue, dc, host);
-    articles::ClickArticles(articleState, articleCatalogue, host, 3 * 16 + 2, false);  // Gamma
+    articles::ClickArticles(articleState, articleCatalogue, host, 3 * 16 + 2);  // Gamma
     messages->queueAnswer(platform::Answer::Yes);
     articles::ArticleCommand(articleState, articleCatalogue, host, resources::kCmdDeleteArticle);
     ASSERT_EQ(messages->shown().size(), 1u);

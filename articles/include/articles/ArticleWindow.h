@@ -73,10 +73,11 @@ std::uint32_t ArticleAtY(const ArticleWindowState& state, ArticleCatalogue& cata
                          const WindowHost& host, int y);
 
 // Left button press at client y. In help mode shows the click help and ends
-// help mode. Otherwise selects (Shift toggles one article), puts the
+// help mode. Otherwise selects as shell::ClickSelect does (Ctrl adds or
+// takes out one article, Shift selects the range from the anchor), puts the
 // keyboard cursor on the article clicked and invalidates.
 void ClickArticles(ArticleWindowState& state, ArticleCatalogue& catalogue, WindowHost& host, int y,
-                   bool shift);
+                   shell::ClickKeys keys = {});
 
 // Runs a command of the article menu. Returns false for ids the window does
 // not handle (they go on to the default handling). In help mode a known

@@ -108,10 +108,11 @@ shell::KeyOutcome ListKeyDown(ListWindowState& state, ListCatalogue& catalogue, 
 std::uint32_t ListRecordAtY(const ListWindowState& state, ListCatalogue& catalogue,
                             const WindowHost& host, int y);
 
-// Left button press: help in help mode, else select (Shift toggles one)
-// and put the keyboard cursor on the record clicked.
+// Left button press: help in help mode, else select as shell::ClickSelect
+// does (Ctrl adds or takes out one record, Shift selects the range from the
+// anchor) and put the keyboard cursor on the record clicked.
 void ClickList(const ListKind& kind, ListWindowState& state, ListCatalogue& catalogue,
-               WindowHost& host, int y, bool shift);
+               WindowHost& host, int y, shell::ClickKeys keys = {});
 
 // Copy, Select All and the two sort commands. False for other ids.
 bool ListCommand(const ListKind& kind, ListWindowState& state, ListCatalogue& catalogue,

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "shell/Selection.h"
+
 namespace shell {
 
 bool CursorKeyOf(ListKey key, CursorKey* cursorKey) {
@@ -33,6 +35,47 @@ void PlaceCursor(ScrollView& view, std::uint32_t record, std::uint32_t ordinal) 
     view.cursorRecord = view.anchorRecord = record;
     view.cursorIndex = record != 0 ? ordinal : 0;
     view.anchorOffset = 0;
+}
+
+void ClickSelect(ScrollView& view, ScrollSequence& sequence, recordlists::RecordList& selection,
+                 std::uint32_t entry, std::uint32_t ordinal, ClickKeys keys) {
+    if (entry == 0) {
+        if (!keys.shift && !keys.ctrl)
+            selection.clear();
+        return;
+    }
+    const std::uint32_t anchor = view.anchorRecord;
+    const std::uint32_t anchorIndex = keys.shift && anchor != 0 ? sequence.ordinalOf(anchor) : 0;
+    if (anchorIndex == 0) {
+        // Without an anchor (or one that is gone) a Shift+click starts one.
+        if (keys.ctrl && selection.contains(entry))
+            selection.remove(entry);
+        else if (keys.ctrl || keys.shift)
+            selection.addUnique(entry);
+        else {
+            selection.clear();
+            selection.add(entry);
+        }
+        PlaceCursor(view, entry, ordinal);
+        return;
+    }
+    if (!keys.ctrl)
+        selection.clear();
+    const bool forward = ordinal >= anchorIndex;
+    const std::uint32_t count = forward ? ordinal - anchorIndex : anchorIndex - ordinal;
+    const std::size_t room = SelectionRoom();
+    if (static_cast<std::size_t>(count) + 1 > room)
+        ShowSelectionLimit(room, count + 1);
+    // From the lower end of the range to the higher.
+    std::uint32_t e = forward ? anchor : entry;
+    for (std::uint32_t i = 0; e != 0 && i <= count; ++i) {
+        if (!selection.contains(e) && (SelectionRoom() == 0 || !selection.add(e)))
+            break;  // the record lists are full
+        e = i < count ? sequence.step(e, true) : 0;
+    }
+    view.cursorRecord = entry;
+    view.cursorIndex = ordinal;
+    view.anchorOffset = static_cast<std::int64_t>(ordinal) - static_cast<std::int64_t>(anchorIndex);
 }
 
 namespace {

@@ -37,6 +37,7 @@
 
 #include "resources/StringIds.h"
 #include "shell/Accessibility.h"
+#include "shell/KeyboardCursor.h"
 #include "shell/ListPrinter.h"
 #include "shell/MenuState.h"
 #include "shell/StatusLine.h"
@@ -222,5 +223,7 @@ void DestroyCatalogueWindow(CatalogueWindow* window);
 // Converts between Qt keys and the helpers' keys (Shift+F10 is the Menu
 // key).
 ListKey ListKeyOf(int qtKey, Qt::KeyboardModifiers modifiers = {});
+// The keys held with a click, as the window logic takes them.
+ClickKeys ClickKeysOf(Qt::KeyboardModifiers modifiers);
 
 }  // namespace shell

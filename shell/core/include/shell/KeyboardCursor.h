@@ -46,6 +46,25 @@ bool ToggleAtCursor(WindowHost& host, ScrollView& view, recordlists::RecordList&
 // there. 0 removes the cursor.
 void PlaceCursor(ScrollView& view, std::uint32_t record, std::uint32_t ordinal);
 
+// The keys held with a click.
+struct ClickKeys {
+    bool shift = false;
+    bool ctrl = false;
+};
+
+// The selection after a click on `entry` (ordinal `ordinal`; 0: below the
+// last entry), as desktop lists select:
+//   alone        the entry alone is selected (nothing, below the last one);
+//   Ctrl         the entry is added to the selection, or taken out of it;
+//   Shift        the entries from the anchor to the entry are selected
+//                (with Ctrl as well, added to the selection);
+// the cursor goes to the entry, and the anchor too except with Shift, so
+// that a later Shift+click or Shift+arrow goes on from the same anchor. A
+// range larger than the record lists can take is said, and its first
+// entries are selected. Ctrl or Shift on no entry changes nothing.
+void ClickSelect(ScrollView& view, ScrollSequence& sequence, recordlists::RecordList& selection,
+                 std::uint32_t entry, std::uint32_t ordinal, ClickKeys keys);
+
 // Scrolls the view, if need be, so that the cursor's entry is wholly visible:
 // a cursor above the top becomes the top; one below the last wholly visible
 // entry becomes the last one wholly visible (or the top, when it is taller
