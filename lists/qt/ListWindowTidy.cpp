@@ -139,7 +139,7 @@ bool ListWindowWidget::eventFilter(QObject* watched, QEvent* event) {
         auto* e = static_cast<QContextMenuEvent*>(event);
         QMenu* menu = contextMenu(e->pos());
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(e->globalPos());
+        popupMenu(menu, e->globalPos());
         return true;
     }
     return CatalogueWindow::eventFilter(watched, event);

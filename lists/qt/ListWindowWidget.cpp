@@ -157,7 +157,7 @@ void ListWindowWidget::keyDown(int key, Qt::KeyboardModifiers modifiers) {
         // so the selection made with the keys stays as it is.
         QMenu* menu = contextMenu(QPoint(0, -1));
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(clientArea()->mapToGlobal(cursorPoint()));
+        popupMenu(menu, clientArea()->mapToGlobal(cursorPoint()));
     }
 }
 

@@ -21,6 +21,7 @@
 #include "platform/Assert.h"
 
 #include "platform/qt/Cp1252Text.h"
+#include "platform/qt/FocusReturn.h"
 #include "resources/CommandIds.h"
 #include "resources/HelpContexts.h"
 #include "resources/Menus.h"
@@ -568,7 +569,17 @@ void CatalogueWindow::showContextMenu(const QPoint& pos) {
             }
         }
     }
-    context->popup(client_->mapToGlobal(pos));
+    popupMenu(context, client_->mapToGlobal(pos));
+}
+
+void CatalogueWindow::popupMenu(QMenu* menu, const QPoint& global) {
+    QPointer<QWidget> client = client_;
+    connect(menu, &QMenu::aboutToHide, this, [client] {
+        // After the chosen command has run (it may have opened a dialog,
+        // which then keeps the focus).
+        QTimer::singleShot(0, client, [client] { platform::qt::ReturnFocusTo(client); });
+    });
+    menu->popup(global);
 }
 
 void CatalogueWindow::ncPress(HitTest hit) {

@@ -283,9 +283,9 @@ TEST_F(TidyTest, TheMenuOfTheRightMouseButtonAndHelpMode) {
         if (!a->isSeparator())
             items.push_back(a->text().toStdString() + (a->isEnabled() ? "" : " (grayed)"));
     EXPECT_EQ(items,
-              (std::vector<std::string>{"&Undo\tCtrl+Z (grayed)", "&Redo\tCtrl+Y (grayed)", "&Copy",
-                                        "Rename Keyword...", "Merge Selected Keywords... (grayed)",
-                                        "Delete Keyword From All Articles..."}));
+              (std::vector<std::string>{
+                  "&Undo\tCtrl+Z (grayed)", "&Redo\tCtrl+Y (grayed)", "&Copy", "Rena&me Keyword...",
+                  "Mer&ge Selected Keywords... (grayed)", "&Delete Keyword From All Articles..."}));
     frame()->mdiArea()->setActiveSubWindow(locations_->subWindow());
     std::unique_ptr<QMenu> locationMenu(locations_->contextMenu(QPoint(5, 1)));
     EXPECT_EQ(locationMenu->actions().size(), 7);  // with two separators and Show Run

@@ -264,17 +264,22 @@ TEST_F(WindowsInFrameTest, SelectCopyAndDeleteWithTheKeyboardOnly) {
         if (!action->isSeparator())
             items << action->text();
     EXPECT_TRUE(items.contains(QStringLiteral("&Copy\tCtrl+C")));
-    EXPECT_TRUE(items.contains(QStringLiteral("Delete Article...")));
-    EXPECT_TRUE(items.contains(QStringLiteral("Display All")));
-    EXPECT_FALSE(items.contains(QStringLiteral("Get Info..."))) << "the frame's, not the window's";
+    EXPECT_TRUE(items.contains(QStringLiteral("Delete Art&icle...")));
+    EXPECT_TRUE(items.contains(QStringLiteral("&Display All")));
+    EXPECT_FALSE(items.contains(QStringLiteral("Get I&nfo..."))) << "the frame's, not the window's";
     menu->close();
-    QApplication::processEvents();
+    EXPECT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == client; }, 1000))
+        << "the window has the keyboard again";
 
     for (int i = 0; i < 4; ++i) messages_->queueAnswer(platform::Answer::Yes);
     QTest::keyClick(client, Qt::Key_Delete);
     ASSERT_EQ(messages_->shown().size(), 4u);
     EXPECT_EQ(messages_->shown()[0].text, "Delete article 'Article 02'?");
     EXPECT_EQ(a->catalogue().files().recordCount(store::RecordKind::Article).value, 8);
+
+    // Ctrl+Shift+A selects every article (Ctrl+A stays Add Article).
+    QTest::keyClick(client, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(selected(a->state().selection), 8);
 }
 
 // While the thumb is dragged the view follows it; dropped, the thumb shows

@@ -4,7 +4,7 @@
 
 #include <cctype>
 #include <cstring>
-
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,16 +68,17 @@ TEST(Menus, TextsMnemonicsAndShortcutTexts) {
         {&kMenuInit, kCmdExit, "E&xit\tCtrl+Q"},
         {&kMenuKeyword, kCmdNew, "&New...\tCtrl+N"},
         {&kMenuArticle, kCmdOpen, "&Open...\tCtrl+O"},
-        {&kMenuArticle, kCmdClose, "Close"},
+        {&kMenuArticle, kCmdClose, "&Close"},
         {&kMenuArticle, kCmdUndo, "&Undo\tCtrl+Z"},
         {&kMenuKeyword, kCmdRedo, "&Redo\tCtrl+Y"},
-        {&kMenuKeyword, kCmdMergeKeywords, "Merge Selected Keywords..."},
-        {&kMenuLocation, kCmdRenameLocation, "Rename Location..."},
+        {&kMenuKeyword, kCmdMergeKeywords, "Mer&ge Selected Keywords..."},
+        {&kMenuLocation, kCmdRenameLocation, "Rena&me Location..."},
         {&kMenuLocation, kCmdShowRun, "&Show Run..."},
         {&kMenuKeyword, kCmdMagazineRuns, "Magazine &Runs..."},
         {&kMenuArticle, kCmdClear, "Cl&ear\t"},
-        {&kMenuArticle, kCmdAddArticle, "Add Article...\tCtrl+A"},
-        {&kMenuArticle, kCmdSearchNew, "New..."},
+        {&kMenuArticle, kCmdAddArticle, "Add Artic&le...\tCtrl+A"},
+        {&kMenuArticle, kCmdSelectAll, "Select &All\tCtrl+Shift+A"},
+        {&kMenuArticle, kCmdSearchNew, "&New..."},
         {&kMenuArticle, kCmdViewLocations, "&Locations"},
         {&kMenuArticle, kCmdViewKeywords, "&Keywords"},
         {&kMenuArticle, kCmdViewDescriptions, "&Descriptions"},
@@ -111,6 +112,33 @@ TEST(Menus, TextsMnemonicsAndShortcutTexts) {
     EXPECT_EQ(FindMenuItem(kMenuKeyword, kCmdAddArticle), nullptr);
     EXPECT_EQ(FindMenuItem(kMenuLocation, kCmdRenameKeyword), nullptr);
     EXPECT_EQ(FindMenuItem(kMenuInit, kCmdClose), nullptr);
+}
+
+// Every item and every popup has a mnemonic, and no two items of a popup
+// (nor two popups of a menu) share one, so that each is reached by its
+// letter.
+TEST(Menus, EveryItemHasAMnemonicOfItsOwn) {
+    auto mnemonic = [](const char* text) {
+        const char* amp = std::strchr(text, '&');
+        return amp && amp[1] ? static_cast<char>(std::toupper(static_cast<unsigned char>(amp[1])))
+                             : '\0';
+    };
+    for (const Menu* menu : kMenus) {
+        std::set<char> popups;
+        for (const MenuPopup& popup : menu->popups) {
+            EXPECT_TRUE(popups.insert(mnemonic(popup.title)).second)
+                << menu->name << " " << popup.title;
+            std::set<char> items;
+            for (const MenuItem& item : popup.items) {
+                if (item.IsSeparator())
+                    continue;
+                const char m = mnemonic(item.text);
+                EXPECT_NE(m, '\0') << menu->name << ": " << item.text;
+                EXPECT_TRUE(items.insert(m).second) << menu->name << " " << popup.title << ": "
+                                                    << item.text << " shares its letter";
+            }
+        }
+    }
 }
 
 TEST(Menus, GrayedAsLoaded) {

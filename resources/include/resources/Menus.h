@@ -50,11 +50,11 @@ inline constexpr MenuItem kSep{0, nullptr, kMenuSeparator};
 
 inline constexpr MenuItem kNew{kCmdNew, "&New...\tCtrl+N", 0};
 inline constexpr MenuItem kOpen{kCmdOpen, "&Open...\tCtrl+O", 0};
-inline constexpr MenuItem kClose{kCmdClose, "Close", 0};
-inline constexpr MenuItem kImport{kCmdImport, "Import...", 0};
-inline constexpr MenuItem kExport{kCmdExport, "Export...", 0};
+inline constexpr MenuItem kClose{kCmdClose, "&Close", 0};
+inline constexpr MenuItem kImport{kCmdImport, "&Import...", 0};
+inline constexpr MenuItem kExport{kCmdExport, "&Export...", 0};
 inline constexpr MenuItem kExportHtml{kCmdExportHtml, "Export as &HTML...", 0};
-inline constexpr MenuItem kPageSetup{kCmdPageSetup, "Page Setup...", 0};
+inline constexpr MenuItem kPageSetup{kCmdPageSetup, "Page Set&up...", 0};
 inline constexpr MenuItem kPrint{kCmdPrint, "&Print...", 0};
 inline constexpr MenuItem kPrintPreview{kCmdPrintPreview, "Print Pre&view...", 0};
 inline constexpr MenuItem kExit{kCmdExit, "E&xit\tCtrl+Q", 0};
@@ -65,14 +65,14 @@ inline constexpr MenuItem kCut{kCmdCut, "Cu&t\tCtrl+X", kMenuGrayed};
 inline constexpr MenuItem kCopy{kCmdCopy, "&Copy\tCtrl+C", kMenuGrayed};
 inline constexpr MenuItem kPaste{kCmdPaste, "&Paste\tCtrl+V", kMenuGrayed};
 inline constexpr MenuItem kClear{kCmdClear, "Cl&ear\t", kMenuGrayed};
-inline constexpr MenuItem kSelectAll{kCmdSelectAll, "Select All", 0};
-inline constexpr MenuItem kSelectAllGrayed{kCmdSelectAll, "Select All", kMenuGrayed};
-inline constexpr MenuItem kAddArticle{kCmdAddArticle, "Add Article...\tCtrl+A", 0};
-inline constexpr MenuItem kEditArticle{kCmdEditArticle, "Edit Article...", 0};
-inline constexpr MenuItem kDeleteArticle{kCmdDeleteArticle, "Delete Article...", 0};
-inline constexpr MenuItem kGetInfo{kCmdGetInfo, "Get Info...", 0};
-inline constexpr MenuItem kGetInfoGrayed{kCmdGetInfo, "Get Info...", kMenuGrayed};
-inline constexpr MenuItem kPreferences{kCmdPreferences, "Preferences...", 0};
+inline constexpr MenuItem kSelectAll{kCmdSelectAll, "Select &All\tCtrl+Shift+A", 0};
+inline constexpr MenuItem kSelectAllGrayed{kCmdSelectAll, "Select &All\tCtrl+Shift+A", kMenuGrayed};
+inline constexpr MenuItem kAddArticle{kCmdAddArticle, "Add Artic&le...\tCtrl+A", 0};
+inline constexpr MenuItem kEditArticle{kCmdEditArticle, "E&dit Article...", 0};
+inline constexpr MenuItem kDeleteArticle{kCmdDeleteArticle, "Delete Art&icle...", 0};
+inline constexpr MenuItem kGetInfo{kCmdGetInfo, "Get I&nfo...", 0};
+inline constexpr MenuItem kGetInfoGrayed{kCmdGetInfo, "Get I&nfo...", kMenuGrayed};
+inline constexpr MenuItem kPreferences{kCmdPreferences, "Pre&ferences...", 0};
 
 inline constexpr MenuItem kInitFile[] = {kNew, kOpen, kSep, kExit};
 inline constexpr MenuItem kInitEdit[] = {kUndo, kRedo,          kSep,        kCut,
@@ -80,7 +80,7 @@ inline constexpr MenuItem kInitEdit[] = {kUndo, kRedo,          kSep,        kCu
                                          kSep,  kGetInfoGrayed, kPreferences};
 inline constexpr MenuItem kHelp[] = {
     {kCmdHelpContents, "&Contents", 0},      {kCmdHelpKeyboard, "&Keyboard", 0},
-    {kCmdHelpCommands, "&Commands", 0},      {kCmdHelpProcedures, "&Procedures", 0},
+    {kCmdHelpCommands, "Co&mmands", 0},      {kCmdHelpProcedures, "&Procedures", 0},
     {kCmdHelpOnHelp, "&How to Use Help", 0}, kSep,
     {kCmdAbout, "&About Tabrix...", 0},
 };
@@ -92,14 +92,15 @@ inline constexpr MenuItem kArticleEdit[] = {
     kUndo, kRedo,       kSep,         kCut,           kCopy, kPaste,   kClear,      kSelectAll,
     kSep,  kAddArticle, kEditArticle, kDeleteArticle, kSep,  kGetInfo, kPreferences};
 // The article window puts the catalogue's saved searches above Display All.
-inline constexpr MenuItem kSearch[] = {{kCmdSearchNew, "New...", 0},
-                                       {kCmdSearchNarrow, "Narrow...", 0},
+// The article window puts the catalogue's saved searches above Display All.
+inline constexpr MenuItem kSearch[] = {{kCmdSearchNew, "&New...", 0},
+                                       {kCmdSearchNarrow, "Na&rrow...", 0},
                                        {kCmdFilter, "&Filter\tCtrl+F", 0},
                                        kSep,
                                        {kCmdSaveSearch, "&Save Search...", 0},
                                        {kCmdDeleteSavedSearch, "De&lete Saved Search...", 0},
                                        kSep,
-                                       {kCmdDisplayAll, "Display All", 0}};
+                                       {kCmdDisplayAll, "&Display All", 0}};
 inline constexpr MenuItem kView[] = {
     {kCmdViewLocations, "&Locations", kMenuCheckable},
     {kCmdViewKeywords, "&Keywords", kMenuCheckable},
@@ -118,11 +119,11 @@ inline constexpr MenuItem kWindow[] = {{kCmdTile, "&Tile", 0},
 
 inline constexpr MenuItem kListFile[] = {kNew,   kOpen,         kClose, kSep, kPageSetup,
                                          kPrint, kPrintPreview, kSep,   kExit};
-inline constexpr MenuItem kRenameKeyword{kCmdRenameKeyword, "Rename Keyword...", 0};
-inline constexpr MenuItem kMergeKeywords{kCmdMergeKeywords, "Merge Selected Keywords...", 0};
-inline constexpr MenuItem kDeleteKeyword{kCmdDeleteKeyword, "Delete Keyword From All Articles...",
+inline constexpr MenuItem kRenameKeyword{kCmdRenameKeyword, "Rena&me Keyword...", 0};
+inline constexpr MenuItem kMergeKeywords{kCmdMergeKeywords, "Mer&ge Selected Keywords...", 0};
+inline constexpr MenuItem kDeleteKeyword{kCmdDeleteKeyword, "&Delete Keyword From All Articles...",
                                          0};
-inline constexpr MenuItem kRenameLocation{kCmdRenameLocation, "Rename Location...", 0};
+inline constexpr MenuItem kRenameLocation{kCmdRenameLocation, "Rena&me Location...", 0};
 inline constexpr MenuItem kShowRun{kCmdShowRun, "&Show Run...", 0};
 inline constexpr MenuItem kKeywordEdit[] = {
     kUndo, kRedo,          kSep,           kCut,           kCopy, kPaste,   kClear,      kSelectAll,
@@ -223,9 +224,11 @@ inline constexpr Accelerator kAccelerators[] = {
 };
 inline constexpr const char* kAcceleratorTableName = "TabrixAcc";
 
-// The desktop's standard keys for New, Open and Exit, beside "TabrixAcc":
-// none of them takes a key of that table (Ctrl+A stays Add Article).
+// The desktop's standard keys for Select All, New, Open and Exit, beside
+// "TabrixAcc": none of them takes a key of that table (Ctrl+A stays Add
+// Article, so Select All is Ctrl+Shift+A).
 inline constexpr Accelerator kStandardShortcuts[] = {
+    {'A', kAccelCtrl | kAccelShift, kCmdSelectAll, "Ctrl+Shift+A"},
     {'N', kAccelCtrl, kCmdNew, "Ctrl+N"},
     {'O', kAccelCtrl, kCmdOpen, "Ctrl+O"},
     {'Q', kAccelCtrl, kCmdExit, "Ctrl+Q"},

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "shell/Selection.h"
-
 namespace shell {
 
 bool CursorKeyOf(ListKey key, CursorKey* cursorKey) {
@@ -63,14 +61,11 @@ void ClickSelect(ScrollView& view, ScrollSequence& sequence, recordlists::Record
         selection.clear();
     const bool forward = ordinal >= anchorIndex;
     const std::uint32_t count = forward ? ordinal - anchorIndex : anchorIndex - ordinal;
-    const std::size_t room = SelectionRoom();
-    if (static_cast<std::size_t>(count) + 1 > room)
-        ShowSelectionLimit(room, count + 1);
     // From the lower end of the range to the higher.
     std::uint32_t e = forward ? anchor : entry;
     for (std::uint32_t i = 0; e != 0 && i <= count; ++i) {
-        if (!selection.contains(e) && (SelectionRoom() == 0 || !selection.add(e)))
-            break;  // the record lists are full
+        if (!selection.contains(e) && !selection.add(e))
+            break;  // memory ran out
         e = i < count ? sequence.step(e, true) : 0;
     }
     view.cursorRecord = entry;

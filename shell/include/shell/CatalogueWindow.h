@@ -47,6 +47,7 @@
 #include "store/Changes.h"
 
 class QMdiSubWindow;
+class QMenu;
 class QScrollBar;
 class QPainter;
 
@@ -151,6 +152,10 @@ class CatalogueWindow : public QWidget, public WindowHost {
     // their state and routing are the menu's. The menu is the child named
     // "contextMenu" while it is open.
     void showContextMenu(const QPoint& pos);
+    // Pops up a menu of the window at `global` (screen coordinates); once it
+    // closes, the window has the keyboard again (a platform that activated
+    // the popup does not give the activation back by itself).
+    void popupMenu(QMenu* menu, const QPoint& global);
     void ncPress(HitTest hit);
     void ncDoubleClick(HitTest hit);
     bool takeCornerDrag();
