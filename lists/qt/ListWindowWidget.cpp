@@ -1,5 +1,6 @@
 #include "lists/ListWindowWidget.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QPainter>
 #include <algorithm>
@@ -7,6 +8,7 @@
 
 #include "lists/ListPrinter.h"
 #include "lists/RegisterWindows.h"
+#include "platform/Cp1252.h"
 #include "platform/qt/Cp1252Text.h"
 #include "platform/qt/QPainterDeviceContext.h"
 #include "resources/StringIds.h"
@@ -159,6 +161,26 @@ void ListWindowWidget::keyDown(int key, Qt::KeyboardModifiers modifiers) {
         menu->setAttribute(Qt::WA_DeleteOnClose);
         popupMenu(menu, clientArea()->mapToGlobal(cursorPoint()));
     }
+}
+
+bool ListWindowWidget::textTyped(const QString& text) {
+    constexpr qint64 kTypingPauseMs = 1000;
+    const bool going =
+        !typed_.isEmpty() && lastTyped_.isValid() && lastTyped_.elapsed() < kTypingPauseMs;
+    if (!going)
+        typed_.clear();
+    if (text == QStringLiteral(" ") && typed_.isEmpty())
+        return false;  // Space selects
+    if (!platform::FitsCp1252(text.toUtf8().toStdString()))
+        return false;
+    typed_ += text;
+    lastTyped_.start();
+    const bool found = withCatalogue([&](ListCatalogue& catalogue) {
+        return FindTyped(state_, catalogue, *this, platform::qt::ToAnsi(typed_));
+    });
+    if (!found)
+        QApplication::beep();
+    return true;
 }
 
 QPoint ListWindowWidget::cursorPoint() const {

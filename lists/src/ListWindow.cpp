@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "display/Format.h"
+#include "platform/Cp1252.h"
 #include "platform/MessageBox.h"
 #include "platform/TextFormat.h"
 #include "recordlists/RecordList.h"
@@ -504,6 +505,48 @@ void FollowListChange(ListWindowState& state, ListCatalogue& catalogue, WindowHo
             state.topRecord = catalogue.last(state.sortType);
     }
     Settle(state, catalogue, host);
+}
+
+bool FindTyped(ListWindowState& state, ListCatalogue& catalogue, WindowHost& host,
+               const std::string& typed) {
+    if (state.nBaseFile == -1 || typed.empty())
+        return false;
+    const std::string wanted = platform::AnsiUpper(typed);
+    auto begins = [&wanted](const ListRow& row) {
+        return platform::AnsiUpper(row.name).compare(0, wanted.size(), wanted) == 0;
+    };
+    ListRow from;
+    from.name = typed;
+    ListRow row;
+    std::uint32_t found = catalogue.seek(0, from);
+    if (found == 0 || !catalogue.read(found, &row) || !begins(row))
+        return false;
+    if (state.sortType == 1) {
+        // The first by usage among the names of that beginning: the least
+        // used, equal counts in the name order (which the walk follows).
+        std::uint32_t least = row.count;
+        for (std::uint32_t r = catalogue.next(0, found, row); r != 0;) {
+            ListRow next;
+            if (!catalogue.read(r, &next) || !begins(next))
+                break;
+            if (next.count < least) {
+                least = next.count;
+                found = r;
+            }
+            r = catalogue.next(0, r, next);
+        }
+    }
+    const std::uint32_t ordinal = OrdinalOf(state, catalogue, found);
+    if (ordinal == 0)
+        return false;
+    shell::PlaceCursor(state, found, ordinal);
+    ListSequence sequence(state, catalogue);
+    ListRows rows(host);
+    shell::ShowCursor(host, state, sequence, rows);
+    host.setScrollPos(ScrollBar::Vertical, shell::ThumbOf(state, RecordCount(state, catalogue)),
+                      false);
+    host.invalidate(false);
+    return true;
 }
 
 void ShowListRecord(ListWindowState& state, ListCatalogue& catalogue, WindowHost& host,

@@ -79,7 +79,13 @@ class ClientArea : public QWidget {
         }
     }
     void keyPressEvent(QKeyEvent* event) override {
-        window_->keyDown(event->key(), event->modifiers());
+        const QString text = event->text();
+        const bool printable =
+            !text.isEmpty() && text.at(0).isPrint() &&
+            !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (!(printable && window_->textTyped(text))) {
+            window_->keyDown(event->key(), event->modifiers());
+        }
         NotifyListChanged(window_);
     }
     // Tab and Shift+Tab stay with the window's keys instead of moving the
@@ -615,6 +621,10 @@ void CatalogueWindow::clientPress(const QPoint&, Qt::KeyboardModifiers) {
 
 void CatalogueWindow::clientDoubleClick(const QPoint& pos, Qt::KeyboardModifiers modifiers) {
     clientPress(pos, modifiers);
+}
+
+bool CatalogueWindow::textTyped(const QString&) {
+    return false;
 }
 
 void CatalogueWindow::keyDown(int key, Qt::KeyboardModifiers modifiers) {

@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QValidator>
 
 #include "ShellFixture.h"
@@ -389,6 +390,28 @@ TEST_F(TidyTest, TheEditorsStoresAreStepsAndNearDuplicatesAsk) {
     EXPECT_EQ(Keywords(), (std::vector<std::string>{"Fonts 1", "Graphics 1", "TeX typesetting 1",
                                                     "type-setting 2", "Typesetting 1"}));
     EXPECT_EQ(files().verify(), std::vector<std::string>{});
+}
+
+// Typing in the keyword window goes to the keyword that begins so; a blank
+// belongs to the name while typing goes on, and is Space again after a pause.
+TEST_F(TidyTest, TypingGoesToTheKeywordThatBeginsSo) {
+    frame()->mdiArea()->setActiveSubWindow(keywords_->subWindow());
+    keywords_->takeFocus();
+    ASSERT_TRUE(WaitUntil([&] { return keywords_->clientHasFocus(); }));
+    keywords_->state().selection.clear();
+    auto cursorName = [&] {
+        store::KeywordRecord k;
+        return keywords_->state().cursorRecord != 0 &&
+                       files().read(keywords_->state().cursorRecord, k).ok()
+                   ? std::string(store::TextOf(k.name))
+                   : std::string();
+    };
+    QTest::keyClicks(keywords_->clientArea(), QStringLiteral("tex t"));
+    EXPECT_EQ(cursorName(), "TeX typesetting");
+    EXPECT_TRUE(keywords_->state().selection.empty()) << "the blank typed no selection";
+    QTest::qWait(1100);
+    QTest::keyClick(keywords_->clientArea(), Qt::Key_Space);
+    EXPECT_EQ(keywords_->state().selection.size(), 1u) << "after a pause Space selects";
 }
 
 }  // namespace

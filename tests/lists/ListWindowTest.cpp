@@ -532,5 +532,42 @@ TEST_F(ListWindowTest, AChangeKeepsThePlaceAndSelectsOnlyWhatIsStillThere) {
     EXPECT_EQ(names()[0], "k" + std::to_string(topIndex + 1));
 }
 
+// Type-to-find goes to the first name that begins with what was typed, in
+// the order in force, letter case ignored; the selection stays.
+TEST_F(ListWindowTest, TypeToFindGoesToTheFirstNameThatBeginsSo) {
+    for (const auto& [name, count] : std::vector<std::pair<std::string, std::uint32_t>>{
+             {"Assembly", 9}, {"Bees", 4}, {"beetles", 2}, {"Beetroot", 3}, {"Birds", 1}})
+        catalogue.add({name, 0, 0, 0, 0, 0, count});
+    for (int i = 0; i < 20; ++i) catalogue.add({"Z" + std::to_string(100 + i), 0, 0, 0, 0, 0, 50});
+    paint();
+    state.selection.add(catalogue.at(0, 0));
+    struct Case {
+        int sortType;
+        const char* typed;
+        const char* cursor;  // "" when nothing is found
+    };
+    const Case cases[] = {
+        {0, "b", "Bees"},      {0, "BEET", "beetles"}, {0, "beetr", "Beetroot"}, {0, "Bx", ""},
+        {1, "bee", "beetles"}, {1, "b", "Birds"},      {0, "z119", "Z119"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        state.sortType = static_cast<std::uint16_t>(c.sortType);
+        state.cursorRecord = 0;
+        const bool found = FindTyped(state, catalogue, host, c.typed);
+        EXPECT_EQ(found, *c.cursor != '\0');
+        ListRow row;
+        if (found) {
+            ASSERT_TRUE(catalogue.read(state.cursorRecord, &row));
+            EXPECT_EQ(row.name, c.cursor);
+            EXPECT_GE(state.cursorIndex, state.topIndex) << "in view";
+            EXPECT_LE(state.cursorIndex, state.topIndex + 4) << "in view";
+        } else {
+            EXPECT_EQ(state.cursorRecord, 0u);
+        }
+        EXPECT_EQ(selection(), std::vector<std::uint32_t>{catalogue.at(0, 0)});
+    }
+}
+
 }  // namespace
 }  // namespace lists::test

@@ -148,6 +148,14 @@ ListPlace NoteListPlace(const ListWindowState& state, ListCatalogue& catalogue);
 void FollowListChange(ListWindowState& state, ListCatalogue& catalogue, WindowHost& host,
                       const ListPlace& place);
 
+// Type-to-find: the keyboard cursor goes to the first record, in the order in
+// force, whose name begins with `typed` (letter case ignored), scrolled into
+// view; the selection stays as it is. In the order by usage only the records
+// of that beginning are looked at (through the name order), so that a long
+// list is not read whole. False, with nothing moved, when no name begins so.
+bool FindTyped(ListWindowState& state, ListCatalogue& catalogue, WindowHost& host,
+               const std::string& typed);
+
 // Selects the record alone, puts the keyboard cursor on it and scrolls it
 // into view: the keyword or location that a rename or merge made.
 void ShowListRecord(ListWindowState& state, ListCatalogue& catalogue, WindowHost& host,

@@ -177,6 +177,9 @@ class CatalogueWindow : public QWidget, public WindowHost {
     // The right button: the default shows the context menu there.
     virtual void clientContextPress(const QPoint& pos);
     virtual void keyDown(int key, Qt::KeyboardModifiers modifiers);
+    // A printable character typed (no Ctrl or Alt held): true when the
+    // window took it (type-to-find); otherwise it goes on as a key.
+    virtual bool textTyped(const QString& text);
     // A wheel notch scrolls this many steps (the default: the desktop's
     // wheel lines), a touchpad a step per this many pixels (a line).
     virtual int wheelStepsPerNotch() const;

@@ -2,6 +2,8 @@
 // list window logic plugged into its hooks. Each owns its state block.
 #pragma once
 
+#include <QElapsedTimer>
+
 #include "lists/ListWindow.h"
 #include "lists/ListWindowState.h"
 #include "shell/CatalogueWindow.h"
@@ -44,6 +46,10 @@ class ListWindowWidget : public shell::CatalogueWindow {
     void vScroll(shell::ScrollCode code, int thumb) override;
     void clientPress(const QPoint& pos, Qt::KeyboardModifiers modifiers) override;
     void keyDown(int key, Qt::KeyboardModifiers modifiers) override;
+    // Type-to-find: the characters typed within a second of each other go
+    // to the first entry whose name begins with them (FindTyped). A blank
+    // belongs to a name while a search runs; otherwise it is Space.
+    bool textTyped(const QString& text) override;
     QPoint cursorPoint() const override;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -58,6 +64,8 @@ class ListWindowWidget : public shell::CatalogueWindow {
 
     const ListKind& kind_;
     ListWindowState state_;
+    QString typed_;  // what type-to-find looks for
+    QElapsedTimer lastTyped_;
     ListPlace place_;  // noted before a change of the catalogue
 };
 
