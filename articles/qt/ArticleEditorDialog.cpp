@@ -16,6 +16,7 @@
 
 #include "DialogFields.h"
 #include "ModelessDialog.h"
+#include "NameCompleter.h"
 #include "articles/ArticleDialogs.h"
 #include "articles/ArticleEditor.h"
 #include "articles/ArticleWindowWidget.h"
@@ -107,6 +108,11 @@ class ArticleEditorDialog : public ModelessDialog {
         keywordEdit_->setObjectName(QStringLiteral("keywordEdit"));
         MakeStorable(keywordEdit_, static_cast<int>(kKeywordLimit), refusedCharacter());
         keywordEdit_->installEventFilter(this);
+        // The keywords and magazines the catalogue has, offered as they are typed.
+        new NameCompleter(keywordEdit_, owner()->catalogue().files(),
+                          NameCompleter::Names::Keywords);
+        new NameCompleter(locationEdit_, owner()->catalogue().files(),
+                          NameCompleter::Names::Locations);
         connect(keywordEdit_, &QLineEdit::textChanged, this, [this](const QString& text) {
             if (syncing_)
                 return;

@@ -183,6 +183,63 @@ Result<std::vector<LocationRecord>> IssuesOf(Catalogue& catalogue, std::string_v
     return {std::move(issues), at.status};
 }
 
+namespace {
+
+// Whether a name key begins with the prefix's (its blanks of padding left out).
+bool Begins(const KeywordNameKey& name, const KeywordNameKey& prefix, std::size_t length) {
+    return std::equal(prefix.begin(), prefix.begin() + static_cast<std::ptrdiff_t>(length),
+                      name.begin());
+}
+
+}  // namespace
+
+Result<std::vector<std::string>> KeywordNamesBeginning(Catalogue& catalogue,
+                                                       std::string_view prefix, std::size_t max) {
+    std::vector<std::string> names;
+    const std::size_t length = std::min(prefix.size(), kKeyTextWidth);
+    const KeywordNameKey wanted = NameKey(prefix);
+    KeywordRecord record;
+    SetText(record.name, prefix);
+    Found at = catalogue.find(KeywordOrder::ByName, record);
+    if (!at && at.status.ok())
+        at = catalogue.findNext(KeywordOrder::ByName, record);
+    while (at && names.size() < max) {
+        const Status read = catalogue.read(at.position, record);
+        if (!read.ok())
+            return {std::move(names), read};
+        if (!Begins(NameKey(TextOf(record.name)), wanted, length))
+            return {std::move(names), {}};
+        names.emplace_back(TextOf(record.name));
+        at = catalogue.findNext(KeywordOrder::ByName, record);
+    }
+    return {std::move(names), at.status};
+}
+
+Result<std::vector<std::string>> LocationNamesBeginning(Catalogue& catalogue,
+                                                        std::string_view prefix, std::size_t max) {
+    std::vector<std::string> names;
+    const std::size_t length = std::min(prefix.size(), kKeyTextWidth);
+    const KeywordNameKey wanted = NameKey(prefix);
+    LocationRecord record;
+    SetText(record.name, prefix);
+    Found at = catalogue.find(LocationOrder::ByName, record);
+    if (!at && at.status.ok())
+        at = catalogue.findNext(LocationOrder::ByName, record);
+    while (at && names.size() < max) {
+        const Status read = catalogue.read(at.position, record);
+        if (!read.ok())
+            return {std::move(names), read};
+        if (!Begins(NameKey(TextOf(record.name)), wanted, length))
+            return {std::move(names), {}};
+        names.emplace_back(TextOf(record.name));
+        // On past every issue of the name: the issue bytes as high as they go.
+        record.month = record.day = record.year = 0xFF;
+        record.volumeMajor = record.volumeMinor = 0xFF;
+        at = catalogue.findNext(LocationOrder::ByName, record);
+    }
+    return {std::move(names), at.status};
+}
+
 IssueFilter IssueFilter::Of(const LocationRecord& issue) {
     return {issue.month, issue.day, issue.year, issue.volumeMajor, issue.volumeMinor};
 }

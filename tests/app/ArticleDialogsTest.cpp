@@ -3,8 +3,10 @@
 // the double click, one dialog at a time with its commands grayed, help,
 // fields that refuse what a catalogue cannot store, the remembered position,
 // searching into result mode, and the command-line tool finding the same.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -587,6 +589,41 @@ TEST_F(ArticleDialogsTest, NumberFieldsShowTheirLongestNumbersWhole) {
         }
         d->close();
     }
+}
+
+// The editor offers the keywords and magazines that the catalogue has as
+// they are typed, and Enter takes the one chosen.
+TEST_F(ArticleDialogsTest, TheEditorCompletesKeywordsAndMagazines) {
+    QDialog* d = open(kCmdAddArticle, ModelessKind::Editor);
+    ASSERT_NE(d, nullptr);
+    auto offered = [](QLineEdit* field) {
+        QStringList names;
+        QAbstractItemModel* model = field->completer()->completionModel();
+        for (int row = 0; row < model->rowCount(); ++row)
+            names << model->index(row, 0).data().toString();
+        return names;
+    };
+    auto* location = d->findChild<QLineEdit*>(QStringLiteral("locationEdit"));
+    ASSERT_NE(location, nullptr);
+    location->clear();
+    location->setFocus();
+    type(QStringLiteral("pc"));
+    EXPECT_EQ(offered(location), QStringList{QStringLiteral("PC World")});
+    auto* keyword = d->findChild<QLineEdit*>(QStringLiteral("keywordEdit"));
+    ASSERT_NE(keyword, nullptr);
+    keyword->setFocus();
+    type(QStringLiteral("a"));
+    EXPECT_EQ(offered(keyword), QStringList{QStringLiteral("Algorithms")});
+    type(QStringLiteral("x"));
+    EXPECT_TRUE(offered(keyword).isEmpty());
+    keyword->clear();
+    type(QStringLiteral("S"));
+    ASSERT_EQ(offered(keyword), QStringList{QStringLiteral("Sorting")});
+    ASSERT_TRUE(keyword->completer()->popup()->isVisible());
+    QTest::keyClick(keyword->completer()->popup(), Qt::Key_Down);
+    QTest::keyClick(keyword->completer()->popup(), Qt::Key_Return);
+    EXPECT_EQ(keyword->text(), QStringLiteral("Sorting"));
+    d->close();
 }
 
 }  // namespace

@@ -106,6 +106,38 @@ const Issue kMay90{5, 0, 90, 3, 1};
 const Issue kJun90{6, 0, 90, 3, 2};
 const Issue kJul90{7, 0, 90, 3, 3};
 
+// The names that complete a field: those that begin so, letter case
+// ignored, in name order, each location name once whatever its issues, at
+// most as many as asked for.
+TEST_F(MaintenanceTest, NamesThatBeginSoForCompletion) {
+    Add({Article("a1", "Byte", kMay90, {"Graphics", "graph theory"}),
+         Article("a2", "BYTE", kJun90, {"Grammar"}), Article("a3", "Byte", kJul90, {"Green"}),
+         Article("a4", "Byte Lines", kMay90, {"Go"}), Article("a5", "Bytes", kMay90, {"GRAPHS"}),
+         Article("a6", "Creative", kMay90, {"Compilers"})});
+    using Names = std::vector<std::string>;
+    struct Case {
+        const char* prefix;
+        std::size_t max;
+        Names keywords, locations;
+    };
+    const Case cases[] = {
+        {"gra", 10, {"Grammar", "graph theory", "Graphics", "GRAPHS"}, {}},
+        {"GRAPH", 2, {"graph theory", "Graphics"}, {}},
+        {"by", 10, {}, {"Byte", "Byte Lines", "Bytes"}},
+        {"byte", 1, {}, {"Byte"}},
+        {"x", 10, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        const auto keywords = store::KeywordNamesBeginning(*cat_, c.prefix, c.max);
+        EXPECT_TRUE(keywords.status.ok());
+        EXPECT_EQ(keywords.value, c.keywords);
+        const auto locations = store::LocationNamesBeginning(*cat_, c.prefix, c.max);
+        EXPECT_TRUE(locations.status.ok());
+        EXPECT_EQ(locations.value, c.locations);
+    }
+}
+
 TEST_F(MaintenanceTest, RenameOntoAnExistingKeywordInAnotherLetterCaseMerges) {
     Add({Article("Kerning", "Byte", kMay90, {"Typesetting", "Fonts"}),
          Article("Hyphens", "Byte", kMay90, {"type-setting"}),

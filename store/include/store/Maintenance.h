@@ -101,4 +101,15 @@ Result<std::vector<RecPos>> ArticlesAtLocation(Catalogue& catalogue, std::string
 // The location records of that name (every issue), in location name order.
 Result<std::vector<LocationRecord>> IssuesOf(Catalogue& catalogue, std::string_view location);
 
+// The names of the keywords, or of the locations (each name once, whatever
+// its issues), that begin with `prefix` (letter case ignored), in name
+// order, at most `max` of them: for completing a field as the user types.
+// Read through the name index from the prefix on, so that a call reads about
+// `max` records whatever the size of the catalogue. A failed read ends the
+// list there (status).
+Result<std::vector<std::string>> KeywordNamesBeginning(Catalogue& catalogue,
+                                                       std::string_view prefix, std::size_t max);
+Result<std::vector<std::string>> LocationNamesBeginning(Catalogue& catalogue,
+                                                        std::string_view prefix, std::size_t max);
+
 }  // namespace store
