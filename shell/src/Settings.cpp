@@ -120,8 +120,11 @@ void ReadSettings(Settings& settings, const std::string& programDir, int screenW
     settings.cacheSizeMB = platform::GetPrivateProfileInt(
         section.c_str(), kCacheSizeKey, kDefaultCacheSizeMB, settings.iniFile.c_str());
     for (const PrefKey& key : kPrefKeys) {
+        // A new user's workspace is remembered until the Preferences say
+        // otherwise; every other key that is missing reads as 0.
+        const int missing = key.value == &Preferences::rememberWinPos ? 1 : 0;
         settings.prefs.*key.value = platform::GetPrivateProfileInt(
-            section.c_str(), KeyName(key).c_str(), 0, settings.iniFile.c_str());
+            section.c_str(), KeyName(key).c_str(), missing, settings.iniFile.c_str());
     }
     if (settings.prefs.rememberWinPos) {
         // A position off the screen (one saved on a larger screen) is

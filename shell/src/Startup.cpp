@@ -247,9 +247,11 @@ bool StartTabrix(const StartOptions& options) {
     bool frameMaximized = false;
     bool frameMinimized = false;
     std::optional<QRect> frameRect;
-    if (prefs.rememberWinPos) {
-        std::string text = platform::GetPrivateProfileString(kWinPosSection, kWindowMainKey, "",
-                                                             settings.iniFile.c_str());
+    // Without a remembered rectangle (a new user) the frame takes the
+    // default place.
+    std::string text = platform::GetPrivateProfileString(kWinPosSection, kWindowMainKey, "",
+                                                         settings.iniFile.c_str());
+    if (prefs.rememberWinPos && !text.empty()) {
         text = text.substr(0, 255);
         const Placement p = ReadPlacement(text, screenSize.width(), screenSize.height());
         if (p.maximized()) {

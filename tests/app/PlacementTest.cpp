@@ -21,8 +21,7 @@ namespace {
 using shell::App;
 
 TEST_F(ShellTest, WorkspaceIsWrittenAtExitAndComesBackAtTheNextStart) {
-    // A frame of 800 x 600 (without "WindowMain" it would be 20 x 20, and
-    // the windows would be fitted into that workspace).
+    // A frame of 800 x 600.
     writeIni("[Tabrix]\nRememberWinPos=1\n[WinPos]\nWindowMain=0 0 600 800\n");
     ASSERT_TRUE(start());
     openNew(path("a"));
@@ -207,6 +206,23 @@ TEST_F(ShellTest, TheCacheSizeComesFromTheIni) {
         EXPECT_EQ(tabrixdb::NodeCacheSize(), c.mib << 20);
         stop();
     }
+}
+
+// A new user (no TABRIX.INI) has the workspace remembered: the catalogues
+// open at the last exit come back with their windows where they were, and
+// the first start puts the frame at its default place and size.
+TEST_F(ShellTest, ANewUsersWorkspaceIsRemembered) {
+    ASSERT_TRUE(start());
+    EXPECT_EQ(shell::AppSettings().prefs.rememberWinPos, 1);
+    EXPECT_GE(frame()->width(), 400) << "not the 20 x 20 of a rectangle that is missing";
+    openNew(path("a"));
+    ArticleWindow* a = article(0);
+    a->subWindow()->setGeometry(10, 20, 300, 200);
+    stop();
+    ASSERT_TRUE(start());
+    ASSERT_NE(article(0), nullptr) << "the catalogue is open again";
+    EXPECT_EQ(catalogue(0)->path(), path("a.DAT"));
+    EXPECT_EQ(article(0)->subWindow()->geometry(), QRect(10, 20, 300, 200));
 }
 
 TEST_F(ShellTest, WithoutRememberWinPosNothingIsReopened) {

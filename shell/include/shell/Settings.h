@@ -10,7 +10,8 @@
 namespace shell {
 
 // The Preferences, as read at start and as the Preferences dialog sets them.
-// Every value is 0 or 1; a missing key reads as 0.
+// Every value is 0 or 1; a missing key reads as 0, but for RememberWinPos,
+// which a new user has on.
 struct Preferences {
     int defViewKeywords = 0;
     int defViewLocation = 0;
@@ -22,7 +23,7 @@ struct Preferences {
     int maxArticleWin = 0;
     int minKeywordWin = 0;
     int minLocationWin = 0;
-    int rememberWinPos = 0;
+    int rememberWinPos = 1;
     // A copy of each catalogue opened for changes, NAME.DAT.bak, when the
     // last one is a day old or missing.
     int dailyBackup = 0;
