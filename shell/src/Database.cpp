@@ -418,10 +418,16 @@ void OpenDatabase(bool create, const std::string& fileName, int remembered) {
     if (prefs.rememberWinPos && remembered >= 0 && remembered < store::kMaxCatalogues) {
         PlaceRemembered(catalogue, remembered);
     } else {
+        // Only the new catalogue's windows: the others stay where the user
+        // put them.
+        std::vector<QMdiSubWindow*> placed;
+        for (CatalogueWindow* w : catalogue.windows()) {
+            placed.push_back(w->subWindow());
+        }
         if (prefs.windowPlacement) {
-            area->tileSubWindows();
+            TileNewWindows(area, placed);
         } else {
-            area->cascadeSubWindows();
+            CascadeNewWindows(area, placed);
         }
         if (prefs.maxArticleWin) {
             article->subWindow()->showMaximized();

@@ -8,8 +8,10 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QVariant>
+#include <algorithm>
 
 #include "platform/qt/Cp1252Text.h"
 #include "resources/StringIds.h"
@@ -244,6 +246,67 @@ bool AboveOpenWindows(QMdiArea* area, const QMdiSubWindow* icon) {
 }
 
 }  // namespace
+
+namespace {
+
+// The windows of the workspace that are shown, not minimized, and not among
+// `except`.
+std::vector<QMdiSubWindow*> OtherOpenWindows(QMdiArea* area,
+                                             const std::vector<QMdiSubWindow*>& except) {
+    std::vector<QMdiSubWindow*> others;
+    for (QMdiSubWindow* sw : area->subWindowList(QMdiArea::CreationOrder))
+        if (sw->isVisible() && !sw->isMinimized() &&
+            std::find(except.begin(), except.end(), sw) == except.end())
+            others.push_back(sw);
+    return others;
+}
+
+}  // namespace
+
+void CascadeNewWindows(QMdiArea* area, const std::vector<QMdiSubWindow*>& windows) {
+    const QSize space = area->viewport()->size();
+    if (windows.empty() || space.isEmpty())
+        return;
+    // One title bar's height down and to the right for each window, going on
+    // from those that stand there already, and back to the corner when a
+    // window would leave the workspace.
+    const int step =
+        std::max(area->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.front()),
+                 8) +
+        4;
+    int at = static_cast<int>(OtherOpenWindows(area, windows).size()) * step;
+    for (QMdiSubWindow* sw : windows) {
+        if (sw->isMinimized() || sw->isMaximized())
+            continue;
+        const QSize size(std::min(sw->sizeHint().width(), space.width()),
+                         std::min(sw->sizeHint().height(), space.height()));
+        if (at + size.width() > space.width() || at + size.height() > space.height())
+            at = 0;
+        sw->setGeometry(QRect(QPoint(at, at), size));
+        at += step;
+    }
+}
+
+void TileNewWindows(QMdiArea* area, const std::vector<QMdiSubWindow*>& windows) {
+    if (OtherOpenWindows(area, windows).empty()) {
+        area->tileSubWindows();
+        return;
+    }
+    std::vector<QMdiSubWindow*> shown;
+    for (QMdiSubWindow* sw : windows)
+        if (!sw->isMinimized() && !sw->isMaximized())
+            shown.push_back(sw);
+    const QSize space = area->viewport()->size();
+    if (shown.empty() || space.isEmpty())
+        return;
+    const int columns = static_cast<int>(shown.size());
+    for (int i = 0; i < columns; ++i) {
+        const int left = space.width() * i / columns;
+        const int right = space.width() * (i + 1) / columns;
+        shown[static_cast<std::size_t>(i)]->setGeometry(
+            QRect(left, 0, right - left, space.height()));
+    }
+}
 
 void ArrangeIcons(QMdiArea* area) {
     const QSize space = area->viewport()->size();

@@ -225,6 +225,40 @@ TEST_F(ShellTest, ANewUsersWorkspaceIsRemembered) {
     EXPECT_EQ(article(0)->subWindow()->geometry(), QRect(10, 20, 300, 200));
 }
 
+// Opening another catalogue places only its own windows: cascaded after the
+// windows that stand there, or tiled; the others stay where the user put
+// them.
+TEST_F(ShellTest, AnotherCatalogueOpensWithoutMovingTheOthers) {
+    for (const char* placement : {"0", "1"}) {
+        SCOPED_TRACE(placement);
+        writeIni(std::string("[Tabrix]\nRememberWinPos=0\nWindowPlacement=") + placement +
+                 "\n[WinPos]\nWindowMain=0 0 700 900\n");
+        ASSERT_TRUE(start());
+        openNew(path("first"));
+        std::vector<QRect> put;
+        int offset = 0;
+        for (shell::CatalogueWindow* w : catalogue(0)->windows()) {
+            w->subWindow()->setGeometry(40 + offset, 30 + offset, 250, 180);
+            put.push_back(w->subWindow()->geometry());
+            offset += 17;
+        }
+        openNew(path("second"));
+        std::vector<QRect> now;
+        for (shell::CatalogueWindow* w : catalogue(0)->windows())
+            now.push_back(w->subWindow()->geometry());
+        EXPECT_EQ(now, put);
+        const QRect space(QPoint(0, 0), frame()->mdiArea()->viewport()->size());
+        std::vector<QRect> added;
+        for (shell::CatalogueWindow* w : catalogue(1)->windows()) {
+            const QRect r = w->subWindow()->geometry();
+            EXPECT_TRUE(space.contains(r)) << w->windowTitle().toStdString();
+            EXPECT_EQ(std::count(added.begin(), added.end(), r), 0) << "each at a place of its own";
+            added.push_back(r);
+        }
+        stop();
+    }
+}
+
 TEST_F(ShellTest, WithoutRememberWinPosNothingIsReopened) {
     makeCatalogue(path("a.DAT"));
     writeIni("[Tabrix]\nRememberWinPos=0\nWindowPlacement=1\n[WinPos]\nDatabase0=" + path("a.DAT") +

@@ -4,6 +4,8 @@
 // catalogue window's system menu holds what an MDI child's has.
 #pragma once
 
+#include <vector>
+
 class QMdiArea;
 class QMdiSubWindow;
 class QWidget;
@@ -23,6 +25,13 @@ void KeepOnScreenWhenDecorated(QWidget* window);
 // into the workspace from the rectangle it was given, again whenever the
 // workspace changes its size, until the user moves or resizes it.
 void KeepInWorkspace(QMdiSubWindow* window);
+
+// Places the windows of a catalogue just opened, leaving every other window
+// where the user put it: cascaded from the place after the windows that
+// stand there already, or, tiled, side by side across the workspace (Qt's
+// own tile when they are the only windows). Minimized windows stay icons.
+void CascadeNewWindows(QMdiArea* area, const std::vector<QMdiSubWindow*>& windows);
+void TileNewWindows(QMdiArea* area, const std::vector<QMdiSubWindow*>& windows);
 
 // Lays the minimized windows out along the bottom of the workspace, left to
 // right, rows growing upwards, and brings them above the other windows
