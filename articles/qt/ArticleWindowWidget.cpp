@@ -338,8 +338,9 @@ bool ArticleWindowWidget::command(int id) {
                 OpenArticleEditor(*this, EditTargetOf(state_));
                 return true;
             case resources::kCmdSearchNew:
-                ClearSearchCriteria(state_);
-                OpenSearchDialog(*this);
+                // An empty dialog; the last criteria stay until a search
+                // replaces them, for Last Search and Narrow.
+                OpenSearchDialog(*this, SearchStart::Empty);
                 return true;
             case resources::kCmdSearchNarrow:
                 OpenSearchDialog(*this);

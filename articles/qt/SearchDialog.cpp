@@ -63,14 +63,27 @@ class MnemonicGroup : public QGroupBox {
 
 class SearchDialog : public ModelessDialog {
   public:
-    explicit SearchDialog(ArticleWindowWidget& owner)
+    SearchDialog(ArticleWindowWidget& owner, SearchStart start)
         : ModelessDialog(owner, shell::ModelessKind::Search, kHelpSearchDialog,
                          &shell::AppSettings().artSearchX, &shell::AppSettings().artSearchY) {
         setObjectName(QStringLiteral("Search"));
         setWindowTitle(shell::Text(kSearchCaption));
         build();
-        fill(SearchFieldsOf(owner.state()));
-        queryEdit_->setText(FromAnsi(owner.state().searchQuery));
+        // The window's last criteria and query, which Last Search offers from
+        // an empty dialog.
+        const SearchFields last = SearchFieldsOf(owner.state());
+        const QString lastQuery = FromAnsi(owner.state().searchQuery);
+        lastButton_->setEnabled(SearchMessage(last) != kSearchNeedsCriterion ||
+                                !lastQuery.isEmpty());
+        connect(lastButton_, &QPushButton::clicked, this, [this, last, lastQuery] {
+            fill(last);
+            queryEdit_->setText(lastQuery);
+            refresh();
+            locationEdit_->setFocus();
+        });
+        fill(start == SearchStart::Last ? last : SearchFields{});
+        if (start == SearchStart::Last)
+            queryEdit_->setText(lastQuery);
         refresh();
     }
 
@@ -166,6 +179,8 @@ class SearchDialog : public ModelessDialog {
 
         QVBoxLayout* buttons =
             buttonColumn(kSearchCancelButton, kSearchHelpButton, [this] { ok(); });
+        lastButton_ = button("lastSearchButton", kSearchLastButton);
+        buttons->insertWidget(buttons->count() - 1, lastButton_);
 
         auto* criteria = new QVBoxLayout;
         criteria->addWidget(locationGroup);
@@ -190,7 +205,7 @@ class SearchDialog : public ModelessDialog {
         }
         order.push_back(queryEdit_);
         for (QWidget* w : {static_cast<QWidget*>(okButton()), static_cast<QWidget*>(cancelButton()),
-                           static_cast<QWidget*>(helpButton())})
+                           static_cast<QWidget*>(helpButton()), static_cast<QWidget*>(lastButton_)})
             order.push_back(w);
         for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
         locationEdit_->setFocus();
@@ -291,13 +306,14 @@ class SearchDialog : public ModelessDialog {
     QWidget* locationGroup_ = nullptr;
     QWidget* keywordGroup_ = nullptr;
     QLineEdit* queryEdit_ = nullptr;
+    QPushButton* lastButton_ = nullptr;
 };
 
 }  // namespace
 
-void OpenSearchDialog(ArticleWindowWidget& owner) {
+void OpenSearchDialog(ArticleWindowWidget& owner, SearchStart start) {
     if (!ModelessDialog::RaiseOpen(shell::ModelessKind::Search))
-        (new SearchDialog(owner))->open();
+        (new SearchDialog(owner, start))->open();
 }
 
 }  // namespace articles::qt

@@ -626,4 +626,36 @@ TEST_F(ArticleDialogsTest, TheEditorCompletesKeywordsAndMagazines) {
     d->close();
 }
 
+// Search > New opens empty and offers the last criteria with Last Search;
+// a New that is cancelled leaves them for Narrow.
+TEST_F(ArticleDialogsTest, NewSearchOffersTheLastCriteria) {
+    QDialog* s = open(kCmdSearchNew, ModelessKind::Search);
+    ASSERT_NE(s, nullptr);
+    auto* last = s->findChild<QPushButton*>(QStringLiteral("lastSearchButton"));
+    ASSERT_NE(last, nullptr);
+    EXPECT_FALSE(last->isEnabled()) << "no search yet";
+    auto* keyword = s->findChild<QLineEdit*>(QStringLiteral("keyword1Edit"));
+    ASSERT_NE(keyword, nullptr);
+    keyword->setText(QStringLiteral("Sorting"));
+    s->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+    ASSERT_EQ(dialog(ModelessKind::Search), nullptr);
+
+    for (int round = 0; round < 2; ++round) {
+        s = open(kCmdSearchNew, ModelessKind::Search);
+        ASSERT_NE(s, nullptr);
+        keyword = s->findChild<QLineEdit*>(QStringLiteral("keyword1Edit"));
+        EXPECT_TRUE(keyword->text().isEmpty());
+        last = s->findChild<QPushButton*>(QStringLiteral("lastSearchButton"));
+        ASSERT_TRUE(last->isEnabled());
+        last->click();
+        EXPECT_EQ(keyword->text(), QStringLiteral("Sorting"));
+        s->close();  // cancelled: the criteria stay
+    }
+    s = open(kCmdSearchNarrow, ModelessKind::Search);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->findChild<QLineEdit*>(QStringLiteral("keyword1Edit"))->text(),
+              QStringLiteral("Sorting"));
+    s->close();
+}
+
 }  // namespace

@@ -11,7 +11,8 @@
 // cancelButton and messageLabel; the search dialog is "Search" with
 // locationEdit, monthCombo, dayEdit, yearEdit, volumeMajorEdit,
 // volumeMinorEdit, keyword1Edit ... keyword5Edit, or1Radio / and1Radio ...
-// or4Radio / and4Radio, okButton, cancelButton, helpButton and messageLabel.
+// or4Radio / and4Radio, okButton, cancelButton, helpButton, lastSearchButton
+// and messageLabel.
 #pragma once
 
 #include "store/Status.h"
@@ -25,8 +26,11 @@ class ArticleWindowWidget;
 // article cannot be read (the store has said why) nothing opens.
 void OpenArticleEditor(ArticleWindowWidget& owner, store::RecPos target);
 
-// Opens the search dialog with the window's criteria filled in. When a
-// search dialog is open already, it comes to the front instead.
-void OpenSearchDialog(ArticleWindowWidget& owner);
+// Opens the search dialog: with the window's last criteria filled in
+// (Narrow), or empty (New), where its Last Search button (lastSearchButton)
+// fills them in. When a search dialog is open already, it comes to the front
+// instead.
+enum class SearchStart { Last, Empty };
+void OpenSearchDialog(ArticleWindowWidget& owner, SearchStart start = SearchStart::Last);
 
 }  // namespace articles::qt
