@@ -402,4 +402,111 @@ int ParseHelpHref(std::string_view href) {
     return ParseContext(href.substr(5));
 }
 
+namespace {
+
+std::string Lowered(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// A topic's text without its link marks, lowered.
+std::string PlainTextOf(const HelpTopic& topic) {
+    std::string text;
+    for (const HelpBlock& block : topic.blocks) {
+        for (const HelpSpan& span : SplitHelpLinks(block.text)) text += span.text;
+        text += ' ';
+    }
+    return Lowered(text);
+}
+
+std::vector<std::string> WordsOf(std::string_view query) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : query) {
+        if (c == ' ' || c == '\t') {
+            if (!word.empty())
+                words.push_back(Lowered(word));
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty())
+        words.push_back(Lowered(word));
+    return words;
+}
+
+// "%s" of a page text replaced by the escaped query.
+std::string WithQuery(std::string_view text, std::string_view query) {
+    std::string out;
+    const std::size_t at = text.find("%s");
+    if (at == std::string_view::npos) {
+        AppendEscaped(out, text);
+        return out;
+    }
+    AppendEscaped(out, text.substr(0, at));
+    AppendEscaped(out, query);
+    AppendEscaped(out, text.substr(at + 2));
+    return out;
+}
+
+}  // namespace
+
+std::vector<const HelpTopic*> SearchHelpTopics(const HelpFile& file, std::string_view query) {
+    const std::vector<std::string> words = WordsOf(query);
+    std::vector<const HelpTopic*> inTitle, inText;
+    if (words.empty())
+        return {};
+    for (const HelpTopic& topic : file.topics()) {
+        const std::string title = Lowered(topic.title);
+        const std::string text = PlainTextOf(topic);
+        bool allInTitle = true, all = true;
+        for (const std::string& w : words) {
+            const bool t = title.find(w) != std::string::npos;
+            allInTitle = allInTitle && t;
+            all = all && (t || text.find(w) != std::string::npos);
+        }
+        if (allInTitle)
+            inTitle.push_back(&topic);
+        else if (all)
+            inText.push_back(&topic);
+    }
+    inTitle.insert(inTitle.end(), inText.begin(), inText.end());
+    return inTitle;
+}
+
+std::string HelpSearchToHtml(std::string_view query, const std::vector<const HelpTopic*>& found,
+                             std::string_view heading, std::string_view none) {
+    std::string out = "<html><head><meta charset=\"utf-8\"></head><body>\n<h1>";
+    out += WithQuery(heading, query);
+    out += "</h1>\n";
+    if (found.empty()) {
+        out += "<p>" + WithQuery(none, query) + "</p>\n";
+    } else {
+        out += "<ul>\n";
+        for (const HelpTopic* topic : found) {
+            out += "<li><a href=\"help:" + std::to_string(topic->context) + "\">";
+            AppendEscaped(out, topic->title);
+            out += "</a>";
+            // The first words of its text.
+            std::string text;
+            for (const HelpSpan& span : SplitHelpLinks(topic->blocks.front().text))
+                text += span.text;
+            if (text.size() > 120) {
+                std::size_t cut = text.rfind(' ', 120);
+                text = text.substr(0, cut == std::string::npos ? 120 : cut) + " \xE2\x80\xA6";
+            }
+            out += ": ";
+            AppendEscaped(out, text);
+            out += "</li>\n";
+        }
+        out += "</ul>\n";
+    }
+    out += "</body></html>\n";
+    return out;
+}
+
 }  // namespace resources

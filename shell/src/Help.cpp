@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -151,6 +153,14 @@ HelpViewer::HelpViewer(const std::string& helpFile) : path_(helpFile) {
     buttons->addWidget(backButton_);
     buttons->addWidget(howTo);
     buttons->addStretch();
+    auto* searchLabel = new QLabel(Text(resources::kTextHelpSearchLabel), this);
+    searchEdit_ = new QLineEdit(this);
+    searchEdit_->setObjectName(QStringLiteral("searchEdit"));
+    searchEdit_->setClearButtonEnabled(true);
+    searchLabel->setBuddy(searchEdit_);
+    buttons->addWidget(searchLabel);
+    buttons->addWidget(searchEdit_, 1);
+    connect(searchEdit_, &QLineEdit::returnPressed, this, [this] { search(searchEdit_->text()); });
     layout->addLayout(buttons);
     browser_ = new QTextBrowser(this);
     browser_->setObjectName(QStringLiteral("topicBrowser"));
@@ -211,6 +221,18 @@ void HelpViewer::showHelpOnHelp() {
     }
     // The viewer's own help does not need the help file.
     showPage(Text(resources::kTextHelpOnHelpTitle), Text(resources::kTextHelpOnHelpPage));
+}
+
+void HelpViewer::search(const QString& query) {
+    if (!file_ || query.trimmed().isEmpty())
+        return;
+    const std::string words = query.trimmed().toStdString();
+    const std::vector<const resources::HelpTopic*> found =
+        resources::SearchHelpTopics(*file_, words);
+    showPage(Text(resources::kTextHelpSearchHeading, {platform::qt::ToAnsi(query.trimmed())}),
+             QString::fromStdString(resources::HelpSearchToHtml(
+                 words, found, Text(resources::kTextHelpSearchHeading).toStdString(),
+                 Text(resources::kTextHelpSearchNone).toStdString())));
 }
 
 void HelpViewer::showTopic(const resources::HelpTopic& topic, bool remember) {

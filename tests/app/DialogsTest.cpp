@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextBrowser>
+#include <QUrl>
 
 #include "ShellFixture.h"
 #include "resources/HelpContexts.h"
@@ -340,6 +342,34 @@ TEST_F(ShellTest, HelpViewerShowsTopicsContentsAndItsOwnHelpAndQuitsWithTheFrame
     frame()->command(108);
     EXPECT_EQ(shell::CurrentHelpViewer(), nullptr);
     EXPECT_EQ(shell::HelpLog().back(), (HelpRequest{HelpCommand::Quit, 0}));
+}
+
+// The viewer's search field: Enter lists the topics with the words typed,
+// each a link, and Back returns to the topic before.
+TEST_F(ShellTest, TheHelpViewerSearchesItsTopics) {
+    ASSERT_TRUE(start());
+    frame()->command(170);  // Help > Contents
+    shell::HelpViewer* viewer = shell::CurrentHelpViewer();
+    ASSERT_NE(viewer, nullptr);
+    const int contents = viewer->currentContext();
+    auto* field = Child<QLineEdit>(viewer, "searchEdit");
+    auto* browser = viewer->findChild<QTextBrowser*>(QStringLiteral("topicBrowser"));
+    ASSERT_NE(browser, nullptr);
+    field->setText(QStringLiteral("undo"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(viewer->windowTitle(), QStringLiteral("Topics with undo"));
+    EXPECT_TRUE(browser->toHtml().contains(QStringLiteral("help:514"))) << "Edit > Undo";
+    browser->setFocus();
+    emit browser->anchorClicked(QUrl(QStringLiteral("help:514")));
+    EXPECT_EQ(viewer->currentContext(), 514);
+    field->setText(QStringLiteral("qqqqqq"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("No topic holds all of the words")));
+    Child<QPushButton>(viewer, "backButton")->click();
+    EXPECT_EQ(viewer->currentContext(), 514);
+    Child<QPushButton>(viewer, "backButton")->click();
+    Child<QPushButton>(viewer, "backButton")->click();
+    EXPECT_EQ(viewer->currentContext(), contents);
 }
 
 }  // namespace

@@ -142,4 +142,33 @@ TEST(HelpFile, LoadsFromDiskAndNamesTheProgramsFile) {
     EXPECT_EQ(HelpFilePathFor("/opt/apps/TABRIX.EXE"), "/opt/apps/TABRIX.hlp");
 }
 
+// The search finds the topics with every word, in the title or the text
+// (not in a link's target), title matches first, letter case ignored.
+TEST(HelpFile, SearchFindsTheTopicsWithEveryWord) {
+    HelpLoadResult r = ParseHelpFile(
+        "@contents 1\n@helponhelp 2\n"
+        "@topic 1 Contents\nSee [[3|printing]] and [[4]].\n"
+        "@topic 2 How to use help\nClick a link.\n"
+        "@topic 3 Printing lists\nPrints the list of the active window.\n"
+        "@topic 4 Page Setup\nMargins for printing, in inches or millimetres.\n");
+    ASSERT_TRUE(r.file) << r.error;
+    auto contexts = [&](const char* query) {
+        std::vector<int> out;
+        for (const HelpTopic* t : SearchHelpTopics(*r.file, query)) out.push_back(t->context);
+        return out;
+    };
+    EXPECT_EQ(contexts("PRINTING"), (std::vector<int>{3, 1, 4})) << "the title's first";
+    EXPECT_EQ(contexts("printing margins"), std::vector<int>{4});
+    EXPECT_EQ(contexts("link"), std::vector<int>{2}) << "a link's target is no text";
+    EXPECT_TRUE(contexts("  ").empty());
+    EXPECT_TRUE(contexts("printing nowhere").empty());
+
+    const std::string page = HelpSearchToHtml("a <b>", SearchHelpTopics(*r.file, "printing"),
+                                              "Topics with %s", "None: %s");
+    EXPECT_NE(page.find("<h1>Topics with a &lt;b&gt;</h1>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<a href=\"help:3\">Printing lists</a>"), std::string::npos) << page;
+    EXPECT_NE(HelpSearchToHtml("x", {}, "Topics with %s", "None: %s").find("<p>None: x</p>"),
+              std::string::npos);
+}
+
 }  // namespace

@@ -87,4 +87,16 @@ std::string HelpTopicToHtml(const HelpTopic& topic);
 // The context number of a "help:N" link target, or 0 for anything else.
 int ParseHelpHref(std::string_view href);
 
+// The help viewer's search. A topic is found when every word of the query
+// (letter case ignored, for ASCII letters) stands in its title or its text;
+// those with every word in the title come first, then in file order. Empty
+// for a query without words.
+std::vector<const HelpTopic*> SearchHelpTopics(const HelpFile& file, std::string_view query);
+// The page of the topics found: a heading with the query, then one link to
+// each topic with the first words of its text, or a line that says nothing
+// was found. `heading` and `none` are the page's texts (UTF-8, "%s" for the
+// query in each).
+std::string HelpSearchToHtml(std::string_view query, const std::vector<const HelpTopic*>& found,
+                             std::string_view heading, std::string_view none);
+
 }  // namespace resources

@@ -11,6 +11,7 @@
 
 class QTextBrowser;
 class QPushButton;
+class QLineEdit;
 
 namespace shell {
 
@@ -24,6 +25,9 @@ class HelpViewer : public QWidget {
     void showContext(int context);
     void showContents();
     void showHelpOnHelp();
+    // The topics with every word of `query` (the search field does this on
+    // Enter): a page of links to them, or one that says none was found.
+    void search(const QString& query);
 
     // The context of the topic shown; 0 for the viewer's own pages.
     int currentContext() const { return current_; }
@@ -40,6 +44,7 @@ class HelpViewer : public QWidget {
     std::string error_;
     QTextBrowser* browser_ = nullptr;
     QPushButton* backButton_ = nullptr;
+    QLineEdit* searchEdit_ = nullptr;
     std::vector<int> history_;
     int current_ = 0;
 };
