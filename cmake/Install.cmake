@@ -164,6 +164,9 @@ printed, and exchanged as tab-separated text. tabrix-tool works on
 catalogues from the command line.")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# With it Qt follows a GTK desktop's light or dark palette and its fonts (KDE's
+# own platform theme does that on Plasma).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-gtk-platformtheme")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPalette>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -369,6 +370,38 @@ TEST_F(WindowsInFrameTest, TheMenuKeyInAListWindowKeepsTheKeyboardSelection) {
     EXPECT_NE(menu->findChild<QAction*>(QStringLiteral("contextAction112")), nullptr) << "Copy";
     EXPECT_EQ(selected(keywords->state().selection), 2);
     menu->close();
+}
+
+// The windows draw in the colours of the desktop's palette, dark or light:
+// the background in its base colour, the text in its text colour, a
+// selected row in its highlight.
+TEST_F(WindowsInFrameTest, TheWindowsDrawInThePalettesColours) {
+    const QPalette before = QApplication::palette();
+    QPalette dark = before;
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Highlight, QColor(20, 90, 160));
+    dark.setColor(QPalette::HighlightedText, QColor(255, 255, 255));
+    QApplication::setPalette(dark);
+    for (shell::WindowKind kind :
+         {shell::WindowKind::Article, shell::WindowKind::Keyword, shell::WindowKind::Location}) {
+        shell::CatalogueWindow* w = window(kind);
+        SCOPED_TRACE(w->windowTitle().toStdString());
+        activate(w);
+        QTest::mouseClick(w->clientArea(), Qt::LeftButton, {},
+                          QPoint(5, w->lineHeight() + w->lineHeight() / 2));
+        const QImage image = w->clientArea()->grab().toImage();
+        const int lh = w->lineHeight();
+        EXPECT_EQ(image.pixelColor(2, lh / 2), dark.color(QPalette::Base)) << "the blank top line";
+        EXPECT_EQ(image.pixelColor(2, lh + lh / 2), dark.color(QPalette::Highlight));
+        bool light = false;  // some text of a row in the text colour's brightness
+        for (int x = 0; x < image.width() && !light; ++x)
+            for (int y = 2 * lh; y < 3 * lh && !light; ++y)
+                light = image.pixelColor(x, y).lightness() > 150;
+        EXPECT_TRUE(light) << "the second row's text";
+    }
+    QApplication::setPalette(before);
 }
 
 }  // namespace
