@@ -429,9 +429,8 @@ void RunExportCommand(ArticleWindowWidget& window) {
                                  : std::chrono::duration_cast<std::chrono::milliseconds>(
                                        std::chrono::steady_clock::now() - began),
                     window);
-    if (bibliography &&
-        (report.end == exchange::ExportEnd::Completed ||
-         report.end == exchange::ExportEnd::Stopped)) {
+    if (bibliography && (report.end == exchange::ExportEnd::Completed ||
+                         report.end == exchange::ExportEnd::Stopped)) {
         platform::MessageBoxRequest box;
         box.owner = platform::Owner::ActiveWindow;
         box.caption = platform::LoadText(kTextExportCaption);
