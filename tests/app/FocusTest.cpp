@@ -26,13 +26,6 @@ namespace {
 
 using namespace resources;
 
-template <typename T>
-T* Child(QObject* parent, const char* name) {
-    T* child = parent->findChild<T*>(QLatin1String(name));
-    EXPECT_NE(child, nullptr) << name;
-    return child;
-}
-
 void Click(QDialog* d, const char* button) {
     if (auto* b = Child<QPushButton>(d, button))
         b->click();

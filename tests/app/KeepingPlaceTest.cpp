@@ -21,13 +21,6 @@ namespace {
 
 using namespace resources;
 
-template <typename T>
-T* Child(QObject* parent, const char* name) {
-    T* child = parent->findChild<T*>(QLatin1String(name));
-    EXPECT_NE(child, nullptr) << name;
-    return child;
-}
-
 class KeepingPlaceTest : public ShellTest {
   protected:
     void SetUp() override {
