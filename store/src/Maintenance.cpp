@@ -193,16 +193,22 @@ bool Begins(const KeywordNameKey& name, const KeywordNameKey& prefix, std::size_
 
 }  // namespace
 
-Result<std::vector<std::string>> KeywordNamesBeginning(Catalogue& catalogue,
-                                                       std::string_view prefix, std::size_t max) {
+namespace {
+
+// The names of the name index from the prefix on while they begin so, at
+// most `max`; `pastName` sets the record's key past every entry of its name.
+template <typename Record, typename Order, typename PastName>
+Result<std::vector<std::string>> NamesBeginning(Catalogue& catalogue, Order order,
+                                                std::string_view prefix, std::size_t max,
+                                                PastName pastName) {
     std::vector<std::string> names;
     const std::size_t length = std::min(prefix.size(), kKeyTextWidth);
     const KeywordNameKey wanted = NameKey(prefix);
-    KeywordRecord record;
+    Record record;
     SetText(record.name, prefix);
-    Found at = catalogue.find(KeywordOrder::ByName, record);
+    Found at = catalogue.find(order, record);
     if (!at && at.status.ok())
-        at = catalogue.findNext(KeywordOrder::ByName, record);
+        at = catalogue.findNext(order, record);
     while (at && names.size() < max) {
         const Status read = catalogue.read(at.position, record);
         if (!read.ok())
@@ -210,34 +216,29 @@ Result<std::vector<std::string>> KeywordNamesBeginning(Catalogue& catalogue,
         if (!Begins(NameKey(TextOf(record.name)), wanted, length))
             return {std::move(names), {}};
         names.emplace_back(TextOf(record.name));
-        at = catalogue.findNext(KeywordOrder::ByName, record);
+        pastName(record);
+        at = catalogue.findNext(order, record);
     }
     return {std::move(names), at.status};
 }
 
+}  // namespace
+
+Result<std::vector<std::string>> KeywordNamesBeginning(Catalogue& catalogue,
+                                                       std::string_view prefix, std::size_t max) {
+    // A keyword's name is its whole key.
+    return NamesBeginning<KeywordRecord>(catalogue, KeywordOrder::ByName, prefix, max,
+                                         [](KeywordRecord&) {});
+}
+
 Result<std::vector<std::string>> LocationNamesBeginning(Catalogue& catalogue,
                                                         std::string_view prefix, std::size_t max) {
-    std::vector<std::string> names;
-    const std::size_t length = std::min(prefix.size(), kKeyTextWidth);
-    const KeywordNameKey wanted = NameKey(prefix);
-    LocationRecord record;
-    SetText(record.name, prefix);
-    Found at = catalogue.find(LocationOrder::ByName, record);
-    if (!at && at.status.ok())
-        at = catalogue.findNext(LocationOrder::ByName, record);
-    while (at && names.size() < max) {
-        const Status read = catalogue.read(at.position, record);
-        if (!read.ok())
-            return {std::move(names), read};
-        if (!Begins(NameKey(TextOf(record.name)), wanted, length))
-            return {std::move(names), {}};
-        names.emplace_back(TextOf(record.name));
-        // On past every issue of the name: the issue bytes as high as they go.
-        record.month = record.day = record.year = 0xFF;
-        record.volumeMajor = record.volumeMinor = 0xFF;
-        at = catalogue.findNext(LocationOrder::ByName, record);
-    }
-    return {std::move(names), at.status};
+    // On past every issue of the name: the issue bytes as high as they go.
+    return NamesBeginning<LocationRecord>(catalogue, LocationOrder::ByName, prefix, max,
+                                          [](LocationRecord& record) {
+                                              record.month = record.day = record.year = 0xFF;
+                                              record.volumeMajor = record.volumeMinor = 0xFF;
+                                          });
 }
 
 IssueFilter IssueFilter::Of(const LocationRecord& issue) {
