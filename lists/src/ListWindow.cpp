@@ -507,6 +507,22 @@ void FollowListChange(ListWindowState& state, ListCatalogue& catalogue, WindowHo
     Settle(state, catalogue, host);
 }
 
+namespace {
+
+// The keyboard cursor on the record (the ordinal-th of the order shown),
+// scrolled into view with the thumb following.
+void CursorInView(ListWindowState& state, ListCatalogue& catalogue, WindowHost& host,
+                  std::uint32_t position, std::uint32_t ordinal) {
+    shell::PlaceCursor(state, position, ordinal);
+    ListSequence sequence(state, catalogue);
+    ListRows rows(host);
+    shell::ShowCursor(host, state, sequence, rows);
+    host.setScrollPos(ScrollBar::Vertical, shell::ThumbOf(state, RecordCount(state, catalogue)),
+                      false);
+}
+
+}  // namespace
+
 bool FindTyped(ListWindowState& state, ListCatalogue& catalogue, WindowHost& host,
                const std::string& typed) {
     if (state.nBaseFile == -1 || typed.empty())
@@ -539,12 +555,7 @@ bool FindTyped(ListWindowState& state, ListCatalogue& catalogue, WindowHost& hos
     const std::uint32_t ordinal = OrdinalOf(state, catalogue, found);
     if (ordinal == 0)
         return false;
-    shell::PlaceCursor(state, found, ordinal);
-    ListSequence sequence(state, catalogue);
-    ListRows rows(host);
-    shell::ShowCursor(host, state, sequence, rows);
-    host.setScrollPos(ScrollBar::Vertical, shell::ThumbOf(state, RecordCount(state, catalogue)),
-                      false);
+    CursorInView(state, catalogue, host, found, ordinal);
     host.invalidate(false);
     return true;
 }
@@ -556,12 +567,7 @@ void ShowListRecord(ListWindowState& state, ListCatalogue& catalogue, WindowHost
         return;
     state.selection.clear();
     state.selection.add(position);
-    shell::PlaceCursor(state, position, ordinal);
-    ListSequence sequence(state, catalogue);
-    ListRows rows(host);
-    shell::ShowCursor(host, state, sequence, rows);
-    host.setScrollPos(ScrollBar::Vertical, shell::ThumbOf(state, RecordCount(state, catalogue)),
-                      false);
+    CursorInView(state, catalogue, host, position, ordinal);
     host.updateMenus();
     host.invalidate(false);
 }
