@@ -13,6 +13,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QSpacerItem>
+#include <QStyle>
 #include <QTimer>
 #include <cstring>
 
@@ -52,6 +54,14 @@ bool AskOver(QFileDialog& dialog, const TabrixOpenFileName* ofn, const QString& 
                     &dialog);
     box.setObjectName(QStringLiteral("fileDialogMessage"));
     box.setDefaultButton(question ? QMessageBox::Yes : QMessageBox::Ok);
+    // Wide enough that the window manager can show the dialog's title beside
+    // the buttons of its title bar (a message box takes its text's width).
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int width = box.fontMetrics().horizontalAdvance(box.windowTitle()) +
+                          6 * box.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     if (ofn->hook) {
         auto* hook = ofn->hook;
         void* data = ofn->hookData;

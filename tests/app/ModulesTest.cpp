@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QUrl>
 
@@ -57,6 +58,12 @@ TEST_F(ShellTest, CommonDialogsCreateAndOpenCatalogues) {
                     ->setText(QString::fromStdString(path("new.DAT")));
                 shell::OnNextDialog([&](QDialog* question) {
                     said << qobject_cast<QMessageBox*>(question)->text();
+                    // Room for the title beside the title bar's icon and buttons
+                    // (as wide as the Printing dialog keeps for its own).
+                    EXPECT_GE(question->width(),
+                              question->fontMetrics().horizontalAdvance(question->windowTitle()) +
+                                  6 * question->style()->pixelMetric(QStyle::PM_TitleBarHeight))
+                        << question->windowTitle().toStdString();
                     qobject_cast<QMessageBox*>(question)->button(QMessageBox::No)->click();
                     shell::OnNextDialog([&](QDialog* third) {
                         shell::OnNextDialog([&](QDialog* yes) {
