@@ -10,6 +10,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSizeGrip>
@@ -42,9 +43,34 @@ class ClientArea : public QWidget {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::StrongFocus);
         setAutoFillBackground(false);
+        // While a menu holds the keys the window still counts as focused, so
+        // its selection stays drawn; once the focus goes elsewhere (the
+        // dialog of the command chosen) it is drawn without.
+        connect(qApp, &QApplication::focusChanged, this, [this] {
+            if (menuHolds_)
+                update();
+        });
+    }
+
+    // Whether the window has the keys, or a menu opened from it has them.
+    bool keysHere() const {
+        if (hasFocus())
+            return true;
+        return menuHolds_ && (QApplication::activePopupWidget() != nullptr ||
+                              qobject_cast<QMenuBar*>(QApplication::focusWidget()) != nullptr);
     }
 
   protected:
+    void focusInEvent(QFocusEvent* event) override {
+        menuHolds_ = false;
+        QWidget::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        // Alt or F10 gives the menu bar the focus, a popup takes the keys.
+        menuHolds_ =
+            event->reason() == Qt::MenuBarFocusReason || event->reason() == Qt::PopupFocusReason;
+        QWidget::focusOutEvent(event);
+    }
     void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
         window_->paintClient(painter, event->rect());
@@ -94,6 +120,7 @@ class ClientArea : public QWidget {
 
   private:
     CatalogueWindow* window_;
+    bool menuHolds_ = false;
 };
 
 // The size box in the corner between the two scroll bars.
@@ -449,7 +476,7 @@ void CatalogueWindow::showHelpContents() {
 }
 
 bool CatalogueWindow::clientHasFocus() const {
-    return client_->hasFocus();
+    return client_->keysHere();
 }
 
 void CatalogueWindow::takeFocus() {

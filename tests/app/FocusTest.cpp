@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -189,6 +190,31 @@ TEST_F(FocusTest, TheCommonFileDialogsGiveTheFocusBackToo) {
         EXPECT_TRUE(DrawsSelection(w));
     }
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(path("common.txt"))));
+}
+
+TEST_F(FocusTest, WhileAMenuHoldsTheKeysTheSelectionStaysDrawn) {
+    ASSERT_TRUE(start({path("books.DAT")}));
+    shell::CatalogueWindow* w = focusFirstRow(shell::WindowKind::Keyword);
+    // Alt+E opens the Edit menu from the keyboard: the menu bar takes the
+    // focus, and the window still shows what the command will act on.
+    QTest::keyClick(w->clientArea(), Qt::Key_E, Qt::AltModifier);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(w->clientArea()->hasFocus());
+    EXPECT_TRUE(w->clientHasFocus());
+    EXPECT_TRUE(DrawsSelection(w));
+    // Its Rename Keyword: under the dialog the window is drawn without.
+    bool drawnUnderDialog = true;
+    shell::OnNextDialog([&](QDialog* d) {
+        EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == d; }, 1000));
+        drawnUnderDialog = w->clientHasFocus() || DrawsSelection(w);
+        d->reject();
+    });
+    QTest::keyClick(menu, Qt::Key_M);
+    EXPECT_TRUE(WaitUntil([&] { return !shell::HasPendingDialogDrivers(); }, 1000));
+    EXPECT_FALSE(drawnUnderDialog);
+    EXPECT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == w->clientArea(); }, 1000));
+    EXPECT_TRUE(DrawsSelection(w));
 }
 
 TEST_F(FocusTest, AfterARefusedDuplicateTheEditorHasTheFocusAgain) {
