@@ -192,6 +192,45 @@ TEST_F(FocusTest, TheCommonFileDialogsGiveTheFocusBackToo) {
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(path("common.txt"))));
 }
 
+TEST_F(FocusTest, TheEditorTheSearchDialogAndMergeGiveTheFocusBackToo) {
+    ASSERT_TRUE(start({path("books.DAT")}));
+    answerBoxesWithEscape();
+    // The two modeless dialogs, each closed with Cancel.
+    const std::pair<int, shell::ModelessKind> modeless[] = {
+        {kCmdAddArticle, shell::ModelessKind::Editor},
+        {kCmdSearchNew, shell::ModelessKind::Search}};
+    for (const auto& [command, kind] : modeless) {
+        SCOPED_TRACE(command);
+        shell::CatalogueWindow* w = focusFirstRow(shell::WindowKind::Article);
+        frame()->command(command);
+        auto* dialog = qobject_cast<QDialog*>(shell::App().modeless(kind));
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == dialog; }));
+        Click(dialog, "cancelButton");
+        EXPECT_TRUE(
+            WaitUntil([&] { return QApplication::focusWidget() == w->clientArea(); }, 1000));
+        EXPECT_EQ(frame()->activeCatalogueWindow(), w);
+        EXPECT_TRUE(DrawsSelection(w));
+    }
+    // Merge Selected Keywords wants two: the second added with Ctrl+click.
+    shell::CatalogueWindow* keywords = focusFirstRow(shell::WindowKind::Keyword);
+    const int line = keywords->lineHeight();
+    QTest::mouseClick(keywords->clientArea(), Qt::LeftButton, Qt::ControlModifier,
+                      QPoint(10, 2 * line + line / 2));
+    bool asked = false;
+    shell::OnNextDialog([&](QDialog* d) {
+        asked = true;
+        d->reject();
+    });
+    frame()->command(kCmdMergeKeywords);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(
+        WaitUntil([&] { return QApplication::focusWidget() == keywords->clientArea(); }, 1000));
+    EXPECT_EQ(frame()->activeCatalogueWindow(), keywords);
+    EXPECT_TRUE(DrawsSelection(keywords));
+    shell::ClearDialogDrivers();
+}
+
 TEST_F(FocusTest, WhileAMenuHoldsTheKeysTheSelectionStaysDrawn) {
     ASSERT_TRUE(start({path("books.DAT")}));
     shell::CatalogueWindow* w = focusFirstRow(shell::WindowKind::Keyword);
