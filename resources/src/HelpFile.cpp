@@ -439,6 +439,29 @@ std::vector<std::string> WordsOf(std::string_view query) {
     return words;
 }
 
+// The text (without link marks) of the topic's first block, not a heading,
+// that holds one of the words; else of its first block that is no heading.
+std::string ExcerptBlockOf(const HelpTopic& topic, const std::vector<std::string>& words) {
+    auto plain = [](const HelpBlock& block) {
+        std::string text;
+        for (const HelpSpan& span : SplitHelpLinks(block.text)) text += span.text;
+        return text;
+    };
+    const HelpBlock* first = nullptr;
+    for (const HelpBlock& block : topic.blocks) {
+        if (block.kind == HelpBlockKind::kHeading)
+            continue;
+        if (!first)
+            first = &block;
+        const std::string text = plain(block);
+        const std::string lowered = Lowered(text);
+        for (const std::string& w : words)
+            if (lowered.find(w) != std::string::npos)
+                return text;
+    }
+    return plain(first ? *first : topic.blocks.front());
+}
+
 // "%s" of a page text replaced by the escaped query.
 std::string WithQuery(std::string_view text, std::string_view query) {
     std::string out;
@@ -480,6 +503,7 @@ std::vector<const HelpTopic*> SearchHelpTopics(const HelpFile& file, std::string
 
 std::string HelpSearchToHtml(std::string_view query, const std::vector<const HelpTopic*>& found,
                              std::string_view heading, std::string_view none) {
+    const std::vector<std::string> words = WordsOf(query);
     std::string out = "<html><head><meta charset=\"utf-8\"></head><body>\n<h1>";
     out += WithQuery(heading, query);
     out += "</h1>\n";
@@ -491,10 +515,9 @@ std::string HelpSearchToHtml(std::string_view query, const std::vector<const Hel
             out += "<li><a href=\"help:" + std::to_string(topic->context) + "\">";
             AppendEscaped(out, topic->title);
             out += "</a>";
-            // The first words of its text.
-            std::string text;
-            for (const HelpSpan& span : SplitHelpLinks(topic->blocks.front().text))
-                text += span.text;
+            // The first words of the block that holds a word searched for
+            // (else of its first block of text): a heading says too little.
+            std::string text = ExcerptBlockOf(*topic, words);
             if (text.size() > 120) {
                 std::size_t cut = text.rfind(' ', 120);
                 text = text.substr(0, cut == std::string::npos ? 120 : cut) + " \xE2\x80\xA6";

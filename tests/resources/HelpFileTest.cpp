@@ -150,7 +150,8 @@ TEST(HelpFile, SearchFindsTheTopicsWithEveryWord) {
         "@topic 1 Contents\nSee [[3|printing]] and [[4]].\n"
         "@topic 2 How to use help\nClick a link.\n"
         "@topic 3 Printing lists\nPrints the list of the active window.\n"
-        "@topic 4 Page Setup\nMargins for printing, in inches or millimetres.\n");
+        "@topic 4 Page Setup\nMargins for printing, in inches or millimetres.\n"
+        "@topic 5 Keyboard\n== Commands\n- Ctrl+N: a new catalogue.\n- Ctrl+P: [[3|print]] it.\n");
     ASSERT_TRUE(r.file) << r.error;
     auto contexts = [&](const char* query) {
         std::vector<int> out;
@@ -167,6 +168,16 @@ TEST(HelpFile, SearchFindsTheTopicsWithEveryWord) {
                                               "Topics with %s", "None: %s");
     EXPECT_NE(page.find("<h1>Topics with a &lt;b&gt;</h1>"), std::string::npos) << page;
     EXPECT_NE(page.find("<a href=\"help:3\">Printing lists</a>"), std::string::npos) << page;
+    // Each topic with the words of its text that hold what was searched for,
+    // not its heading.
+    const std::string keys =
+        HelpSearchToHtml("print", SearchHelpTopics(*r.file, "print"), "%s", "%s");
+    EXPECT_NE(keys.find("<a href=\"help:5\">Keyboard</a>: Ctrl+P: print it.</li>"),
+              std::string::npos)
+        << keys;
+    EXPECT_NE(keys.find("<a href=\"help:4\">Page Setup</a>: Margins for printing"),
+              std::string::npos)
+        << keys;
     EXPECT_NE(HelpSearchToHtml("x", {}, "Topics with %s", "None: %s").find("<p>None: x</p>"),
               std::string::npos);
 }
