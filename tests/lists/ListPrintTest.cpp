@@ -118,7 +118,7 @@ TEST_F(ListPrintTest, KeywordPagesHoldNMinusTwoEntriesNumberedFromOne) {
 
 TEST_F(ListPrintTest, TheSelectionInItsOrderAndTheSortInForce) {
     addKeywords(5);
-    // Third, then first and second (Shift+clicks).
+    // Third, then first and second (Ctrl+clicks).
     state.selection.add(catalogue.at(0, 2));
     state.selection.add(catalogue.at(0, 0));
     state.selection.add(catalogue.at(0, 1));
