@@ -81,7 +81,9 @@ class SearchDialog : public ModelessDialog {
             refresh();
             locationEdit_->setFocus();
         });
-        fill(start == SearchStart::Last ? last : SearchFields{});
+        // New: no location or keywords and every issue field any, so that a
+        // magazine alone finds all its articles.
+        fill(start == SearchStart::Last ? last : SearchFieldsOf(ArticleWindowState{}));
         if (start == SearchStart::Last)
             queryEdit_->setText(lastQuery);
         refresh();
