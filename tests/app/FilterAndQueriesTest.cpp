@@ -123,6 +123,13 @@ TEST_F(FilterAndQueriesTest, TypingFiltersTheWindowAndEscGivesEverythingBack) {
     ASSERT_NE(s, nullptr);
     Child<QLineEdit>(s, "queryEdit")->setText(QStringLiteral("year:91"));
     Child<QPushButton>(s, "okButton")->click();
+    // The dialog goes once its events have run; the offscreen platform then
+    // leaves no window active, where a window manager gives the frame the
+    // activation back (as it does under openbox): so does the test.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    frame()->activateWindow();
+    QApplication::processEvents();
     EXPECT_EQ(shown(),
               (std::vector<std::string>{"Balanced trees", "Hash tables", "Sorting notes"}));
     typeInto(box, QStringLiteral("t"));
