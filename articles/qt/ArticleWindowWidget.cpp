@@ -161,10 +161,11 @@ ArticleWindowWidget::ArticleWindowWidget(shell::OpenCatalogue& catalogue)
     filterTimer_.setSingleShot(true);
     filterTimer_.setInterval(120);
     connect(&filterTimer_, &QTimer::timeout, this, [this] { applyFilterNow(); });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) {
-        if (from == filterBox_ || to == filterBox_)
-            invalidate(false);
-    });
+    focusWatch_ =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) {
+            if (from == filterBox_ || to == filterBox_)
+                invalidate(false);
+        });
     connect(filterBox_, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (text.isEmpty())
             applyFilterNow();
@@ -290,7 +291,11 @@ void ArticleWindowWidget::runSavedSearch(std::size_t index) {
     resultReplaced();
 }
 
-ArticleWindowWidget::~ArticleWindowWidget() = default;
+ArticleWindowWidget::~ArticleWindowWidget() {
+    // The focus moves while QWidget's destructor takes the children away,
+    // when this window is no longer an ArticleWindowWidget.
+    disconnect(focusWatch_);
+}
 
 bool ArticleWindowWidget::command(int id) {
     // The dialogs' commands (in help mode the window logic shows their help).

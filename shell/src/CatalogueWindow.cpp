@@ -46,11 +46,13 @@ class ClientArea : public QWidget {
         // While a menu holds the keys the window still counts as focused, so
         // its selection stays drawn; once the focus goes elsewhere (the
         // dialog of the command chosen) it is drawn without.
-        connect(qApp, &QApplication::focusChanged, this, [this] {
+        focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this] {
             if (menuHolds_)
                 update();
         });
     }
+    // The focus moves while QWidget's destructor takes the children away.
+    ~ClientArea() override { disconnect(focusWatch_); }
 
     // Whether the window has the keys, or a menu opened from it has them.
     bool keysHere() const {
@@ -121,6 +123,7 @@ class ClientArea : public QWidget {
   private:
     CatalogueWindow* window_;
     bool menuHolds_ = false;
+    QMetaObject::Connection focusWatch_;
 };
 
 // The size box in the corner between the two scroll bars.

@@ -87,7 +87,8 @@ class ArticleWindowWidget : public shell::CatalogueWindow {
     ArticleFilter filter_;
     QLineEdit* filterBox_ = nullptr;
     QTimer filterTimer_;
-    ArticlePlace place_;  // noted before a change of the catalogue
+    QMetaObject::Connection focusWatch_;  // the filter box's focus, drawn in the list
+    ArticlePlace place_;                  // noted before a change of the catalogue
     // The last press was a help-mode click (its double click opens nothing).
     bool pressShowedHelp_ = false;
 };
