@@ -48,27 +48,7 @@ std::string_view WordPattern::literalPrefix() const {
 bool WordPattern::matches(std::string_view word) const {
     if (!wildcard_)
         return word == text_;
-    // Glob matching with "*" only: the last "*" seen may take one more
-    // character each time the rest fails, which is linear in practice.
-    const std::string_view p = text_;
-    std::size_t w = 0, i = 0;
-    std::size_t star = std::string_view::npos, resume = 0;
-    while (w < word.size()) {
-        if (i < p.size() && p[i] == '*') {
-            star = i++;
-            resume = w;
-        } else if (i < p.size() && p[i] == word[w]) {
-            ++i;
-            ++w;
-        } else if (star != std::string_view::npos) {
-            i = star + 1;
-            w = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (i < p.size() && p[i] == '*') ++i;
-    return i == p.size();
+    return platform::StarPatternMatches(text_, word);
 }
 
 std::string FoldPatternText(std::string_view typed) {

@@ -8,6 +8,7 @@
 
 #include "Ops.h"
 #include "Report.h"
+#include "platform/Cp1252.h"
 #include "platform/MessageBox.h"
 #include "recordlists/RecordList.h"
 #include "tabrixdb/tabrixdb.h"
@@ -103,26 +104,9 @@ std::string_view KeyText(const std::uint8_t* key) {
 }
 
 // Whether `text` matches `pattern`, in which each "*" stands for any run of
-// characters (none included). Greedy with one step back to the last "*".
+// characters (none included).
 bool PatternMatches(std::string_view pattern, std::string_view text) {
-    std::size_t p = 0, t = 0;
-    std::size_t star = std::string_view::npos, resume = 0;
-    while (t < text.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            star = p++;
-            resume = t;
-        } else if (p < pattern.size() && pattern[p] == text[t]) {
-            ++p;
-            ++t;
-        } else if (star != std::string_view::npos) {
-            p = star + 1;
-            t = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
-    return p == pattern.size();
+    return platform::StarPatternMatches(pattern, text);
 }
 
 // The criterion as the keys compare it: upper-cased, at most 63 characters,

@@ -67,6 +67,35 @@ TEST(Cp1252Fold, AccentsAndCaseGoLettersStay) {
     }
 }
 
+TEST(StarPattern, AStarStandsForAnyRunOfCharacters) {
+    struct Case {
+        const char* pattern;
+        const char* text;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"TEX", "TEX", true},
+        {"TEX", "LATEX", false},
+        {"*TEX", "LATEX", true},
+        {"*TEX", "TEXBOOK", false},
+        {"TEX*", "TEXBOOK", true},
+        {"HYPH*TION", "HYPHENATION", true},
+        {"HYPH*TION", "HYPHEN", false},
+        {"*", "", true},
+        {"*", "ANY", true},
+        {"A*B*C", "AXXBYYC", true},
+        {"A*B*C", "AXXBYY", false},
+        {"**A", "BA", true},
+        {"A*A", "A", false},
+        {"*AB", "AAB", true},
+        {"", "", true},
+        {"", "A", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::StarPatternMatches(c.pattern, c.text), c.matches)
+            << c.pattern << " ~ " << c.text;
+}
+
 TEST(Cp1252Case, UpperAndLowerOverTheWholeCodePageAreInverse) {
     int pairs = 0;
     for (int c = 0; c < 256; ++c) {

@@ -30,6 +30,11 @@ bool IsAnsiWordChar(unsigned char c);
 // Letters that are no accented letter stay themselves in lower case (\xE6,
 // \x9C, \xFE, \xDF, \xB5). 0 for a byte that is no word character.
 unsigned char AnsiFoldChar(unsigned char c);
+// Whether `text` matches `pattern`, in which each "*" stands for any run of
+// characters (none included); every other byte matches itself. Greedy, the
+// last "*" seen taking one more character each time the rest fails: linear
+// in practice. The keyword criteria and the query language's words use it.
+bool StarPatternMatches(std::string_view pattern, std::string_view text);
 inline std::string AnsiUpper(const char* text) {
     return AnsiUpper(std::string_view(text));
 }
