@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Sequence.h"
+#include "articles/ArticleSearch.h"
 #include "articles/ArticleWindow.h"
 #include "display/Format.h"
 #include "platform/TextFormat.h"
@@ -15,19 +16,6 @@ namespace articles {
 namespace {
 
 using store::RecPos;
-
-store::SearchCriteria CriteriaOfState(const ArticleWindowState& state) {
-    store::SearchCriteria criteria;
-    criteria.location = state.searchLocation;
-    criteria.month = state.searchIssue.month;
-    criteria.day = state.searchIssue.day;
-    criteria.year = state.searchIssue.year;
-    criteria.volumeMajor = state.searchIssue.volumeMajor;
-    criteria.volumeMinor = state.searchIssue.volumeMinor;
-    criteria.keywords = state.searchKeywords;
-    criteria.andConnector = state.searchAnd;
-    return criteria;
-}
 
 // The list again from `positions`, in their order.
 void Refill(recordlists::RecordList& list, const std::vector<RecPos>& positions) {
@@ -118,7 +106,7 @@ void FollowArticleChange(ArticleWindowState& state, ArticleCatalogue& catalogue,
     if (!state.results.empty()) {
         // The result keeps the articles that still match where they stood,
         // and takes the others the change put in that match at its end.
-        const store::SearchCriteria criteria = CriteriaOfState(state);
+        const store::SearchCriteria criteria = SearchCriteriaOf(state);
         store::ArticleRecord record;
         std::vector<RecPos> kept;
         std::unordered_set<RecPos> in;

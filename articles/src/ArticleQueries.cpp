@@ -2,6 +2,7 @@
 
 #include "Inform.h"
 #include "articles/ArticleFilter.h"
+#include "articles/ArticleSearch.h"
 #include "platform/MessageBox.h"
 #include "platform/TextFormat.h"
 #include "resources/CommandIds.h"
@@ -64,15 +65,7 @@ std::optional<query::SavedSearch> CurrentSearch(const ArticleWindowState& state,
             break;
     }
     search.kind = query::SavedSearch::Kind::Dialog;
-    store::SearchCriteria& c = search.criteria;
-    c.location = state.searchLocation;
-    c.month = state.searchIssue.month;
-    c.day = state.searchIssue.day;
-    c.year = state.searchIssue.year;
-    c.volumeMajor = state.searchIssue.volumeMajor;
-    c.volumeMinor = state.searchIssue.volumeMinor;
-    c.keywords = state.searchKeywords;
-    c.andConnector = state.searchAnd;
+    search.criteria = SearchCriteriaOf(state);
     return search;
 }
 

@@ -54,6 +54,19 @@ void InformId(resources::StringId id, std::initializer_list<platform::TextArg> a
 
 }  // namespace
 
+store::SearchCriteria SearchCriteriaOf(const ArticleWindowState& state) {
+    store::SearchCriteria criteria;
+    criteria.location = state.searchLocation;
+    criteria.month = state.searchIssue.month;
+    criteria.day = state.searchIssue.day;
+    criteria.year = state.searchIssue.year;
+    criteria.volumeMajor = state.searchIssue.volumeMajor;
+    criteria.volumeMinor = state.searchIssue.volumeMinor;
+    criteria.keywords = state.searchKeywords;
+    criteria.andConnector = state.searchAnd;
+    return criteria;
+}
+
 SearchFields SearchFieldsOf(const ArticleWindowState& state) {
     SearchFields f;
     f.location = state.searchLocation;

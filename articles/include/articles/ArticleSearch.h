@@ -37,6 +37,8 @@ struct SearchFields {
 // The fields Narrow shows: the window's criteria, with 0 shown as an empty
 // field and 255 as "*" (month 255 as "ANY"), a year as its four digits.
 SearchFields SearchFieldsOf(const ArticleWindowState& state);
+// The window's criteria as the store searches with them.
+store::SearchCriteria SearchCriteriaOf(const ArticleWindowState& state);
 // New: the window forgets its criteria: no location or keywords, every issue
 // field any (month "ANY", the others "*"), connectors Or.
 void ClearSearchCriteria(ArticleWindowState& state);
